@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <vector>
+
+// The headless commands of rostavo-cli. Each command takes its arguments (without the command
+// name), writes to the given streams and returns the process exit code.
+struct CliCommand
+{
+    QString name;
+    QString usage;   // e.g. "init DIR [--demo]"
+    QString summary; // one line for --help
+    std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
+};
+
+const std::vector<CliCommand> &cliCommands();
+
+// Dispatches argv (without the program name). Exit code 2 for usage errors.
+int runCli(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,0 +1,70 @@
+#include "common/LocaleFormats.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+QString g_shortDate;
+QString g_longTime;
+
+QString widenYear(QString f)
+{
+    if (!f.contains(QLatin1String("yyyy")))
+        f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return f;
+}
+
+QString withoutZone(QString f)
+{
+    f.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return f.trimmed();
+}
+} // namespace
+
+namespace LocaleFormats {
+
+QString shortDateFormat()
+{
+    if (!g_shortDate.isEmpty())
+        return g_shortDate;
+    return widenYear(QLocale::system().dateFormat(QLocale::ShortFormat));
+}
+
+void setShortDateFormat(const QString &format)
+{
+    g_shortDate = format;
+}
+
+QString longTimeFormat()
+{
+    if (!g_longTime.isEmpty())
+        return g_longTime;
+    return withoutZone(QLocale::system().timeFormat(QLocale::LongFormat));
+}
+
+void setLongTimeFormat(const QString &format)
+{
+    g_longTime = format;
+}
+
+QString formatShortDate(const QDate &date)
+{
+    return QLocale::system().toString(date, shortDateFormat());
+}
+
+QString formatLongTime(const QTime &time)
+{
+    return QLocale::system().toString(time, longTimeFormat());
+}
+
+QDate parseShortDate(const QString &text)
+{
+    return QLocale::system().toDate(text.trimmed(), shortDateFormat());
+}
+
+QTime parseLongTime(const QString &text)
+{
+    return QLocale::system().toTime(text.trimmed(), longTimeFormat());
+}
+
+} // namespace LocaleFormats

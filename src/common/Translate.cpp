@@ -1,0 +1,6 @@
+#include "common/Translate.h"
+
+QString TranslateText(const QString &text)
+{
+    return text;
+}

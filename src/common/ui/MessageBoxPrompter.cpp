@@ -1,0 +1,60 @@
+#include "common/ui/MessageBoxPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+Prompter::Answer MessageBoxPrompter::show(const Prompt &prompt)
+{
+    QMessageBox box(m_parent);
+    switch (prompt.icon) {
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::None:
+        break;
+    }
+    box.setWindowTitle(prompt.caption.isEmpty() ? QApplication::applicationDisplayName()
+                                                : prompt.caption);
+    if (prompt.kind == Kind::TaskDialog && !prompt.mainInstruction.isEmpty()) {
+        box.setText(prompt.mainInstruction);
+        box.setInformativeText(prompt.text);
+    } else {
+        box.setText(prompt.text);
+    }
+    switch (prompt.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    }
+    if (prompt.systemModal)
+        box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    case QMessageBox::Ok:
+        return Ok;
+    default:
+        break;
+    }
+    // Closing the box with Escape or the title bar's close button counts as its "no" answer.
+    return prompt.buttons == Buttons::YesNo ? No : (prompt.buttons == Buttons::Ok ? Ok : Cancel);
+}

@@ -1,0 +1,176 @@
+#include "common/Clock.h"
+#include "common/DateTimeConv.h"
+#include "common/LocaleFormats.h"
+#include "common/Prompter.h"
+#include "common/Translate.h"
+#include "common/WaitCursor.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+class TestCommon : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dayCountRoundTrip_data();
+    void dayCountRoundTrip();
+    void dayCountBeforeEpoch();
+    void storageTexts();
+    void storageParsingRejectsOtherForms_data();
+    void storageParsingRejectsOtherForms();
+    void taskDialogFlattensLineBreaks();
+    void scriptedPrompterReportsMismatchAndLeftovers();
+    void waitCursorRestoredOnException();
+    void fixedClock();
+    void localeFormatsWidenTwoDigitYears();
+    void translateReturnsArgument();
+};
+
+void TestCommon::dayCountRoundTrip_data()
+{
+    QTest::addColumn<QDateTime>("dt");
+    QTest::addColumn<double>("days");
+    QTest::newRow("epoch") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
+    QTest::newRow("1900-01-01 06:00") << QDateTime(QDate(1900, 1, 1), QTime(6, 0)) << 2.25;
+    QTest::newRow("2024-05-06 noon") << QDateTime(QDate(2024, 5, 6), QTime(12, 0)) << 45418.5;
+    QTest::newRow("last ms of day")
+        << QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59, 999)) << 36526.0 + 86399999.0 / 86400000.0;
+}
+
+void TestCommon::dayCountRoundTrip()
+{
+    QFETCH(QDateTime, dt);
+    QFETCH(double, days);
+    QCOMPARE(DayCount::fromDateTime(dt), days);
+    QCOMPARE(DayCount::toDateTime(days), dt);
+    QCOMPARE(DayCount::toDate(days), dt.date());
+    QCOMPARE(DayCount::toTime(days), dt.time());
+}
+
+void TestCommon::dayCountBeforeEpoch()
+{
+    // Before the epoch the fraction still counts forward from midnight.
+    const QDateTime dt(QDate(1899, 12, 29), QTime(6, 0));
+    QCOMPARE(DayCount::fromDateTime(dt), -1.25);
+    QCOMPARE(DayCount::toDateTime(-1.25), dt);
+    QCOMPARE(DayCount::fromTime(QTime(18, 0)), 0.75);
+    QCOMPARE(DayCount::toTime(0.75), QTime(18, 0));
+}
+
+void TestCommon::storageTexts()
+{
+    QCOMPARE(StorageText::date(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
+    QCOMPARE(StorageText::date(QDate(1, 1, 1)), QStringLiteral("0001-01-01"));
+    QCOMPARE(StorageText::time(QTime(14, 15)), QStringLiteral("14:15:00"));
+    QCOMPARE(StorageText::dateTime(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 12))),
+             QStringLiteral("2024-03-05 07:08:09.012"));
+    QCOMPARE(StorageText::parseDate(QStringLiteral("2024-03-05")), QDate(2024, 3, 5));
+    QCOMPARE(StorageText::parseTime(QStringLiteral("14:15:00")), QTime(14, 15));
+    QCOMPARE(StorageText::parseDateTime(QStringLiteral("2024-03-05 07:08:09.012")),
+             QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 12)));
+    QCOMPARE(StorageText::parseDateTime(QStringLiteral("2024-03-05")),
+             QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    QVERIFY(StorageText::date(QDate()).isEmpty());
+}
+
+void TestCommon::storageParsingRejectsOtherForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("locale date") << QStringLiteral("5/3/2024");
+    QTest::newRow("no zero padding") << QStringLiteral("2024-3-5");
+    QTest::newRow("garbage") << QStringLiteral("tomorrow");
+    QTest::newRow("month 13") << QStringLiteral("2024-13-01");
+}
+
+void TestCommon::storageParsingRejectsOtherForms()
+{
+    QFETCH(QString, text);
+    QVERIFY(!StorageText::parseDate(text).isValid());
+}
+
+void TestCommon::taskDialogFlattensLineBreaks()
+{
+    ScriptedPrompter p;
+    p.expectTask(Prompter::Icon::Question, QStringLiteral("Confirm Delete"),
+                 QStringLiteral("Delete work period"), QStringLiteral("Are you sure?Really"),
+                 Prompter::Yes);
+    const auto a = p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
+                                QStringLiteral("Are you sure?\r\nReally"), Prompter::Buttons::YesNo,
+                                Prompter::Icon::Question);
+    QCOMPARE(int(a), 6);
+    QVERIFY_PROMPTS(p);
+    QCOMPARE(int(Prompter::No), 7);
+    QCOMPARE(int(Prompter::Ok), 1);
+    QCOMPARE(int(Prompter::Cancel), 2);
+}
+
+void TestCommon::scriptedPrompterReportsMismatchAndLeftovers()
+{
+    ScriptedPrompter p;
+    p.expect(Prompter::Icon::Question, QStringLiteral("Confirmation"), QStringLiteral("Go on?"),
+             Prompter::No);
+    QCOMPARE(p.askYesNo(QStringLiteral("Go on?"), QStringLiteral("Confirmation")), Prompter::No);
+    QVERIFY(p.done());
+
+    ScriptedPrompter wrong;
+    wrong.expect(Prompter::Icon::Error, QStringLiteral("Error"), QStringLiteral("Boom*"));
+    wrong.information(QStringLiteral("Boom here"), QStringLiteral("Error"));
+    QVERIFY(!wrong.done());
+
+    ScriptedPrompter leftover;
+    leftover.expect(Prompter::Icon::Error, QStringLiteral("Error"), QStringLiteral("x"));
+    QVERIFY(!leftover.done());
+
+    ScriptedPrompter unexpected;
+    unexpected.warning(QStringLiteral("surprise"));
+    QVERIFY(!unexpected.done());
+    QCOMPARE(unexpected.seen().size(), 1);
+}
+
+void TestCommon::waitCursorRestoredOnException()
+{
+    CountingCursor cursor;
+    try {
+        WaitCursorGuard guard(&cursor);
+        QCOMPARE(cursor.depth, 1);
+        throw std::runtime_error("engine failed");
+    } catch (const std::exception &) {
+    }
+    QCOMPARE(cursor.waits, 1);
+    QCOMPARE(cursor.restores, 1);
+    QCOMPARE(cursor.depth, 0);
+    WaitCursorGuard headless(nullptr); // no port: nothing happens, nothing crashes
+}
+
+void TestCommon::fixedClock()
+{
+    FixedClock c(QDateTime(QDate(2024, 2, 28), QTime(23, 30)));
+    c.advanceMSecs(60 * 60 * 1000);
+    QCOMPARE(c.today(), QDate(2024, 2, 29));
+    SystemClock s;
+    QVERIFY(qAbs(s.now().secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+void TestCommon::localeFormatsWidenTwoDigitYears()
+{
+    LocaleFormats::setShortDateFormat(QString());
+    QVERIFY(LocaleFormats::shortDateFormat().contains(QLatin1String("yyyy")));
+    QVERIFY(!LocaleFormats::longTimeFormat().contains(QLatin1Char('t')));
+    LocaleFormats::setShortDateFormat(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(LocaleFormats::formatShortDate(QDate(1, 1, 1)), QStringLiteral("01.01.0001"));
+    QCOMPARE(LocaleFormats::parseShortDate(QStringLiteral("01.01.0001")), QDate(1, 1, 1));
+    LocaleFormats::setShortDateFormat(QString());
+    const QTime t(14, 15, 16);
+    QCOMPARE(LocaleFormats::parseLongTime(LocaleFormats::formatLongTime(t)), t);
+}
+
+void TestCommon::translateReturnsArgument()
+{
+    QCOMPARE(TranslateText(QStringLiteral("Write error")), QStringLiteral("Write error"));
+}
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"

@@ -1,0 +1,96 @@
+#include "common/ui/MessageBoxPrompter.h"
+#include "common/ui/OverrideWaitCursor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestCommonUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void taskDialogLayout();
+    void questionAnswers_data();
+    void questionAnswers();
+    void overrideCursorBalanced();
+
+private:
+    // Runs `act` on the next modal message box once it is shown.
+    void onNextBox(std::function<void(QMessageBox *)> act)
+    {
+        QTimer::singleShot(0, this, [act]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            act(box);
+        });
+    }
+};
+
+void TestCommonUi::taskDialogLayout()
+{
+    MessageBoxPrompter p;
+    QString text, info, title;
+    onNextBox([&](QMessageBox *box) {
+        text = box->text();
+        info = box->informativeText();
+        title = box->windowTitle();
+        box->button(QMessageBox::Yes)->click();
+    });
+    const auto a = p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
+                                QStringLiteral("Are you sure\nyou want to?"),
+                                Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    QCOMPARE(int(a), 6);
+    QCOMPARE(title, QStringLiteral("Confirm Delete"));
+    QCOMPARE(text, QStringLiteral("Delete work period"));
+    QCOMPARE(info, QStringLiteral("Are you sureyou want to?"));
+}
+
+void TestCommonUi::questionAnswers_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(Prompter::Buttons::YesNoCancel) << int(QMessageBox::Yes) << 6;
+    QTest::newRow("no") << int(Prompter::Buttons::YesNoCancel) << int(QMessageBox::No) << 7;
+    QTest::newRow("cancel") << int(Prompter::Buttons::YesNoCancel) << int(QMessageBox::Cancel) << 2;
+    QTest::newRow("escape yes/no") << int(Prompter::Buttons::YesNo) << -1 << 7;
+    QTest::newRow("ok") << int(Prompter::Buttons::Ok) << int(QMessageBox::Ok) << 1;
+}
+
+void TestCommonUi::questionAnswers()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    MessageBoxPrompter p;
+    onNextBox([press](QMessageBox *box) {
+        if (press < 0)
+            box->reject();
+        else
+            box->button(QMessageBox::StandardButton(press))->click();
+    });
+    Prompter::Prompt prompt;
+    prompt.kind = Prompter::Kind::Question;
+    prompt.buttons = Prompter::Buttons(buttons);
+    prompt.caption = QStringLiteral("Confirmation");
+    prompt.text = QStringLiteral("Go on?");
+    QCOMPARE(int(p.show(prompt)), answer);
+}
+
+void TestCommonUi::overrideCursorBalanced()
+{
+    OverrideWaitCursor port;
+    {
+        WaitCursorGuard g(&port);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestCommonUi)
+#include "tst_common_ui.moc"
