@@ -109,10 +109,11 @@ private Q_SLOTS:
     void sizeByEdge();
     void itemUnderPoint();
     void firstVisibleRowAndScrolling();
+    void wheelScrolls();
     void positionsScrollSideways();
     void captionsAndHighlight();
     void currentTimeLine();
-    void rowLabels();
+    void labelsAndColours();
     void gridPaintsAndPrints();
 
     void monthShowsFortyTwoDays();
@@ -406,6 +407,31 @@ void TestScheduleGridUi::firstVisibleRowAndScrolling()
     QCOMPARE(m_grid->firstVisibleRow(), 5);
 }
 
+void TestScheduleGridUi::wheelScrolls()
+{
+    setUpGrid(*m_grid);
+    m_grid->setDisplayRows(0, 47);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    QScrollBar *bar = m_grid->verticalScrollBar();
+    const QPoint at = m_grid->cellRect(2, 3).center();
+    auto wheel = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers mods = {}) {
+        QWheelEvent e(at, m_grid->viewport()->mapToGlobal(at), pixels, angle, Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_grid->viewport(), &e);
+    };
+    // A touch pad's pixels scroll at once.
+    wheel(QPoint(0, -45), QPoint(0, -45));
+    QCOMPARE(bar->value(), 45);
+    // Two notches of a mouse wheel glide to three rows each.
+    wheel(QPoint(), QPoint(0, -120));
+    wheel(QPoint(), QPoint(0, -120));
+    const int step = 3 * m_grid->geometry().axis().rowSize();
+    QTRY_COMPARE(bar->value(), 45 + 2 * step);
+    wheel(QPoint(), QPoint(0, 120 * 100));
+    QTRY_COMPARE(bar->value(), 0);
+}
+
 void TestScheduleGridUi::positionsScrollSideways()
 {
     setUpGrid(*m_grid);
@@ -464,8 +490,13 @@ void TestScheduleGridUi::currentTimeLine()
     QCOMPARE(countPixels(m_grid->grab().toImage(), m_grid->geometry().cellArea(), isRed), 0);
 }
 
-void TestScheduleGridUi::rowLabels()
+void TestScheduleGridUi::labelsAndColours()
 {
+    // Stored colours have red in the low byte: 0x800000 is navy.
+    QCOMPARE(colorFromWindowsRgb(0x800000), QColor(0, 0, 0x80));
+    QCOMPARE(colorFromWindowsRgb(0x0000ff), QColor(0xff, 0, 0));
+    QCOMPARE(windowsRgbFromColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+
     QCOMPARE(TimeGridPainter::rowLabel(t(13), true), QStringLiteral("13:00"));
     QCOMPARE(TimeGridPainter::rowLabel(t(8, 30), true), QStringLiteral("08:30"));
     QCOMPARE(TimeGridPainter::rowLabel(t(13), false), QStringLiteral("1:00 PM"));

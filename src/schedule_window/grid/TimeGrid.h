@@ -35,7 +35,8 @@ public:
     bool isRowActive(int row) const;
     void setUse24HourClock(bool on);
     bool use24HourClock() const { return m_scene.use24Hour; }
-    // An explicit list of row start times; empty for the plain day axis.
+    // An explicit list of row start times (row r starts at entry r; the display rows then do not
+    // apply); empty for the plain day axis.
     void setRowTimes(const QList<QTime> &times);
     QList<QTime> rowTimes() const;
     void setSidebarPosition(SidebarPosition position);
