@@ -135,7 +135,6 @@ protected:
     void requireOpen() const;
     void requireDatabase() const;
     void setState(State s);
-    void setRows(std::vector<Row> rows, qint64 keepRowid, bool keepPosition);
     void setCurrentFromPosition();
     void postIfEditing();
     void detachDatabase() { m_db = nullptr; }

@@ -47,11 +47,6 @@ protected:
     void afterDelete() override;
 
 private:
-    struct Binding
-    {
-        QVariantList positional;
-        QHash<QString, QVariant> named;
-    };
     void runSelect(qint64 keepRowid, int keepPos);
 
     QString m_sql;

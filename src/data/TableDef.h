@@ -16,6 +16,7 @@ enum class FieldType {
     Date,     // stored "yyyy-MM-dd"
     Time,     // stored "hh:mm:ss" (24-hour)
     DateTime, // stored "yyyy-MM-dd hh:mm:ss.zzz"
+    Any,      // a computed query column: values as SQLite gives them (never in a table layout)
 };
 
 struct FieldDef
