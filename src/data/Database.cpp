@@ -372,6 +372,18 @@ QSqlQuery Database::Impl::run(const QString &sql, const QVariantList &values,
     return query;
 }
 
+void Database::Impl::runToEnd(const QString &sql, const QString &context)
+{
+    ensureConnected();
+    sqlite3 *h = handle();
+    if (!h) {
+        run(sql, {}, context);
+        return;
+    }
+    if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw error(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)), context);
+}
+
 EngineError Database::Impl::error(const QSqlError &e, const QString &context) const
 {
     return error(e.nativeErrorCode().toInt(), e.databaseText(), context);
@@ -748,11 +760,8 @@ void Database::Impl::optimise(const QString &tableName, bool held)
     const TableDef def = readTableDef(tableName);
     restructure(def.name, def, true);
     run(QStringLiteral("ANALYZE ") + SqlText::quoteName(def.name), {}, tableContext(def.name));
-    if (!transaction) {
-        QSqlQuery q = run(QStringLiteral("PRAGMA incremental_vacuum"));
-        while (q.next()) {
-        }
-    }
+    if (!transaction)
+        runToEnd(QStringLiteral("PRAGMA incremental_vacuum"));
 }
 
 bool Database::Impl::lockDatabaseExclusive()

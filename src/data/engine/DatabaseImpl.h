@@ -51,6 +51,9 @@ struct Database::Impl
     // `context` names what was worked on ("table \"Employees\"") for the message.
     QSqlQuery run(const QString &sql, const QVariantList &values = {},
                   const QString &context = QString());
+    // Runs statements to their end through the SQLite handle (for those, like
+    // incremental_vacuum, that do their work one result row at a time).
+    void runToEnd(const QString &sql, const QString &context = QString());
     EngineError error(const QSqlError &e, const QString &context) const;
     EngineError error(int code, const QString &text, const QString &context) const;
 

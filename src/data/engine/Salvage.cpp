@@ -146,12 +146,14 @@ void copyTable(sqlite3 *src, sqlite3 *dst, const QString &table)
         const qint64 base = any ? last + 1 : (start < 1 ? 1 : start + 1);
         qint64 found = -1;
         qint64 lowBad = base - 1;
-        for (qint64 jump = 1; jump > 0 && base <= maxId - jump; jump *= 2) {
+        for (qint64 jump = 1; base - 1 <= maxId - jump; jump *= 2) {
             if (readableFrom(src, forward, base + jump - 1)) {
                 found = base + jump - 1;
                 break;
             }
             lowBad = base + jump - 1;
+            if (jump > maxId / 2)
+                break;
         }
         if (found < 0)
             break;
@@ -183,6 +185,8 @@ void salvageInto(const QString &srcPath, const QString &dstPath)
     QList<SchemaObject> objects;
     int userVersion = Database::FileFormat;
     if (src.ok()) {
+        // Lets SQLite read a file shorter than its header says, and a schema it cannot parse.
+        src.exec(QStringLiteral("PRAGMA writable_schema = ON"));
         Statement master(src.get(), QStringLiteral("SELECT type, name, tbl_name, sql FROM "
                                                    "sqlite_master ORDER BY rowid"));
         while (master.ok() && master.step() == SQLITE_ROW) {
