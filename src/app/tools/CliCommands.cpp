@@ -3,23 +3,35 @@
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Schema.h"
+#include "data/SeedData.h"
+#include "data/SeedWriter.h"
+#include "data/fDM.h"
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/WaitCursor.h"
+#include "scheduling/AutoSchedule.h"
+#include "scheduling/ShiftRotation.h"
+#include "scheduling/StaffMessages.h"
+#include "settings/Config.h"
+
+#include <memory>
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-// init DIR: a new data folder holding Rostavo.db with the empty tables.
-int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
+QString nativeFolder(const QString &dir)
 {
-    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli init DIR\n";
-        return 2;
-    }
-    const QString dir = args.first();
+    return QDir::toNativeSeparators(QDir(dir).absolutePath());
+}
+
+// Creates a new data folder, optionally filled with rows; refuses when one is there already.
+int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &out, QTextStream &err)
+{
     const QString file = QDir(dir).filePath(Database::FileName);
     if (QFileInfo::exists(file)) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
+        err << "rostavo-cli: " << nativeFolder(dir) << " already holds a database ("
             << Database::FileName << "); nothing was changed.\n";
         return 1;
     }
@@ -29,9 +41,201 @@ int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << e.message() << '\n';
         return 1;
     }
-    out << "Created " << QDir::toNativeSeparators(file) << " with the empty tables "
-        << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
+    if (!rows.isEmpty()) {
+        try {
+            Database db(dir);
+            db.connect();
+            SeedWriter::write(db, rows);
+            db.disconnect();
+        } catch (const EngineError &e) {
+            // A half-filled folder is no use to anybody: take the new database away again.
+            QFile::remove(file);
+            err << "rostavo-cli: " << e.message() << '\n';
+            return 1;
+        }
+    }
     return 0;
+}
+
+// init DIR [--demo]: a new data folder holding Rostavo.db with the empty tables, or the demo café.
+int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QStringList rest = args;
+    const bool demo = rest.removeAll(QStringLiteral("--demo")) > 0;
+    if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli init DIR [--demo]\n";
+        return 2;
+    }
+    const QString dir = rest.first();
+    const QList<SeedRow> rows = demo ? SeedData::demoBusiness(QDate::currentDate()) : QList<SeedRow>();
+    const int rc = createFolder(dir, rows, out, err);
+    if (rc != 0)
+        return rc;
+    if (demo)
+        out << "Created the demo data folder " << nativeFolder(dir) << " (" << rows.size()
+            << " rows).\n";
+    else
+        out << "Created " << QDir::toNativeSeparators(QDir(dir).filePath(Database::FileName))
+            << " with the empty tables " << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
+    return 0;
+}
+
+// generate DIR --employees N --schedules M [--seed S]
+int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString dir;
+    int employees = -1, schedules = -1;
+    quint32 seed = 1;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        auto number = [&](qint64 max) {
+            if (i + 1 >= args.size()) {
+                ok = false;
+                return qint64(-1);
+            }
+            bool isNumber = false;
+            const qint64 v = args.at(++i).toLongLong(&isNumber);
+            ok = isNumber && v >= 0 && v <= max;
+            return v;
+        };
+        if (a == QLatin1String("--employees"))
+            employees = int(number(100000));
+        else if (a == QLatin1String("--schedules"))
+            schedules = int(number(100000));
+        else if (a == QLatin1String("--seed"))
+            seed = quint32(number(0xFFFFFFFFLL));
+        else if (!a.startsWith(QLatin1Char('-')) && dir.isEmpty())
+            dir = a;
+        else
+            ok = false;
+    }
+    if (!ok || dir.isEmpty() || employees < 0 || schedules < 0) {
+        err << "Usage: rostavo-cli generate DIR --employees N --schedules M [--seed S]\n"
+               "  N and M are whole numbers from 0 to 100000.\n";
+        return 2;
+    }
+    const QList<SeedRow> rows = SeedData::generatedBusiness(employees, schedules, seed);
+    const int rc = createFolder(dir, rows, out, err);
+    if (rc == 0)
+        out << "Generated " << nativeFolder(dir) << ": " << employees << " employees, "
+            << schedules << " schedules, seed " << seed << " (" << rows.size() << " rows).\n";
+    return rc;
+}
+
+// The data module of an existing data folder, for the commands that work on one.
+struct Session
+{
+    ConsolePrompter prompter;
+    SystemClock clock;
+    NullCursor cursor;
+    TConfig config{&prompter};
+    std::unique_ptr<TDM> dm;
+};
+
+std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
+                                    const QStringList &flags, QStringList *seenFlags,
+                                    QTextStream &err, int *rc)
+{
+    QStringList rest = args;
+    for (const QString &f : flags)
+        if (rest.removeAll(f) > 0 && seenFlags)
+            seenFlags->append(f);
+    if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli " << usage << "\n";
+        *rc = 2;
+        return nullptr;
+    }
+    QString path = QDir(rest.first()).absolutePath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    if (!TDM::DataFilesPresent(path)) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
+            << " is not a data folder (it holds no Rostavo.db with the program's tables).\n";
+        *rc = 1;
+        return nullptr;
+    }
+    auto s = std::make_unique<Session>();
+    s->config.DataPath = path;
+    try {
+        s->config.ReadSharedSettings();
+        s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
+        s->dm->TimerCheckForUnderstaffedSchedules.stop();
+        s->dm->DB.setFolder(path);
+        s->dm->DB.connect();
+    } catch (const std::exception &e) {
+        err << "rostavo-cli: " << e.what() << '\n';
+        *rc = 1;
+        return nullptr;
+    }
+    *rc = 0;
+    return s;
+}
+
+// Runs a command body, turning an engine failure into a message and exit code 1.
+template<typename Fn> int guarded(QTextStream &err, Fn body)
+{
+    try {
+        return body();
+    } catch (const EngineError &e) {
+        err << "rostavo-cli: " << e.message() << '\n';
+    } catch (const std::exception &e) {
+        err << "rostavo-cli: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+int runAutoschedule(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int rc = 0;
+    QStringList seen;
+    auto s = openFolder(args, QStringLiteral("autoschedule DIR [--delete]"),
+                        {QStringLiteral("--delete")}, &seen, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const bool del = !seen.isEmpty();
+        const int added = AssignEmployees(*s->dm, del);
+        out << "Scheduling is complete: " << added << " placements added"
+            << (del ? " to an emptied schedule" : "") << ".\n";
+        return 0;
+    });
+}
+
+int runUnderstaffed(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int rc = 0;
+    auto s = openFolder(args, QStringLiteral("understaffed DIR"), {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const int posted = CheckUnderstaffedSchedules(*s->dm);
+        out << "Understaffing check done: " << posted << " messages posted.\n";
+        return 0;
+    });
+}
+
+int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int rc = 0;
+    auto s = openFolder(args, QStringLiteral("rotate DIR"), {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        TConfig &cfg = s->config;
+        if (!cfg.RotateShifts || cfg.RotationPeriod == 0) {
+            out << "Shift rotation is off in this data folder; nothing was changed.\n";
+            return 0;
+        }
+        const QDate before = cfg.LastRotationDate;
+        TimerRotateShiftsTimer(*s->dm);
+        if (cfg.LastRotationDate != before)
+            out << "Shifts rotated; next rotation from "
+                << cfg.LastRotationDate.addDays(cfg.RotationPeriod).toString(Qt::ISODate) << ".\n";
+        else
+            out << "No rotation due or nothing to rotate; nothing was changed.\n";
+        return 0;
+    });
 }
 
 void printHelp(QTextStream &out)
@@ -55,9 +259,21 @@ const std::vector<CliCommand> &cliCommands()
              out << "Rostavo " << ROSTAVO_VERSION << '\n';
              return 0;
          }},
-        {QStringLiteral("init"), QStringLiteral("init DIR"),
-         QStringLiteral("Create DIR (and its parents) holding a new database with empty tables"),
+        {QStringLiteral("init"), QStringLiteral("init DIR [--demo]"),
+         QStringLiteral("Create DIR (and its parents) holding a new database with empty tables, "
+                        "or with the demo café"),
          runInit},
+        {QStringLiteral("generate"),
+         QStringLiteral("generate DIR --employees N --schedules M [--seed S]"),
+         QStringLiteral("Create DIR holding a synthetic business of that size"), runGenerate},
+        {QStringLiteral("autoschedule"), QStringLiteral("autoschedule DIR [--delete]"),
+         QStringLiteral("Assign employees to schedules (--delete: start from an empty schedule)"),
+         runAutoschedule},
+        {QStringLiteral("understaffed"), QStringLiteral("understaffed DIR"),
+         QStringLiteral("Run one understaffing check and post its messages"), runUnderstaffed},
+        {QStringLiteral("rotate"), QStringLiteral("rotate DIR"),
+         QStringLiteral("Run one tick of shift rotation with the folder's shared settings"),
+         runRotate},
     };
     return commands;
 }

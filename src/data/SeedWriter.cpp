@@ -1,0 +1,55 @@
+#include "data/SeedWriter.h"
+
+#include "common/DateTimeConv.h"
+#include "data/Database.h"
+#include "data/Query.h"
+
+#include <QTime>
+
+namespace {
+
+QVariant stored(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return StorageText::date(v.toDate());
+    case QMetaType::QTime:
+        return StorageText::time(v.toTime());
+    case QMetaType::QDateTime:
+        return StorageText::dateTime(v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+namespace SeedWriter {
+
+void write(Database &db, const QList<SeedRow> &rows)
+{
+    Transaction tx(db);
+    Query q(db);
+    QString lastSql;
+    for (const SeedRow &r : rows) {
+        const QStringList fields = r.values.keys();
+        QStringList marks;
+        for (int i = 0; i < fields.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(r.table, fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (sql != lastSql) {
+            q.setSql(sql);
+            lastSql = sql;
+        }
+        int i = 0;
+        for (const QString &f : fields)
+            q.bindValue(i++, stored(r.values.value(f)));
+        q.execute();
+    }
+    tx.commit();
+}
+
+} // namespace SeedWriter

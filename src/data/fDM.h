@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/Ports.h"
+#include "data/Database.h"
+#include "data/Query.h"
+#include "data/Table.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class TConfig;
+class Prompter;
+class Clock;
+class CursorPort;
+
+// The data module: the one owner of the database connection, a table object for every table, the
+// shared queries and the two background timers. Every other part of the program reaches the data
+// through it. It keeps related tables consistent when a key changes or a row is deleted (asking
+// first, after a silent backup) and answers edit conflicts with other running copies.
+//
+// Steps of its opening that belong to other parts of the program (the data-folder prompt, the
+// security file, the schema upgrade, the user log, rotation, the understaffing check, the main
+// window's person list and session) are hooks that the program's start-up wires; an unset hook is
+// skipped.
+class TDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    TDM(TConfig &config, const Ports &ports, QObject *parent = nullptr);
+    ~TDM() override;
+
+    struct FolderAnswer
+    {
+        bool ok = false;
+        QString path; // the edit's text, in every case
+    };
+
+    // Hooks, in the order DataModuleCreate calls them.
+    std::function<FolderAnswer(const QString &path)> askForDataFolder; // step 1
+    std::function<void()> closeMainWindow;                             // after a cancelled step 1
+    std::function<void()> loadSecurity;   // step 2: ensure and load the security flag file
+    std::function<void()> upgradeSchema;  // step 4, with the wait cursor showing
+    std::function<void()> logUserStart;   // step 6
+    std::function<void()> startRotation;  // step 7: enable the rotation timer (and run it once)
+    std::function<void()> checkUnderstaffed; // step 8
+    std::function<void()> reloadPersonList;  // step 9
+    std::function<void()> startSession;      // step 9
+    std::function<void()> logUserEnd;        // on destruction, while connected
+
+    // Opens the data. False when the user refused to give a data folder (the main window has been
+    // asked to close) or the database could not be connected (the error was shown).
+    bool DataModuleCreate();
+    void DataModuleDestroy();
+
+    // The data folder holds the database with the six tables a complete folder needs.
+    bool DataFilesPresent() const;
+    static bool DataFilesPresent(const QString &dataPath);
+
+    // Writes a backup archive of the data folder. Silent: shows nothing (used before cascades).
+    // Returns whether an archive was written.
+    bool BackupData(bool silent);
+    QString lastBackupPath() const { return m_lastBackup; }
+
+    TConfig &config() const { return m_config; }
+    Prompter &prompter() const { return *m_ports.prompter; }
+    Clock &clock() const { return *m_ports.clock; }
+    CursorPort *cursor() const { return m_ports.cursor; }
+    const Ports &ports() const { return m_ports; }
+
+    Database DB;
+    Table tblCategories;
+    Table tblEmployees;
+    Table tblSchedules;
+    Table tblUsers;
+    Table tblShifts;
+    Table tblScheduledEmployees;
+    Table tblExceptions;
+    Table tblEmployeeTime;
+    Table tblMessages;
+    Table tblEmployeesAvailable;
+    Query qry1;         // placement rules, SQL files, replace-all, grids of small windows
+    Query qry2;         // automatic scheduling statements, the schedule window's main query
+    Query qry3;         // candidate schedules of automatic scheduling
+    Query qryRefInteg;  // the cascades' statements
+    Query qryReports;
+    Query qrySubReport;
+    Query qEmployeeList;
+
+    QTimer TimerRotateShifts;
+    QTimer TimerCheckForUnderstaffedSchedules;
+
+    static const QString ReportsSql;
+    static const QString EmployeeListSql;
+
+private:
+    void installHandlers();
+    // The edit-error answer shared by every table.
+    DataSet::EditAction tblCategoriesEditError(DataSet &dataSet, const EngineError &error);
+
+    // One cascade: look for a linked row, ask, back up, run the statements one at a time.
+    bool askCascade(const QString &question);
+    void runStatements(const QStringList &statements, const QVariantList &values);
+
+    void tblEmployeesBeforeDelete(DataSet &ds);
+    void tblEmployeesEmployeeIDChange(DataSet &ds);
+    void tblCategoriesBeforeDelete(DataSet &ds);
+    void tblCategoriesCategoryChange(DataSet &ds);
+    void tblSchedulesBeforeDelete(DataSet &ds);
+    void tblSchedulesScheduleIDChange(DataSet &ds);
+    void tblShiftsBeforeDelete(DataSet &ds);
+    void tblShiftsShiftChange(DataSet &ds);
+
+    bool linkedByIndex(Table &table, const QString &index, const QVariant &key);
+    bool linkedByField(Table &table, const QString &field, const QVariant &value);
+
+    TConfig &m_config;
+    Ports m_ports;
+    QString m_lastBackup;
+    bool m_created = false;
+};

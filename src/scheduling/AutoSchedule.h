@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class TDM;
+
+// Automatic scheduling over the data module's tables. Each pass loads what it needs once and
+// decides in memory (AutoScheduleCore), taking exactly the decisions of the placement rules.
+
+// One pass: `deleteExisting` clears the weekly template first, `useMaximum` fills up to each
+// employee's maximum hours instead of the minimum. Runs in one transaction unless the caller has
+// one open. Returns the number of rows added.
+int AutoSchedule(TDM &dm, bool deleteExisting, bool useMaximum);
+
+// Both passes of the assign command (minimum, then maximum) in one transaction: a failure leaves
+// the template exactly as it was. Returns the number of rows added.
+int AssignEmployees(TDM &dm, bool deleteExisting);
+
+// The "Assign Employees to Schedule" command: asks whether to delete the existing schedule, runs
+// both passes with the wait cursor, refreshes the display and reports completion. False when the
+// user cancelled.
+bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refreshDisplay);

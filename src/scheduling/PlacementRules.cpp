@@ -1,0 +1,324 @@
+#include "scheduling/PlacementRules.h"
+
+#include "common/Clock.h"
+#include "common/DateTimeConv.h"
+#include "common/Translate.h"
+#include "data/fDM.h"
+#include "scheduling/DataFns.h"
+#include "scheduling/PlacementCore.h"
+#include "settings/Config.h"
+
+#include <algorithm>
+
+namespace {
+
+QTime timeOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QTime();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return StorageText::parseTime(v.toString());
+}
+
+QVariant nullableTime(const QVariant &v)
+{
+    const QTime t = timeOf(v);
+    return t.isValid() ? QVariant(t) : QVariant();
+}
+
+// Runs a SELECT on the scratch query with positional values; the caller reads and then closes.
+Query &select(TDM &dm, const QString &sql, const QVariantList &values)
+{
+    Query &q = dm.qry1;
+    q.close();
+    q.setSql(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    q.open();
+    return q;
+}
+
+// The approved exceptions of a person and schedule covering a date, as a query to read.
+Query &exceptionsOn(TDM &dm, const QString &employee, int schedule, const QDate &date,
+                    const QString &extra, const QVariantList &extraValues)
+{
+    const QString d = SqlDateText(date);
+    return select(dm,
+                  QStringLiteral("SELECT Working FROM Exceptions WHERE Approved = 1 AND "
+                                 "EmployeeID = ? AND ScheduleID = ? AND DateFrom <= ? AND "
+                                 "DateTo >= ?") +
+                      extra + QStringLiteral(" ORDER BY ID"),
+                  QVariantList{employee, schedule, d, d} + extraValues);
+}
+
+qint64 msOf(const QTime &t)
+{
+    return t.isValid() ? t.msecsSinceStartOfDay() : 0;
+}
+
+} // namespace
+
+namespace PlacementRules {
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+} // namespace PlacementRules
+
+bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const QTime &start,
+                 const QTime &end)
+{
+    Query &q = select(dm,
+                      QStringLiteral("SELECT Day, TimeFrom, TimeTo FROM EmployeesAvailable "
+                                     "WHERE EmployeeID = ?"),
+                      {employee});
+    QList<PlacementCore::AvailabilityRow> rows;
+    const int n = q.recordCount();
+    for (int i = 0; i < n; ++i) {
+        const QVariant day = q.valueAt(i, 0);
+        rows.append({day.isNull() ? QVariant() : QVariant(day.toInt()),
+                     nullableTime(q.valueAt(i, 1)), nullableTime(q.valueAt(i, 2))});
+    }
+    q.close();
+    std::stable_sort(rows.begin(), rows.end(), PlacementCore::availabilityIndexLess);
+    return PlacementCore::isAvailable(rows, DayNumber(dayText), start, end);
+}
+
+int ScheduledHours(TDM &dm, const QString &employee)
+{
+    Query &q = select(dm,
+                      QStringLiteral("SELECT StartTime, EndTime FROM Shifts Sh, Schedules Sc, "
+                                     "ScheduledEmployees RV WHERE Sc.Shift = Sh.Shift AND "
+                                     "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?"),
+                      {employee});
+    qint64 total = 0;
+    const int n = q.recordCount();
+    for (int i = 0; i < n; ++i)
+        total += PlacementCore::shiftLengthMs(timeOf(q.valueAt(i, 0)), timeOf(q.valueAt(i, 1)));
+    q.close();
+    return PlacementCore::roundedHours(total);
+}
+
+bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours)
+{
+    const int b = ScheduledHours(dm, employee);
+    Query &q = select(dm, QStringLiteral("SELECT MaximumHours FROM Employees WHERE EmployeeID = ?"),
+                      {employee});
+    const int m = q.recordCount() > 0 ? q.asInteger(QStringLiteral("MaximumHours")) : 0;
+    q.close();
+    return m < hours + b;
+}
+
+bool IsScheduleFull(TDM &dm, int schedule, int day)
+{
+    Query &q = select(dm,
+                      QStringLiteral("SELECT COUNT(RV.EmployeeID) AS NumPeople FROM Shifts Sh, "
+                                     "Schedules Sc, ScheduledEmployees RV WHERE Sc.Shift = "
+                                     "Sh.Shift AND Sc.ScheduleID = RV.ScheduleID AND "
+                                     "RV.ScheduleID = ? AND RV.Day = ?"),
+                      {schedule, day});
+    const int n = q.recordCount() > 0 ? q.asInteger(QStringLiteral("NumPeople")) : 0;
+    q.close();
+    Query &s = select(dm, QStringLiteral("SELECT PeopleNeeded FROM Schedules WHERE ScheduleID = ?"),
+                      {schedule});
+    const bool exists = s.recordCount() > 0;
+    const int needed = exists ? s.asInteger(QStringLiteral("PeopleNeeded")) : 0;
+    s.close();
+    return !exists || needed <= n;
+}
+
+bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
+                        const QDate &date)
+{
+    Query &q = select(dm,
+                      QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ScheduleID = ? AND "
+                                     "EmployeeID = ? AND Day = ?"),
+                      {schedule, employee, day});
+    const bool placed = q.recordCount() > 0;
+    q.close();
+    if (placed)
+        return true;
+    return HasException(dm, employee, schedule, true, date);
+}
+
+bool HasException(TDM &dm, const QString &employee, int schedule, bool working, const QDate &date)
+{
+    Query &q = exceptionsOn(dm, employee, schedule, date, QStringLiteral(" AND Working = ?"),
+                            {working ? 1 : 0});
+    const bool any = q.recordCount() > 0;
+    q.close();
+    return any;
+}
+
+bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate &date)
+{
+    Query &q = exceptionsOn(dm, employee, schedule, date, QString(), {});
+    const bool working = q.recordCount() > 0 ? q.asBoolean(QStringLiteral("Working")) : true;
+    q.close();
+    return working;
+}
+
+int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee,
+                         QTime &slotStart, QTime &slotEnd)
+{
+    QString sql = QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S JOIN "
+                                 "Shifts Sh ON (S.Shift = Sh.Shift) WHERE 1 = 1");
+    QVariantList values;
+    const QString category = GetEmployeeCategory(dm, employee);
+    if (!category.isEmpty()) {
+        sql += QStringLiteral(" AND (Category = ? OR Category IS NULL)");
+        values << category;
+    }
+    if (!dayText.isEmpty()) {
+        sql += QStringLiteral(" AND (Days LIKE ?)");
+        values << QVariant(QStringLiteral("%") + dayText.left(2) + QStringLiteral("%"));
+    }
+    sql += QStringLiteral(" ORDER BY ScheduleID");
+    Query &q = select(dm, sql, values);
+    const qint64 s = msOf(slotStart), e = msOf(slotEnd);
+    int found = -1;
+    const int n = q.recordCount();
+    for (int i = 0; i < n && found < 0; ++i) {
+        const QTime start = timeOf(q.valueAt(i, 1));
+        const QTime end = timeOf(q.valueAt(i, 2));
+        if (!start.isValid() || !end.isValid())
+            continue;
+        const qint64 st = msOf(start), en = msOf(end);
+        // A shift past midnight covers the slots from its start to midnight.
+        const bool covers = en < st ? st <= s : (st <= s && en >= e);
+        if (covers) {
+            found = q.valueAt(i, 0).toInt();
+            slotStart = start;
+            slotEnd = end;
+        }
+    }
+    q.close();
+    return found;
+}
+
+bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
+{
+    Query &q = select(dm,
+                      QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S "
+                                     "JOIN Shifts Sh ON (S.Shift = Sh.Shift) WHERE ScheduleID = ?"),
+                      {schedule});
+    const bool found = q.recordCount() > 0;
+    if (found) {
+        start = timeOf(q.value(QStringLiteral("StartTime")));
+        end = timeOf(q.value(QStringLiteral("EndTime")));
+    }
+    q.close();
+    return found;
+}
+
+static QString employeeField(TDM &dm, const QString &employee, const QString &field)
+{
+    Query &q = select(dm, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field),
+                      {employee});
+    const QString v = q.recordCount() > 0 ? q.asString(field) : QString();
+    q.close();
+    return v;
+}
+
+QString GetEmployeeCategory(TDM &dm, const QString &employee)
+{
+    return employeeField(dm, employee, QStringLiteral("Category"));
+}
+
+QString GetEmployeeManager(TDM &dm, const QString &employee)
+{
+    return employeeField(dm, employee, QStringLiteral("Manager"));
+}
+
+static int colorOf(TDM &dm, const QString &sql, const QString &key)
+{
+    Query &q = select(dm, sql, {key});
+    const int c = (q.recordCount() > 0 && !q.isNull(QStringLiteral("Color")))
+                      ? q.asInteger(QStringLiteral("Color"))
+                      : PlacementRules::White;
+    q.close();
+    return c;
+}
+
+int GetEmployeeColor(TDM &dm, const QString &employee)
+{
+    return colorOf(dm, QStringLiteral("SELECT Color FROM Employees WHERE EmployeeID = ?"), employee);
+}
+
+int GetCategoryColor(TDM &dm, const QString &category)
+{
+    return colorOf(dm, QStringLiteral("SELECT Color FROM Categories WHERE Category = ?"), category);
+}
+
+bool MayClockInNow(TDM &dm)
+{
+    const TConfig &cfg = dm.config();
+    const qint64 before = qint64(cfg.BeforeClockInWindow) * 60000;
+    const qint64 after = qint64(cfg.AfterClockInWindow) * 60000;
+    if (before == 0 && after == 0)
+        return true;
+    const QDateTime now = dm.clock().now();
+    Query &q = select(dm,
+                      QStringLiteral("SELECT ScheduleID FROM ScheduledEmployees WHERE EmployeeID "
+                                     "= ? AND Day = ? ORDER BY EmployeeID, Day, ID"),
+                      {cfg.CurrentLoginID, DayOfWeek(now.date())});
+    QList<int> schedules;
+    for (int i = 0; i < q.recordCount(); ++i)
+        schedules << q.valueAt(i, 0).toInt();
+    q.close();
+    // Time of day without wrapping: a window that reaches past midnight stays open at its end.
+    const qint64 t = now.time().msecsSinceStartOfDay();
+    for (int s : schedules) {
+        QTime start, end;
+        if (!GetScheduleTimes(dm, s, start, end) || !start.isValid())
+            continue;
+        const qint64 st = msOf(start);
+        if ((before == 0 || t + before >= st) && (after == 0 || t - after <= st))
+            return true;
+    }
+    return false;
+}
+
+Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
+                         const QTime &slotStart, const QTime &slotEnd, const QDate &date)
+{
+    Placement p;
+    const int d = DayNumber(dayText.left(2));
+    QTime start = slotStart, end = slotEnd;
+    const int schedule = FindCoveringSchedule(dm, dayText, employee, start, end);
+    if (schedule == -1) {
+        p.message = QStringLiteral("There is no work scheduled for this employee at this time.");
+        return p;
+    }
+    if (HasException(dm, employee, schedule, false, date)) {
+        p.message = QStringLiteral("Person has a non-working exception at this time.");
+        return p;
+    }
+    if (IsAlreadyScheduled(dm, employee, schedule, d, date)) {
+        p.message = TranslateText(QStringLiteral("Person cannot be scheduled due to time conflict "
+                                                 "with work period in selected area."));
+        return p;
+    }
+    if (!IsAvailable(dm, employee, dayText, start, end)) {
+        p.message = QStringLiteral("Person is not available to work at this time.");
+        return p;
+    }
+    const int h = PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
+    if (WouldExceedMaximumHours(dm, employee, h)) {
+        p.message = QStringLiteral("Person is working too many hours already to work at this time.");
+        return p;
+    }
+    if (IsScheduleFull(dm, schedule, d)) {
+        p.message = QStringLiteral("There are enough people already working at this time.");
+        return p;
+    }
+    p.ok = true;
+    p.schedule = schedule;
+    p.start = start;
+    p.end = end;
+    p.day = d;
+    return p;
+}

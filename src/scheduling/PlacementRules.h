@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+class TDM;
+
+// The rules that decide whether a person may be put to work at a time, each a question to the
+// tables of the data module; none changes data. Day texts are anything DayNumber reads (a code,
+// a day name, a column caption holding one). Values are bound as parameters.
+//
+// A shift whose end is earlier than its start runs past midnight: it counts end - start + 24
+// hours, and availability windows may run past midnight the same way.
+
+bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const QTime &start,
+                 const QTime &end);
+int ScheduledHours(TDM &dm, const QString &employee);
+bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours);
+bool IsScheduleFull(TDM &dm, int schedule, int day);
+// Callers that have no date pass day 0 of the date scale (QDate(1899, 12, 30)).
+bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
+                        const QDate &date);
+bool HasException(TDM &dm, const QString &employee, int schedule, bool working, const QDate &date);
+bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate &date);
+// The schedule whose shift covers the slot, -1 when none; on success the slot times become the
+// shift's times.
+int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee,
+                         QTime &slotStart, QTime &slotEnd);
+// The schedule's shift times; false (and the values left alone) when there is none.
+bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end);
+QString GetEmployeeCategory(TDM &dm, const QString &employee);
+QString GetEmployeeManager(TDM &dm, const QString &employee);
+int GetEmployeeColor(TDM &dm, const QString &employee);
+int GetCategoryColor(TDM &dm, const QString &category);
+// Whether the logged-in user may punch in now, by the clock-in windows around today's shifts.
+bool MayClockInNow(TDM &dm);
+
+struct Placement
+{
+    bool ok = false;
+    QString message; // the refusal, when not ok
+    int schedule = -1;
+    QTime start, end;
+    int day = 0;
+};
+
+// The rule applied when a user adds a person at a time: the first refusal ends it.
+Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
+                         const QTime &slotStart, const QTime &slotEnd, const QDate &date);
+
+// Placement rules' shared pieces.
+namespace PlacementRules {
+constexpr int White = 16777215;
+QDate dayZero(); // 30 December 1899
+} // namespace PlacementRules

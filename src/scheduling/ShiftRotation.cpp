@@ -1,0 +1,86 @@
+#include "scheduling/ShiftRotation.h"
+
+#include "common/Clock.h"
+#include "data/fDM.h"
+#include "scheduling/RotationCore.h"
+#include "scheduling/StaffMessages.h"
+#include "settings/Config.h"
+
+QStringList ListRotatingShifts(TDM &dm)
+{
+    Query &q = dm.qry1;
+    q.close();
+    q.setSql(QStringLiteral("SELECT Shift, Sequence FROM Shifts WHERE Sequence >= 1 AND Sequence "
+                            "<= 65535"));
+    q.open();
+    QList<RotationCore::RotatingShift> shifts;
+    for (int i = 0; i < q.recordCount(); ++i)
+        shifts.append({q.valueAt(i, 0).toString(), q.valueAt(i, 1).toInt()});
+    q.close();
+    return RotationCore::rotationOrder(shifts);
+}
+
+bool RotateShiftSchedules(TDM &dm)
+{
+    const QStringList order = ListRotatingShifts(dm);
+    if (order.isEmpty())
+        return false;
+    Query &q = dm.qry1;
+    q.close();
+    q.setSql(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules WHERE Shift IS NOT NULL "
+                            "ORDER BY Shift, ScheduleID"));
+    q.open();
+    QList<QPair<int, QString>> scheduleShifts;
+    for (int i = 0; i < q.recordCount(); ++i)
+        scheduleShifts.append({q.valueAt(i, 0).toInt(), q.valueAt(i, 1).toString()});
+    q.close();
+
+    const auto moves = RotationCore::rotationMoves(order, scheduleShifts);
+    if (moves.isEmpty())
+        return false;
+    Transaction tx(dm.DB);
+    q.setSql(QStringLiteral("UPDATE Schedules SET Shift = ? WHERE ScheduleID = ?"));
+    for (const auto &m : moves) {
+        q.bindValue(0, m.second);
+        q.bindValue(1, m.first);
+        q.execute();
+    }
+    q.close();
+    tx.commit();
+    return true;
+}
+
+void TimerRotateShiftsTimer(TDM &dm)
+{
+    TConfig &cfg = dm.config();
+    const QDate today = dm.clock().today();
+    if (!RotationCore::isDue(cfg.LastRotationDate, cfg.RotationPeriod, today))
+        return;
+    if (!RotateShiftSchedules(dm))
+        return;
+    cfg.LastRotationDate = RotationCore::advancedDate(cfg.LastRotationDate, cfg.RotationPeriod, today);
+    cfg.WriteSharedSettings();
+}
+
+void UpdateRotationTimer(TDM &dm)
+{
+    const TConfig &cfg = dm.config();
+    if (cfg.RotationPeriod != 0 && cfg.RotateShifts)
+        dm.TimerRotateShifts.start();
+    else
+        dm.TimerRotateShifts.stop();
+}
+
+void InstallSchedulingTimers(TDM &dm)
+{
+    QObject::connect(&dm.TimerRotateShifts, &QTimer::timeout, &dm, [&dm]() {
+        if (dm.DB.isConnected())
+            TimerRotateShiftsTimer(dm);
+    });
+    dm.startRotation = [&dm]() {
+        UpdateRotationTimer(dm);
+        if (dm.TimerRotateShifts.isActive())
+            TimerRotateShiftsTimer(dm);
+    };
+    dm.checkUnderstaffed = [&dm]() { CheckUnderstaffedSchedules(dm); };
+}
