@@ -31,7 +31,7 @@ int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &ou
 {
     const QString file = QDir(dir).filePath(Database::FileName);
     if (QFileInfo::exists(file)) {
-        err << "rostavo-cli: " << nativeFolder(dir) << " already holds a database ("
+        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
             << Database::FileName << "); nothing was changed.\n";
         return 1;
     }
