@@ -66,7 +66,8 @@ void TestSchema::initMakesWhatSqlite3Reads()
     const QStringList want =
         QString::fromUtf8(TestFolder::readFile(testDataPath(QStringLiteral("schema/expected.txt"))))
             .split('\n', Qt::SkipEmptyParts);
-    QVERIFY(!want.isEmpty());
+    QVERIFY2(!want.isEmpty(), "schema/expected.txt not found: run through ctest, which sets "
+                              "ROSTAVO_TEST_DATA");
     for (int i = 0; i < std::max(got.size(), want.size()); ++i)
         QCOMPARE(got.value(i), want.value(i));
 }
