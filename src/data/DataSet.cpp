@@ -210,10 +210,9 @@ QVariant DataSet::storedValue(int field) const
 {
     requireOpen();
     if (field < 0 || field >= m_fields.size()) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("Field number %1 not found in %2.")
-                              .arg(field)
-                              .arg(describe()));
+        throw EngineError(
+            EngineCode::General,
+            QStringLiteral("Field number %1 not found in %2.").arg(field).arg(describe()));
     }
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(field);
@@ -315,10 +314,9 @@ void DataSet::setValue(int field, const QVariant &value)
 {
     requireOpen();
     if (field < 0 || field >= m_fields.size()) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("Field number %1 not found in %2.")
-                              .arg(field)
-                              .arg(describe()));
+        throw EngineError(
+            EngineCode::General,
+            QStringLiteral("Field number %1 not found in %2.").arg(field).arg(describe()));
     }
     if (m_state != State::Edit && m_state != State::Insert) {
         throw EngineError(EngineCode::WrongState,
@@ -519,7 +517,8 @@ void DataSet::postEdit()
     QVariantList values;
     qint64 newRowid = m_current.rowid;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_sourceColumns.value(i).isEmpty() || FieldValue::same(m_buffer.at(i), m_current.values.value(i)))
+        if (m_sourceColumns.value(i).isEmpty() ||
+            FieldValue::same(m_buffer.at(i), m_current.values.value(i)))
             continue;
         sets << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" = ?");
         values << m_buffer.at(i);
@@ -568,13 +567,12 @@ void DataSet::postInsert()
         marks << QStringLiteral("?");
         values << m_buffer.at(i);
     }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                                  .arg(SqlText::quoteName(m_sourceTable))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(SqlText::quoteName(m_sourceTable),
-                                       cols.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", ")));
+    const QString sql =
+        cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteName(m_sourceTable))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(SqlText::quoteName(m_sourceTable), cols.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", ")));
     QSqlQuery q = m_db->impl()->run(sql, values, describe());
     const qint64 rowid = q.lastInsertId().toLongLong();
     setState(State::Browse);
@@ -624,10 +622,10 @@ void DataSet::deleteRecord()
             where << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" IS ?");
             values << m_current.values.value(i);
         }
-        QSqlQuery q = m_db->impl()->run(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                            .arg(SqlText::quoteName(m_sourceTable),
-                                                 where.join(QStringLiteral(" AND "))),
-                                        values, describe());
+        QSqlQuery q = m_db->impl()->run(
+            QStringLiteral("DELETE FROM %1 WHERE %2")
+                .arg(SqlText::quoteName(m_sourceTable), where.join(QStringLiteral(" AND "))),
+            values, describe());
         if (q.numRowsAffected() == 0) {
             throw EngineError(EngineCode::RowChanged,
                               QStringLiteral("The row of table \"%1\" was changed or deleted by "

@@ -75,9 +75,9 @@ public:
     // EngineCode::General.
     QVariant value(const QString &field) const;
     QVariant value(int field) const;
-    QString asString(const QString &field) const;    // stored text form; "" for NULL
-    int asInteger(const QString &field) const;       // 0 for NULL
-    bool asBoolean(const QString &field) const;      // false for NULL
+    QString asString(const QString &field) const;     // stored text form; "" for NULL
+    int asInteger(const QString &field) const;        // 0 for NULL
+    bool asBoolean(const QString &field) const;       // false for NULL
     QDateTime asDateTime(const QString &field) const; // a time lies on 30 Dec 1899
     QDate asDate(const QString &field) const;
     QTime asTime(const QString &field) const;
@@ -95,7 +95,8 @@ public:
 
     // Editing.
     bool canModify() const; // false for read-only query results
-    bool edit();            // true when editing; false when the handler abandoned it
+    // True when editing; false when the handler abandoned it. Without rows, edit() appends.
+    bool edit();
     void append();          // new row; unset fields get their defaults when posted
     void post();
     void cancel();
@@ -127,8 +128,8 @@ protected:
     explicit DataSet(Database &db, QObject *parent);
 
     // Subclass duties.
-    virtual QString describe() const = 0;          // "table \"Employees\"" for messages
-    virtual Sync sync(bool force);                 // re-read rows if stale
+    virtual QString describe() const = 0; // "table \"Employees\"" for messages
+    virtual Sync sync(bool force);        // re-read rows if stale
     virtual void afterWrite(qint64 rowid, bool inserted) = 0;
     virtual void afterDelete() = 0;
 

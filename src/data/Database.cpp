@@ -38,8 +38,7 @@ QString tableContext(const QString &table)
 
 QString withSeparator(const QString &folder)
 {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ||
-        folder.endsWith(QLatin1Char('\\')))
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
     return folder + QLatin1Char('/');
 }
@@ -56,14 +55,13 @@ EngineError sqliteError(int code, const QString &text, const QString &context,
     const QString where = context.isEmpty() ? QString() : QStringLiteral(" (") + context + ')';
     switch (primary) {
     case SQLITE_CORRUPT:
-        return EngineError(code == SQLITE_CORRUPT_INDEX ? EngineCode::DamagedIndex
-                                                        : EngineCode::DamagedTable,
-                           QStringLiteral("The database file \"%1\" is damaged%2: %3.")
-                               .arg(file, where, text));
+        return EngineError(
+            code == SQLITE_CORRUPT_INDEX ? EngineCode::DamagedIndex : EngineCode::DamagedTable,
+            QStringLiteral("The database file \"%1\" is damaged%2: %3.").arg(file, where, text));
     case SQLITE_NOTADB:
-        return EngineError(EngineCode::DamagedFile,
-                           QStringLiteral("The file \"%1\" is damaged or is not a database: %2.")
-                               .arg(file, text));
+        return EngineError(
+            EngineCode::DamagedFile,
+            QStringLiteral("The file \"%1\" is damaged or is not a database: %2.").arg(file, text));
     case SQLITE_IOERR:
         if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ) {
             return EngineError(EngineCode::ReadFailure,
@@ -111,8 +109,7 @@ EngineError sqliteError(int code, const QString &text, const QString &context,
     }
     if (context.isEmpty())
         return EngineError(EngineCode::General, QStringLiteral("SQL error: %1.").arg(text));
-    return EngineError(EngineCode::General,
-                       QStringLiteral("Error in %1: %2.").arg(context, text));
+    return EngineError(EngineCode::General, QStringLiteral("Error in %1: %2.").arg(context, text));
 }
 
 // ---- DDL ------------------------------------------------------------------------------------
@@ -457,7 +454,8 @@ FieldDef fieldFromInfo(const QString &name, const QString &declared, bool notNul
     f.name = name;
     f.required = notNull;
     const QString type = declared.trimmed().toUpper();
-    static const QRegularExpression textN(QStringLiteral("^(?:TEXT|VARCHAR|CHAR)\\s*\\(\\s*(\\d+)\\s*\\)$"));
+    static const QRegularExpression textN(
+        QStringLiteral("^(?:TEXT|VARCHAR|CHAR)\\s*\\(\\s*(\\d+)\\s*\\)$"));
     const QRegularExpressionMatch m = textN.match(type);
     if (m.hasMatch()) {
         f.type = FieldType::Text;
@@ -495,9 +493,11 @@ FieldDef fieldFromInfo(const QString &name, const QString &declared, bool notNul
             d = QStringLiteral("CURRENT_TIMESTAMP");
         else if (d.size() >= 2 && d.startsWith(QLatin1Char('\'')) && d.endsWith(QLatin1Char('\'')))
             d = d.mid(1, d.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-        else if (f.type == FieldType::Boolean && (d == QLatin1String("1") || d.toUpper() == QLatin1String("TRUE")))
+        else if (f.type == FieldType::Boolean &&
+                 (d == QLatin1String("1") || d.toUpper() == QLatin1String("TRUE")))
             d = QStringLiteral("True");
-        else if (f.type == FieldType::Boolean && (d == QLatin1String("0") || d.toUpper() == QLatin1String("FALSE")))
+        else if (f.type == FieldType::Boolean &&
+                 (d == QLatin1String("0") || d.toUpper() == QLatin1String("FALSE")))
             d = QStringLiteral("False");
         f.defaultValue = d;
     }
@@ -643,8 +643,8 @@ void Database::Impl::restructure(const QString &tableName, TableDef def, bool he
         // The autoinc counter must not fall back to the highest row left (ids are never reused).
         qint64 sequence = -1;
         if (!canonicalTableName(QStringLiteral("sqlite_sequence")).isEmpty()) {
-            QSqlQuery seq = run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"),
-                                {table}, ctx);
+            QSqlQuery seq =
+                run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table}, ctx);
             if (seq.next())
                 sequence = seq.value(0).toLongLong();
         }
@@ -659,7 +659,8 @@ void Database::Impl::restructure(const QString &tableName, TableDef def, bool he
         for (const FieldDef &f : def.fields) {
             QString cond;
             if (f.type == FieldType::Text && f.size > 0)
-                cond = QStringLiteral("length(%1) > %2").arg(SqlText::quoteName(f.name)).arg(f.size);
+                cond =
+                    QStringLiteral("length(%1) > %2").arg(SqlText::quoteName(f.name)).arg(f.size);
             else if (f.type == FieldType::Word)
                 cond = QStringLiteral("%1 < 0 OR %1 > 65535").arg(SqlText::quoteName(f.name));
             if (cond.isEmpty())

@@ -75,9 +75,9 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
     }
     for (const QString &name : p.named) {
         if (!named.contains(name)) {
-            throw EngineError(EngineCode::General,
-                              QStringLiteral("No value was given for the parameter \":%1\".")
-                                  .arg(name));
+            throw EngineError(
+                EngineCode::General,
+                QStringLiteral("No value was given for the parameter \":%1\".").arg(name));
         }
         q.bindValue(QLatin1Char(':') + name, FieldValue::bindable(named.value(name)));
     }
@@ -100,8 +100,7 @@ struct Column
 };
 
 // Reads the result columns of a statement without running it.
-bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *code,
-                     QString *text)
+bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *code, QString *text)
 {
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -116,7 +115,8 @@ bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *c
     for (int i = 0; i < n; ++i) {
         const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
         cols << Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
-                       str(sqlite3_column_table_name(st, i)), str(sqlite3_column_origin_name(st, i))};
+                       str(sqlite3_column_table_name(st, i)),
+                       str(sqlite3_column_origin_name(st, i))};
     }
     sqlite3_finalize(st);
     return true;
@@ -343,9 +343,13 @@ int Query::execute()
                                             .arg(e.message()));
         }
         total += d->totalChanges() - before;
+        // A rollback undoes rows in a way the change counters do not show: open tables must
+        // read theirs again.
+        const QVector<SqlText::Token> tokens = SqlText::tokenize(stmts.at(i));
+        if (!tokens.isEmpty() &&
+            tokens.first().text.compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)
+            ++d->generation;
     }
-    // Rows may have changed under open tables in ways they cannot see (a rollback in a script).
-    ++d->generation;
     m_rowsAffected = int(total);
     return m_rowsAffected;
 }

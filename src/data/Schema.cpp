@@ -6,8 +6,7 @@ namespace Schema {
 
 namespace {
 
-FieldDef text(const QString &name, int size, bool required = false,
-              const QString &dflt = QString())
+FieldDef text(const QString &name, int size, bool required = false, const QString &dflt = QString())
 {
     return FieldDef{name, FieldType::Text, size, required, dflt};
 }
@@ -78,12 +77,10 @@ QList<TableDef> build()
 
     t << TableDef{QStringLiteral("Schedules"),
                   {typed(QStringLiteral("ScheduleID"), FieldType::AutoInc, true),
-                   text(QStringLiteral("Description"), 25, true),
-                   text(QStringLiteral("Shift"), 15),
+                   text(QStringLiteral("Description"), 25, true), text(QStringLiteral("Shift"), 15),
                    text(QStringLiteral("Category"), 15),
                    typed(QStringLiteral("PeopleNeeded"), FieldType::Word),
-                   text(QStringLiteral("Days"), 14),
-                   text(QStringLiteral("Manager"), 25)},
+                   text(QStringLiteral("Days"), 14), text(QStringLiteral("Manager"), 25)},
                   {primary({QStringLiteral("ScheduleID")}),
                    index(QStringLiteral("Shift"), {QStringLiteral("Shift")})},
                   TableVersion{1, 1},
@@ -109,41 +106,39 @@ QList<TableDef> build()
                   TableVersion{1, 3},
                   QStringLiteral("Shifts")};
 
-    t << TableDef{QStringLiteral("ScheduledEmployees"),
-                  {typed(QStringLiteral("ID"), FieldType::AutoInc, true),
-                   typed(QStringLiteral("ScheduleID"), FieldType::Integer),
-                   text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
-                   typed(QStringLiteral("Day"), FieldType::Integer),
-                   text(QStringLiteral("Comment"), 100)},
-                  {primary({QStringLiteral("ID")}),
-                   index(QStringLiteral("EmployeeID"), {QStringLiteral("EmployeeID")}),
-                   index(QStringLiteral("ScheduleID"), {QStringLiteral("ScheduleID")}),
-                   index(QStringLiteral("ScheduleIDEmployeeIDDay"),
-                         {QStringLiteral("ScheduleID"), QStringLiteral("EmployeeID"),
-                          QStringLiteral("Day")}),
-                   index(QStringLiteral("EmployeeIDDay"),
-                         {QStringLiteral("EmployeeID"), QStringLiteral("Day")}),
-                   index(QStringLiteral("ScheduleIDDay"),
-                         {QStringLiteral("ScheduleID"), QStringLiteral("Day")})},
-                  TableVersion{1, 2},
-                  QStringLiteral("Scheduled Employees")};
+    t << TableDef{
+        QStringLiteral("ScheduledEmployees"),
+        {typed(QStringLiteral("ID"), FieldType::AutoInc, true),
+         typed(QStringLiteral("ScheduleID"), FieldType::Integer),
+         text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
+         typed(QStringLiteral("Day"), FieldType::Integer), text(QStringLiteral("Comment"), 100)},
+        {primary({QStringLiteral("ID")}),
+         index(QStringLiteral("EmployeeID"), {QStringLiteral("EmployeeID")}),
+         index(QStringLiteral("ScheduleID"), {QStringLiteral("ScheduleID")}),
+         index(QStringLiteral("ScheduleIDEmployeeIDDay"),
+               {QStringLiteral("ScheduleID"), QStringLiteral("EmployeeID"), QStringLiteral("Day")}),
+         index(QStringLiteral("EmployeeIDDay"),
+               {QStringLiteral("EmployeeID"), QStringLiteral("Day")}),
+         index(QStringLiteral("ScheduleIDDay"),
+               {QStringLiteral("ScheduleID"), QStringLiteral("Day")})},
+        TableVersion{1, 2},
+        QStringLiteral("Scheduled Employees")};
 
-    t << TableDef{QStringLiteral("Exceptions"),
-                  {typed(QStringLiteral("ID"), FieldType::AutoInc, true),
-                   text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
-                   typed(QStringLiteral("ScheduleID"), FieldType::Integer),
-                   typed(QStringLiteral("DateFrom"), FieldType::Date),
-                   typed(QStringLiteral("DateTo"), FieldType::Date),
-                   typed(QStringLiteral("TimeFrom"), FieldType::Time),
-                   typed(QStringLiteral("TimeTo"), FieldType::Time),
-                   typed(QStringLiteral("Working"), FieldType::Boolean),
-                   text(QStringLiteral("Reason"), 100),
-                   text(QStringLiteral("Comments"), 250),
-                   typed(QStringLiteral("Approved"), FieldType::Boolean, false,
-                         QStringLiteral("True"))},
-                  {primary({QStringLiteral("ID")})},
-                  TableVersion{1, 1},
-                  QStringLiteral("Exceptions")};
+    t << TableDef{
+        QStringLiteral("Exceptions"),
+        {typed(QStringLiteral("ID"), FieldType::AutoInc, true),
+         text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
+         typed(QStringLiteral("ScheduleID"), FieldType::Integer),
+         typed(QStringLiteral("DateFrom"), FieldType::Date),
+         typed(QStringLiteral("DateTo"), FieldType::Date),
+         typed(QStringLiteral("TimeFrom"), FieldType::Time),
+         typed(QStringLiteral("TimeTo"), FieldType::Time),
+         typed(QStringLiteral("Working"), FieldType::Boolean), text(QStringLiteral("Reason"), 100),
+         text(QStringLiteral("Comments"), 250),
+         typed(QStringLiteral("Approved"), FieldType::Boolean, false, QStringLiteral("True"))},
+        {primary({QStringLiteral("ID")})},
+        TableVersion{1, 1},
+        QStringLiteral("Exceptions")};
 
     t << TableDef{QStringLiteral("EmployeeTime"),
                   {typed(QStringLiteral("ID"), FieldType::AutoInc, true),
@@ -156,20 +151,20 @@ QList<TableDef> build()
                   TableVersion{1, 0},
                   QStringLiteral("Employee Time")};
 
-    t << TableDef{QStringLiteral("Messages"),
-                  {text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
-                   typed(QStringLiteral("MessageTimeStamp"), FieldType::DateTime),
-                   text(QStringLiteral("Message"), MessageWidth),
-                   typed(QStringLiteral("Read"), FieldType::Boolean, false,
-                         QStringLiteral("False"))},
-                  {primary({QStringLiteral("EmployeeID"), QStringLiteral("MessageTimeStamp")}),
-                   index(QStringLiteral("EmployeeIDRead"),
-                         {QStringLiteral("EmployeeID"), QStringLiteral("Read")}),
-                   index(QStringLiteral("EmployeeIDMessageTimeStamp"),
-                         {QStringLiteral("EmployeeID"), QStringLiteral("Message"),
-                          QStringLiteral("MessageTimeStamp")})},
-                  TableVersion{1, 0},
-                  QStringLiteral("Messages")};
+    t << TableDef{
+        QStringLiteral("Messages"),
+        {text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
+         typed(QStringLiteral("MessageTimeStamp"), FieldType::DateTime),
+         text(QStringLiteral("Message"), MessageWidth),
+         typed(QStringLiteral("Read"), FieldType::Boolean, false, QStringLiteral("False"))},
+        {primary({QStringLiteral("EmployeeID"), QStringLiteral("MessageTimeStamp")}),
+         index(QStringLiteral("EmployeeIDRead"),
+               {QStringLiteral("EmployeeID"), QStringLiteral("Read")}),
+         index(QStringLiteral("EmployeeIDMessageTimeStamp"),
+               {QStringLiteral("EmployeeID"), QStringLiteral("Message"),
+                QStringLiteral("MessageTimeStamp")})},
+        TableVersion{1, 0},
+        QStringLiteral("Messages")};
 
     t << TableDef{QStringLiteral("EmployeesAvailable"),
                   {text(QStringLiteral("EmployeeID"), EmployeeIdWidth),
@@ -210,9 +205,12 @@ QStringList tableNames()
 
 QStringList requiredTables()
 {
-    return {QStringLiteral("Categories"), QStringLiteral("Employees"),
-            QStringLiteral("ScheduledEmployees"), QStringLiteral("Schedules"),
-            QStringLiteral("Shifts"), QStringLiteral("Users")};
+    return {QStringLiteral("Categories"),
+            QStringLiteral("Employees"),
+            QStringLiteral("ScheduledEmployees"),
+            QStringLiteral("Schedules"),
+            QStringLiteral("Shifts"),
+            QStringLiteral("Users")};
 }
 
 void createDatabase(const QString &folder)

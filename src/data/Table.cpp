@@ -138,18 +138,18 @@ Order computeOrder(const TableDef &def, const QString &indexName, const QStringL
         for (const QString &f : fields) {
             const int i = def.fieldIndex(f.trimmed());
             if (i < 0) {
-                throw EngineError(EngineCode::General,
-                                  QStringLiteral("Field \"%1\" not found in table \"%2\".")
-                                      .arg(f, def.name));
+                throw EngineError(
+                    EngineCode::General,
+                    QStringLiteral("Field \"%1\" not found in table \"%2\".").arg(f, def.name));
             }
             o.keys << i;
         }
     } else {
         const IndexDef *idx = def.index(indexName);
         if (!idx && !indexName.isEmpty()) {
-            throw EngineError(EngineCode::General,
-                              QStringLiteral("Index \"%1\" not found in table \"%2\".")
-                                  .arg(indexName, def.name));
+            throw EngineError(
+                EngineCode::General,
+                QStringLiteral("Index \"%1\" not found in table \"%2\".").arg(indexName, def.name));
         }
         if (idx) {
             for (const QString &f : idx->fields)
@@ -267,8 +267,7 @@ QString le(const QString &c, const QVariant &v, QVariantList &b)
 }
 
 // The key (k0, k1, ...) compared as a whole with the bound values, lexicographically.
-QString bound(const QStringList &cols, const QVariantList &vals, int k, bool lower,
-              QVariantList &b)
+QString bound(const QStringList &cols, const QVariantList &vals, int k, bool lower, QVariantList &b)
 {
     const QString &c = cols.at(k);
     const QVariant &v = vals.at(k);
@@ -416,7 +415,8 @@ void Table::afterWrite(qint64 rowid, bool inserted)
     bool inPlace = !inserted && onlyOurs && rowid == m_current.rowid && m_pos >= 0 &&
                    m_pos < int(m_rows.size()) && m_rows[size_t(m_pos)].rowid == rowid;
     for (int i : m_orderColumns) {
-        if (inPlace && i >= 0 && !FieldValue::same(fresh.values.value(i), m_current.values.value(i)))
+        if (inPlace && i >= 0 &&
+            !FieldValue::same(fresh.values.value(i), m_current.values.value(i)))
             inPlace = false;
     }
     m_current = fresh;
@@ -480,7 +480,8 @@ bool Table::findKey(const QVariantList &key)
     for (int r = 0; r < int(m_rows.size()); ++r) {
         bool match = true;
         for (int k = 0; k < wanted.size() && match; ++k)
-            match = FieldValue::same(m_rows[size_t(r)].values.value(m_keyColumns.at(k)), wanted.at(k));
+            match =
+                FieldValue::same(m_rows[size_t(r)].values.value(m_keyColumns.at(k)), wanted.at(k));
         if (match) {
             m_pos = r;
             setCurrentFromPosition();
@@ -595,7 +596,7 @@ TableVersion Table::version()
     return m_db->tableVersion(m_tableName);
 }
 
-template<typename Fn> void Table::maintain(Fn fn)
+template <typename Fn> void Table::maintain(Fn fn)
 {
     requireDatabase();
     if (isOpen() && !m_exclusive) {

@@ -94,7 +94,7 @@ private:
     std::vector<Row> loadRows();
     int compareOrder(const Row &a, const Row &b) const;
     QVariant keyValue(int field, const QVariant &v) const;
-    template<typename Fn> void maintain(Fn fn);
+    template <typename Fn> void maintain(Fn fn);
 
     QString m_tableName;
     TableDef m_def;

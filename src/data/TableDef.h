@@ -23,7 +23,7 @@ struct FieldDef
 {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;         // Text only
+    int size = 0; // Text only
     bool required = false;
     // The default as the layouts write it: a number ("0"), a text ("U"), "True"/"False" for a
     // boolean, "CURRENT_DATE" / "CURRENT_TIME" / "CURRENT_TIMESTAMP" for the local date, time or
@@ -59,8 +59,8 @@ struct TableVersion
 struct TableDef
 {
     QString name;
-    QList<FieldDef> fields;   // in stored order
-    QList<IndexDef> indexes;  // the primary index first when the table has one
+    QList<FieldDef> fields;  // in stored order
+    QList<IndexDef> indexes; // the primary index first when the table has one
     TableVersion version;
     QString description;
 

@@ -150,8 +150,8 @@ void TestEngine::findKey_data()
 
     QTest::newRow("full key") << QVariantList{"Ann", 2, QTime(8, 0)} << "2/08:00:00";
     QTest::newRow("full key, time as text") << QVariantList{"Ann", 2, "08:00:00"} << "2/08:00:00";
-    QTest::newRow("NULL day matches NULL") << QVariantList{"Ann", QVariant(), QTime(9, 0)}
-                                           << "NULL/09:00:00";
+    QTest::newRow("NULL day matches NULL")
+        << QVariantList{"Ann", QVariant(), QTime(9, 0)} << "NULL/09:00:00";
     QTest::newRow("all NULL") << QVariantList{"Ann", QVariant(), QVariant()} << "NULL/NULL";
     QTest::newRow("leading fields, NULL first") << QVariantList{"Ann"} << "NULL/NULL";
     QTest::newRow("two leading fields") << QVariantList{"Ann", 2} << "2/08:00:00";
@@ -176,7 +176,8 @@ void TestEngine::findKey()
     QCOMPARE(hit, !found.isEmpty());
     if (hit) {
         const auto show = [&](const char *f) {
-            return t.isNull(QLatin1String(f)) ? QStringLiteral("NULL") : t.asString(QLatin1String(f));
+            return t.isNull(QLatin1String(f)) ? QStringLiteral("NULL")
+                                              : t.asString(QLatin1String(f));
         };
         QCOMPARE(show("Day") + QLatin1Char('/') + show("TimeFrom"), found);
     } else {
@@ -193,8 +194,8 @@ void TestEngine::setRange_data()
 
     QTest::newRow("one employee") << "EmployeeIDDay" << QVariantList{"Bea"} << QVariantList{"Bea"}
                                   << QStringList{"3", "4", "2"};
-    QTest::newRow("employee and day") << "EmployeeIDDay" << QVariantList{"Bea", 2}
-                                      << QVariantList{"Bea", 2} << QStringList{"4"};
+    QTest::newRow("employee and day")
+        << "EmployeeIDDay" << QVariantList{"Bea", 2} << QVariantList{"Bea", 2} << QStringList{"4"};
     QTest::newRow("NULL day only") << "EmployeeIDDay" << QVariantList{"Bea", QVariant()}
                                    << QVariantList{"Bea", QVariant()} << QStringList{"3"};
     QTest::newRow("from NULL up to day 2") << "EmployeeIDDay" << QVariantList{"Bea", QVariant()}
@@ -203,8 +204,8 @@ void TestEngine::setRange_data()
                                       << QVariantList{"Bea", 2} << QStringList{"1", "3", "4"};
     QTest::newRow("empty range") << "EmployeeIDDay" << QVariantList{"Dan"} << QVariantList{"Eve"}
                                  << QStringList{};
-    QTest::newRow("schedule index") << "ScheduleID" << QVariantList{10} << QVariantList{10}
-                                    << QStringList{"1", "2", "4"};
+    QTest::newRow("schedule index")
+        << "ScheduleID" << QVariantList{10} << QVariantList{10} << QStringList{"1", "2", "4"};
 }
 
 void TestEngine::setRange()
@@ -252,8 +253,7 @@ void TestEngine::locateAndOrderFields()
     QCOMPARE(seen, QStringList({"Night", "Early", "Late"}));
     QVERIFY(t.findKey({QTime(14, 0)}));
     QCOMPARE(t.asString(QStringLiteral("Shift")), QStringLiteral("Early"));
-    QCOMPARE(engineCode([&] { t.setOrderFields({QStringLiteral("Nope")}); }),
-             EngineCode::General);
+    QCOMPARE(engineCode([&] { t.setOrderFields({QStringLiteral("Nope")}); }), EngineCode::General);
     t.setOrderFields({});
     t.first();
     QCOMPARE(t.asString(QStringLiteral("Shift")), QStringLiteral("Early"));
@@ -316,7 +316,9 @@ void TestEngine::valuesStoredCanonically()
     exc.post();
     Table et(*m_db, QStringLiteral("EmployeeTime"));
     et.open();
-    et.appendRecord({{}, QStringLiteral("Ann"), QDateTime(QDate(2024, 5, 6), QTime(8, 0, 1, 250)),
+    et.appendRecord({{},
+                     QStringLiteral("Ann"),
+                     QDateTime(QDate(2024, 5, 6), QTime(8, 0, 1, 250)),
                      QDate(2024, 5, 7)});
 
     RawDb raw(m_db->filePath());
@@ -344,8 +346,17 @@ void TestEngine::sqlUnderstandsTrueFalseAndQuotedDates()
     Table exc(*m_db, QStringLiteral("Exceptions"));
     exc.open();
     exc.appendRecord({{}, QStringLiteral("Ann"), 1, QDate(2024, 5, 1), QDate(2024, 5, 3)});
-    exc.appendRecord({{}, QStringLiteral("Bob"), 1, QDate(2024, 5, 6), QDate(2024, 5, 9), {}, {},
-                      false, {}, {}, false});
+    exc.appendRecord({{},
+                      QStringLiteral("Bob"),
+                      1,
+                      QDate(2024, 5, 6),
+                      QDate(2024, 5, 9),
+                      {},
+                      {},
+                      false,
+                      {},
+                      {},
+                      false});
     Query q(*m_db);
     q.setSql(QStringLiteral("SELECT [EmployeeID] FROM Exceptions WHERE Approved = True AND "
                             "DateFrom <= '2024-05-06' AND DateTo >= '2024-05-02'"));
@@ -363,29 +374,37 @@ void TestEngine::invalidValueWritesNothing_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("text too long") << "Employees" << "FirstName" << QVariant("Bartholomew-Alexander")
+    QTest::newRow("text too long") << "Employees"
+                                   << "FirstName" << QVariant("Bartholomew-Alexander")
                                    << "Field \"FirstName\" of table \"Employees\" holds at most "
                                       "20 characters; the value has 21.";
-    QTest::newRow("word above range") << "Employees" << "Priority" << QVariant(70000)
+    QTest::newRow("word above range") << "Employees"
+                                      << "Priority" << QVariant(70000)
                                       << "Field \"Priority\" of table \"Employees\" takes a whole "
                                          "number from 0 to 65535, not \"70000\".";
-    QTest::newRow("word below range") << "Shifts" << "Sequence" << QVariant(-1)
+    QTest::newRow("word below range") << "Shifts"
+                                      << "Sequence" << QVariant(-1)
                                       << "Field \"Sequence\" of table \"Shifts\" takes a whole "
                                          "number from 0 to 65535, not \"-1\".";
-    QTest::newRow("word not a number") << "Employees" << "MaximumHours" << QVariant("forty")
+    QTest::newRow("word not a number") << "Employees"
+                                       << "MaximumHours" << QVariant("forty")
                                        << "Field \"MaximumHours\" of table \"Employees\" takes a "
                                           "whole number from 0 to 65535, not \"forty\".";
-    QTest::newRow("integer beyond 32 bits") << "Employees" << "Color" << QVariant(qlonglong(1) << 33)
+    QTest::newRow("integer beyond 32 bits") << "Employees"
+                                            << "Color" << QVariant(qlonglong(1) << 33)
                                             << "Field \"Color\" of table \"Employees\" takes a "
                                                "whole number from -2147483648 to 2147483647, not "
                                                "\"8589934592\".";
-    QTest::newRow("not a date") << "Employees" << "PasswordLastChanged" << QVariant("06/05/2024")
+    QTest::newRow("not a date") << "Employees"
+                                << "PasswordLastChanged" << QVariant("06/05/2024")
                                 << "Field \"PasswordLastChanged\" of table \"Employees\" takes a "
                                    "date (yyyy-MM-dd), not \"06/05/2024\".";
-    QTest::newRow("required missing") << "Employees" << "EmployeeID" << QVariant()
+    QTest::newRow("required missing") << "Employees"
+                                      << "EmployeeID" << QVariant()
                                       << "Field \"EmployeeID\" of table \"Employees\" needs a "
                                          "value.";
-    QTest::newRow("required set to empty text") << "Categories" << "Color" << QVariant("")
+    QTest::newRow("required set to empty text") << "Categories"
+                                                << "Color" << QVariant("")
                                                 << "Field \"Color\" of table \"Categories\" needs "
                                                    "a value.";
 }
@@ -439,16 +458,17 @@ void TestEngine::keyViolation_data()
 
     QTest::newRow("text key") << "Categories" << QVariantList{"Cooks"} << QVariantList{"Cooks"}
                               << true;
-    QTest::newRow("key case differs") << "Categories" << QVariantList{"Cooks"}
-                                      << QVariantList{"cooks"} << false;
-    QTest::newRow("NULL parts equal") << "EmployeesAvailable" << QVariantList{"Ann", QVariant(), QVariant()}
-                                      << QVariantList{"Ann", QVariant(), QVariant()} << true;
-    QTest::newRow("NULL day, same time") << "EmployeesAvailable"
-                                         << QVariantList{"Ann", QVariant(), QTime(8, 0)}
-                                         << QVariantList{"Ann", QVariant(), "08:00:00"} << true;
-    QTest::newRow("NULL against a value") << "EmployeesAvailable"
-                                          << QVariantList{"Ann", QVariant(), QTime(8, 0)}
-                                          << QVariantList{"Ann", 1, QTime(8, 0)} << false;
+    QTest::newRow("key case differs")
+        << "Categories" << QVariantList{"Cooks"} << QVariantList{"cooks"} << false;
+    QTest::newRow("NULL parts equal")
+        << "EmployeesAvailable" << QVariantList{"Ann", QVariant(), QVariant()}
+        << QVariantList{"Ann", QVariant(), QVariant()} << true;
+    QTest::newRow("NULL day, same time")
+        << "EmployeesAvailable" << QVariantList{"Ann", QVariant(), QTime(8, 0)}
+        << QVariantList{"Ann", QVariant(), "08:00:00"} << true;
+    QTest::newRow("NULL against a value")
+        << "EmployeesAvailable" << QVariantList{"Ann", QVariant(), QTime(8, 0)}
+        << QVariantList{"Ann", 1, QTime(8, 0)} << false;
     QTest::newRow("message key") << "Messages"
                                  << QVariantList{"Ann", QDateTime(QDate(2024, 1, 2), QTime(3, 4))}
                                  << QVariantList{"Ann", QDateTime(QDate(2024, 1, 2), QTime(3, 4))}
@@ -717,6 +737,15 @@ void TestEngine::transactions()
     } // rolled back
     QCOMPARE(t.recordCount(), 1);
     QCOMPARE(engineCode([&] { m_db->commit(); }), EngineCode::WrongState);
+
+    // After flush the database file alone (copied without its log) holds the rows.
+    t.flush();
+    TestFolder copy;
+    QVERIFY(QFile::copy(m_db->filePath(), copy.file(Database::FileName)));
+    Database copied(copy.path());
+    Table c(copied, QStringLiteral("Categories"));
+    c.open();
+    QCOMPARE(c.recordCount(), 1);
 }
 
 void TestEngine::queryParametersAndResults()
@@ -823,8 +852,7 @@ void TestEngine::queryReadOnlyAndErrors()
     for (const char *sql :
          {"SELECT DISTINCT Category FROM Employees", "SELECT * FROM Employees, Categories",
           "SELECT Category, count(*) FROM Employees GROUP BY Category",
-          "SELECT EmployeeID || '!' AS X FROM Employees",
-          "SELECT * FROM (SELECT * FROM Employees)",
+          "SELECT EmployeeID || '!' AS X FROM Employees", "SELECT * FROM (SELECT * FROM Employees)",
           "SELECT Category FROM Categories UNION SELECT Category FROM Employees"}) {
         q.setSql(QString::fromLatin1(sql));
         q.open();
@@ -861,11 +889,12 @@ void TestEngine::executeScript()
     QCOMPARE(q.execute(), 1);
 
     QString message;
-    QCOMPARE(engineCode([&] {
-                 q.executeScript(QStringLiteral("DELETE FROM Categories WHERE Category = 'A'; "
-                                                "INSERT INTO Nowhere VALUES (1);"));
-             },
-                        &message),
+    QCOMPARE(engineCode(
+                 [&] {
+                     q.executeScript(QStringLiteral("DELETE FROM Categories WHERE Category = 'A'; "
+                                                    "INSERT INTO Nowhere VALUES (1);"));
+                 },
+                 &message),
              EngineCode::General);
     QVERIFY2(message.startsWith(QLatin1String("Statement 2 of 2:")), qPrintable(message));
     QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM Categories")).toInt(), 1);
@@ -883,10 +912,12 @@ void TestEngine::restructureKeepsRows()
     QCOMPARE(def.version, (TableVersion{1, 3}));
     // Delete a field and an index, insert one, retype one, add an index; new version.
     def.fields.removeAt(def.fieldIndex(QStringLiteral("Color")));
-    def.fields.insert(1, FieldDef{QStringLiteral("Note"), FieldType::Text, 30, false, QStringLiteral("n/a")});
+    def.fields.insert(
+        1, FieldDef{QStringLiteral("Note"), FieldType::Text, 30, false, QStringLiteral("n/a")});
     def.fields[def.fieldIndex(QStringLiteral("Sequence"))].type = FieldType::Integer;
     def.indexes.removeAt(1);
-    def.indexes << IndexDef{QStringLiteral("ShiftManager"), {QStringLiteral("Manager")}, false, false};
+    def.indexes << IndexDef{
+        QStringLiteral("ShiftManager"), {QStringLiteral("Manager")}, false, false};
     def.version = TableVersion{1, 4};
     def.description = QStringLiteral("Shifts, restructured");
     s.restructure(def);
@@ -914,7 +945,8 @@ void TestEngine::restructureKeepsRows()
     sched.deleteRecord();
     sched.close();
     TableDef sd = m_db->tableDef(QStringLiteral("Schedules"));
-    sd.fields << FieldDef{QStringLiteral("Extra"), FieldType::Boolean, 0, false, QStringLiteral("True")};
+    sd.fields << FieldDef{QStringLiteral("Extra"), FieldType::Boolean, 0, false,
+                          QStringLiteral("True")};
     sched.restructure(sd);
     sched.open();
     sched.appendRecord({{}, QStringLiteral("S9")});

@@ -69,8 +69,10 @@ void TestMaintenance::fill(int rows)
     t.open();
     const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
     for (int i = 0; i < rows; ++i) {
-        t.appendRecord({{}, QStringLiteral("Employee number %1").arg(i % 37),
-                        start.addSecs(3600 * i), start.addSecs(3600 * i + 1800)});
+        t.appendRecord({{},
+                        QStringLiteral("Employee number %1").arg(i % 37),
+                        start.addSecs(3600 * i),
+                        start.addSecs(3600 * i + 1800)});
     }
     t.close();
     tr.commit();
@@ -268,7 +270,8 @@ void TestMaintenance::olderFormatIsUpgraded()
     QCOMPARE(m_db->tableVersion(QStringLiteral("Categories")), (TableVersion{1, 1}));
     QCOMPARE(m_db->tableVersion(QStringLiteral("Employees")), (TableVersion{1, 3}));
     QCOMPARE(m_db->tableVersion(QStringLiteral("Shifts")), (TableVersion{1, 0}));
-    QCOMPARE(m_db->tableDef(QStringLiteral("Exceptions")).description, QStringLiteral("Exceptions"));
+    QCOMPARE(m_db->tableDef(QStringLiteral("Exceptions")).description,
+             QStringLiteral("Exceptions"));
 }
 
 void TestMaintenance::newerFormatIsRefused()

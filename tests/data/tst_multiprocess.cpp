@@ -75,8 +75,8 @@ const QString LockedQuestion = QStringLiteral("The record you are trying to edit
 
 #define PEER(cmd, want)                                                                            \
     do {                                                                                           \
-        const QString r_ = peer.send(cmd);                                                        \
-        QVERIFY2(replyIs(r_, want), qPrintable(r_));                                              \
+        const QString r_ = peer.send(cmd);                                                         \
+        QVERIFY2(replyIs(r_, want), qPrintable(r_));                                               \
     } while (false)
 
 class TestMultiProcess : public QObject
@@ -181,7 +181,8 @@ void TestMultiProcess::rowChangedElsewhereSinceRead()
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Description"), QStringLiteral("mine"));
     // A statement of the other copy changes the row meanwhile: the post is refused.
-    PEER(QStringList({"sql", "UPDATE Categories SET Description = 'theirs' WHERE Category = 'Cooks'"}),
+    PEER(QStringList(
+             {"sql", "UPDATE Categories SET Description = 'theirs' WHERE Category = 'Cooks'"}),
          "OK 1");
     QCOMPARE(engineCode([&] { t.post(); }), EngineCode::RowChanged);
     t.cancel();
@@ -198,7 +199,8 @@ void TestMultiProcess::rowChangedElsewhereSinceRead()
     PEER(QStringList({"delete", "Categories"}), "OK");
     QCOMPARE(engineCode([&] { t.edit(); }), EngineCode::RowChanged);
     QCOMPARE(t.recordCount(), 1); // and the table sees the other copy's delete
-    PEER(QStringList({"sql", "INSERT INTO Categories (Category, Color) VALUES ('Bar', 3)"}), "OK 1");
+    PEER(QStringList({"sql", "INSERT INTO Categories (Category, Color) VALUES ('Bar', 3)"}),
+         "OK 1");
     QCOMPARE(t.recordCount(), 2);
 }
 

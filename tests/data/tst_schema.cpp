@@ -53,18 +53,21 @@ void TestSchema::initMakesWhatSqlite3Reads()
     // and the recorded versions, checked line by line against the layouts the program documents.
     QProcess p;
     p.setProgram(sqlite3);
-    p.setArguments({QStringLiteral("-separator"), QStringLiteral("|"), dir + QStringLiteral("/Rostavo.db")});
+    p.setArguments(
+        {QStringLiteral("-separator"), QStringLiteral("|"), dir + QStringLiteral("/Rostavo.db")});
     p.start();
     QVERIFY(p.waitForStarted());
     p.write(TestFolder::readFile(testDataPath(QStringLiteral("schema/listing.sql"))));
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
-    const QStringList got = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    const QStringList want = QString::fromUtf8(TestFolder::readFile(
-                                                   testDataPath(QStringLiteral("schema/expected.txt"))))
-                                 .split('\n', Qt::SkipEmptyParts);
-    QVERIFY(!want.isEmpty());
+    const QStringList got =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList want =
+        QString::fromUtf8(TestFolder::readFile(testDataPath(QStringLiteral("schema/expected.txt"))))
+            .split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!want.isEmpty(), "schema/expected.txt not found: run through ctest, which sets "
+                              "ROSTAVO_TEST_DATA");
     for (int i = 0; i < std::max(got.size(), want.size()); ++i)
         QCOMPARE(got.value(i), want.value(i));
 }
@@ -82,7 +85,8 @@ void TestSchema::initRefusesAnExistingDatabase()
     const QString file = folder.file(Database::FileName);
     const QByteArray bytes = TestFolder::readFile(file);
     const QDateTime modified = QFileInfo(file).lastModified();
-    const QStringList listing = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList listing =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QString err;
     QCOMPARE(cli({QStringLiteral("init"), folder.path()}, nullptr, &err), 1);
@@ -107,7 +111,8 @@ void TestSchema::initUsageAndUnwritablePlaces()
     const QString plainFile = folder.file(QStringLiteral("not-a-folder"));
     QVERIFY(TestFolder::writeFile(plainFile, "x"));
     QCOMPARE(cli({QStringLiteral("init"), plainFile + QStringLiteral("/data")}, nullptr, &err), 1);
-    QVERIFY2(err.startsWith(QLatin1String("rostavo-cli: Cannot create the folder")), qPrintable(err));
+    QVERIFY2(err.startsWith(QLatin1String("rostavo-cli: Cannot create the folder")),
+             qPrintable(err));
 }
 
 void TestSchema::layoutsReadBackAsDescribed()
@@ -125,24 +130,25 @@ void TestSchema::layoutsReadBackAsDescribed()
     }
     // The current versions the schema upgrade counts on.
     const QList<QPair<const char *, TableVersion>> versions{
-        {"Categories", {1, 1}}, {"Employees", {1, 3}}, {"Exceptions", {1, 1}},
-        {"ScheduledEmployees", {1, 2}}, {"Schedules", {1, 1}}, {"Shifts", {1, 3}},
-        {"Users", {1, 0}}, {"EmployeeTime", {1, 0}}, {"Messages", {1, 0}},
-        {"EmployeesAvailable", {1, 0}}};
+        {"Categories", {1, 1}}, {"Employees", {1, 3}},
+        {"Exceptions", {1, 1}}, {"ScheduledEmployees", {1, 2}},
+        {"Schedules", {1, 1}},  {"Shifts", {1, 3}},
+        {"Users", {1, 0}},      {"EmployeeTime", {1, 0}},
+        {"Messages", {1, 0}},   {"EmployeesAvailable", {1, 0}}};
     for (const auto &v : versions)
         QCOMPARE(db.tableVersion(QLatin1String(v.first)), v.second);
     // A table made from a layout reads back as that layout, any fields and indexes.
-    TableDef old{QStringLiteral("OldShifts"),
-                 {FieldDef{QStringLiteral("Shift"), FieldType::Text, 15, true, {}},
-                  FieldDef{QStringLiteral("StartTime"), FieldType::Time, 0, false, {}},
-                  FieldDef{QStringLiteral("Stamp"), FieldType::DateTime, 0, false,
-                           QStringLiteral("CURRENT_TIMESTAMP")},
-                  FieldDef{QStringLiteral("Note"), FieldType::Text, 0, false,
-                           QStringLiteral("it's")}},
-                 {IndexDef{{}, {QStringLiteral("Shift")}, true, true},
-                  IndexDef{QStringLiteral("Start"), {QStringLiteral("StartTime")}, false, true}},
-                 TableVersion{1, 0},
-                 QStringLiteral("Shifts")};
+    TableDef old{
+        QStringLiteral("OldShifts"),
+        {FieldDef{QStringLiteral("Shift"), FieldType::Text, 15, true, {}},
+         FieldDef{QStringLiteral("StartTime"), FieldType::Time, 0, false, {}},
+         FieldDef{QStringLiteral("Stamp"), FieldType::DateTime, 0, false,
+                  QStringLiteral("CURRENT_TIMESTAMP")},
+         FieldDef{QStringLiteral("Note"), FieldType::Text, 0, false, QStringLiteral("it's")}},
+        {IndexDef{{}, {QStringLiteral("Shift")}, true, true},
+         IndexDef{QStringLiteral("Start"), {QStringLiteral("StartTime")}, false, true}},
+        TableVersion{1, 0},
+        QStringLiteral("Shifts")};
     db.createTable(old);
     const TableDef back = db.tableDef(QStringLiteral("oldshifts"));
     QVERIFY(back.sameLayout(old));

@@ -140,8 +140,7 @@ QVariant convert(const FieldDef &f, const QVariant &v)
 {
     if (isNullish(v))
         return QVariant();
-    const bool emptyText =
-        (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    const bool emptyText = (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
     switch (f.type) {
     case FieldType::Text: {
         const QString s = storedText(v).toString();
@@ -262,8 +261,8 @@ int compareText(const QString &a, const QString &b)
             continue;
         // Surrogates (0xD800-0xDFFF) stand for code points above 0xFFFF: above 0xE000-0xFFFF.
         const auto key = [](char16_t c) {
-            return (c >= 0xD800 && c <= 0xDFFF) ? int(c) + 0x2000 : (c >= 0xE000 ? int(c) - 0x800
-                                                                                 : int(c));
+            return (c >= 0xD800 && c <= 0xDFFF) ? int(c) + 0x2000
+                                                : (c >= 0xE000 ? int(c) - 0x800 : int(c));
         };
         return key(x) < key(y) ? -1 : 1;
     }
@@ -277,9 +276,9 @@ QVariant toStored(const FieldDef &field, const QString &table, const QVariant &v
     try {
         return convert(field, value);
     } catch (const Invalid &e) {
-        throw EngineError(EngineCode::InvalidValue,
-                          QStringLiteral("Field \"%1\" of table \"%2\" %3.")
-                              .arg(field.name, table, e.why));
+        throw EngineError(
+            EngineCode::InvalidValue,
+            QStringLiteral("Field \"%1\" of table \"%2\" %3.").arg(field.name, table, e.why));
     }
 }
 

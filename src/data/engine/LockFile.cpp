@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 #ifndef F_OFD_SETLK
@@ -41,7 +41,7 @@ qint64 LockFile::rowByte(qint64 rowid)
     if (rowid < 0)
         rowid = -rowid;
     return rowid >= std::numeric_limits<qint64>::max() - 16 ? std::numeric_limits<qint64>::max() - 1
-                                                              : rowid + 16;
+                                                            : rowid + 16;
 }
 
 bool LockFile::tryLock(qint64 offset, bool exclusive)

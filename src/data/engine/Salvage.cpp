@@ -34,8 +34,7 @@ public:
     int code() const { return sqlite3_extended_errcode(m_db); }
     bool exec(const QString &sql)
     {
-        return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
+        return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
 private:

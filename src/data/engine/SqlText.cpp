@@ -109,9 +109,9 @@ QStringList splitStatements(const QString &script)
 {
     const QVector<Token> tokens = tokenize(script);
     QStringList out;
-    int stmtStart = 0;      // character position
-    int firstToken = 0;     // token index of the statement's start
-    int block = 0;          // BEGIN/CASE ... END nesting inside CREATE TRIGGER
+    int stmtStart = 0;  // character position
+    int firstToken = 0; // token index of the statement's start
+    int block = 0;      // BEGIN/CASE ... END nesting inside CREATE TRIGGER
     bool trigger = false;
     for (int k = 0; k < tokens.size(); ++k) {
         const Token &t = tokens.at(k);
@@ -122,7 +122,8 @@ QStringList splitStatements(const QString &script)
             int j = k;
             if (j < tokens.size() && is(tokens.at(j), "CREATE")) {
                 ++j;
-                if (j < tokens.size() && (is(tokens.at(j), "TEMP") || is(tokens.at(j), "TEMPORARY")))
+                if (j < tokens.size() &&
+                    (is(tokens.at(j), "TEMP") || is(tokens.at(j), "TEMPORARY")))
                     ++j;
                 trigger = j < tokens.size() && is(tokens.at(j), "TRIGGER");
             }
@@ -180,8 +181,8 @@ SingleTableSelect singleTableSelect(const QString &sql)
         const Token &t = tokens.at(j);
         if (t.depth != 0)
             continue;
-        for (const char *w : {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "WINDOW", "JOIN",
-                              "VALUES"}) {
+        for (const char *w :
+             {"GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "WINDOW", "JOIN", "VALUES"}) {
             if (is(t, w))
                 return r;
         }

@@ -25,8 +25,8 @@ QStringList splitStatements(const QString &script);
 
 struct Params
 {
-    int positional = 0;  // "?" and "?N" placeholders
-    QStringList named;   // ":name" placeholders without the colon, each once, in order
+    int positional = 0; // "?" and "?N" placeholders
+    QStringList named;  // ":name" placeholders without the colon, each once, in order
 };
 Params params(const QString &statement);
 
