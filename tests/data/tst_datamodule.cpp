@@ -1,0 +1,456 @@
+#include "EngineFixture.h"
+
+#include "common/Clock.h"
+#include "common/WaitCursor.h"
+#include "data/Schema.h"
+#include "data/SeedWriter.h"
+#include "data/fDM.h"
+#include "settings/Config.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolders.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Confirmation = QStringLiteral("Confirmation");
+
+SeedRow r(const char *table, QVariantMap v)
+{
+    return {QString::fromLatin1(table), std::move(v)};
+}
+
+// A data folder with a small business: two employees with rows in every linked table, a
+// category, a shift and a schedule.
+QList<SeedRow> business()
+{
+    QList<SeedRow> rows;
+    rows << r("Categories", {{"Category", "Kitchen"}, {"Color", 0}})
+         << r("Categories", {{"Category", "Bar"}, {"Color", 0}});
+    rows << r("Employees", {{"EmployeeID", "Ann"}, {"Category", "Kitchen"}, {"Manager", "Bob"}})
+         << r("Employees", {{"EmployeeID", "Bob"}, {"Category", "Bar"}, {"Manager", "Ann"}})
+         << r("Employees", {{"EmployeeID", "Cid"}, {"Category", "Kitchen"}});
+    rows << r("Shifts", {{"Shift", "Day"}, {"StartTime", QTime(8, 0)}, {"EndTime", QTime(16, 0)}, {"Sequence", 1}, {"Color", 0}})
+         << r("Shifts", {{"Shift", "Late"}, {"StartTime", QTime(16, 0)}, {"EndTime", QTime(23, 0)}, {"Sequence", 2}, {"Color", 0}});
+    rows << r("Schedules", {{"ScheduleID", 1}, {"Description", "Prep"}, {"Shift", "Day"}, {"Category", "Kitchen"}, {"PeopleNeeded", 2}, {"Days", "MoTu"}})
+         << r("Schedules", {{"ScheduleID", 2}, {"Description", "Bar"}, {"Shift", "Late"}, {"Category", "Bar"}, {"PeopleNeeded", 1}, {"Days", "Fr"}});
+    for (const char *id : {"Ann", "Bob"}) {
+        rows << r("ScheduledEmployees", {{"ScheduleID", 1}, {"EmployeeID", id}, {"Day", 2}})
+             << r("EmployeeTime", {{"EmployeeID", id}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
+             << r("Exceptions", {{"EmployeeID", id}, {"ScheduleID", 1}, {"DateFrom", QDate(2024, 5, 6)}, {"DateTo", QDate(2024, 5, 7)}, {"Working", false}})
+             << r("Messages", {{"EmployeeID", id}, {"MessageTimeStamp", QDateTime(QDate(2024, 5, 6), QTime(9, 0))}, {"Message", "Hello"}})
+             << r("EmployeesAvailable", {{"EmployeeID", id}, {"Day", 2}});
+    }
+    // Cid works without any assignment.
+    rows << r("EmployeeTime", {{"EmployeeID", "Cid"}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
+         << r("EmployeesAvailable", {{"EmployeeID", "Cid"}});
+    return rows;
+}
+
+struct Fixture
+{
+    TestFolder folder;
+    QString data;
+    ScriptedPrompter prompter;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12))};
+    CountingCursor cursor;
+    std::unique_ptr<TConfig> config;
+    std::unique_ptr<TDM> dm;
+
+    explicit Fixture(bool withDatabase = true)
+    {
+        data = folder.makeDir(QStringLiteral("data"));
+        config = std::make_unique<TConfig>(&prompter, folder.makeDir(QStringLiteral("program")),
+                                           folder.makeDir(QStringLiteral("user")));
+        config->Initialize();
+        config->DataPath = data;
+        if (withDatabase) {
+            Schema::createDatabase(data);
+            Database db(data);
+            db.connect();
+            SeedWriter::write(db, business());
+        }
+        dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
+        if (withDatabase) {
+            dm->DB.setFolder(data);
+            dm->DB.connect();
+        }
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        RawDb raw(data + Database::FileName);
+        return raw.column(sql);
+    }
+    int count(const QString &sql)
+    {
+        RawDb raw(data + Database::FileName);
+        return raw.value(sql).toInt();
+    }
+    int backups() const
+    {
+        return QDir(data + QStringLiteral("Backup")).entryList({QStringLiteral("*.zip")}).size();
+    }
+    void openAt(Table &t, const QVariant &key)
+    {
+        t.open();
+        QVERIFY(t.findKey({key}));
+    }
+};
+
+} // namespace
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dataFilesPresent();
+    void createAsksForFolderUntilPresent();
+    void cancelledFolderPromptClosesAndKeepsPath();
+    void deleteEmployeeCascade_data();
+    void deleteEmployeeCascade();
+    void deleteEmployeeWithoutAssignmentAsksNothing();
+    void changeEmployeeIdCascade();
+    void newRowNeverTriggersChangeCascade();
+    void deleteCategoryDeletesEmployeesByStatement();
+    void changeCategoryCascade();
+    void scheduleCascades();
+    void shiftCascades();
+    void failedSilentBackupDoesNotStopCascade();
+    void editConflicts();
+    void backupMessages();
+};
+
+void TestDataModule::dataFilesPresent()
+{
+    TestFolder folder;
+    const QString good = folder.makeDir(QStringLiteral("good"));
+    Schema::createDatabase(good);
+    QVERIFY(TDM::DataFilesPresent(good));
+
+    QVERIFY(!TDM::DataFilesPresent(folder.makeDir(QStringLiteral("empty"))));
+    QVERIFY(!TDM::DataFilesPresent(folder.path() + QStringLiteral("missing/")));
+
+    const QString noUsers = folder.makeDir(QStringLiteral("nousers"));
+    Schema::createDatabase(noUsers);
+    {
+        RawDb raw(noUsers + Database::FileName);
+        raw.value(QStringLiteral("DROP TABLE Users"));
+    }
+    QVERIFY(!TDM::DataFilesPresent(noUsers));
+
+    // Only the six start-up tables are looked for.
+    const QString noMessages = folder.makeDir(QStringLiteral("nomessages"));
+    Schema::createDatabase(noMessages);
+    {
+        RawDb raw(noMessages + Database::FileName);
+        raw.value(QStringLiteral("DROP TABLE Messages"));
+    }
+    QVERIFY(TDM::DataFilesPresent(noMessages));
+
+    // A damaged file counts as present: opening its tables takes the repair road.
+    const QString damaged = folder.makeDir(QStringLiteral("damaged"));
+    QVERIFY(TestFolder::writeFile(damaged + Database::FileName, QByteArray(8192, 'x')));
+    QVERIFY(TDM::DataFilesPresent(damaged));
+}
+
+void TestDataModule::createAsksForFolderUntilPresent()
+{
+    Fixture f(false);
+    const QString good = f.folder.makeDir(QStringLiteral("good"));
+    Schema::createDatabase(good);
+    const QString stillEmpty = f.folder.makeDir(QStringLiteral("other"));
+    f.config->DataPath = f.data; // holds nothing
+
+    QStringList calls;
+    QStringList asked;
+    f.dm->askForDataFolder = [&](const QString &path) {
+        asked << path;
+        calls << QStringLiteral("ask");
+        return asked.size() == 1 ? TDM::FolderAnswer{true, stillEmpty}
+                                 : TDM::FolderAnswer{true, QStringLiteral("  ") + good.chopped(1)};
+    };
+    for (auto [hook, name] : std::initializer_list<std::pair<std::function<void()> *, const char *>>{
+             {&f.dm->loadSecurity, "security"},
+             {&f.dm->logUserStart, "logUserStart"},
+             {&f.dm->startRotation, "rotation"},
+             {&f.dm->checkUnderstaffed, "understaffed"},
+             {&f.dm->reloadPersonList, "persons"},
+             {&f.dm->startSession, "session"}}) {
+        const QString n = QString::fromLatin1(name);
+        *hook = [&calls, n]() { calls << n; };
+    }
+    f.dm->upgradeSchema = [&]() {
+        calls << QStringLiteral("upgrade");
+        QCOMPARE(f.cursor.depth, 1); // the upgrade runs under the wait cursor
+    };
+    bool closed = false;
+    f.dm->closeMainWindow = [&]() { closed = true; };
+
+    QVERIFY(f.dm->DataModuleCreate());
+    QVERIFY(!closed);
+    QCOMPARE(asked, (QStringList{f.data, stillEmpty}));
+    QCOMPARE(calls, (QStringList{QStringLiteral("ask"), QStringLiteral("ask"), QStringLiteral("security"),
+                                 QStringLiteral("upgrade"), QStringLiteral("logUserStart"),
+                                 QStringLiteral("rotation"), QStringLiteral("understaffed"),
+                                 QStringLiteral("persons"), QStringLiteral("session")}));
+    QCOMPARE(f.config->DataPath, good);
+    QVERIFY(f.dm->DB.isConnected());
+    QCOMPARE(f.cursor.depth, 0);
+    QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains(("DataPath=" + good).toUtf8()));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataModule::cancelledFolderPromptClosesAndKeepsPath()
+{
+    Fixture f(false);
+    bool closed = false;
+    bool session = false;
+    const QString typed = f.folder.path() + QStringLiteral("typed/path");
+    f.dm->askForDataFolder = [&](const QString &) { return TDM::FolderAnswer{false, typed + QStringLiteral("  ")}; };
+    f.dm->closeMainWindow = [&]() { closed = true; };
+    f.dm->startSession = [&]() { session = true; };
+    QVERIFY(!f.dm->DataModuleCreate());
+    QVERIFY(closed);
+    QVERIFY(!session);
+    QVERIFY(!f.dm->DB.isConnected());
+    QCOMPARE(f.config->DataPath, typed + QDir::separator());
+    QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains(("DataPath=" + typed).toUtf8()));
+}
+
+void TestDataModule::deleteEmployeeCascade_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes deletes linked rows") << true;
+    QTest::newRow("no keeps them") << false;
+}
+
+void TestDataModule::deleteEmployeeCascade()
+{
+    QFETCH(bool, yes);
+    Fixture f;
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to delete all records containing this employee in "
+                                     "all linked tables as well?"),
+                      yes ? Prompter::Yes : Prompter::No);
+    f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
+    f.dm->tblEmployees.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 0);
+    const int left = yes ? 0 : 1;
+    for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(QLatin1String(table))), left);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(QLatin1String(table))), 1);
+    }
+    // A confirmed cascade first writes a backup archive, which still holds Ann's rows.
+    QCOMPARE(f.backups(), yes ? 1 : 0);
+}
+
+void TestDataModule::deleteEmployeeWithoutAssignmentAsksNothing()
+{
+    Fixture f;
+    f.openAt(f.dm->tblEmployees, QStringLiteral("Cid"));
+    f.dm->tblEmployees.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeeTime WHERE EmployeeID = 'Cid'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Cid'")), 1);
+    QCOMPARE(f.backups(), 0);
+}
+
+void TestDataModule::changeEmployeeIdCascade()
+{
+    Fixture f;
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this employee in all linked tables as well?"),
+                      Prompter::Yes);
+    Table &t = f.dm->tblEmployees;
+    f.openAt(t, QStringLiteral("Ann"));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna"));
+    // The cascade runs when the field changes, before the edited row is posted.
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Anna'")), 0);
+    t.post();
+    QVERIFY_PROMPTS(f.prompter);
+    for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions"}) {
+        const QString t = QLatin1String(table);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Anna'").arg(t)), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(t)), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(t)), 1);
+    }
+    // Messages, availability and the Manager fields keep the old name.
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Messages WHERE EmployeeID = 'Ann'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Ann'")), 1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Manager FROM Employees WHERE EmployeeID = 'Bob'")), QStringList{QStringLiteral("Ann")});
+    QCOMPARE(f.backups(), 1);
+}
+
+void TestDataModule::newRowNeverTriggersChangeCascade()
+{
+    Fixture f;
+    Table &t = f.dm->tblEmployees;
+    t.open();
+    t.append();
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Ann2"));
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Bob")); // an ID with assignments
+    t.cancel();
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
+{
+    Fixture f;
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to delete all records containing this category in "
+                                     "all linked tables as well?"),
+                      Prompter::Yes);
+    f.openAt(f.dm->tblCategories, QStringLiteral("Kitchen"));
+    f.dm->tblCategories.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter); // the employees' own cascade does not run
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees")), QStringList{QStringLiteral("Bob")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{QStringLiteral("2")});
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")), 1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories")), QStringList{QStringLiteral("Bar")});
+}
+
+void TestDataModule::changeCategoryCascade()
+{
+    Fixture f;
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this category in all linked tables as well?"),
+                      Prompter::Yes);
+    Table &t = f.dm->tblCategories;
+    f.openAt(t, QStringLiteral("Kitchen"));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("Category"), QStringLiteral("Galley"));
+    t.post();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees WHERE Category = 'Galley' ORDER BY EmployeeID")),
+             (QStringList{QStringLiteral("Ann"), QStringLiteral("Cid")}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules WHERE Category = 'Galley'")), QStringList{QStringLiteral("1")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories ORDER BY Category")),
+             (QStringList{QStringLiteral("Bar"), QStringLiteral("Galley")}));
+}
+
+void TestDataModule::scheduleCascades()
+{
+    Fixture f;
+    f.prompter
+        .expect(Prompter::Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to change this schedule in all linked tables as well?"), Prompter::Yes)
+        .expect(Prompter::Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to delete all records containing this schedule in all linked tables as well?"),
+                Prompter::Yes);
+    Table &t = f.dm->tblSchedules;
+    f.openAt(t, 1);
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("ScheduleID"), 7);
+    t.post();
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM ScheduledEmployees")), QStringList{QStringLiteral("7")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM Exceptions")), QStringList{QStringLiteral("7")});
+    QVERIFY(t.findKey({7}));
+    t.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Exceptions")), 0);
+    QCOMPARE(f.backups(), 2);
+}
+
+void TestDataModule::shiftCascades()
+{
+    Fixture f;
+    f.prompter
+        .expect(Prompter::Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to change this shift in all linked tables as well?"), Prompter::No)
+        .expect(Prompter::Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to delete all records containing this shift in all linked tables as well?"),
+                Prompter::Yes);
+    Table &t = f.dm->tblShifts;
+    f.openAt(t, QStringLiteral("Day"));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
+    t.post(); // No: the shift is renamed, its schedules keep the old name
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules WHERE ScheduleID = 1")), QStringList{QStringLiteral("Day")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts ORDER BY Shift")),
+             (QStringList{QStringLiteral("Early"), QStringLiteral("Late")}));
+    QVERIFY(t.findKey({QStringLiteral("Late")}));
+    t.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{QStringLiteral("1")});
+}
+
+void TestDataModule::failedSilentBackupDoesNotStopCascade()
+{
+    Fixture f;
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Backup"), "in the way"));
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to delete all records containing this employee in "
+                                     "all linked tables as well?"),
+                      Prompter::Yes);
+    f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
+    f.dm->tblEmployees.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")), 0);
+}
+
+void TestDataModule::editConflicts()
+{
+    Fixture f;
+    // Another running copy: a connection of its own to the same folder.
+    Database other(f.data);
+    other.connect();
+    Table theirs(other, QStringLiteral("Employees"));
+    theirs.open();
+    QVERIFY(theirs.findKey({QStringLiteral("Ann")}));
+    QVERIFY(theirs.edit());
+
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("The record you are trying to edit is currently locked,do you "
+                                     "want to try to edit this record again?"),
+                      Prompter::No);
+    Table &mine = f.dm->tblEmployees;
+    f.openAt(mine, QStringLiteral("Ann"));
+    QVERIFY(!mine.edit()); // No abandons the edit
+    QVERIFY_PROMPTS(f.prompter);
+
+    // The other copy changes the row: my next edit is told, refreshes and goes ahead.
+    theirs.setValue(QStringLiteral("FirstName"), QStringLiteral("Annie"));
+    theirs.post();
+    f.prompter.expect(Prompter::Icon::Information, QStringLiteral("Information"),
+                      QStringLiteral("The record you are trying to edit has been modified sinceit "
+                                     "was last retrieved, the record will now be refreshed."));
+    QVERIFY(mine.edit());
+    QCOMPARE(mine.asString(QStringLiteral("FirstName")), QStringLiteral("Annie"));
+    mine.setValue(QStringLiteral("LastName"), QStringLiteral("Smith"));
+    mine.post();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT FirstName || ' ' || LastName FROM Employees WHERE EmployeeID = 'Ann'")),
+             QStringList{QStringLiteral("Annie Smith")});
+}
+
+void TestDataModule::backupMessages()
+{
+    Fixture f;
+    const QString archive = f.data + QStringLiteral("Backup/2024-05-06_10-11-12.zip");
+    f.prompter.expect(Prompter::Icon::Information, QString(),
+                      QStringLiteral("Data backed up to ") + archive + QStringLiteral("."));
+    QVERIFY(f.dm->BackupData(false));
+    QVERIFY(QFileInfo::exists(archive));
+    QCOMPARE(f.cursor.waits, 1);
+    QCOMPARE(f.cursor.depth, 0);
+
+    Fixture g;
+    QVERIFY(TestFolder::writeFile(g.data + QStringLiteral("Backup"), "in the way"));
+    g.prompter.expect(Prompter::Icon::Information, QString(),
+                      QStringLiteral("Invalid data path: ") + g.data + QStringLiteral("Backup."));
+    QVERIFY(!g.dm->BackupData(false));
+    QVERIFY(!g.dm->BackupData(true)); // silent: nothing shown
+    QVERIFY_PROMPTS(g.prompter);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
