@@ -43,6 +43,15 @@ QString GetWindowsUserName()
 #endif
 }
 
+bool passwordExpired(bool expirePassword, quint16 monthsPasswordExpires, const QDate &lastChanged,
+                     const QDate &today)
+{
+    if (!expirePassword)
+        return false;
+    const QDate from = lastChanged.isValid() ? lastChanged : QDate(1899, 12, 30);
+    return today > from.addDays(30 * qint64(monthsPasswordExpires));
+}
+
 QString usersLoginIdFor(const QString &userName)
 {
     return userName.left(30);

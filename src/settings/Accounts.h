@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,12 @@ struct LoginSession
     QString &CurrentLoginID; // empty when nobody is logged in
     QChar &CurrentLevel;     // 'A', 'M', 'U' or QChar() for nobody
 };
+
+// Whether a password last changed on `lastChanged` has expired by `today`: a month counts as 30
+// days, and the password is still good on the last of them. A password never changed (invalid
+// date) counts from 30 December 1899 and has long expired.
+bool passwordExpired(bool expirePassword, quint16 monthsPasswordExpires, const QDate &lastChanged,
+                     const QDate &today);
 
 // The name of the operating-system account running the program, trimmed; "Blank" when that
 // name is empty and "Error" when it cannot be read at all.

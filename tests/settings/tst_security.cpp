@@ -39,6 +39,9 @@ private Q_SLOTS:
     void unreachableFileReported();
     void writeFailureReported();
 
+    void expiry_data();
+    void expiry();
+
     void userName_data();
     void userName();
     void currentAccountName();
@@ -320,6 +323,39 @@ void TestSecurity::writeFailureReported()
 #else
     QSKIP("needs a device that refuses writes");
 #endif
+}
+
+// ---- expiry -------------------------------------------------------------------------------------
+
+void TestSecurity::expiry_data()
+{
+    QTest::addColumn<bool>("expire");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<QDate>("changed");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("expired");
+    const QDate today(2024, 5, 6);
+    QTest::newRow("off") << false << 1 << QDate(2000, 1, 1) << today << false;
+    QTest::newRow("off, never changed") << false << 1 << QDate() << today << false;
+    QTest::newRow("changed today") << true << 1 << today << today << false;
+    QTest::newRow("30 days ago") << true << 1 << today.addDays(-30) << today << false;
+    QTest::newRow("31 days ago") << true << 1 << today.addDays(-31) << today << true;
+    QTest::newRow("3 months = 90 days") << true << 3 << today.addDays(-90) << today << false;
+    QTest::newRow("91 days of 3 months") << true << 3 << today.addDays(-91) << today << true;
+    QTest::newRow("0 months: good on the day") << true << 0 << today << today << false;
+    QTest::newRow("0 months: gone the next") << true << 0 << today.addDays(-1) << today << true;
+    QTest::newRow("never changed") << true << 1 << QDate() << today << true;
+    QTest::newRow("longest period") << true << 65535 << QDate(1900, 1, 1) << today << false;
+}
+
+void TestSecurity::expiry()
+{
+    QFETCH(bool, expire);
+    QFETCH(int, months);
+    QFETCH(QDate, changed);
+    QFETCH(QDate, today);
+    QFETCH(bool, expired);
+    QCOMPARE(passwordExpired(expire, quint16(months), changed, today), expired);
 }
 
 // ---- the account name ---------------------------------------------------------------------------

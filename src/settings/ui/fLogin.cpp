@@ -4,41 +4,52 @@
 #include "settings/LoginCommand.h"
 #include "settings/ui/fChangePassword.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QValidator>
 
 namespace {
 
 // Limits what is typed, not what is picked: an EmployeeID may be longer than the box lets one
-// type (25 against 15), and choosing it from the list or completing it must keep it whole. Typing
-// is refused only when it would make a text past the limit longer still.
-class TypedLengthValidator : public QValidator
+// type (25 against 15), and choosing it from the list or completing it must keep it whole. A key
+// or a paste is refused only where it would make a text past the limit longer still.
+class TypedLengthEdit : public QLineEdit
 {
 public:
-    TypedLengthValidator(QLineEdit *edit, int maxTyped)
-        : QValidator(edit), m_maxTyped(maxTyped), m_lastLength(edit->text().size())
-    {
-        connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_lastLength = text.size(); });
-    }
+    TypedLengthEdit(int maxTyped, QWidget *parent) : QLineEdit(parent), m_maxTyped(maxTyped) {}
 
-    State validate(QString &input, int &) const override
+protected:
+    void keyPressEvent(QKeyEvent *event) override
     {
-        if (input.size() > m_maxTyped && input.size() > m_lastLength)
-            return Invalid;
-        return Acceptable;
+        const qsizetype kept = text().size() - selectedText().size();
+        const qsizetype room = qMax<qsizetype>(m_maxTyped, text().size()) - kept;
+        if (event->matches(QKeySequence::Paste)) {
+            QString pasted = QGuiApplication::clipboard()->text();
+            pasted.remove(QLatin1Char('\r'));
+            pasted = pasted.section(QLatin1Char('\n'), 0, 0);
+            if (!isReadOnly())
+                insert(pasted.left(qMax<qsizetype>(0, room)));
+            event->accept();
+            return;
+        }
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && typed.size() > room) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
     }
 
 private:
     int m_maxTyped;
-    qsizetype m_lastLength;
 };
 
 } // namespace
@@ -58,10 +69,9 @@ TfrmLogin::TfrmLogin(AccountService &accounts, const LoginSession &session, Prom
     LoginID = new QComboBox(this);
     LoginID->setObjectName(QStringLiteral("LoginID"));
     LoginID->setEditable(true);
+    LoginID->setLineEdit(new TypedLengthEdit(MaxTypedLoginId, LoginID));
     LoginID->setInsertPolicy(QComboBox::NoInsert);
     LoginID->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    LoginID->lineEdit()->setValidator(
-        new TypedLengthValidator(LoginID->lineEdit(), MaxTypedLoginId));
     LoginID->setEditText(QStringLiteral("Administrator"));
     LoginID->setMinimumContentsLength(MaxTypedLoginId);
 
