@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QChar>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <stdexcept>
+
+class Prompter;
+
+// Thrown when the shared settings file exists but cannot be read; the caller decides what the
+// failure means for the database being opened.
+class SettingsError : public std::runtime_error
+{
+public:
+    explicit SettingsError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The program's settings and the few values that every window shares (folders, who is logged in,
+// the reports window's last date range). Exactly one lives as long as the main window; the other
+// parts of the program read and write its fields directly.
+//
+// Two files named "Rostavo.Ini" hold the settings: the shared one in the data folder (the same for
+// every user of the database) and the user's own one in the per-user data folder. Folder fields
+// always end with the platform's separator.
+class TConfig
+{
+public:
+    // `prompter` receives the "Write error" messages. The two folders replace the running
+    // program's folder and the per-user application-data folder (tests use their own).
+    explicit TConfig(Prompter *prompter, const QString &programFolder = QString(),
+                     const QString &userDataRoot = QString());
+    ~TConfig();
+    TConfig(const TConfig &) = delete;
+    TConfig &operator=(const TConfig &) = delete;
+
+    void Initialize();
+    void ReadLocalSettings();
+    void WriteLocalSettings();
+    // Reads nothing when the file has not changed since the last read. Throws SettingsError when
+    // the file exists but cannot be read.
+    void ReadSharedSettings();
+    void WriteSharedSettings();
+    // The per-user folder "Orvanta" under the application-data folder, created when missing.
+    QString GetUserFolder() const;
+
+    bool ShowTips = false;
+    bool UseTimeClock = false;
+    bool RotateShifts = false;
+    bool ExpirePassword = false;
+    bool AutomaticallyFillVacancies = false;
+    bool MoveToCurrentTime = false;
+    bool ShowCurrentTime = false;
+    bool Use24HourClock = false;
+    QChar CurrentLevel;    // 'A', 'M', 'U' or QChar() for nobody
+    QString LastGridState; // at most one character
+    QString SchedFont;
+    QString Language; // no setting sets it; the translator takes the empty name as "none"
+    QString CurrentLoginID;
+    QString LastPerson;
+    QString UserFolder;
+    QString LocalIniPath;
+    QString ProgramFolder;
+    QString ReportsPath;
+    QString DataPath;
+    QDate LastRotationDate;
+    QDate ReportDateFrom; // invalid: none chosen yet
+    QDate ReportDateTo;
+    QDateTime SharedIniStamp; // invalid until the shared file is first read
+    QTime StartTime;
+    QTime EndTime;
+    quint16 LastTable = 0;
+    quint16 LastTableTab = 0;
+    quint16 BeforeClockInWindow = 0; // minutes
+    quint16 AfterClockInWindow = 0;  // minutes
+    quint16 RotationPeriod = 0;      // days
+    quint16 MonthsPasswordExpires = 0;
+    quint16 BookingShape = 0;    // 0 rectangle, 1 rounded, 2 hexagon
+    quint16 SidebarPosition = 0; // 0 left, 1 left and right, 2 right, 3 top
+    quint16 SchedFontSize = 0;   // points
+    quint16 SchedFontStyle = 0;  // bits: 0 bold, 1 italic, 2 underline, 3 strike-out
+    quint16 Interval = 0;        // minutes
+    quint16 DayLength = 0;       // hours
+    quint16 MinColWidth = 0;
+    quint16 MinRowHeight = 0;
+    quint16 StartingTip = 0;
+    qint32 SchedFontColor = 0; // Windows colour value, red in the low byte
+
+    QString sharedIniPath() const;
+    static QString settingsFileName();
+
+private:
+    void reportFailure(const QString &text) const;
+
+    Prompter *m_prompter;
+    QString m_userDataRoot;
+};
