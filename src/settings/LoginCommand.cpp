@@ -48,10 +48,8 @@ bool LoginRights::changePassword1Enabled() const
 const QStringList &LoginRights::managerControls()
 {
     static const QStringList names{
-        QStringLiteral("cboPerson"),
-        QStringLiteral("btnAutoSchedule"),
-        QStringLiteral("btnDataManager"),
-        QStringLiteral("AssignEmployeesToSchedule1"),
+        QStringLiteral("cboPerson"),      QStringLiteral("btnAutoSchedule"),
+        QStringLiteral("btnDataManager"), QStringLiteral("AssignEmployeesToSchedule1"),
         QStringLiteral("DataManager1"),
     };
     return names;

@@ -41,9 +41,8 @@ QString hashPassword(const QString &clear)
 
 bool isPasswordHash(const QString &stored)
 {
-    return stored.size() > kMaxPasswordLength &&
-           (stored.startsWith(QLatin1String("$argon2id$")) ||
-            stored.startsWith(QLatin1String("$argon2i$")));
+    return stored.size() > kMaxPasswordLength && (stored.startsWith(QLatin1String("$argon2id$")) ||
+                                                  stored.startsWith(QLatin1String("$argon2i$")));
 }
 
 bool passwordMatches(const QString &stored, const QString &typed)

@@ -91,8 +91,7 @@ namespace {
 
 // Runs one flag-file operation; any failure not already reported by TSDB is shown with its own
 // text. The TSDB closes the file on every path.
-template <typename Body>
-void runSecurityOperation(Prompter &prompter, Body body)
+template <typename Body> void runSecurityOperation(Prompter &prompter, Body body)
 {
     try {
         TSDB db(prompter);

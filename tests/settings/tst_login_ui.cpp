@@ -113,8 +113,7 @@ private Q_SLOTS:
 
 private:
     // Runs `act` on the next modal dialog of type T once the event loop shows it.
-    template <typename T>
-    void onNextModal(std::function<void(T *)> act)
+    template <typename T> void onNextModal(std::function<void(T *)> act)
     {
         QTimer::singleShot(0, this, [act]() {
             auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
@@ -250,12 +249,16 @@ void TestLoginUi::login_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("level");
 
-    QTest::newRow("Administrator") << "Administrator" << "root" << int(LoginResult::Yes) << "A";
-    QTest::newRow("other level A") << "Boss" << "boss" << int(LoginResult::Ok) << "A";
-    QTest::newRow("manager") << "Mia" << "Mia-pw" << int(LoginResult::Ok) << "M";
-    QTest::newRow("user") << "Ulf" << "ulf" << int(LoginResult::Ok) << "U";
-    QTest::newRow("blanks around the password") << "Mia" << "  Mia-pw " << int(LoginResult::Ok)
-                                                << "M";
+    QTest::newRow("Administrator") << "Administrator"
+                                   << "root" << int(LoginResult::Yes) << "A";
+    QTest::newRow("other level A") << "Boss"
+                                   << "boss" << int(LoginResult::Ok) << "A";
+    QTest::newRow("manager") << "Mia"
+                             << "Mia-pw" << int(LoginResult::Ok) << "M";
+    QTest::newRow("user") << "Ulf"
+                          << "ulf" << int(LoginResult::Ok) << "U";
+    QTest::newRow("blanks around the password") << "Mia"
+                                                << "  Mia-pw " << int(LoginResult::Ok) << "M";
 }
 
 void TestLoginUi::login()
@@ -385,8 +388,7 @@ void TestLoginUi::forcedChangeCancelledAborts()
     ScriptedPrompter prompter;
     prompter.expect(Icon::Information, QString(),
                     QStringLiteral("Your password is too old please change your password now."));
-    onNextModal<TfrmChangePassword>(
-        [](TfrmChangePassword *change) { change->btnCancel->click(); });
+    onNextModal<TfrmChangePassword>([](TfrmChangePassword *change) { change->btnCancel->click(); });
     TfrmLogin dlg(*m_accounts, {m_loginId, m_level}, prompter);
     dlg.show();
     QTest::keyClicks(dlg.edtPassword, QStringLiteral("root"));
@@ -404,24 +406,51 @@ void TestLoginUi::changePassword_data()
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("newPassword2");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus"); // the box focused after the message; empty: closed
-    QTest::addColumn<QString>("stored");  // the password that works afterwards
+    QTest::addColumn<QString>("focus");  // the box focused after the message; empty: closed
+    QTest::addColumn<QString>("stored"); // the password that works afterwards
 
-    QTest::newRow("changed") << "Mia-pw" << "new1" << "new1" << "Password changed." << ""
+    QTest::newRow("changed") << "Mia-pw"
+                             << "new1"
+                             << "new1"
+                             << "Password changed."
+                             << ""
                              << "new1";
-    QTest::newRow("blanks around new") << "Mia-pw" << " new1 " << " new1 " << "Password changed."
-                                       << "" << "new1";
-    QTest::newRow("mismatch") << "Mia-pw" << "new1" << "new2" << "Passwords do not match."
-                              << "edtNewPassword" << "Mia-pw";
-    QTest::newRow("letter case mismatch") << "Mia-pw" << "new1" << "NEW1"
-                                          << "Passwords do not match." << "edtNewPassword"
+    QTest::newRow("blanks around new") << "Mia-pw"
+                                       << " new1 "
+                                       << " new1 "
+                                       << "Password changed."
+                                       << ""
+                                       << "new1";
+    QTest::newRow("mismatch") << "Mia-pw"
+                              << "new1"
+                              << "new2"
+                              << "Passwords do not match."
+                              << "edtNewPassword"
+                              << "Mia-pw";
+    QTest::newRow("letter case mismatch") << "Mia-pw"
+                                          << "new1"
+                                          << "NEW1"
+                                          << "Passwords do not match."
+                                          << "edtNewPassword"
                                           << "Mia-pw";
-    QTest::newRow("mismatch before wrong old") << "wrong" << "a" << "" << "Passwords do not match."
-                                               << "edtNewPassword" << "Mia-pw";
-    QTest::newRow("blank") << "Mia-pw" << "" << "" << "Passwords cannot be blank."
-                           << "edtNewPassword" << "Mia-pw";
-    QTest::newRow("wrong old") << "mia-pw" << "new1" << "new1" << "Invalid password."
-                               << "edtOldPassword" << "Mia-pw";
+    QTest::newRow("mismatch before wrong old") << "wrong"
+                                               << "a"
+                                               << ""
+                                               << "Passwords do not match."
+                                               << "edtNewPassword"
+                                               << "Mia-pw";
+    QTest::newRow("blank") << "Mia-pw"
+                           << ""
+                           << ""
+                           << "Passwords cannot be blank."
+                           << "edtNewPassword"
+                           << "Mia-pw";
+    QTest::newRow("wrong old") << "mia-pw"
+                               << "new1"
+                               << "new1"
+                               << "Invalid password."
+                               << "edtOldPassword"
+                               << "Mia-pw";
 }
 
 void TestLoginUi::changePassword()

@@ -59,12 +59,18 @@ void TestSecurity::trimRemovesBlanksAndControls_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("plain") << "secret" << "secret";
-    QTest::newRow("blanks around") << "  secret  " << "secret";
-    QTest::newRow("inner blank kept") << " se cret " << "se cret";
-    QTest::newRow("tab and newline") << "\tsecret\r\n" << "secret";
-    QTest::newRow("only blanks") << "    " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "secret"
+                           << "secret";
+    QTest::newRow("blanks around") << "  secret  "
+                                   << "secret";
+    QTest::newRow("inner blank kept") << " se cret "
+                                      << "se cret";
+    QTest::newRow("tab and newline") << "\tsecret\r\n"
+                                     << "secret";
+    QTest::newRow("only blanks") << "    "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestSecurity::trimRemovesBlanksAndControls()
@@ -122,11 +128,15 @@ void TestSecurity::clearTextFromEarlierVersions_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("same") << "secret" << "secret" << true;
-    QTest::newRow("typed with blanks") << "secret" << "  secret " << true;
-    QTest::newRow("case differs") << "secret" << "Secret" << false;
+    QTest::newRow("same") << "secret"
+                          << "secret" << true;
+    QTest::newRow("typed with blanks") << "secret"
+                                       << "  secret " << true;
+    QTest::newRow("case differs") << "secret"
+                                  << "Secret" << false;
     // The stored value is compared as it stands: a blank stored with it must be typed away.
-    QTest::newRow("stored with blank") << "secret " << "secret " << false;
+    QTest::newRow("stored with blank") << "secret "
+                                       << "secret " << false;
     QTest::newRow("no password, nothing typed") << QString() << "" << true;
     QTest::newRow("no password, blanks typed") << QString() << "   " << true;
     QTest::newRow("no password, something typed") << QString() << "x" << false;
@@ -146,7 +156,9 @@ namespace {
 
 QByteArray record(char flag)
 {
-    QByteArray r("\x04" "1.00", 5);
+    QByteArray r("\x04"
+                 "1.00",
+                 5);
     r.append(flag);
     return r;
 }
@@ -236,7 +248,9 @@ void TestSecurity::shortFileReadsAsDisabled()
 {
     TestFolder data;
     const QString path = data.file(QStringLiteral("rostavo.sec"));
-    TestFolder::writeFile(path, QByteArray("\x04" "1.0", 4));
+    TestFolder::writeFile(path, QByteArray("\x04"
+                                           "1.0",
+                                           4));
     ScriptedPrompter prompter;
     TSecure secure;
     secure.Enabled = true;
@@ -282,9 +296,13 @@ void TestSecurity::unreachableFileReported()
     QDir().mkpath(data.file(QStringLiteral("rostavo.sec")));
     const QString path = data.file(QStringLiteral("rostavo.sec"));
     ScriptedPrompter prompter;
-    prompter.expect(Icon::Information, QString(), QStringLiteral("An Error Occurred: could not access ") + path)
-        .expect(Icon::Information, QString(), QStringLiteral("An Error Occurred: could not access ") + path)
-        .expect(Icon::Information, QString(), QStringLiteral("An Error Occurred: could not access ") + path);
+    prompter
+        .expect(Icon::Information, QString(),
+                QStringLiteral("An Error Occurred: could not access ") + path)
+        .expect(Icon::Information, QString(),
+                QStringLiteral("An Error Occurred: could not access ") + path)
+        .expect(Icon::Information, QString(),
+                QStringLiteral("An Error Occurred: could not access ") + path);
     TSecure secure;
     secure.Enabled = true;
     secure.LoadSecurity(data.path(), prompter);
@@ -367,11 +385,16 @@ void TestSecurity::userName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("usersKey");
     const QString thirty(30, QLatin1Char('n'));
-    QTest::newRow("plain") << "alice" << true << "alice" << "alice";
-    QTest::newRow("blanks") << "  alice " << true << "alice" << "alice";
-    QTest::newRow("empty") << "" << true << "Blank" << "Blank";
-    QTest::newRow("only blanks") << "   " << true << "Blank" << "Blank";
-    QTest::newRow("unreadable") << QString() << false << "Error" << "Error";
+    QTest::newRow("plain") << "alice" << true << "alice"
+                           << "alice";
+    QTest::newRow("blanks") << "  alice " << true << "alice"
+                            << "alice";
+    QTest::newRow("empty") << "" << true << "Blank"
+                           << "Blank";
+    QTest::newRow("only blanks") << "   " << true << "Blank"
+                                 << "Blank";
+    QTest::newRow("unreadable") << QString() << false << "Error"
+                                << "Error";
     // Long names are kept and cut only where the Users table needs it.
     QTest::newRow("30 characters") << thirty << true << thirty << thirty;
     QTest::newRow("31 characters") << thirty + "x" << true << thirty + "x" << thirty;
@@ -412,21 +435,27 @@ void TestSecurity::rights_data()
     QTest::addColumn<bool>("login1");
     QTest::addColumn<bool>("logout1"); // and ChangePassword1
 
-    QTest::newRow("log-in off") << false << "" << "A" << true << true << "" << false << false;
-    QTest::newRow("log-in off, no level") << false << "" << "" << true << true << "" << false << false;
-    QTest::newRow("logged out") << true << "" << "" << false << false << "" << true << false;
-    QTest::newRow("Administrator") << true << "Administrator" << "A" << true << true
-                                   << "Rostavo - Administrator" << false << true;
-    QTest::newRow("other level A") << true << "Boss" << "A" << true << true
-                                   << "Rostavo - Administrator" << false << true;
-    QTest::newRow("manager") << true << "Mia" << "M" << true << false << "Rostavo - Mia" << false
-                             << true;
-    QTest::newRow("user") << true << "Ulf" << "U" << false << false << "Rostavo - Ulf" << false
-                          << true;
-    QTest::newRow("lower-case a is a user") << true << "Al" << "a" << false << false
-                                            << "Rostavo - Al" << false << true;
-    QTest::newRow("empty level") << true << "Ed" << "" << false << false << "Rostavo - Ed" << false
-                                 << true;
+    QTest::newRow("log-in off") << false << ""
+                                << "A" << true << true << "" << false << false;
+    QTest::newRow("log-in off, no level") << false << ""
+                                          << "" << true << true << "" << false << false;
+    QTest::newRow("logged out") << true << ""
+                                << "" << false << false << "" << true << false;
+    QTest::newRow("Administrator")
+        << true << "Administrator"
+        << "A" << true << true << "Rostavo - Administrator" << false << true;
+    QTest::newRow("other level A")
+        << true << "Boss"
+        << "A" << true << true << "Rostavo - Administrator" << false << true;
+    QTest::newRow("manager") << true << "Mia"
+                             << "M" << true << false << "Rostavo - Mia" << false << true;
+    QTest::newRow("user") << true << "Ulf"
+                          << "U" << false << false << "Rostavo - Ulf" << false << true;
+    QTest::newRow("lower-case a is a user")
+        << true << "Al"
+        << "a" << false << false << "Rostavo - Al" << false << true;
+    QTest::newRow("empty level") << true << "Ed"
+                                 << "" << false << false << "Rostavo - Ed" << false << true;
 }
 
 void TestSecurity::rights()
@@ -481,14 +510,14 @@ void TestSecurity::loginCommand_data()
     QTest::newRow("no flag file, nobody") << true << false << "" << 0 << close << true;
     QTest::newRow("no flag file, somebody") << true << false << "Mia" << 0 << unchanged << true;
     QTest::newRow("ok") << true << true << "" << int(LoginResult::Ok) << loggedIn << false;
-    QTest::newRow("administrator") << true << true << "" << int(LoginResult::Yes) << loggedIn
-                                   << false;
-    QTest::newRow("cancel, nobody") << true << true << "" << int(LoginResult::Cancel) << close
-                                    << false;
-    QTest::newRow("cancel, somebody") << true << true << "Mia" << int(LoginResult::Cancel)
-                                      << unchanged << false;
-    QTest::newRow("abort, somebody") << true << true << "Mia" << int(LoginResult::Abort) << close
-                                     << false;
+    QTest::newRow("administrator")
+        << true << true << "" << int(LoginResult::Yes) << loggedIn << false;
+    QTest::newRow("cancel, nobody")
+        << true << true << "" << int(LoginResult::Cancel) << close << false;
+    QTest::newRow("cancel, somebody")
+        << true << true << "Mia" << int(LoginResult::Cancel) << unchanged << false;
+    QTest::newRow("abort, somebody")
+        << true << true << "Mia" << int(LoginResult::Abort) << close << false;
 }
 
 void TestSecurity::loginCommand()
@@ -534,12 +563,11 @@ void TestSecurity::logoutForgetsTheLogin()
 
     QString idSeenByDialog = QStringLiteral("unset");
     QChar levelSeenByDialog = QLatin1Char('?');
-    const LoginOutcome cancelled =
-        runLogoutCommand(true, data.path(), session, prompter, [&]() {
-            idSeenByDialog = loginId;
-            levelSeenByDialog = level;
-            return LoginResult::Cancel;
-        });
+    const LoginOutcome cancelled = runLogoutCommand(true, data.path(), session, prompter, [&]() {
+        idSeenByDialog = loginId;
+        levelSeenByDialog = level;
+        return LoginResult::Cancel;
+    });
     QCOMPARE(idSeenByDialog, QString());
     QCOMPARE(levelSeenByDialog, QChar());
     // Nobody is logged in any more, so a cancelled log-in ends the program.
