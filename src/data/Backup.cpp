@@ -106,6 +106,7 @@ QStringList entryNames(const QString &zipPath)
 Result backupDataFolder(const QString &dataPath, const QDateTime &now)
 {
     Result r;
+    r.errorCode = -1;
     const QString backupDir = dataPath + QStringLiteral("Backup");
     if (!QDir().mkpath(backupDir)) {
         r.error = QStringLiteral("Invalid data path: %1Backup.").arg(dataPath);
@@ -145,6 +146,7 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
         return r;
     }
     r.ok = true;
+    r.errorCode = 0;
     r.archivePath = target;
     return r;
 }

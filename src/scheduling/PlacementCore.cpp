@@ -11,6 +11,8 @@ static qint64 msOf(const QTime &t)
 
 qint64 shiftLengthMs(const QTime &start, const QTime &end)
 {
+    if (!start.isValid() || !end.isValid())
+        return 0;
     const qint64 s = msOf(start);
     const qint64 e = msOf(end);
     return e < s ? e - s + kMsPerDay : e - s;

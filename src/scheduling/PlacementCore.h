@@ -14,7 +14,7 @@ constexpr qint64 kMsPerHour = 3600000;
 constexpr qint64 kMsPerDay = 24 * kMsPerHour;
 
 // Length of a shift. One whose end is earlier than its start runs past midnight (22:00-06:00 is
-// 8 hours). A missing time reads as midnight.
+// 8 hours). A shift without both times counts nothing, as a sum over NULL does.
 qint64 shiftLengthMs(const QTime &start, const QTime &end);
 
 // Whole hours of a sum of shift lengths: the nearest whole number, a half going to the even one

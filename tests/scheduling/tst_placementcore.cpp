@@ -100,6 +100,7 @@ void TestPlacementCore::shiftLength_data()
     QTest::newRow("half hour") << QTime(9, 0) << QTime(13, 30) << 4.5;
     QTest::newRow("empty") << QTime(9, 0) << QTime(9, 0) << 0.0;
     QTest::newRow("missing times") << QTime() << QTime() << 0.0;
+    QTest::newRow("missing end") << QTime(9, 0) << QTime() << 0.0;
 }
 
 void TestPlacementCore::shiftLength()

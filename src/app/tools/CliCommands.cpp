@@ -1,6 +1,38 @@
 #include "app/tools/CliCommands.h"
 
+#include "data/Database.h"
+#include "data/EngineError.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
+
+// init DIR: a new data folder holding Rostavo.db with the empty tables.
+int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli init DIR\n";
+        return 2;
+    }
+    const QString dir = args.first();
+    const QString file = QDir(dir).filePath(Database::FileName);
+    if (QFileInfo::exists(file)) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
+            << Database::FileName << "); nothing was changed.\n";
+        return 1;
+    }
+    try {
+        Schema::createDatabase(dir);
+    } catch (const EngineError &e) {
+        err << "rostavo-cli: " << e.message() << '\n';
+        return 1;
+    }
+    out << "Created " << QDir::toNativeSeparators(file) << " with the empty tables "
+        << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
+    return 0;
+}
 
 void printHelp(QTextStream &out)
 {
@@ -23,6 +55,9 @@ const std::vector<CliCommand> &cliCommands()
              out << "Rostavo " << ROSTAVO_VERSION << '\n';
              return 0;
          }},
+        {QStringLiteral("init"), QStringLiteral("init DIR"),
+         QStringLiteral("Create DIR (and its parents) holding a new database with empty tables"),
+         runInit},
     };
     return commands;
 }

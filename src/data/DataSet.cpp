@@ -1,0 +1,666 @@
+#include "data/DataSet.h"
+
+#include "common/DateTimeConv.h"
+#include "data/Database.h"
+#include "data/engine/DatabaseImpl.h"
+#include "data/engine/FieldValue.h"
+#include "data/engine/LockFile.h"
+#include "data/engine/SqlText.h"
+
+DataSet::DataSet(Database &db, QObject *parent) : QObject(parent), m_db(&db)
+{
+    db.impl()->dataSets.append(this);
+}
+
+DataSet::~DataSet()
+{
+    if (m_db)
+        m_db->impl()->dataSets.removeAll(this);
+}
+
+Database &DataSet::database() const
+{
+    requireDatabase();
+    return *m_db;
+}
+
+void DataSet::requireDatabase() const
+{
+    if (!m_db) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("The database of %1 no longer exists.").arg(describe()));
+    }
+}
+
+void DataSet::requireOpen() const
+{
+    if (m_state == State::Inactive) {
+        QString what = describe();
+        if (!what.isEmpty())
+            what[0] = what.at(0).toUpper();
+        throw EngineError(EngineCode::WrongState, QStringLiteral("%1 is not open.").arg(what));
+    }
+}
+
+void DataSet::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    unlockRow();
+    m_lock.reset();
+    m_rows.clear();
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_hasCurrent = false;
+    m_current = Row();
+    m_buffer.clear();
+    m_assigned.clear();
+    setState(State::Inactive);
+}
+
+void DataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT stateChanged();
+}
+
+// ---- navigation ------------------------------------------------------------------------------
+
+DataSet::Sync DataSet::sync(bool)
+{
+    return Sync();
+}
+
+void DataSet::setCurrentFromPosition()
+{
+    if (m_pos >= 0 && m_pos < int(m_rows.size())) {
+        m_current = m_rows[size_t(m_pos)];
+        m_hasCurrent = true;
+    } else {
+        m_pos = -1;
+        m_current = Row();
+        m_hasCurrent = false;
+    }
+}
+
+void DataSet::postIfEditing()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void DataSet::first()
+{
+    requireOpen();
+    postIfEditing();
+    sync(false);
+    m_pos = m_rows.empty() ? -1 : 0;
+    setCurrentFromPosition();
+    m_bof = true;
+    m_eof = m_rows.empty();
+    Q_EMIT currentChanged();
+}
+
+void DataSet::next()
+{
+    requireOpen();
+    postIfEditing();
+    const bool had = m_hasCurrent;
+    const Sync s = sync(false);
+    m_bof = false;
+    if (m_rows.empty() || !had) {
+        m_eof = true;
+        return;
+    }
+    if (s.vanished) {
+        // The row we were on is gone: the one after it is already the next one.
+        m_eof = s.nothingAfter;
+    } else if (m_pos + 1 < int(m_rows.size())) {
+        ++m_pos;
+        setCurrentFromPosition();
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+    Q_EMIT currentChanged();
+}
+
+void DataSet::prior()
+{
+    requireOpen();
+    postIfEditing();
+    sync(false);
+    m_eof = false;
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    if (m_pos > 0) {
+        --m_pos;
+        setCurrentFromPosition();
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+    Q_EMIT currentChanged();
+}
+
+void DataSet::last()
+{
+    requireOpen();
+    postIfEditing();
+    sync(false);
+    m_pos = int(m_rows.size()) - 1;
+    setCurrentFromPosition();
+    m_eof = true;
+    m_bof = m_rows.empty();
+    Q_EMIT currentChanged();
+}
+
+int DataSet::recordCount()
+{
+    requireOpen();
+    sync(false);
+    return int(m_rows.size());
+}
+
+int DataSet::recNo()
+{
+    requireOpen();
+    sync(false);
+    return m_hasCurrent ? m_pos : -1;
+}
+
+void DataSet::moveTo(int row)
+{
+    requireOpen();
+    postIfEditing();
+    sync(false);
+    if (m_rows.empty()) {
+        m_eof = m_bof = true;
+        return;
+    }
+    m_pos = std::clamp(row, 0, int(m_rows.size()) - 1);
+    setCurrentFromPosition();
+    m_eof = m_bof = false;
+    Q_EMIT currentChanged();
+}
+
+// ---- fields ----------------------------------------------------------------------------------
+
+int DataSet::fieldIndex(const QString &field) const
+{
+    return m_fieldByName.value(field.toLower(), -1);
+}
+
+int DataSet::requireField(const QString &field) const
+{
+    requireOpen();
+    const int i = fieldIndex(field);
+    if (i < 0) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Field \"%1\" not found in %2.").arg(field, describe()));
+    }
+    return i;
+}
+
+QVariant DataSet::storedValue(int field) const
+{
+    requireOpen();
+    if (field < 0 || field >= m_fields.size()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Field number %1 not found in %2.")
+                              .arg(field)
+                              .arg(describe()));
+    }
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(field);
+    return m_hasCurrent ? m_current.values.value(field) : QVariant();
+}
+
+QVariant DataSet::value(const QString &field) const
+{
+    const int i = requireField(field);
+    return FieldValue::typed(m_fields.at(i), storedValue(i));
+}
+
+QVariant DataSet::value(int field) const
+{
+    const QVariant v = storedValue(field);
+    return FieldValue::typed(m_fields.at(field), v);
+}
+
+QString DataSet::asString(const QString &field) const
+{
+    const int i = requireField(field);
+    return FieldValue::text(m_fields.at(i), storedValue(i));
+}
+
+int DataSet::asInteger(const QString &field) const
+{
+    const int i = requireField(field);
+    const QVariant v = storedValue(i);
+    if (m_fields.at(i).type == FieldType::Boolean)
+        return FieldValue::typed(m_fields.at(i), v).toBool() ? 1 : 0;
+    return v.isValid() ? int(v.toLongLong()) : 0;
+}
+
+bool DataSet::asBoolean(const QString &field) const
+{
+    const int i = requireField(field);
+    const QVariant v = storedValue(i);
+    if (!v.isValid())
+        return false;
+    FieldDef asBool = m_fields.at(i);
+    asBool.type = FieldType::Boolean;
+    return FieldValue::typed(asBool, v).toBool();
+}
+
+QDateTime DataSet::asDateTime(const QString &field) const
+{
+    const QVariant v = value(field);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(DayCount::epoch(), v.toTime());
+    case QMetaType::QString:
+        return StorageText::parseDateTime(v.toString());
+    default:
+        return QDateTime();
+    }
+}
+
+QDate DataSet::asDate(const QString &field) const
+{
+    return asDateTime(field).date();
+}
+
+QTime DataSet::asTime(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    return asDateTime(field).time();
+}
+
+bool DataSet::isNull(const QString &field) const
+{
+    return !storedValue(requireField(field)).isValid();
+}
+
+bool DataSet::isNull(int field) const
+{
+    return !storedValue(field).isValid();
+}
+
+QVariant DataSet::oldValue(const QString &field) const
+{
+    const int i = requireField(field);
+    if (m_state == State::Insert || !m_hasCurrent)
+        return QVariant();
+    return FieldValue::typed(m_fields.at(i), m_current.values.value(i));
+}
+
+void DataSet::setValue(const QString &field, const QVariant &value)
+{
+    setValue(requireField(field), value);
+}
+
+void DataSet::setValue(int field, const QVariant &value)
+{
+    requireOpen();
+    if (field < 0 || field >= m_fields.size()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Field number %1 not found in %2.")
+                              .arg(field)
+                              .arg(describe()));
+    }
+    if (m_state != State::Edit && m_state != State::Insert) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("Cannot set field \"%1\": %2 is not being edited.")
+                              .arg(m_fields.at(field).name, describe()));
+    }
+    if (m_sourceColumns.value(field).isEmpty()) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("Field \"%1\" of %2 cannot be changed.")
+                              .arg(m_fields.at(field).name, describe()));
+    }
+    const QVariant stored = FieldValue::toStored(m_fields.at(field), m_sourceTable, value);
+    const QVariant before = m_buffer.value(field);
+    m_buffer[field] = stored;
+    m_assigned[field] = true;
+    if (m_state == State::Edit && !FieldValue::same(before, stored) && m_fieldChanged)
+        m_fieldChanged(*this, m_fields.at(field).name);
+}
+
+QVariant DataSet::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return FieldValue::typed(m_fields.at(field), m_rows[size_t(row)].values.value(field));
+}
+
+// ---- editing ---------------------------------------------------------------------------------
+
+bool DataSet::canModify() const
+{
+    return isOpen() && m_writable;
+}
+
+void DataSet::lockRow(qint64 rowid)
+{
+    if (m_lockedRow == rowid)
+        return;
+    unlockRow();
+    if (!m_lock)
+        return;
+    if (!m_lock->tryLock(LockFile::rowByte(rowid), true)) {
+        throw EngineError(EngineCode::RowLocked,
+                          QStringLiteral("The row of table \"%1\" is being edited by another "
+                                         "user.")
+                              .arg(m_sourceTable));
+    }
+    m_lockedRow = rowid;
+}
+
+void DataSet::unlockRow()
+{
+    if (m_lockedRow >= 0 && m_lock)
+        m_lock->unlock(LockFile::rowByte(m_lockedRow));
+    m_lockedRow = -1;
+}
+
+bool DataSet::readSourceRow(qint64 rowid, QVector<QVariant> &values) const
+{
+    QStringList cols;
+    QVector<int> fieldOf;
+    for (int i = 0; i < m_sourceColumns.size(); ++i) {
+        if (!m_sourceColumns.at(i).isEmpty()) {
+            cols << SqlText::quoteName(m_sourceColumns.at(i));
+            fieldOf << i;
+        }
+    }
+    QSqlQuery q = m_db->impl()->run(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+            .arg(cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", ")),
+                 SqlText::quoteName(m_sourceTable)),
+        {rowid}, describe());
+    if (!q.next())
+        return false;
+    if (values.size() < m_fields.size())
+        values.resize(m_fields.size());
+    for (int k = 0; k < fieldOf.size(); ++k)
+        values[fieldOf.at(k)] = q.isNull(k) ? QVariant() : q.value(k);
+    return true;
+}
+
+namespace {
+
+bool sameWritable(const QVector<QVariant> &a, const QVector<QVariant> &b, const QStringList &cols)
+{
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!cols.at(i).isEmpty() && !FieldValue::same(a.value(i), b.value(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DataSet::tryEdit()
+{
+    lockRow(m_current.rowid);
+    QVector<QVariant> now = m_current.values;
+    if (!readSourceRow(m_current.rowid, now)) {
+        throw EngineError(EngineCode::RowChanged,
+                          QStringLiteral("The row of table \"%1\" was deleted by another user "
+                                         "since it was read.")
+                              .arg(m_sourceTable));
+    }
+    if (!sameWritable(now, m_current.values, m_sourceColumns)) {
+        throw EngineError(EngineCode::RowChanged,
+                          QStringLiteral("The row of table \"%1\" was changed by another user "
+                                         "since it was read.")
+                              .arg(m_sourceTable));
+    }
+    return true;
+}
+
+bool DataSet::edit()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return true;
+    if (!m_writable) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("%1 cannot be changed.").arg(describe()));
+    }
+    if (!m_hasCurrent) {
+        append();
+        return true;
+    }
+    for (;;) {
+        try {
+            tryEdit();
+            break;
+        } catch (const EngineError &e) {
+            unlockRow();
+            const EditAction action = m_editError ? m_editError(*this, e) : EditAction::Fail;
+            if (action == EditAction::Abort)
+                return false;
+            if (action == EditAction::Fail)
+                throw;
+            if (!isOpen() || !m_hasCurrent)
+                return false;
+        }
+    }
+    m_buffer = m_current.values;
+    m_assigned = QVector<bool>(m_fields.size(), false);
+    setState(State::Edit);
+    return true;
+}
+
+void DataSet::append()
+{
+    requireOpen();
+    if (!m_writable) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("%1 cannot be changed.").arg(describe()));
+    }
+    postIfEditing();
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_assigned = QVector<bool>(m_fields.size(), false);
+    setState(State::Insert);
+    Q_EMIT currentChanged();
+}
+
+void DataSet::checkRequired() const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef &f = m_fields.at(i);
+        if (!f.required || m_sourceColumns.value(i).isEmpty())
+            continue;
+        bool missing = false;
+        if (m_state == State::Insert) {
+            if (m_assigned.at(i))
+                missing = !m_buffer.at(i).isValid() && f.type != FieldType::AutoInc;
+            else
+                missing = f.defaultValue.isEmpty() && f.type != FieldType::AutoInc;
+        } else {
+            missing = !m_buffer.at(i).isValid();
+        }
+        if (missing) {
+            throw EngineError(EngineCode::InvalidValue,
+                              FieldValue::requiredMessage(m_sourceTable, f.name));
+        }
+    }
+}
+
+void DataSet::post()
+{
+    requireOpen();
+    if (m_state == State::Browse)
+        return;
+    checkRequired();
+    if (m_state == State::Edit)
+        postEdit();
+    else
+        postInsert();
+}
+
+void DataSet::postEdit()
+{
+    QStringList sets;
+    QVariantList values;
+    qint64 newRowid = m_current.rowid;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_sourceColumns.value(i).isEmpty() || FieldValue::same(m_buffer.at(i), m_current.values.value(i)))
+            continue;
+        sets << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" = ?");
+        values << m_buffer.at(i);
+        if (m_fields.at(i).type == FieldType::AutoInc && m_buffer.at(i).isValid())
+            newRowid = m_buffer.at(i).toLongLong();
+    }
+    if (sets.isEmpty()) {
+        unlockRow();
+        setState(State::Browse);
+        Q_EMIT currentChanged();
+        return;
+    }
+    // Written only when the row is still as it was read: another copy's change is not overwritten.
+    QStringList where{QStringLiteral("rowid = ?")};
+    values << m_current.rowid;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_sourceColumns.value(i).isEmpty())
+            continue;
+        where << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" IS ?");
+        values << m_current.values.value(i);
+    }
+    QSqlQuery q = m_db->impl()->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                        .arg(SqlText::quoteName(m_sourceTable),
+                                             sets.join(QStringLiteral(", ")),
+                                             where.join(QStringLiteral(" AND "))),
+                                    values, describe());
+    if (q.numRowsAffected() == 0) {
+        throw EngineError(EngineCode::RowChanged,
+                          QStringLiteral("The row of table \"%1\" was changed or deleted by "
+                                         "another user since it was read; it was not saved.")
+                              .arg(m_sourceTable));
+    }
+    unlockRow();
+    setState(State::Browse);
+    afterWrite(newRowid, false);
+}
+
+void DataSet::postInsert()
+{
+    QStringList cols, marks;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_assigned.at(i) || m_sourceColumns.value(i).isEmpty())
+            continue;
+        cols << SqlText::quoteName(m_sourceColumns.at(i));
+        marks << QStringLiteral("?");
+        values << m_buffer.at(i);
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                  .arg(SqlText::quoteName(m_sourceTable))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(SqlText::quoteName(m_sourceTable),
+                                       cols.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    QSqlQuery q = m_db->impl()->run(sql, values, describe());
+    const qint64 rowid = q.lastInsertId().toLongLong();
+    setState(State::Browse);
+    afterWrite(rowid, true);
+}
+
+void DataSet::cancel()
+{
+    requireOpen();
+    if (m_state == State::Browse)
+        return;
+    unlockRow();
+    m_buffer.clear();
+    m_assigned.clear();
+    setState(State::Browse);
+    Q_EMIT currentChanged();
+}
+
+void DataSet::deleteRecord()
+{
+    requireOpen();
+    if (!m_writable) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("%1 cannot be changed.").arg(describe()));
+    }
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (!m_hasCurrent) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("There is no row to delete in %1.").arg(describe()));
+    }
+    // Lock and check before the before-delete handler runs its linked changes, so they never
+    // run for a delete that cannot happen.
+    try {
+        tryEdit();
+        if (m_beforeDelete)
+            m_beforeDelete(*this);
+        QStringList where{QStringLiteral("rowid = ?")};
+        QVariantList values{m_current.rowid};
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_sourceColumns.value(i).isEmpty())
+                continue;
+            where << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" IS ?");
+            values << m_current.values.value(i);
+        }
+        QSqlQuery q = m_db->impl()->run(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                            .arg(SqlText::quoteName(m_sourceTable),
+                                                 where.join(QStringLiteral(" AND "))),
+                                        values, describe());
+        if (q.numRowsAffected() == 0) {
+            throw EngineError(EngineCode::RowChanged,
+                              QStringLiteral("The row of table \"%1\" was changed or deleted by "
+                                             "another user since it was read; it was not "
+                                             "deleted.")
+                                  .arg(m_sourceTable));
+        }
+    } catch (...) {
+        unlockRow();
+        throw;
+    }
+    unlockRow();
+    afterDelete();
+}
+
+void DataSet::refresh()
+{
+    requireOpen();
+    postIfEditing();
+    sync(true);
+}
+
+void DataSet::setBeforeDeleteHandler(BeforeDeleteHandler handler)
+{
+    m_beforeDelete = std::move(handler);
+}
+
+void DataSet::setFieldChangedHandler(FieldChangedHandler handler)
+{
+    m_fieldChanged = std::move(handler);
+}
+
+void DataSet::setEditErrorHandler(EditErrorHandler handler)
+{
+    m_editError = std::move(handler);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "data/EngineError.h"
+#include "data/TableDef.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Database;
+class LockFile;
+
+// What Table and Query have in common: a cursor over rows read from the database, fields by name,
+// and editing of the current row with the row events.
+//
+// Values are kept in their stored forms (DESIGN: dates "yyyy-MM-dd", times "hh:mm:ss", date-times
+// "yyyy-MM-dd hh:mm:ss.zzz", booleans 0/1). value() gives them typed: QDate, QTime, QDateTime,
+// bool, qlonglong or QString; a NULL is an invalid QVariant. setValue() accepts those types (and
+// text in the stored forms), checks the value against its field and stores the canonical form.
+//
+// Editing. edit() locks the current row against other running copies (EngineCode::RowLocked)
+// and checks that it is unchanged since it was read (EngineCode::RowChanged); on such an error the
+// edit-error handler decides (retry, abort, fail). post() writes only when the row is still as it
+// was read (RowChanged otherwise), then releases the lock. Moving the cursor while editing posts
+// first, as closing cancels.
+class DataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class EditAction { Fail, Abort, Retry };
+
+    // Runs before a row is deleted; throwing stops the delete (nothing is deleted).
+    using BeforeDeleteHandler = std::function<void(DataSet &)>;
+    // Runs when setValue() changes a field of an existing row being edited, after the new value
+    // is in place and before post (oldValue() still gives the value as read). Never while
+    // inserting, and not when the value set equals the one there.
+    using FieldChangedHandler = std::function<void(DataSet &, const QString &field)>;
+    // Answers an error of edit(): Retry repeats the edit, Abort abandons it quietly (edit()
+    // returns false), Fail rethrows the error. Without a handler the error is thrown.
+    using EditErrorHandler = std::function<EditAction(DataSet &, const EngineError &)>;
+
+    ~DataSet() override;
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    Database &database() const;
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state != State::Inactive; }
+    virtual void close();
+
+    // Navigation. After first() on rows bof() is true; next() on the last row sets eof() and
+    // stays on it. A table re-reads its rows when the database changed since they were read.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount();
+    int recNo();          // 0-based position of the current row; -1 without rows
+    void moveTo(int row); // clamped to the rows there are
+
+    // Fields.
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString &field) const; // case-insensitive; -1 when absent
+    // The current row (the edit buffer while editing or inserting). An unknown field name raises
+    // EngineCode::General.
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const;
+    QString asString(const QString &field) const;    // stored text form; "" for NULL
+    int asInteger(const QString &field) const;       // 0 for NULL
+    bool asBoolean(const QString &field) const;      // false for NULL
+    QDateTime asDateTime(const QString &field) const; // a time lies on 30 Dec 1899
+    QDate asDate(const QString &field) const;
+    QTime asTime(const QString &field) const;
+    bool isNull(const QString &field) const;
+    bool isNull(int field) const;
+    // The value before the current edit (as read); NULL while inserting.
+    QVariant oldValue(const QString &field) const;
+    // Needs Edit or Insert state (EngineCode::WrongState otherwise). A value that does not fit the
+    // field raises EngineCode::InvalidValue naming table and field; the buffer is left as it was.
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+    void clear(const QString &field) { setValue(field, QVariant()); }
+    // A row by position without moving the cursor, as last read (for grids).
+    QVariant valueAt(int row, int field) const;
+
+    // Editing.
+    bool canModify() const; // false for read-only query results
+    bool edit();            // true when editing; false when the handler abandoned it
+    void append();          // new row; unset fields get their defaults when posted
+    void post();
+    void cancel();
+    void deleteRecord();
+    virtual void refresh(); // re-read the rows, keeping the current one where it still is
+
+    void setBeforeDeleteHandler(BeforeDeleteHandler handler);
+    void setFieldChangedHandler(FieldChangedHandler handler);
+    void setEditErrorHandler(EditErrorHandler handler);
+
+Q_SIGNALS:
+    void reloaded();       // the rows were read again: count and positions may have changed
+    void currentChanged(); // another row became current, or the current row changed
+    void stateChanged();
+
+protected:
+    struct Row
+    {
+        qint64 rowid = 0;
+        QVector<QVariant> values;
+    };
+    // Result of bringing the rows up to date around the current row.
+    struct Sync
+    {
+        bool vanished = false;     // the current row is gone; the cursor is on the row after it
+        bool nothingAfter = false; // ... and no row follows it
+    };
+
+    explicit DataSet(Database &db, QObject *parent);
+
+    // Subclass duties.
+    virtual QString describe() const = 0;          // "table \"Employees\"" for messages
+    virtual Sync sync(bool force);                 // re-read rows if stale
+    virtual void afterWrite(qint64 rowid, bool inserted) = 0;
+    virtual void afterDelete() = 0;
+
+    void requireOpen() const;
+    void requireDatabase() const;
+    void setState(State s);
+    void setCurrentFromPosition();
+    void postIfEditing();
+    void detachDatabase() { m_db = nullptr; }
+
+    // The row as stored right now, read by rowid from the source table (false when gone).
+    bool readSourceRow(qint64 rowid, QVector<QVariant> &values) const;
+    void lockRow(qint64 rowid);
+    void unlockRow();
+
+    Database *m_db;
+    QList<FieldDef> m_fields;
+    QHash<QString, int> m_fieldByName; // lower-case name -> index
+
+    // Where posts go: the source table and, per field, its column there (empty: not writable).
+    QString m_sourceTable;
+    QStringList m_sourceColumns;
+    bool m_writable = false;
+    std::unique_ptr<LockFile> m_lock; // the source table's lock file while open
+
+    std::vector<Row> m_rows;
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_hasCurrent = false;
+    Row m_current;
+
+    State m_state = State::Inactive;
+    QVector<QVariant> m_buffer;
+    QVector<bool> m_assigned;
+    qint64 m_lockedRow = -1;
+
+private:
+    friend class Database;
+    int requireField(const QString &field) const;
+    QVariant storedValue(int field) const;
+    bool tryEdit();
+    void checkRequired() const;
+    void postEdit();
+    void postInsert();
+
+    BeforeDeleteHandler m_beforeDelete;
+    FieldChangedHandler m_fieldChanged;
+    EditErrorHandler m_editError;
+};

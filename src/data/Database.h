@@ -1,0 +1,107 @@
+#pragma once
+
+#include "data/TableDef.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSqlDatabase;
+
+// One connection to the program's database: the file `Rostavo.db` in a data folder, opened with
+// Qt SQL (QSQLITE) under a connection name of its own, in WAL mode with a busy timeout so that
+// several running copies can share the folder.
+//
+// Beside the file, the folder `Rostavo.db-locks/` holds one lock file per table plus
+// `Database.lck`. Open tables, exclusive opens and rows being edited are advisory byte-range locks
+// on those files (open-file-description locks), which the system drops when a process ends, so a
+// copy that dies leaves nothing behind. The lock files hold no data and are never backed up.
+//
+// Every Table and Query names its Database; the Database must outlive them. Disconnecting closes
+// them (edits not yet posted are cancelled). Everything runs on one thread.
+class Database
+{
+public:
+    static const QString FileName;       // "Rostavo.db"
+    static const QString LockFolderName; // "Rostavo.db-locks"
+    static const QString VersionTable;   // "TableVersions": user version and description per table
+    // The database file format (PRAGMA user_version). A file with a lower number raises
+    // EngineCode::OlderFormat when a table is opened, until upgradeFileFormat() has run.
+    static constexpr int FileFormat = 1;
+
+    Database();
+    explicit Database(const QString &folder);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The data folder. Changing it while connected raises EngineCode::WrongState.
+    void setFolder(const QString &folder);
+    QString folder() const;   // as set
+    QString filePath() const; // folder + "Rostavo.db"
+
+    // Folder for the engine's temporary files (large sorts, rebuilds); empty for the system's
+    // default. SQLite keeps this setting for the whole process.
+    void setTempFolder(const QString &folder);
+    QString tempFolder() const;
+
+    // Opens the file, which must exist (TableNotFound otherwise; createDatabase makes one).
+    // Opening a table or query connects on its own when needed. A damaged file still connects;
+    // the damage is reported by the first read.
+    void connect();
+    void disconnect();
+    bool isConnected() const;
+
+    // One transaction at a time: starting a second one raises EngineCode::WrongState. Starting
+    // takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout for another
+    // copy's write to finish.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Tables and their layouts.
+    QStringList tableNames(); // the user tables, "TableVersions" excepted
+    bool tableExists(const QString &table);
+    TableDef tableDef(const QString &table);         // fields, indexes, version, description
+    TableVersion tableVersion(const QString &table); // 1.0 when none was ever recorded
+    // Creates a table with its indexes and records its version and description. Raises
+    // EngineCode::KeyViolation when a table of that name exists.
+    void createTable(const TableDef &def);
+
+    // The file format of the connected file, and its upgrade to FileFormat. The upgrade needs
+    // every other running copy disconnected (EngineCode::AccessDenied otherwise).
+    int fileFormat();
+    void upgradeFileFormat();
+
+    // Creates `folder`/Rostavo.db holding the given tables (empty), in the current file format.
+    // Raises EngineCode::AccessDenied, touching nothing, when the file already exists.
+    static void create(const QString &folder, const QList<TableDef> &tables);
+
+    // The Qt connection, for what this class does not cover. Valid while connected.
+    QSqlDatabase sqlDatabase() const;
+    QString connectionName() const;
+
+    struct Impl;
+    Impl *impl() const { return d.get(); }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// Rolls back on destruction unless committed. Throws WrongState, like startTransaction, when a
+// transaction is already active.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};

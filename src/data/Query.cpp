@@ -1,0 +1,386 @@
+#include "data/Query.h"
+
+#include "data/Database.h"
+#include "data/engine/DatabaseImpl.h"
+#include "data/engine/FieldValue.h"
+#include "data/engine/LockFile.h"
+#include "data/engine/SqlText.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+Query::Query(Database &db, QObject *parent) : DataSet(db, parent) {}
+
+Query::~Query()
+{
+    Query::close();
+}
+
+QString Query::describe() const
+{
+    if (m_writable && !m_sourceTable.isEmpty())
+        return QStringLiteral("table \"%1\"").arg(m_sourceTable);
+    return QStringLiteral("the query");
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    clearBindings();
+}
+
+void Query::bindValue(int position, const QVariant &value)
+{
+    if (position < 0)
+        return;
+    while (m_positional.size() <= position)
+        m_positional.append(QVariant());
+    m_positional[position] = value;
+}
+
+void Query::bindValue(const QString &name, const QVariant &value)
+{
+    m_named.insert(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name, value);
+}
+
+void Query::clearBindings()
+{
+    m_positional.clear();
+    m_named.clear();
+}
+
+void Query::close()
+{
+    m_writable = false;
+    DataSet::close();
+}
+
+namespace {
+
+// Prepares one statement with the values it names; positional values are taken from `next` on.
+QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
+                   const QHash<QString, QVariant> &named, int &next, const QString &context)
+{
+    const SqlText::Params p = SqlText::params(stmt);
+    QSqlQuery q(d->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(stmt))
+        throw d->error(q.lastError(), context);
+    if (!p.named.isEmpty() && p.positional > 0) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("A statement cannot mix \"?\" and \":name\" parameters."));
+    }
+    for (const QString &name : p.named) {
+        if (!named.contains(name)) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("No value was given for the parameter \":%1\".")
+                                  .arg(name));
+        }
+        q.bindValue(QLatin1Char(':') + name, FieldValue::bindable(named.value(name)));
+    }
+    for (int i = 0; i < p.positional; ++i) {
+        if (next >= positional.size()) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("No value was given for parameter %1.").arg(next + 1));
+        }
+        q.addBindValue(FieldValue::bindable(positional.at(next++)));
+    }
+    return q;
+}
+
+struct Column
+{
+    QString name;
+    QString declared;
+    QString table;
+    QString origin;
+};
+
+// Reads the result columns of a statement without running it.
+bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *code,
+                     QString *text)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        *code = sqlite3_extended_errcode(h);
+        *text = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        return false;
+    }
+    const int n = st ? sqlite3_column_count(st) : 0;
+    for (int i = 0; i < n; ++i) {
+        const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
+        cols << Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
+                       str(sqlite3_column_table_name(st, i)), str(sqlite3_column_origin_name(st, i))};
+    }
+    sqlite3_finalize(st);
+    return true;
+}
+
+FieldDef fieldOfDeclared(const QString &name, const QString &declared)
+{
+    FieldDef f;
+    f.name = name;
+    const QString t = declared.trimmed().toUpper();
+    if (t.startsWith(QLatin1String("TEXT")) || t.contains(QLatin1String("CHAR")))
+        f.type = FieldType::Text;
+    else if (t == QLatin1String("WORD"))
+        f.type = FieldType::Word;
+    else if (t == QLatin1String("BOOLEAN"))
+        f.type = FieldType::Boolean;
+    else if (t == QLatin1String("DATE"))
+        f.type = FieldType::Date;
+    else if (t == QLatin1String("TIME"))
+        f.type = FieldType::Time;
+    else if (t == QLatin1String("DATETIME"))
+        f.type = FieldType::DateTime;
+    else if (t.contains(QLatin1String("INT")))
+        f.type = FieldType::Integer;
+    else
+        f.type = FieldType::Any;
+    return f;
+}
+
+} // namespace
+
+void Query::open()
+{
+    close();
+    requireDatabase();
+    m_db->impl()->ensureConnected();
+    runSelect(-1, 0);
+}
+
+void Query::refresh()
+{
+    requireOpen();
+    postIfEditing();
+    runSelect(m_hasCurrent ? m_current.rowid : -1, m_pos);
+}
+
+void Query::runSelect(qint64 keepRowid, int keepPos)
+{
+    Database::Impl *d = m_db->impl();
+    const QStringList stmts = SqlText::splitStatements(m_sql);
+    if (stmts.size() != 1) {
+        throw EngineError(EngineCode::General,
+                          stmts.isEmpty()
+                              ? QStringLiteral("The query has no statement to open.")
+                              : QStringLiteral("Only one statement can be opened; the query has "
+                                               "%1.")
+                                    .arg(stmts.size()));
+    }
+    const QString stmt = stmts.first();
+    sqlite3 *h = d->handle();
+
+    // A SELECT of one table is run with the row id in front, so edits can find their rows.
+    QString sql = stmt;
+    bool editable = false;
+    QString source;
+    QList<Column> cols;
+    const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
+    if (one.ok && h) {
+        source = d->canonicalTableName(one.table);
+        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
+            const QString augmented = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
+                                      QStringLiteral(".rowid AS \"__rowid__\",") +
+                                      stmt.mid(one.insertPos);
+            int code = 0;
+            QString text;
+            QList<Column> found;
+            if (describeColumns(h, augmented, found, &code, &text) && found.size() > 1) {
+                editable = true;
+                for (int i = 1; i < found.size(); ++i) {
+                    editable = editable &&
+                               found.at(i).table.compare(source, Qt::CaseInsensitive) == 0 &&
+                               !found.at(i).origin.isEmpty();
+                }
+                if (editable) {
+                    sql = augmented;
+                    cols = found.mid(1);
+                }
+            }
+        }
+    }
+    if (!editable) {
+        int code = 0;
+        QString text;
+        if (h && !describeColumns(h, stmt, cols, &code, &text))
+            throw d->error(code, text, QString());
+        if (h && cols.isEmpty()) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("The statement returns no rows; run it with "
+                                             "execute()."));
+        }
+    }
+
+    // Fields: a written-back column takes its table field's type, size and checks.
+    QList<FieldDef> fields;
+    QStringList sourceColumns;
+    if (editable) {
+        const TableDef def = d->readTableDef(source);
+        for (const Column &c : cols) {
+            const FieldDef *f = def.field(c.origin);
+            FieldDef fd = f ? *f : fieldOfDeclared(c.name, c.declared);
+            fd.name = c.name;
+            fields << fd;
+            sourceColumns << (f ? f->name : QString());
+        }
+    } else {
+        for (const Column &c : cols) {
+            fields << fieldOfDeclared(c.name, c.declared);
+            sourceColumns << QString();
+        }
+    }
+
+    int next = 0;
+    QSqlQuery q = prepared(d, sql, m_positional, m_named, next, describe());
+    if (!q.exec())
+        throw d->error(q.lastError(), QString());
+    const int offset = editable ? 1 : 0;
+    if (cols.isEmpty()) {
+        // No column description (no native handle): take the record Qt gives.
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            FieldDef f;
+            f.name = rec.fieldName(i);
+            f.type = FieldType::Any;
+            fields << f;
+            sourceColumns << QString();
+        }
+    }
+    std::vector<Row> rows;
+    const int n = int(fields.size());
+    while (q.next()) {
+        Row r;
+        r.rowid = editable ? q.value(0).toLongLong() : qint64(rows.size());
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = q.isNull(i + offset) ? QVariant() : q.value(i + offset);
+        rows.push_back(std::move(r));
+    }
+    if (q.lastError().isValid())
+        throw d->error(q.lastError(), QString());
+    q.finish();
+
+    std::unique_ptr<LockFile> lock;
+    if (editable) {
+        // Edits take row locks in the table's lock file; when another copy holds the table
+        // exclusively the result can still be read, not changed.
+        lock = std::make_unique<LockFile>(d->lockPath(source));
+        QString why;
+        if (!lock->open(&why) || !lock->tryLock(LockFile::TableByte, false)) {
+            lock.reset();
+            editable = false;
+            for (QString &c : sourceColumns)
+                c.clear();
+        }
+    }
+
+    unlockRow();
+    m_lock = std::move(lock);
+    m_fields = fields;
+    m_fieldByName.clear();
+    for (int i = 0; i < n; ++i) {
+        if (!m_fieldByName.contains(fields.at(i).name.toLower()))
+            m_fieldByName.insert(fields.at(i).name.toLower(), i);
+    }
+    m_sourceColumns = sourceColumns;
+    m_sourceTable = editable ? source : QString();
+    m_writable = editable;
+    m_rows = std::move(rows);
+    m_buffer.clear();
+    m_assigned.clear();
+    int pos = -1;
+    if (!m_rows.empty()) {
+        for (int i = 0; editable && keepRowid >= 0 && i < int(m_rows.size()); ++i) {
+            if (m_rows[size_t(i)].rowid == keepRowid)
+                pos = i;
+        }
+        if (pos < 0)
+            pos = std::clamp(keepPos, 0, int(m_rows.size()) - 1);
+    }
+    m_pos = pos;
+    setCurrentFromPosition();
+    m_bof = true;
+    m_eof = m_rows.empty();
+    setState(State::Browse);
+    Q_EMIT reloaded();
+    Q_EMIT currentChanged();
+}
+
+int Query::execute()
+{
+    close();
+    requireDatabase();
+    Database::Impl *d = m_db->impl();
+    d->ensureConnected();
+    const QStringList stmts = SqlText::splitStatements(m_sql);
+    int next = 0;
+    qint64 total = 0;
+    for (int i = 0; i < stmts.size(); ++i) {
+        const qint64 before = d->totalChanges();
+        try {
+            QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
+            if (!q.exec())
+                throw d->error(q.lastError(), QString());
+            while (q.isSelect() && q.next()) {
+            }
+            if (q.lastError().isValid())
+                throw d->error(q.lastError(), QString());
+        } catch (const EngineError &e) {
+            m_rowsAffected = int(total);
+            if (stmts.size() == 1)
+                throw;
+            throw EngineError(e.code(), QStringLiteral("Statement %1 of %2: %3")
+                                            .arg(i + 1)
+                                            .arg(stmts.size())
+                                            .arg(e.message()));
+        }
+        total += d->totalChanges() - before;
+    }
+    // Rows may have changed under open tables in ways they cannot see (a rollback in a script).
+    ++d->generation;
+    m_rowsAffected = int(total);
+    return m_rowsAffected;
+}
+
+int Query::executeScript(const QString &script)
+{
+    setSql(script);
+    return execute();
+}
+
+void Query::afterWrite(qint64 rowid, bool inserted)
+{
+    Row fresh{rowid, inserted ? QVector<QVariant>(m_fields.size()) : m_current.values};
+    readSourceRow(rowid, fresh.values);
+    if (inserted) {
+        m_rows.push_back(fresh);
+        m_pos = int(m_rows.size()) - 1;
+    } else if (m_pos >= 0 && m_pos < int(m_rows.size())) {
+        m_rows[size_t(m_pos)] = fresh;
+    }
+    setCurrentFromPosition();
+    m_eof = m_bof = false;
+    if (inserted)
+        Q_EMIT reloaded();
+    Q_EMIT currentChanged();
+}
+
+void Query::afterDelete()
+{
+    if (m_pos >= 0 && m_pos < int(m_rows.size()))
+        m_rows.erase(m_rows.begin() + m_pos);
+    if (m_pos >= int(m_rows.size()))
+        m_pos = int(m_rows.size()) - 1;
+    setCurrentFromPosition();
+    m_eof = m_bof = m_rows.empty();
+    Q_EMIT reloaded();
+    Q_EMIT currentChanged();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <QVariantList>
+
+// SQL text run on the database: a SELECT opens a result to navigate; any other statement, or a
+// script of statements each ending in ";", is executed. Values are bound as parameters, never
+// written into the text: positional "?" (bindValue(int), 0-based) or named ":name".
+//
+// A SELECT that reads plain columns of ONE table (no join, grouping, DISTINCT or compound) gives
+// an editable result: its rows carry their source row id (hidden) and edits, appends and deletes
+// go to that table with the same checks and row locks as a Table. Other results are read-only.
+class Query : public DataSet
+{
+    Q_OBJECT
+
+public:
+    explicit Query(Database &db, QObject *parent = nullptr);
+    ~Query() override;
+
+    // Setting the text closes the result and clears the bound values.
+    void setSql(const QString &sql);
+    QString sql() const { return m_sql; }
+    void bindValue(int position, const QVariant &value);
+    void bindValue(const QString &name, const QVariant &value); // ":name" or "name"
+    void clearBindings();
+
+    // Runs the SELECT and opens its result on the first row. A statement that returns no rows
+    // raises EngineCode::General.
+    void open();
+    // Runs the text as one or more statements (split at ";" outside quotes and comments), in
+    // order, stopping at the first error; returns the rows changed by them all.
+    int execute();
+    int executeScript(const QString &script); // setSql(script) + execute()
+    int rowsAffected() const { return m_rowsAffected; }
+
+    bool isEditable() const { return m_writable; }
+    QString sourceTable() const { return m_sourceTable; }
+
+    void close() override;
+    void refresh() override; // runs the SELECT again
+
+protected:
+    QString describe() const override;
+    void afterWrite(qint64 rowid, bool inserted) override;
+    void afterDelete() override;
+
+private:
+    void runSelect(qint64 keepRowid, int keepPos);
+
+    QString m_sql;
+    QVariantList m_positional;
+    QHash<QString, QVariant> m_named; // without the colon
+    int m_rowsAffected = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/TableDef.h"
+
+#include <QList>
+#include <QStringList>
+
+// The program's ten tables in their current layouts (names, fields in stored order, types,
+// required flags, defaults, indexes, versions), from which new databases are made.
+//
+// Widths the layouts leave open: an employee ID outside Employees is text(25) like
+// Employees.EmployeeID; Messages.Message is text(255). Employees.Password is text(128): it holds
+// an argon2id hash string, while what a user types stays limited to 10 characters by the
+// password dialogs. Secondary indexes are non-unique and ascending ("Priority" too, so automatic
+// scheduling serves low numbers first). EmployeeTime is keyed by ID. Primary keys over fields that
+// may be NULL (EmployeesAvailable, Messages) treat NULL as equal to NULL for uniqueness.
+namespace Schema {
+
+const QList<TableDef> &tables();
+// The layout of one table; nullptr for a name that is not one of the ten.
+const TableDef *table(const QString &name);
+QStringList tableNames();
+// The six tables whose presence makes a data folder complete.
+QStringList requiredTables();
+
+// Creates `folder`/Rostavo.db (making the folder with its parents) holding the ten tables, empty.
+// Raises EngineError (AccessDenied) and touches nothing when the folder already holds one.
+void createDatabase(const QString &folder);
+
+} // namespace Schema

@@ -1,0 +1,98 @@
+#pragma once
+
+// The inside of Database, shared by the engine adapter's own files (Table, Query, DataSet,
+// salvage). Not for use elsewhere.
+
+#include "data/Database.h"
+#include "data/EngineError.h"
+#include "data/engine/LockFile.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+class DataSet;
+
+struct Database::Impl
+{
+    explicit Impl(Database *owner) : q(owner) {}
+
+    Database *q;
+    QString folder;
+    QString tempFolder;
+    QString connectionName;
+    bool connected = false;
+    bool transaction = false;
+    // Bumped whenever rows may have changed in ways the change counters do not show (rollback,
+    // restructure, repair, reconnect), so open tables read their rows again.
+    quint64 generation = 1;
+    std::unique_ptr<LockFile> databaseLock; // shared while connected
+    QList<DataSet *> dataSets;
+
+    QString filePath() const;
+    QString lockFolder() const;
+    QString lockPath(const QString &table) const;
+    // The table's name as the file spells it, so every spelling shares one lock file; also
+    // when the file is too damaged to say.
+    QString lockName(const QString &table);
+    QSqlDatabase db() const;
+    sqlite3 *handle() const;
+
+    void ensureConnected();
+    void openConnection();  // the Qt connection and its settings
+    void closeConnection(); // the Qt connection only
+
+    // Runs one statement with positional values; a failure throws the mapped EngineError.
+    // `context` names what was worked on ("table \"Employees\"") for the message.
+    QSqlQuery run(const QString &sql, const QVariantList &values = {},
+                  const QString &context = QString());
+    // Runs statements to their end through the SQLite handle (for those, like
+    // incremental_vacuum, that do their work one result row at a time).
+    void runToEnd(const QString &sql, const QString &context = QString());
+    EngineError error(const QSqlError &e, const QString &context) const;
+    EngineError error(int code, const QString &text, const QString &context) const;
+
+    qint64 totalChanges() const;
+    qint64 dataVersion();
+
+    int fileFormat();
+    void checkFileFormat();
+    bool hasVersionTable();
+    QString canonicalTableName(const QString &table); // empty when there is no such table
+    TableDef readTableDef(const QString &table);
+    void writeVersion(const QString &table, const TableVersion &v, const QString &description);
+
+    // Maintenance. `held`: the caller holds the table exclusively already.
+    std::unique_ptr<LockFile> lockTableExclusive(const QString &table);
+    void restructure(const QString &table, TableDef def, bool held);
+    void repair(const QString &table, bool held);
+    void optimise(const QString &table, bool held);
+    QStringList integrityProblems();
+    bool lockDatabaseExclusive();
+    void unlockDatabaseExclusive();
+    void salvage(); // Salvage.cpp
+
+    void closeDataSets();
+};
+
+namespace Ddl {
+
+QString declaredType(const FieldDef &f);
+QString defaultSql(const FieldDef &f);
+QString createTable(const TableDef &def, const QString &name);
+QStringList createIndexes(const TableDef &def, const QString &tableName);
+QString keyIndexName(const QString &tableName); // the NULL-safe primary key index
+QString versionTable();
+// Runs statements on a Qt connection; throws EngineError (mapped) on the first failure.
+void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+} // namespace Ddl
+
+// Maps an SQLite result code and its text onto an EngineError.
+EngineError sqliteError(int code, const QString &text, const QString &context,
+                        const QString &filePath);

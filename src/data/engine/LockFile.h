@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Advisory byte-range locks on one lock file, as open-file-description locks: each LockFile is
+// its own holder, so two objects conflict even within one process, and the system drops the
+// locks when the file is closed or the process dies. Locks never block; a conflict is reported.
+class LockFile
+{
+public:
+    explicit LockFile(const QString &path);
+    ~LockFile();
+    LockFile(const LockFile &) = delete;
+    LockFile &operator=(const LockFile &) = delete;
+
+    // Creates the folder and file when missing. False with `error` set when that fails.
+    bool open(QString *error);
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+
+    // Takes (or converts) the lock on one byte; false when another holder's lock conflicts.
+    // Other failures throw EngineError.
+    bool tryLock(qint64 offset, bool exclusive);
+    void unlock(qint64 offset);
+
+    // Byte 0 stands for the table (shared: open, exclusive: open exclusively); row ids follow.
+    static constexpr qint64 TableByte = 0;
+    static qint64 rowByte(qint64 rowid);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};

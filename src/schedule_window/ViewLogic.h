@@ -1,0 +1,278 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// What the schedule views show, worked out without a widget or a database: the time axis, the
+// columns and captions of each view, which rows the fill asks for, the items it draws, their
+// colours, and the way a grid cell is read back as a person, a day and a date. The main window
+// feeds these functions with settings, look-ups and query rows and hands their results to the
+// grid widgets; everything here is deterministic and tested on its own.
+//
+// Colours are Windows RGB integers (red in the low byte). Weekday numbers run 1 = Sunday ..
+// 7 = Saturday. Positions are 0-based columns, not counting the sidebar.
+namespace ViewLogic {
+
+constexpr int kWhite = 0xFFFFFF;
+constexpr int kBlack = 0;
+
+// --- Grid state and view commands ---
+
+// The view letter stored as LastGridState. WorkWeek ("K") is only ever read from a settings
+// file; no command selects it.
+enum class GridState : char {
+    Day = 'N',
+    Week = 'W',
+    People = 'P',
+    PeopleWeek = 'E',
+    Month = 'M',
+    WorkWeek = 'K',
+};
+
+// The first character of a stored state; anything unknown (also the empty text) is the
+// single-day view, which is what every view step does with a letter it does not know.
+GridState gridStateFromText(const QString &text);
+QString gridStateText(GridState state);
+
+// The state a view command leads to: its own letter, or back to the single-day view when its
+// view is the current one (its menu item is checked exactly then).
+GridState viewCommandState(GridState current, GridState command);
+
+// Menu checks and tool-button states of the views; the month calendar is in front exactly when
+// monthly is checked.
+struct ViewChecks
+{
+    bool people = false;
+    bool weekly = false;
+    bool peopleWeek = false;
+    bool monthly = false;
+};
+ViewChecks viewChecks(GridState state);
+
+// --- Time axis ---
+
+// (hours * 60 + minutes) div interval; 0 when interval is 0 or the time is invalid.
+int TimeToSlot(const QTime &time, int interval);
+
+// The settings the axis is built from. An Interval or MinRowHeight of 0 can only come from a
+// hand-edited settings file (the options dialog refuses it); both read as their default of 30.
+struct TimeAxisSettings
+{
+    int interval = 30;
+    QTime startTime = QTime(8, 0);
+    QTime endTime = QTime(21, 0);
+    int minRowHeight = 30;
+    bool use24HourClock = true;
+};
+
+struct TimeAxis
+{
+    int minutesPerRow = 30;
+    int firstDisplayedRow = 0;
+    int lastDisplayedRow = 0;
+    int firstActiveRow = 0;
+    int lastActiveRow = 0;
+    bool use24HourClock = true;
+    // Plain day axis: row r starts r * minutesPerRow after midnight. Otherwise rowStartTimes
+    // lists the rows and row r is entry r.
+    bool plainDayAxis = true;
+    QList<QTime> rowStartTimes;
+    // 0 keeps the grid's own sidebar width.
+    int sidebarWidth = 0;
+    int rowHeight = 30;
+
+    int rowCount() const;
+    // The time at the top of a row; row == rowCount() gives the end of the last row (wrapping
+    // to 00:00 at midnight). Invalid outside 0..rowCount().
+    QTime rowStartTime(int row) const;
+};
+
+constexpr int kExplicitAxisSidebarWidth = 60;
+
+TimeAxis ConfigureTimeAxis(const TimeAxisSettings &settings);
+
+// --- Colours ---
+
+// White (0xFFFFFF) or black (0), whichever reads better on the colour. Takes the low three bytes
+// of a plain RGB value: a system colour must be resolved by the caller first.
+int ContrastTextColor(int color);
+
+// The background of a work-period item from its three looked-up colours: the employee's, else
+// the category's, else the shift's when it is not 0. The look-ups give white for a missing row
+// or an empty field, and white (exactly 0xFFFFFF) means "no colour of its own".
+int workPeriodColor(int employeeColor, int categoryColor, int shiftColor);
+
+// --- Layout ---
+
+// The header markup that marks today's weekday: centred, red.
+QString todayHighlight(const QString &name);
+// The caption without that markup; a caption without it comes back unchanged.
+QString stripTodayHighlight(const QString &caption);
+
+// SidebarPosition 2 puts the sidebar at the right; at any other place the caption list starts
+// with one empty caption above the sidebar.
+int leadingCaptionCount(int sidebarPosition);
+
+struct LayoutInput
+{
+    GridState state = GridState::Day;
+    QDate selectedDate;
+    QDate today;
+    QStringList people; // every EmployeeID, in the person box's order
+    int sidebarPosition = 0;
+    int gridWidth = 0; // pixels
+    int minColWidth = 40;
+};
+
+struct GridLayout
+{
+    // False when there is no one to lay out: the grid keeps its columns and captions (state,
+    // selectedDate and leading are filled in all the same, for the fill that follows).
+    bool laidOut = false;
+    // False in the month view: the time grid keeps its columns; the calendar moves to monthDate.
+    bool timeGrid = true;
+    GridState state = GridState::Day;
+    QDate selectedDate;
+    int leading = 1; // L: 1 when captions start with the empty one above the sidebar
+    int groupSize = 0;
+    int headerHeight = 18; // also the header's text height
+    int positions = 1;
+    QStringList captions;      // including the leading empty one when leading is 1
+    QStringList groupCaptions; // people-week view only
+    int positionWidth = 0;     // 0: the positions share the grid's width
+    QString dayLabel;          // lblDay
+    QDate monthDate;           // month view only
+};
+
+GridLayout LayoutGrid(const LayoutInput &input);
+
+// The date picker's hint: the date in the long date format when that format names the weekday,
+// otherwise the weekday's name, a blank and the date in that format.
+QString datePickerHint(const QDate &date, const QLocale &locale);
+
+// --- Fill ---
+
+// The conditions of one query of a fill. The data code binds every value as a parameter.
+struct ScheduleFilter
+{
+    std::optional<QString> employeeId; // EmployeeID = value
+    std::optional<int> day;            // Day = value (work periods only)
+    QDate first;                       // exceptions: DateTo >= first AND DateFrom <= last
+    QDate last;                        //  (and Approved = True)
+};
+
+// The first and last date a grid view shows: the week (Sunday .. Saturday) of the selected
+// date for "W" and "E", Monday .. Friday for "K", the selected date alone otherwise.
+std::pair<QDate, QDate> shownDates(GridState state, const QDate &selectedDate);
+
+// Work periods and exceptions of a grid view (not the month view).
+ScheduleFilter gridFilter(GridState state, const QDate &selectedDate, const QString &person);
+// Exceptions of the month view over the calendar's shown days.
+ScheduleFilter monthExceptionFilter(const QString &person, const QDate &first, const QDate &last);
+// Work periods of one day of the month view.
+ScheduleFilter monthWorkPeriodFilter(const QString &person, const QDate &day);
+
+enum class ItemKind : char {
+    WorkPeriod = 'S',
+    WorkingException = 'E',
+    NonWorkingException = 'N',
+};
+
+struct PlannerItem
+{
+    ItemKind kind = ItemKind::WorkPeriod;
+    int sourceId = 0;           // ScheduledEmployees.ID for "S", Exceptions.ID otherwise
+    QStringList lines;          // the kind letter, then the optional texts
+    bool defaultColors = false; // use the default item's colour and font colour
+    int color = kWhite;
+    int textColor = kBlack;
+    QTime start; // the shift's times (grid views)
+    QTime end;
+    int position = 0; // grid views
+    QDate startDate;  // month view
+    QDate endDate;
+};
+
+// A work-period row with the colours looked up for it (GetEmployeeColor, and GetCategoryColor
+// of the employee's category; white when missing).
+struct WorkPeriodRow
+{
+    int id = 0;
+    QTime startTime;
+    QTime endTime;
+    int day = 0;
+    QString employeeId;
+    int scheduleId = 0;
+    QString comment;
+    int shiftColor = 0;
+    int employeeColor = kWhite;
+    int categoryColor = kWhite;
+};
+
+struct ExceptionRow
+{
+    int id = 0;
+    QDate dateFrom;
+    QDate dateTo;
+    QTime startTime; // the shift's
+    QTime endTime;
+    QString employeeId;
+    int scheduleId = 0;
+    QString reason;
+    QString comments;
+    bool working = false;
+    int employeeColor = kWhite; // GetEmployeeColor
+};
+
+// IsWorkingOnDate(EmployeeID, ScheduleID, date).
+using IsWorkingOnDateFn = std::function<bool(const QString &, int, const QDate &)>;
+
+// The column of a person's entry on a weekday in a grid view; none when the person has no
+// column or the view has no column for that day.
+std::optional<int> positionOf(const GridLayout &layout, const QString &employeeId, int day);
+
+// The items of the work-period rows of a grid view, in row order. A row is left out when its
+// person has no column, or when IsWorkingOnDate says the person is off on the row's date.
+QList<PlannerItem> workPeriodItems(const GridLayout &layout, const QList<WorkPeriodRow> &rows,
+                                   const IsWorkingOnDateFn &isWorkingOnDate);
+
+// One item per exception row and shown day it covers, in row order, then day order.
+QList<PlannerItem> exceptionItems(const GridLayout &layout, const QList<ExceptionRow> &rows);
+
+// Month view: one item per exception row over its whole date span.
+QList<PlannerItem> monthExceptionItems(const QList<ExceptionRow> &rows);
+
+// Month view: for each day first .. last, the first row whose Day is that day's weekday (rows in
+// the order the day's query returns them), shown when the person works on that date. So a
+// person with two periods on one weekday gets one item per such day.
+QList<PlannerItem> monthWorkPeriodItems(const QDate &first, const QDate &last,
+                                        const QList<WorkPeriodRow> &rows,
+                                        const IsWorkingOnDateFn &isWorkingOnDate);
+
+// --- Cell resolution ---
+
+struct ResolvedCell
+{
+    QString person;
+    QString dayName;
+    QString dayCode;
+    int dayNumber = 0;
+    QDate date;
+    QTime startTime;
+    QTime endTime;
+};
+
+// The person, day and date of the grid cell at position p, whose row runs from rowTop to
+// rowBottom (the times at the top of rows r and r + 1). None when p has no column.
+std::optional<ResolvedCell> resolveCell(const GridLayout &layout, const QString &selectedPerson,
+                                        int position, const QTime &rowTop, const QTime &rowBottom);
+
+} // namespace ViewLogic
