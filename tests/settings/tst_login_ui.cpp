@@ -1,18 +1,22 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/Table.h"
 #include "settings/Accounts.h"
+#include "settings/Config.h"
 #include "settings/LoginCommand.h"
 #include "settings/Passwords.h"
 #include "settings/ui/fChangePassword.h"
 #include "settings/ui/fLogin.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestFolders.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -24,68 +28,77 @@ using Icon = Prompter::Icon;
 
 namespace {
 
-// Employees held in memory, checked with the same password and expiry rules as the data.
-class AccountsFixture : public AccountService
+// A data folder made as the program makes one; the dialogs reach it through the accounts of the
+// data module's Employees table object.
+class AccountsFixture
 {
 public:
-    struct Employee
+    AccountsFixture() : config(&tablePrompter, program.path(), userRoot.path())
     {
-        QString password; // as stored
-        QString level;
-        QDate changed;
-    };
+        Schema::createDatabase(data.path());
+        db = std::make_unique<Database>(data.path());
+        employees = std::make_unique<Table>(*db, QStringLiteral("Employees"));
+        service = std::make_unique<EmployeeAccounts>(*employees, config, tablePrompter, clock);
+    }
 
+    operator AccountService &() { return *service; }
+
+    // Adds or replaces an employee with the password stored as given.
     void add(const QString &id, const QString &storedPassword, const QString &level,
              const QDate &changed)
     {
-        m_rows.insert(id, {storedPassword, level, changed});
+        Table t(*db, QStringLiteral("Employees"));
+        t.open();
+        if (t.findKey({id}))
+            t.edit();
+        else
+            t.append();
+        t.setValue(QStringLiteral("EmployeeID"), id);
+        t.setValue(QStringLiteral("Password"), storedPassword);
+        t.setValue(QStringLiteral("Level"), level);
+        t.setValue(QStringLiteral("PasswordLastChanged"), changed.isValid() ? changed : QVariant());
+        t.post();
     }
-    QString storedPassword(const QString &id) const { return m_rows.value(id).password; }
-    QDate changed(const QString &id) const { return m_rows.value(id).changed; }
+    void remove(const QString &id)
+    {
+        Table t(*db, QStringLiteral("Employees"));
+        t.open();
+        if (t.findKey({id}))
+            t.deleteRecord();
+    }
+    QVariant stored(const QString &id, const QString &field) const
+    {
+        Table t(*db, QStringLiteral("Employees"));
+        t.open();
+        return t.findKey({id}) ? t.value(field) : QVariant();
+    }
+    QString storedPassword(const QString &id) const
+    {
+        return stored(id, QStringLiteral("Password")).toString();
+    }
+    QDate changed(const QString &id) const
+    {
+        return stored(id, QStringLiteral("PasswordLastChanged")).toDate();
+    }
 
-    bool expirePassword = false;
-    quint16 monthsPasswordExpires = 1;
+    TestFolder data, program, userRoot;
+    ScriptedPrompter tablePrompter; // table errors: none expected
     FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 0))};
-
-    LoginCheck CheckLogin(const QString &id, const QString &password) override
-    {
-        LoginCheck check;
-        if (!m_rows.contains(id))
-            return check;
-        check.found = true;
-        Employee &e = m_rows[id];
-        check.passwordOk = passwordMatches(e.password, password);
-        if (!check.passwordOk)
-            return check;
-        check.level = e.level.isEmpty() ? QChar() : e.level.at(0);
-        check.expired =
-            passwordExpired(expirePassword, monthsPasswordExpires, e.changed, clock.today());
-        return check;
-    }
-
-    bool ChangePassword(const QString &id, const QString &oldPassword,
-                        const QString &newPassword) override
-    {
-        if (!m_rows.contains(id) || !passwordMatches(m_rows[id].password, oldPassword))
-            return false;
-        m_rows[id].password = storedPasswordFor(newPassword);
-        m_rows[id].changed = clock.today();
-        return true;
-    }
-
-    void ListEmployeeIDs(QStringList &list) override
-    {
-        list.clear();
-        if (!m_rows.contains(QStringLiteral("Administrator")))
-            add(QStringLiteral("Administrator"), storedPasswordFor(QString()), QStringLiteral("A"),
-                clock.today());
-        m_rows[QStringLiteral("Administrator")].level = QStringLiteral("A");
-        list = m_rows.keys();
-    }
-
-private:
-    QMap<QString, Employee> m_rows;
+    TConfig config;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> employees;
+    std::unique_ptr<EmployeeAccounts> service;
 };
+
+// Hashing is slow on purpose; the fixtures share one hash per password.
+QString hashed(const QString &password)
+{
+    static QHash<QString, QString> cache;
+    auto it = cache.find(password);
+    if (it == cache.end())
+        it = cache.insert(password, hashPassword(password));
+    return *it;
+}
 
 } // namespace
 
@@ -95,6 +108,7 @@ class TestLoginUi : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void loginDialogControls();
     void changePasswordDialogControls();
@@ -110,6 +124,7 @@ private Q_SLOTS:
     void changePassword();
     void changePasswordRetryAfterWrongOld();
     void helpTopics();
+    void folderFromEarlierVersion();
 
 private:
     // Runs `act` on the next modal dialog of type T once the event loop shows it.
@@ -131,16 +146,22 @@ void TestLoginUi::init()
 {
     m_accounts = std::make_unique<AccountsFixture>();
     const QDate today = m_accounts->clock.today();
-    m_accounts->add(QStringLiteral("Administrator"), storedPasswordFor(QStringLiteral("root")),
+    m_accounts->add(QStringLiteral("Administrator"), hashed(QStringLiteral("root")),
                     QStringLiteral("A"), today);
-    m_accounts->add(QStringLiteral("Boss"), storedPasswordFor(QStringLiteral("boss")),
-                    QStringLiteral("A"), today);
-    m_accounts->add(QStringLiteral("Mia"), storedPasswordFor(QStringLiteral("Mia-pw")),
-                    QStringLiteral("M"), today);
-    m_accounts->add(QStringLiteral("Ulf"), storedPasswordFor(QStringLiteral("ulf")),
-                    QStringLiteral("U"), today);
+    m_accounts->add(QStringLiteral("Boss"), hashed(QStringLiteral("boss")), QStringLiteral("A"),
+                    today);
+    m_accounts->add(QStringLiteral("Mia"), hashed(QStringLiteral("Mia-pw")), QStringLiteral("M"),
+                    today);
+    m_accounts->add(QStringLiteral("Ulf"), hashed(QStringLiteral("ulf")), QStringLiteral("U"),
+                    today);
     m_loginId.clear();
     m_level = QChar();
+}
+
+void TestLoginUi::cleanup()
+{
+    QVERIFY_PROMPTS(m_accounts->tablePrompter);
+    m_accounts.reset();
 }
 
 void TestLoginUi::loginDialogControls()
@@ -207,7 +228,7 @@ void TestLoginUi::changePasswordDialogControls()
 void TestLoginUi::typedLoginIdLimited()
 {
     const QString longId = QStringLiteral("Maximilian-Alexander-X"); // 22 characters
-    m_accounts->add(longId, storedPasswordFor(QStringLiteral("max")), QStringLiteral("U"),
+    m_accounts->add(longId, hashed(QStringLiteral("max")), QStringLiteral("U"),
                     m_accounts->clock.today());
     ScriptedPrompter prompter;
     TfrmLogin dlg(*m_accounts, {m_loginId, m_level}, prompter);
@@ -344,11 +365,11 @@ void TestLoginUi::expiry()
 {
     QFETCH(int, daysAgo);
     QFETCH(bool, expired);
-    m_accounts->expirePassword = true;
-    m_accounts->monthsPasswordExpires = 1;
+    m_accounts->config.ExpirePassword = true;
+    m_accounts->config.MonthsPasswordExpires = 1;
     const QDate today = m_accounts->clock.today();
-    m_accounts->add(QStringLiteral("Ulf"), storedPasswordFor(QStringLiteral("ulf")),
-                    QStringLiteral("U"), today.addDays(-daysAgo));
+    m_accounts->add(QStringLiteral("Ulf"), hashed(QStringLiteral("ulf")), QStringLiteral("U"),
+                    today.addDays(-daysAgo));
 
     ScriptedPrompter prompter;
     if (expired) {
@@ -382,8 +403,8 @@ void TestLoginUi::expiry()
 
 void TestLoginUi::forcedChangeCancelledAborts()
 {
-    m_accounts->expirePassword = true;
-    m_accounts->add(QStringLiteral("Administrator"), storedPasswordFor(QStringLiteral("root")),
+    m_accounts->config.ExpirePassword = true;
+    m_accounts->add(QStringLiteral("Administrator"), hashed(QStringLiteral("root")),
                     QStringLiteral("A"), QDate()); // never changed
     ScriptedPrompter prompter;
     prompter.expect(Icon::Information, QString(),
@@ -520,6 +541,41 @@ void TestLoginUi::helpTopics()
     change.btnHelp->click();
     QCOMPARE(changeHelp.size(), 1);
     QCOMPARE(changeHelp.at(0).at(0).toInt(), 50);
+    QVERIFY_PROMPTS(prompter);
+}
+
+void TestLoginUi::folderFromEarlierVersion()
+{
+    // Clear passwords, and an Administrator someone deleted.
+    m_accounts->remove(QStringLiteral("Administrator"));
+    m_accounts->add(QStringLiteral("Ulf"), QStringLiteral("ulf-clear"), QStringLiteral("U"),
+                    m_accounts->clock.today());
+    m_accounts->config.InitialAdminPassword = QStringLiteral("setup");
+
+    ScriptedPrompter prompter;
+    TfrmLogin dlg(*m_accounts, {m_loginId, m_level}, prompter);
+    dlg.show();
+    QCOMPARE(dlg.LoginID->findText(QStringLiteral("Administrator")), 0);
+    QCOMPARE(m_accounts->stored(QStringLiteral("Administrator"), QStringLiteral("Level")),
+             QVariant(QStringLiteral("A")));
+
+    dlg.LoginID->setEditText(QStringLiteral("Ulf"));
+    QTest::keyClicks(dlg.edtPassword, QStringLiteral("ulf-clear"));
+    dlg.btnOK->click();
+    QCOMPARE(dlg.result(), int(LoginResult::Ok));
+    const QString stored = m_accounts->storedPassword(QStringLiteral("Ulf"));
+    QVERIFY(isPasswordHash(stored));
+    QVERIFY(passwordMatches(stored, QStringLiteral("ulf-clear")));
+    QVERIFY(!TestFolder::readFile(m_accounts->db->filePath()).contains("ulf-clear"));
+
+    // The recreated Administrator logs in with the deployment's initial password.
+    m_loginId.clear();
+    dlg.show();
+    dlg.LoginID->setEditText(QStringLiteral("Administrator"));
+    QTest::keyClicks(dlg.edtPassword, QStringLiteral("setup"));
+    dlg.btnOK->click();
+    QCOMPARE(dlg.result(), int(LoginResult::Yes));
+    QCOMPARE(m_level, QLatin1Char('A'));
     QVERIFY_PROMPTS(prompter);
 }
 
