@@ -46,8 +46,8 @@ bool isTwentyFourHourFormat(QString format)
 TConfig::TConfig(Prompter *prompter, const QString &programFolder, const QString &userDataRoot)
     : m_prompter(prompter), m_userDataRoot(userDataRoot)
 {
-    // The security flag object (TSDB) is created here and destroyed with the settings once the
-    // security part exists; until its file is loaded, security counts as disabled.
+    // The security flag object lives and dies with the settings; until its file is loaded,
+    // security counts as disabled.
     ProgramFolder =
         folderPath(programFolder.isNull() ? QCoreApplication::applicationDirPath() : programFolder);
     Use24HourClock = isTwentyFourHourFormat(LocaleFormats::longTimeFormat());
@@ -72,9 +72,9 @@ void TConfig::Initialize()
     ReadLocalSettings();
     ReportDateFrom = QDate();
     ReportDateTo = QDate();
-    // Security is disabled until its flag is loaded after the data folder is known; the login
-    // sets the real level later.
-    CurrentLevel = QLatin1Char('A');
+    // The flag is loaded only once the data folder is known, so at start-up this gives "A"; the
+    // log-in sets the real level later.
+    CurrentLevel = Secure.Enabled ? QChar() : QLatin1Char('A');
 }
 
 QString TConfig::GetUserFolder() const
@@ -195,6 +195,8 @@ void TConfig::ReadSharedSettings()
     if (ReportsPath.isEmpty())
         ReportsPath = ProgramFolder + QStringLiteral("Reports");
     ReportsPath = withSeparator(ReportsPath);
+
+    InitialAdminPassword = ini.readString(Options, QStringLiteral("InitialAdminPassword"));
 }
 
 void TConfig::WriteSharedSettings()

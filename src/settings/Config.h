@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Security.h"
+
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
@@ -94,6 +96,13 @@ public:
     quint16 MinRowHeight = 0;
     quint16 StartingTip = 0;
     qint32 SchedFontColor = 0; // Windows colour value, red in the low byte
+    // Deployment setting "Options"/"InitialAdminPassword" of the shared file: the password the
+    // "Administrator" employee gets whenever that record has to be created. Empty by default;
+    // only read, so the line an installer wrote stays as it is.
+    QString InitialAdminPassword;
+
+    // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
+    TSecure Secure;
 
     QString sharedIniPath() const;
     static QString settingsFileName();

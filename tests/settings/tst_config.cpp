@@ -140,6 +140,7 @@ private Q_SLOTS:
     void unwritableUserFolderReportsWriteError();
     void unreadableUserFileReportsAndGoesOn();
     void sharedWriteFailureReported();
+    void securityFlagAndInitialAdminPassword();
 };
 
 void TestConfig::init()
@@ -895,6 +896,31 @@ void TestConfig::sharedWriteFailureReported()
     env.prompter.expect(Prompter::Icon::Error, QStringLiteral("Write error"),
                         QStringLiteral("Cannot write*"));
     config->WriteSharedSettings();
+    QVERIFY_PROMPTS(env.prompter);
+}
+
+void TestConfig::securityFlagAndInitialAdminPassword()
+{
+    Env env;
+    auto config = env.make();
+    QCOMPARE(config->Secure.Enabled, false);
+    config->Secure.Enabled = true; // as if loaded before a second Initialize
+    config->Initialize();
+    QCOMPARE(config->CurrentLevel, QChar());
+
+    config->DataPath = env.data.path();
+    config->ReadSharedSettings();
+    QCOMPARE(config->InitialAdminPassword, QString());
+
+    // An installer puts the password into the shared file; writing the settings keeps that line.
+    QVERIFY(TestFolder::writeFile(env.sharedIni(), "[Options]\nInitialAdminPassword= St4rt \n"));
+    config->SharedIniStamp = QDateTime();
+    config->ReadSharedSettings();
+    QCOMPARE(config->InitialAdminPassword, QStringLiteral("St4rt"));
+    config->InitialAdminPassword = QStringLiteral("changed");
+    config->WriteSharedSettings();
+    QVERIFY(TestFolder::readFile(env.sharedIni())
+                .startsWith("[Options]\nInitialAdminPassword= St4rt \n"));
     QVERIFY_PROMPTS(env.prompter);
 }
 
