@@ -36,13 +36,15 @@ QList<SeedRow> demoBusiness(const QDate &today)
         int minH, maxH, priority, color;
         const char *level;
         const char *phone;
+        const char *password = nullptr;
     };
     const int white = 16777215;
     const Person people[] = {
-        {"MariaLopez", "Maria", "Lopez", "", "", 30, 40, 1, white, "M", "555-0101"},
-        {"TomBaker", "Tom", "Baker", "Kitchen", "MariaLopez", 30, 40, 1, white, "M", "555-0102"},
+        {"MariaLopez", "Maria", "Lopez", "", "", 30, 40, 1, white, "A", "555-0101", "owner1"},
+        {"TomBaker", "Tom", "Baker", "Kitchen", "MariaLopez", 30, 40, 1, white, "M", "555-0102",
+         "chef1"},
         {"AnnaKowalski", "Anna", "Kowalski", "Barista", "MariaLopez", 24, 38, 2, white, "U",
-         "555-0103"},
+         "555-0103", "latte1"},
         {"BenCarter", "Ben", "Carter", "Barista", "MariaLopez", 16, 30, 2, white, "U", "555-0104"},
         {"ChloeNguyen", "Chloe", "Nguyen", "Barista", "MariaLopez", 12, 24, 3,
          rgb(250, 200, 210), "U", "555-0105"},
@@ -59,7 +61,7 @@ QList<SeedRow> demoBusiness(const QDate &today)
         {"JackWilson", "Jack", "Wilson", "", "MariaLopez", 8, 16, 5, white, "U", "555-0112"},
     };
     for (const Person &p : people) {
-        rows << row("Employees", {{"EmployeeID", p.id},
+        QVariantMap e{{"EmployeeID", p.id},
                                   {"FirstName", p.first},
                                   {"LastName", p.last},
                                   {"Category", p.category},
@@ -72,7 +74,10 @@ QList<SeedRow> demoBusiness(const QDate &today)
                                   {"EMail", QString(QString::fromLatin1(p.first).toLower() +
                                                          QStringLiteral("@harbourlane.example"))},
                                   {"Color", p.color},
-                                  {"Level", p.level}});
+                                  {"Level", p.level}};
+        if (p.password)
+            e.insert(QStringLiteral("Password"), QString::fromLatin1(p.password));
+        rows << row("Employees", e);
     }
 
     // Day, Evening and Night rotate in that order; Brunch stays put.

@@ -23,7 +23,9 @@ constexpr int rgb(int r, int g, int b)
 
 // A small café: a dozen employees in three categories, managers, day, evening and night shifts in
 // a rotation order, eight schedules, availability of every kind and a few exceptions around
-// `today`.
+// `today`. Three employees have log-in passwords (given in clear here, stored as hashes by the
+// writer): MariaLopez "owner1" (administrator), TomBaker "chef1" (manager) and AnnaKowalski
+// "latte1" (user).
 QList<SeedRow> demoBusiness(const QDate &today);
 
 // A synthetic business for benchmarks and tests: `employees` employees in a handful of

@@ -3,6 +3,7 @@
 #include "common/DateTimeConv.h"
 #include "data/Database.h"
 #include "data/Query.h"
+#include "settings/Passwords.h"
 
 #include <QTime>
 
@@ -45,8 +46,13 @@ void write(Database &db, const QList<SeedRow> &rows)
             lastSql = sql;
         }
         int i = 0;
-        for (const QString &f : fields)
-            q.bindValue(i++, stored(r.values.value(f)));
+        for (const QString &f : fields) {
+            QVariant v = stored(r.values.value(f));
+            // Passwords are only ever stored as hashes.
+            if (r.table == QLatin1String("Employees") && f == QLatin1String("Password") && !v.isNull())
+                v = storedPasswordFor(v.toString());
+            q.bindValue(i++, v);
+        }
         q.execute();
     }
     tx.commit();

@@ -5,7 +5,10 @@
 #include "data/Schema.h"
 #include "data/SeedWriter.h"
 #include "data/fDM.h"
+#include "scheduling/ShiftRotation.h"
+#include "settings/Accounts.h"
 #include "settings/Config.h"
+#include "settings/DataModuleSecurity.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
@@ -122,6 +125,7 @@ private Q_SLOTS:
     void failedSilentBackupDoesNotStopCascade();
     void editConflicts();
     void backupMessages();
+    void startUpRunsSecurityRotationAndUnderstaffing();
 };
 
 void TestDataModule::dataFilesPresent()
@@ -450,6 +454,40 @@ void TestDataModule::backupMessages()
     QVERIFY(!g.dm->BackupData(true)); // silent: nothing shown
     QVERIFY_PROMPTS(g.prompter);
     QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
+{
+    Fixture f;
+    f.dm->DB.disconnect();
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"),
+                                  "[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
+    InstallSecurityHooks(*f.dm);
+    InstallSchedulingTimers(*f.dm);
+    QVERIFY(f.dm->DataModuleCreate());
+    QVERIFY_PROMPTS(f.prompter);
+
+    // Step 2: a fresh security flag file, log-in off.
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")), QByteArray("\x04" "1.00" "\x00", 6));
+    QVERIFY(!f.config->Secure.Enabled);
+    // Step 6: this account's start.
+    const QString me = usersLoginIdFor(GetWindowsUserName());
+    QCOMPARE(f.rows(QStringLiteral("SELECT LoginID, LastIn, LastOut FROM Users")),
+             QStringList{me + QStringLiteral("|2024-05-06 10:11:12.000|NULL")});
+    // Step 7: rotation is on, so the timer runs and has rotated once from the default date.
+    QVERIFY(f.dm->TimerRotateShifts.isActive());
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules ORDER BY ScheduleID")),
+             (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
+    QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) && f.config->LastRotationDate <= QDate(2024, 5, 6));
+    QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
+    // Step 8: the understaffing check ran (schedules here have no manager, so nothing is posted;
+    // the timer keeps running).
+    QVERIFY(f.dm->TimerCheckForUnderstaffedSchedules.isActive());
+
+    f.clock.advanceMSecs(60000);
+    f.dm->DataModuleDestroy();
+    QCOMPARE(f.rows(QStringLiteral("SELECT LastOut FROM Users")), QStringList{QStringLiteral("2024-05-06 10:12:12.000")});
+    QVERIFY(!f.dm->TimerRotateShifts.isActive());
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

@@ -3,6 +3,7 @@
 #include "app/tools/CliCommands.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
+#include "settings/Passwords.h"
 #include "support/TestFolders.h"
 
 #include <QtTest>
@@ -74,6 +75,22 @@ void TestSeed::demoIsARecognisableCafe()
     // Defaults of the tables apply to what the demo leaves unset.
     QCOMPARE(raw.value(QStringLiteral("SELECT MIN(PasswordLastChanged) FROM Employees")).toString(), today);
     QCOMPARE(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    // Log-in accounts of every level, whose passwords cannot be read from the file.
+    QCOMPARE(raw.column(QStringLiteral("SELECT EmployeeID || ' ' || Level FROM Employees WHERE Password IS NOT NULL ORDER BY Level")),
+             (QStringList{QStringLiteral("MariaLopez A"), QStringLiteral("TomBaker M"), QStringLiteral("AnnaKowalski U")}));
+    const struct { const char *id, *password; } accounts[] = {
+        {"MariaLopez", "owner1"}, {"TomBaker", "chef1"}, {"AnnaKowalski", "latte1"}};
+    for (const auto &a : accounts) {
+        const QString stored = raw.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = ?"),
+                                         {QString::fromLatin1(a.id)}).toString();
+        QVERIFY(isPasswordHash(stored));
+        QVERIFY(passwordMatches(stored, QString::fromLatin1(a.password)));
+        QVERIFY(!passwordMatches(stored, QStringLiteral("wrong")));
+    }
+    const QByteArray file = TestFolder::readFile(dir + QStringLiteral("/") + Database::FileName);
+    for (const char *clear : {"owner1", "chef1", "latte1"})
+        QVERIFY2(!file.contains(clear), clear);
 }
 
 void TestSeed::generateIsDeterministicPerSeed()
