@@ -1,0 +1,384 @@
+#include "schedule_window/ScheduleEditing.h"
+
+#include "common/Prompter.h"
+#include "common/Translate.h"
+#include "common/WaitCursor.h"
+#include "data/Database.h"
+#include "data/OpenTableSafely.h"
+#include "data/Query.h"
+#include "data/Table.h"
+#include "data/fDM.h"
+#include "scheduling/DataFns.h"
+#include "scheduling/PlacementCore.h"
+#include "scheduling/PlacementRules.h"
+#include "settings/Config.h"
+
+namespace ScheduleEditing {
+
+namespace {
+
+using ViewLogic::GridState;
+
+const QString ScheduledEmployees = QStringLiteral("ScheduledEmployees");
+const QString Exceptions = QStringLiteral("Exceptions");
+
+QString timeConflictText()
+{
+    return TranslateText(QStringLiteral(
+        "Person cannot be scheduled due to time conflict with work period in selected area."));
+}
+
+QString notFoundText(int id)
+{
+    return TranslateText(QStringLiteral("Work period ID:")) + QStringLiteral(" ") +
+           QString::number(id) + QStringLiteral(" ") +
+           TranslateText(QStringLiteral("not found in database."));
+}
+
+// The cell a pop-up command acts on; none when p lies outside the columns.
+std::optional<ViewLogic::ResolvedCell> resolve(const View &view, const Cell &cell)
+{
+    if (cell.position < 0 || cell.position > view.layout.captions.size())
+        return std::nullopt;
+    return ViewLogic::resolveCell(view.layout, view.selectedPerson, cell.position, cell.rowTop,
+                                  cell.rowBottom);
+}
+
+// The table object of the data module, opened; nullptr when it could not be (already shown).
+Table *opened(TDM &dm, Table &table)
+{
+    OpenTableSafely(table, dm.prompter());
+    return table.isOpen() ? &table : nullptr;
+}
+
+QVariantList currentValues(const Table &table)
+{
+    QVariantList values;
+    for (int i = 0; i < table.fieldCount(); ++i)
+        values << table.value(i);
+    return values;
+}
+
+bool isWorkPeriod(const QString &kindMarker)
+{
+    return kindMarker == QLatin1String("S");
+}
+
+// The date of an item of the grid: the day of its column in the week views, the day last pressed
+// in the month calendar, the selected date in the single-day and people views.
+QDate itemDate(const View &view, const Item &item, const QDate &monthClickDate)
+{
+    const QDate selected = view.layout.selectedDate;
+    switch (view.layout.state) {
+    case GridState::Week:
+        return WeekStart(1, selected).addDays(item.position);
+    case GridState::PeopleWeek:
+        return WeekStart(1, selected).addDays(item.position % 7);
+    case GridState::WorkWeek:
+        return WeekStart(2, selected).addDays(item.position);
+    case GridState::Month:
+        return monthClickDate;
+    default:
+        return selected;
+    }
+}
+
+} // namespace
+
+Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInProgress)
+{
+    Outcome outcome;
+    if (moveInProgress)
+        return outcome;
+    const auto target = resolve(view, cell);
+    if (!target)
+        return outcome;
+
+    const Placement placement = CheckPlacement(dm, target->person, target->dayName,
+                                               target->startTime, target->endTime, target->date);
+    if (!placement.ok) {
+        dm.prompter().information(placement.message);
+        return outcome;
+    }
+
+    Table *table = opened(dm, dm.tblScheduledEmployees);
+    if (!table)
+        return outcome;
+    Transaction tx(dm.DB);
+    table->setIndexName(QString());
+    table->append();
+    table->setValue(QStringLiteral("ScheduleID"), placement.schedule);
+    table->setValue(QStringLiteral("EmployeeID"), target->person);
+    table->setValue(QStringLiteral("Day"), placement.day);
+    table->post();
+    const qint64 id = table->value(QStringLiteral("ID")).toLongLong();
+    outcome.edit.text = EditText::Add;
+    outcome.edit.changes.append(
+        {ScheduledEmployees, id, std::nullopt, EditRecords::readRow(*table, id)});
+    tx.commit();
+
+    outcome.written = true;
+    outcome.refill = Refill::Fill;
+    return outcome;
+}
+
+Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
+{
+    Outcome outcome;
+    auto putBack = [&](const QTime &start, const QTime &end) {
+        outcome.putBack = true;
+        outcome.backStart = start;
+        outcome.backEnd = end;
+        outcome.backPosition = move.fromPos;
+        return outcome;
+    };
+
+    // Exceptions are dated: they never move.
+    if (!isWorkPeriod(move.kindMarker))
+        return putBack(move.fromBegin, move.fromEnd);
+
+    // The target's person and day; the times are the item's own.
+    const auto target = ViewLogic::resolveCell(view.layout, view.selectedPerson, move.toPos,
+                                               move.fromBegin, move.fromEnd);
+    if (!target)
+        return putBack(move.fromBegin, move.fromEnd);
+    QTime start = move.fromBegin;
+    QTime end = move.fromEnd;
+    const int schedule = FindCoveringSchedule(dm, target->dayName, target->person, start, end);
+
+    QString refusal;
+    if (!IsAvailable(dm, target->person, target->dayName, start, end))
+        refusal = QStringLiteral("Person is not available to work at this time.");
+    else if (WouldExceedMaximumHours(
+                 dm, target->person,
+                 PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end))))
+        refusal = QStringLiteral("Person is working too many hours already to work at this time.");
+    else if (IsScheduleFull(dm, schedule, target->dayNumber))
+        refusal = QStringLiteral("There are enough people already working at this time.");
+    if (!refusal.isEmpty())
+        dm.prompter().information(refusal);
+    if (!refusal.isEmpty() || move.sourceId == 0)
+        return putBack(start, end);
+
+    WaitCursorGuard wait(dm.cursor());
+    Table *table = opened(dm, dm.tblScheduledEmployees);
+    if (!table)
+        return putBack(start, end);
+    table->setIndexName(QString());
+    if (!table->findKey({move.sourceId})) {
+        dm.prompter().information(notFoundText(move.sourceId));
+        return outcome;
+    }
+    // The row lock is taken before the transaction, so a question about a row another copy is
+    // editing never keeps the database locked while it waits for an answer.
+    if (!table->edit())
+        return putBack(start, end); // the user gave up on a locked row: nothing changed
+    try {
+        const QVariantList before = currentValues(*table);
+        Transaction tx(dm.DB);
+        table->setValue(QStringLiteral("EmployeeID"), target->person);
+        table->setValue(QStringLiteral("Day"), target->dayNumber);
+        table->post();
+        outcome.edit.text = EditText::Move;
+        outcome.edit.changes.append({ScheduledEmployees, move.sourceId, before,
+                                     EditRecords::readRow(*table, move.sourceId)});
+        tx.commit();
+    } catch (...) {
+        if (table->state() != DataSet::State::Browse)
+            table->cancel();
+        throw;
+    }
+    outcome.written = true;
+    return outcome;
+}
+
+Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<Item> &item)
+{
+    Outcome outcome;
+    Prompter &prompter = dm.prompter();
+    if (!item) {
+        prompter.information(TranslateText(QStringLiteral("An item must be selected first.")));
+        return outcome;
+    }
+
+    WaitCursorGuard wait(dm.cursor());
+    // IDs of the two tables are separate counters: the kind says which table the ID belongs to.
+    const bool workPeriod = isWorkPeriod(item->kindMarker);
+    const QString tableName = workPeriod ? ScheduledEmployees : Exceptions;
+    Table *table = opened(dm, workPeriod ? dm.tblScheduledEmployees : dm.tblExceptions);
+    if (!table)
+        return outcome;
+    if (!EditRecords::readRow(*table, item->sourceId)) {
+        prompter.information(notFoundText(item->sourceId));
+        return outcome;
+    }
+    if (prompter.taskDialog(TranslateText(QStringLiteral("Confirm Delete")),
+                            TranslateText(QStringLiteral("Delete work period")),
+                            TranslateText(QStringLiteral(
+                                "Are you sure you want to delete this work period?")),
+                            Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Yes)
+        return outcome;
+
+    const bool fill = dm.config().AutomaticallyFillVacancies;
+    Transaction tx(dm.DB);
+    // Read again: another copy may have deleted it while the question was open.
+    const auto before = EditRecords::readRow(*table, item->sourceId);
+    if (!before) {
+        prompter.information(notFoundText(item->sourceId));
+        return outcome;
+    }
+    table->deleteRecord();
+    outcome.edit.text = workPeriod ? EditText::Delete : EditText::DeleteException;
+    outcome.edit.changes.append({tableName, item->sourceId, before, std::nullopt});
+    if (fill)
+        outcome.edit.append(EditRecords::fillVacancies(dm));
+    tx.commit();
+
+    outcome.written = true;
+    if (fill || view.layout.state == GridState::Month)
+        outcome.refill = Refill::Fill;
+    else
+        outcome.refill = Refill::RemoveItem;
+    return outcome;
+}
+
+Outcome Addexceptiontoschedule1Click(TDM &dm, const View &view, const Cell &cell)
+{
+    Outcome outcome;
+    const auto target = resolve(view, cell);
+    if (!target)
+        return outcome;
+    const int day = DayOfWeek(target->date);
+    QTime start = target->startTime;
+    QTime end = target->endTime;
+    const int schedule = FindCoveringSchedule(dm, target->dayName, target->person, start, end);
+
+    Prompter &prompter = dm.prompter();
+    if (IsAlreadyScheduled(dm, target->person, schedule, day, target->date)) {
+        prompter.information(timeConflictText());
+        return outcome;
+    }
+    if (schedule == -1) {
+        prompter.information(
+            QStringLiteral("There is no work scheduled for this employee at this time."));
+        return outcome;
+    }
+    if (IsScheduleFull(dm, schedule, day) &&
+        prompter.askYesNo(TranslateText(QStringLiteral(
+                              "There are enough people already working at this time. Are you "
+                              "sure you want to create this exception?")),
+                          TranslateText(QStringLiteral("Confirmation")), Prompter::Icon::Question,
+                          true) != Prompter::Yes)
+        return outcome;
+
+    outcome.openException = ExceptionRequest{target->person, QString::number(schedule),
+                                             target->date, target->date, true, false};
+    outcome.refill = Refill::Fill;
+    return outcome;
+}
+
+Outcome Createexceptioninworkperiod1Click(TDM &dm, const View &view,
+                                          const std::optional<Item> &item,
+                                          const QDate &monthClickDate)
+{
+    Outcome outcome;
+    Prompter &prompter = dm.prompter();
+    if (!item) {
+        prompter.information(TranslateText(QStringLiteral("An item must be selected first.")));
+        return outcome;
+    }
+
+    WaitCursorGuard wait(dm.cursor());
+    std::optional<QVariantList> row;
+    Table *table = nullptr;
+    if (isWorkPeriod(item->kindMarker)) {
+        table = opened(dm, dm.tblScheduledEmployees);
+        if (!table)
+            return outcome;
+        row = EditRecords::readRow(*table, item->sourceId);
+    }
+    if (!row) {
+        prompter.information(
+            TranslateText(QStringLiteral("This item is an exception not a work period.")));
+        return outcome;
+    }
+    const QDate date = itemDate(view, *item, monthClickDate);
+    outcome.openException = ExceptionRequest{
+        row->value(table->fieldIndex(QStringLiteral("EmployeeID"))).toString(),
+        QString::number(row->value(table->fieldIndex(QStringLiteral("ScheduleID"))).toInt()),
+        date,
+        date,
+        false,
+        dm.config().AutomaticallyFillVacancies};
+    outcome.refill = Refill::Fill;
+    return outcome;
+}
+
+EditRecord afterExceptionDialogCancelled(TDM &dm, const ExceptionRequest &request)
+{
+    if (!request.fillVacancies)
+        return {};
+    WaitCursorGuard wait(dm.cursor());
+    Transaction tx(dm.DB);
+    EditRecord edit = EditRecords::fillVacancies(dm);
+    tx.commit();
+    edit.text = EditText::FillVacancies;
+    return edit;
+}
+
+Outcome Removeexceptionfromschedule1Click(TDM &dm, const View &view, const Cell &cell)
+{
+    Outcome outcome;
+    const auto target = resolve(view, cell);
+    if (!target)
+        return outcome;
+    QTime start = target->startTime;
+    QTime end = target->endTime;
+    const int schedule = FindCoveringSchedule(dm, target->dayName, target->person, start, end);
+    Prompter &prompter = dm.prompter();
+    if (!HasException(dm, target->person, schedule, false, target->date)) {
+        prompter.information(
+            TranslateText(QStringLiteral("There is no non-working exception in selected area.")));
+        return outcome;
+    }
+
+    Table *table = opened(dm, dm.tblExceptions);
+    if (!table)
+        return outcome;
+    const QString where = QStringLiteral(
+        " FROM Exceptions WHERE Approved = 1 AND EmployeeID = ? AND ScheduleID = ? AND "
+        "DateFrom <= ? AND DateTo >= ? AND Working = 0");
+    const QVariantList values{target->person, schedule, SqlDateText(target->date),
+                              SqlDateText(target->date)};
+    auto bind = [&](Query &q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+    };
+
+    Transaction tx(dm.DB);
+    Query q(dm.DB);
+    q.setSql(QStringLiteral("SELECT ID") + where + QStringLiteral(" ORDER BY ID"));
+    bind(q);
+    q.open();
+    QList<qint64> ids;
+    for (int i = 0; i < q.recordCount(); ++i)
+        ids << q.valueAt(i, 0).toLongLong();
+    q.close();
+    outcome.edit.text = EditText::RemoveException;
+    for (qint64 id : ids)
+        outcome.edit.changes.append(
+            {Exceptions, id, EditRecords::readRow(*table, id), std::nullopt});
+    // The whole exception goes, not only the day of the cell.
+    q.setSql(QStringLiteral("DELETE") + where);
+    bind(q);
+    q.execute();
+    q.close();
+    tx.commit();
+
+    outcome.written = true;
+    prompter.information(QStringLiteral("Exception deleted"));
+    outcome.refill = Refill::Fill;
+    return outcome;
+}
+
+} // namespace ScheduleEditing

@@ -1,0 +1,798 @@
+// Editing the schedule by hand, below the window: the commands of the two pop-up menus, the drop
+// of a dragged item, the exception dialog's OK button and taking every edit back, each over a
+// real data folder (see EditingFixture.h for the business and its week).
+
+#include "EditingFixture.h"
+
+#include "schedule_window/EditRecord.h"
+#include "schedule_window/ExceptionEntry.h"
+#include "schedule_window/ScheduleEditing.h"
+
+#include <QtTest>
+
+using namespace EditingFixture;
+using namespace ScheduleEditing;
+using Icon = Prompter::Icon;
+using ViewLogic::GridState;
+
+namespace {
+
+const QString NoWork = QStringLiteral("There is no work scheduled for this employee at this time.");
+const QString HasOff = QStringLiteral("Person has a non-working exception at this time.");
+const QString Conflict = QStringLiteral(
+    "Person cannot be scheduled due to time conflict with work period in selected area.");
+const QString NotAvailable = QStringLiteral("Person is not available to work at this time.");
+const QString TooMany =
+    QStringLiteral("Person is working too many hours already to work at this time.");
+const QString Enough = QStringLiteral("There are enough people already working at this time.");
+const QString SelectFirst = QStringLiteral("An item must be selected first.");
+
+const QTime Eight(8, 0);
+const QTime Sixteen(16, 0);
+
+// In the week view the positions are the days Sunday .. Saturday.
+constexpr int Sun = 0, Mon = 1, Tue = 2, Wed = 3, Sat = 6;
+
+Item workPeriod(int id, int position = 0)
+{
+    return {QStringLiteral("S"), id, position};
+}
+
+} // namespace
+
+class TestScheduleEditing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addRefusalsInOrder_data();
+    void addRefusalsInOrder();
+    void addResolvesTheCell_data();
+    void addResolvesTheCell();
+    void addDoesNothingOffTheColumnsOrWhileDragging();
+
+    void moveChecksAndPutsBack_data();
+    void moveChecksAndPutsBack();
+    void moveWritesPersonAndDayOnly();
+    void moveOfAVanishedRow();
+
+    void deleteLooksInTheTableOfTheKind();
+    void deleteRefusalsAndAnswerNo();
+    void deleteFillsVacanciesInOneTransaction();
+    void failedVacancyFillLeavesTheScheduleAsItWas();
+
+    void addExceptionChecks();
+    void createExceptionDates_data();
+    void createExceptionDates();
+    void createExceptionRefusals();
+    void cancelledExceptionDialogStillFillsVacancies();
+
+    void removeExceptionRemovesTheWholeVacation();
+    void removeExceptionNeedsAnApprovedDayOff();
+
+    void exceptionOkRefusals_data();
+    void exceptionOkRefusals();
+    void exceptionStoredApprovedForAdministrators();
+    void managersExceptionIsARequest();
+    void exceptionFailureStoresNothing();
+
+    void undoAndRedoEveryEdit_data();
+    void undoAndRedoEveryEdit();
+    void undoRefusesWhenTheRowsChangedSince();
+};
+
+// --- Add to schedule ---------------------------------------------------------------------------
+
+void TestScheduleEditing::addRefusalsInOrder_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<int>("position"); // in the week view of 5 .. 11 May
+    QTest::addColumn<QTime>("top");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no schedule before eight") << "Ann" << Tue << QTime(6, 0) << NoWork;
+    QTest::newRow("no schedule on Saturday morning") << "Ann" << Sat << Eight << NoWork;
+    // Bob is off Prep on Tuesday 7 May; he is also free and available, so only that refuses.
+    QTest::newRow("day off") << "Bob" << Tue << Eight << HasOff;
+    QTest::newRow("already there") << "Ann" << Mon << Eight << Conflict;
+    // Bob already works Prep on Wednesday, which is also full: the conflict comes first.
+    QTest::newRow("already there, before full") << "Bob" << Wed << Eight << Conflict;
+    QTest::newRow("not available") << "Cid" << Tue << Eight << NotAvailable;
+    // Cid may work Mondays from nine: the eight-hour shift from eight is not covered.
+    QTest::newRow("not available for the whole shift") << "Cid" << Mon << QTime(9, 0)
+                                                        << NotAvailable;
+    QTest::newRow("too many hours") << "Dan" << Mon << Eight << TooMany;
+    // Dan's four hours refuse before Wednesday's full Prep does.
+    QTest::newRow("too many hours, before full") << "Dan" << Wed << Eight << TooMany;
+    QTest::newRow("full") << "Ann" << Wed << QTime(12, 30) << Enough;
+}
+
+void TestScheduleEditing::addRefusalsInOrder()
+{
+    QFETCH(QString, person);
+    QFETCH(int, position);
+    QFETCH(QTime, top);
+    QFETCH(QString, message);
+
+    Fixture f;
+    const QStringList before = f.scheduled();
+    f.prompter.expect(Icon::Information, QString(), message);
+    const Outcome out = Addday1Click(*f.dm, f.view(GridState::Week, Today, person),
+                                     cell(position, top), false);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!out.written);
+    QCOMPARE(out.refill, Refill::None);
+    QVERIFY(out.edit.isEmpty());
+    QCOMPARE(f.scheduled(), before);
+}
+
+void TestScheduleEditing::addResolvesTheCell_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("sidebar");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QTime>("top");
+    QTest::addColumn<QString>("added");
+
+    // The combo's person is Eve throughout: the people views take the person from the column.
+    QTest::newRow("people view, first column") << int(GridState::People) << 0 << 0 << Sixteen
+                                               << "4|2|Ann|2|";
+    QTest::newRow("people view, sidebar right") << int(GridState::People) << 2 << 0 << Sixteen
+                                                << "4|2|Ann|2|";
+    QTest::newRow("people-week, Sunday of the second person")
+        << int(GridState::PeopleWeek) << 0 << 7 << Sixteen << "4|2|Bob|1|";
+    QTest::newRow("people-week, Saturday of the second person, sidebar right")
+        << int(GridState::PeopleWeek) << 2 << 13 << Sixteen << "4|2|Bob|7|";
+    // Today's column carries the highlight markup; it still reads as Monday.
+    QTest::newRow("week view, today's column") << int(GridState::Week) << 0 << Mon << Sixteen
+                                               << "4|2|Eve|2|";
+    QTest::newRow("week view, Sunday") << int(GridState::Week) << 0 << Sun << QTime(18, 0)
+                                       << "4|2|Eve|1|";
+    QTest::newRow("single day") << int(GridState::Day) << 0 << 0 << Eight << "4|1|Eve|2|";
+}
+
+void TestScheduleEditing::addResolvesTheCell()
+{
+    QFETCH(int, state);
+    QFETCH(int, sidebar);
+    QFETCH(int, position);
+    QFETCH(QTime, top);
+    QFETCH(QString, added);
+
+    Fixture f;
+    const View v = f.view(GridState(state), Today, QStringLiteral("Eve"), sidebar);
+    if (GridState(state) == GridState::Week)
+        QCOMPARE(v.layout.captions.at(Mon + v.layout.leading),
+                 ViewLogic::todayHighlight(QStringLiteral("Mon")));
+    const QStringList before = f.scheduled();
+    const Outcome out = Addday1Click(*f.dm, v, cell(position, top), false);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QCOMPARE(out.refill, Refill::Fill);
+    QCOMPARE(f.scheduled(), before + QStringList{added});
+    QCOMPARE(out.edit.changes.size(), 1);
+    QCOMPARE(out.edit.changes.first().id, qint64(4));
+    QVERIFY(!out.edit.changes.first().before);
+}
+
+void TestScheduleEditing::addDoesNothingOffTheColumnsOrWhileDragging()
+{
+    Fixture f;
+    const QStringList before = f.scheduled();
+    const View week = f.view(GridState::Week, Today, QStringLiteral("Eve"));
+    QVERIFY(!Addday1Click(*f.dm, week, cell(Tue, Eight), true).written);
+    QVERIFY(!Addday1Click(*f.dm, week, cell(-1, Eight), false).written);
+    QVERIFY(!Addday1Click(*f.dm, week, cell(int(week.layout.captions.size()) + 1, Eight), false)
+                 .written);
+    // Within the caption count but past the last column: nobody to place.
+    QVERIFY(!Addday1Click(*f.dm, week, cell(7, Eight), false).written);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.scheduled(), before);
+}
+
+// --- Dragging a work period --------------------------------------------------------------------
+
+void TestScheduleEditing::moveChecksAndPutsBack_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("fromPos");
+    QTest::addColumn<int>("toPos");
+    QTest::addColumn<QString>("message"); // empty: put back without a word
+    QTest::addColumn<QTime>("backStart");
+    QTest::addColumn<QTime>("backEnd");
+
+    // Ann's Monday Prep, shown 08:00-16:00; the drag starts from rows 09:00-12:00 to see which
+    // times it goes back to.
+    QTest::newRow("into a full day") << int(GridState::Week) << "S" << 1 << Mon << Wed << Enough
+                                     << Eight << Sixteen;
+    // No schedule covers the day shift on Saturday: the slot counts as full, and the item keeps
+    // its own times.
+    QTest::newRow("into an uncovered day") << int(GridState::Week) << "S" << 1 << Mon << Sat
+                                           << Enough << QTime(9, 0) << QTime(12, 0);
+    // People view of Monday: positions are Ann, Bob, Cid, Dan, Eve, Mia.
+    QTest::newRow("to someone not available") << int(GridState::People) << "S" << 1 << 0 << 2
+                                              << NotAvailable << Eight << Sixteen;
+    QTest::newRow("to someone with too many hours") << int(GridState::People) << "S" << 1 << 0
+                                                    << 3 << TooMany << Eight << Sixteen;
+    QTest::newRow("an exception never moves") << int(GridState::Week) << "N" << 1 << Tue << Mon
+                                              << QString() << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("a working exception never moves") << int(GridState::Week) << "E" << 1 << Tue
+                                                     << Mon << QString() << QTime(9, 0)
+                                                     << QTime(12, 0);
+    QTest::newRow("an item without a source ID") << int(GridState::Week) << "S" << 0 << Mon
+                                                 << Tue << QString() << Eight << Sixteen;
+    QTest::newRow("past the last column") << int(GridState::Week) << "S" << 1 << Mon << 7
+                                          << QString() << QTime(9, 0) << QTime(12, 0);
+}
+
+void TestScheduleEditing::moveChecksAndPutsBack()
+{
+    QFETCH(int, state);
+    QFETCH(QString, kind);
+    QFETCH(int, id);
+    QFETCH(int, fromPos);
+    QFETCH(int, toPos);
+    QFETCH(QString, message);
+    QFETCH(QTime, backStart);
+    QFETCH(QTime, backEnd);
+
+    Fixture f;
+    const QStringList before = f.scheduled();
+    const QStringList exceptionsBefore = f.exceptions();
+    if (!message.isEmpty())
+        f.prompter.expect(Icon::Information, QString(), message);
+    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state)),
+                                         {kind, id, QTime(9, 0), QTime(12, 0), fromPos, toPos});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.putBack);
+    QCOMPARE(out.backPosition, fromPos);
+    QCOMPARE(out.backStart, backStart);
+    QCOMPARE(out.backEnd, backEnd);
+    QVERIFY(!out.written);
+    QCOMPARE(f.scheduled(), before);
+    QCOMPARE(f.exceptions(), exceptionsBefore);
+}
+
+void TestScheduleEditing::moveWritesPersonAndDayOnly()
+{
+    Fixture f;
+    // Ann's Monday Prep to Tuesday in the week view.
+    Outcome out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                                   {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QVERIFY(!out.putBack);
+    QCOMPARE(out.refill, Refill::None); // the item stays where it was dropped
+    QCOMPARE(f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
+    QCOMPARE(f.cursor.waits, 1);
+    QCOMPARE(f.cursor.depth, 0);
+
+    // Then to Bob in the people view of Tuesday 14 May, dragged from the evening: the row keeps
+    // its schedule, although the schedule covering those times is another one.
+    out = Planner1ItemMove(*f.dm, f.view(GridState::People, QDate(2024, 5, 14)),
+                           {QStringLiteral("S"), 1, Sixteen, QTime(22, 0), 0, 1});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QCOMPARE(f.scheduled().first(), QStringLiteral("1|1|Bob|3|"));
+    QCOMPARE(out.edit.changes.size(), 1);
+    QCOMPARE(out.edit.changes.first().before->value(2).toString(), QStringLiteral("Ann"));
+    QCOMPARE(out.edit.changes.first().after->value(2).toString(), QStringLiteral("Bob"));
+}
+
+void TestScheduleEditing::moveOfAVanishedRow()
+{
+    Fixture f;
+    f.prompter.expect(Icon::Information, QString(), "Work period ID: 42 not found in database.");
+    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                                         {QStringLiteral("S"), 42, Eight, Sixteen, Mon, Tue});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!out.written);
+    QVERIFY(!out.putBack);
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+// --- Delete ------------------------------------------------------------------------------------
+
+void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
+{
+    Fixture f;
+    const QStringList scheduled = f.scheduled();
+    const QStringList exceptions = f.exceptions();
+    QVERIFY(scheduled.first().startsWith(QLatin1String("1|")));
+    QVERIFY(exceptions.first().startsWith(QLatin1String("1|")));
+
+    // Exception 1 and work period 1 share the number: the item's kind decides.
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                          "Are you sure you want to delete this work period?", Prompter::Yes);
+    Outcome out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week),
+                                         Item{QStringLiteral("N"), 1, Tue});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QCOMPARE(out.refill, Refill::RemoveItem);
+    QCOMPARE(f.scheduled(), scheduled);
+    QCOMPARE(f.exceptions(), exceptions.mid(1));
+    QCOMPARE(out.edit.changes.first().table, QStringLiteral("Exceptions"));
+
+    // A work period in the month view: refill, since the calendar shows it on several days.
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                          "Are you sure you want to delete this work period?", Prompter::Yes);
+    out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Month), workPeriod(1));
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(out.refill, Refill::Fill);
+    QCOMPARE(f.scheduled(), scheduled.mid(1));
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+void TestScheduleEditing::deleteRefusalsAndAnswerNo()
+{
+    Fixture f;
+    const QStringList scheduled = f.scheduled();
+    const QStringList exceptions = f.exceptions();
+    f.prompter.expect(Icon::Information, QString(), SelectFirst)
+        .expect(Icon::Information, QString(), "Work period ID: 9 not found in database.")
+        .expect(Icon::Information, QString(), "Work period ID: 3 not found in database.")
+        .expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                    "Are you sure you want to delete this work period?", Prompter::No);
+    const View v = f.view(GridState::Week);
+    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, std::nullopt).written);
+    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, workPeriod(9)).written);
+    // Another copy deletes exception 3; work period 3 still exists, and is not the one meant.
+    f.exec(QStringLiteral("DELETE FROM Exceptions WHERE ID = 3"));
+    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, Item{QStringLiteral("E"), 3, Mon}).written);
+    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, workPeriod(3)).written);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.scheduled(), scheduled);
+    QCOMPARE(f.exceptions(), exceptions.mid(0, 2));
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+void TestScheduleEditing::deleteFillsVacanciesInOneTransaction()
+{
+    Fixture f;
+    f.config->AutomaticallyFillVacancies = true;
+    // Deleting Bob's Wednesday leaves Prep one short there; the minimum-hours pass fills what
+    // it can.
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                          "Are you sure you want to delete this work period?", Prompter::Yes);
+    const Outcome out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(out.refill, Refill::Fill);
+    const QStringList after = f.scheduled();
+    QVERIFY(!after.contains(QStringLiteral("2|1|Bob|4|")));
+    QVERIFY2(after.size() > 2, qPrintable(after.join(QLatin1Char(' '))));
+    // The record holds the delete and every row the fill added.
+    QCOMPARE(out.edit.changes.size(), 1 + (after.size() - 2));
+    for (int i = 1; i < out.edit.changes.size(); ++i) {
+        QVERIFY(!out.edit.changes.at(i).before);
+        QVERIFY(out.edit.changes.at(i).id > 3);
+    }
+}
+
+void TestScheduleEditing::failedVacancyFillLeavesTheScheduleAsItWas()
+{
+    Fixture f;
+    f.config->AutomaticallyFillVacancies = true;
+    f.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ScheduledEmployees "
+                          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+    const QStringList before = f.scheduled();
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                          "Are you sure you want to delete this work period?", Prompter::Yes);
+    bool threw = false;
+    try {
+        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
+    } catch (const EngineError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.scheduled(), before);
+    QVERIFY(!f.dm->DB.inTransaction());
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+// --- Exceptions from the grid ------------------------------------------------------------------
+
+void TestScheduleEditing::addExceptionChecks()
+{
+    Fixture f;
+    const View week = f.view(GridState::Week, Today, QStringLiteral("Ann"));
+
+    // Ann works Prep on Monday already.
+    f.prompter.expect(Icon::Information, QString(), Conflict);
+    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Mon, Eight)).openException);
+    // Nothing covers Saturday morning.
+    f.prompter.expect(Icon::Information, QString(), NoWork);
+    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Sat, Eight)).openException);
+    // Wednesday's Prep is full: asked, and No ends it.
+    const QString full = QStringLiteral("There are enough people already working at this time. "
+                                        "Are you sure you want to create this exception?");
+    f.prompter.expect(Icon::Question, "Confirmation", full, Prompter::No);
+    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Wed, Eight)).openException);
+    QVERIFY(f.prompter.seen().last().systemModal);
+    f.prompter.expect(Icon::Question, "Confirmation", full, Prompter::Yes);
+    Outcome out = Addexceptiontoschedule1Click(*f.dm, week, cell(Wed, Eight));
+    QVERIFY(out.openException);
+    QCOMPARE(out.openException->person, QStringLiteral("Ann"));
+    QCOMPARE(out.openException->schedule, QStringLiteral("1"));
+    QCOMPARE(out.openException->dateFrom, QDate(2024, 5, 8));
+    QCOMPARE(out.openException->dateTo, QDate(2024, 5, 8));
+    QVERIFY(out.openException->working);
+    QVERIFY(!out.openException->fillVacancies);
+    QCOMPARE(out.refill, Refill::Fill);
+    QVERIFY(!out.written);
+
+    // Off the columns: nothing at all.
+    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(-1, Eight)).openException);
+
+    // In the people-week view the day number is the date's: Sunday evening of the second person.
+    out = Addexceptiontoschedule1Click(*f.dm, f.view(GridState::PeopleWeek), cell(7, Sixteen));
+    QVERIFY(out.openException);
+    QCOMPARE(out.openException->person, QStringLiteral("Bob"));
+    QCOMPARE(out.openException->schedule, QStringLiteral("2"));
+    QCOMPARE(out.openException->dateFrom, QDate(2024, 5, 5));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestScheduleEditing::createExceptionDates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QDate>("date");
+
+    const QDate selected(2024, 5, 15); // a Wednesday
+    QTest::newRow("week: week start + position") << int(GridState::Week) << 2 << QDate(2024, 5, 14);
+    QTest::newRow("people-week: position mod 7")
+        << int(GridState::PeopleWeek) << 9 << QDate(2024, 5, 14);
+    QTest::newRow("month: the day pressed") << int(GridState::Month) << 0 << QDate(2024, 5, 27);
+    QTest::newRow("single day: the selected date") << int(GridState::Day) << 0 << selected;
+    QTest::newRow("people: the selected date") << int(GridState::People) << 4 << selected;
+}
+
+void TestScheduleEditing::createExceptionDates()
+{
+    QFETCH(int, state);
+    QFETCH(int, position);
+    QFETCH(QDate, date);
+
+    Fixture f;
+    f.config->AutomaticallyFillVacancies = true;
+    const Outcome out =
+        Createexceptioninworkperiod1Click(*f.dm, f.view(GridState(state), QDate(2024, 5, 15)),
+                                          workPeriod(3, position), QDate(2024, 5, 27));
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.openException);
+    QCOMPARE(out.openException->person, QStringLiteral("Eve"));
+    QCOMPARE(out.openException->schedule, QStringLiteral("1"));
+    QCOMPARE(out.openException->dateFrom, date);
+    QCOMPARE(out.openException->dateTo, date);
+    QVERIFY(!out.openException->working);
+    QVERIFY(out.openException->fillVacancies);
+    QCOMPARE(out.refill, Refill::Fill);
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+void TestScheduleEditing::createExceptionRefusals()
+{
+    Fixture f;
+    const QString notWork = QStringLiteral("This item is an exception not a work period.");
+    f.prompter.expect(Icon::Information, QString(), SelectFirst)
+        .expect(Icon::Information, QString(), notWork)
+        .expect(Icon::Information, QString(), notWork);
+    const View v = f.view(GridState::Week);
+    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, std::nullopt, {}).openException);
+    // Exception 1 has the number of a work period that exists: still not a work period.
+    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, Item{QStringLiteral("N"), 1, Tue}, {})
+                 .openException);
+    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, workPeriod(77), {}).openException);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.cursor.depth, 0);
+    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, workPeriod(1, Mon), {})
+                 .openException->fillVacancies);
+}
+
+void TestScheduleEditing::cancelledExceptionDialogStillFillsVacancies()
+{
+    Fixture f;
+    ExceptionRequest request{QStringLiteral("Eve"), QStringLiteral("1"), Today, Today, false,
+                             false};
+    QVERIFY(afterExceptionDialogCancelled(*f.dm, request).isEmpty());
+    const QStringList before = f.scheduled();
+    request.fillVacancies = true;
+    const EditRecord fill = afterExceptionDialogCancelled(*f.dm, request);
+    QVERIFY(!fill.isEmpty());
+    QCOMPARE(f.scheduled().size(), before.size() + fill.changes.size());
+    QCOMPARE(EditRecords::undo(*f.dm, fill), EditRecords::Applied::Done);
+    QCOMPARE(f.scheduled(), before);
+}
+
+void TestScheduleEditing::removeExceptionRemovesTheWholeVacation()
+{
+    Fixture f;
+    const QStringList before = f.exceptions();
+    // Thursday 16 May, in the middle of Eve's two weeks off.
+    f.prompter.expect(Icon::Information, QString(), "Exception deleted");
+    const Outcome out =
+        Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week, QDate(2024, 5, 16),
+                                                        QStringLiteral("Eve")),
+                                          cell(4, QTime(10, 0)));
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QCOMPARE(out.refill, Refill::Fill);
+    QCOMPARE(f.exceptions(), QStringList({before.at(0), before.at(2)}));
+    QCOMPARE(out.edit.changes.size(), 1);
+    QCOMPARE(out.edit.changes.first().id, qint64(2));
+}
+
+void TestScheduleEditing::removeExceptionNeedsAnApprovedDayOff()
+{
+    Fixture f;
+    const QStringList before = f.exceptions();
+    const QString none = QStringLiteral("There is no non-working exception in selected area.");
+    f.prompter.expect(Icon::Information, QString(), none).expect(Icon::Information, QString(), none);
+    // Ann has no day off; Dan's exception is a working one and not approved.
+    QVERIFY(!Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week), cell(Tue, Eight))
+                 .written);
+    QVERIFY(!Removeexceptionfromschedule1Click(
+                 *f.dm, f.view(GridState::Week, QDate(2024, 5, 20), QStringLiteral("Dan")),
+                 cell(Mon, Eight))
+                 .written);
+    QVERIFY(!Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week), cell(99, Eight))
+                 .written);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.exceptions(), before);
+}
+
+// --- The exception dialog's OK -----------------------------------------------------------------
+
+void TestScheduleEditing::exceptionOkRefusals_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("schedule");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("working");
+    QTest::addColumn<QString>("message");
+
+    const QDate mon(2024, 5, 6), tue(2024, 5, 7);
+    QTest::newRow("unknown person") << "Zed" << "1" << mon << mon << false
+                                    << "Zed is not a valid employee.";
+    QTest::newRow("unknown schedule") << "Ann" << "7" << mon << mon << false
+                                      << "7 is not a valid schedule.";
+    QTest::newRow("schedule must match the list") << "Ann" << "01" << mon << mon << false
+                                                  << "01 is not a valid schedule.";
+    QTest::newRow("dates reversed") << "Ann" << "1" << tue << mon << false
+                                    << "The exception From date cannot be later than the End date.";
+    QTest::newRow("working where already working")
+        << "Ann" << "1" << mon << mon << true
+        << "You cannot create a working exception when the person is already working.";
+    QTest::newRow("day off over a day not worked")
+        << "Ann" << "1" << mon << tue << false
+        << "You cannot create a non-working exception when the person is not working.";
+    // Dan's unapproved request covers 20 and 21 May; one day of overlap is enough.
+    QTest::newRow("overlaps an unapproved request")
+        << "Dan" << "1" << QDate(2024, 5, 21) << QDate(2024, 5, 22) << true
+        << "An exception already exists for this person at this time.";
+}
+
+void TestScheduleEditing::exceptionOkRefusals()
+{
+    QFETCH(QString, person);
+    QFETCH(QString, schedule);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, working);
+    QFETCH(QString, message);
+
+    Fixture f;
+    const QStringList before = f.exceptions();
+    f.prompter.expect(Icon::Information, QString(), message);
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm, {person, schedule, from, to, QString(), QString(), working}, people(),
+        {QStringLiteral("1"), QStringLiteral("2")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!result.stored);
+    QCOMPARE(f.exceptions(), before);
+    QVERIFY(f.messages().isEmpty());
+}
+
+void TestScheduleEditing::exceptionStoredApprovedForAdministrators()
+{
+    Fixture f;
+    // Ann's Monday off: a one-day exception, typed in lower case.
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm,
+        {QStringLiteral("ann"), QStringLiteral("1"), Today, Today, QStringLiteral("Sick"),
+         QString(), false},
+        people(), {QStringLiteral("1"), QStringLiteral("2")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(result.stored);
+    QCOMPARE(result.id, qint64(4));
+    QCOMPARE(f.exceptions().last(),
+             QStringLiteral("4|Ann|1|2024-05-06|2024-05-06|||false|Sick||true"));
+    QVERIFY(f.messages().isEmpty());
+    QCOMPARE(result.edit.changes.size(), 1);
+    QCOMPARE(f.dm->tblExceptions.indexName(), QString());
+
+    // The same dates with "Working" would have been refused; a working day on Tuesday is fine.
+    const auto working = ExceptionEntry::OKBtnClick(
+        *f.dm,
+        {QStringLiteral("Ann"), QStringLiteral("1"), QDate(2024, 5, 7), QDate(2024, 5, 7),
+         QString(), QStringLiteral("Cover"), true},
+        people(), {QStringLiteral("1")});
+    QVERIFY(working.stored);
+    QCOMPARE(f.exceptions().last(),
+             QStringLiteral("5|Ann|1|2024-05-07|2024-05-07|||true||Cover|true"));
+}
+
+void TestScheduleEditing::managersExceptionIsARequest()
+{
+    Fixture f;
+    f.config->CurrentLoginID = QStringLiteral("Mia");
+    f.config->CurrentLevel = QLatin1Char('M');
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm,
+        {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today, QString(), QString(), false},
+        people(), {QStringLiteral("1")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(result.stored);
+    QVERIFY(f.exceptions().last().endsWith(QLatin1String("|false")));
+    QCOMPARE(f.messages(),
+             QStringList{"Mia: Mia has requested time off for Ann from  06/05/2024 to 06/05/2024"});
+    QCOMPARE(ExceptionEntry::requestMessage(QStringLiteral("Tom"), true, QStringLiteral("Bob"),
+                                            QDate(2024, 5, 1), QDate(2024, 5, 3)),
+             QStringLiteral("Tom has requested work time for Bob from  01/05/2024 to 03/05/2024"));
+
+    // A person without a manager: stored unapproved, nobody told.
+    f.config->CurrentLevel = QLatin1Char('U');
+    QVERIFY(ExceptionEntry::OKBtnClick(*f.dm,
+                                       {QStringLiteral("Bob"), QStringLiteral("1"),
+                                        QDate(2024, 5, 8), QDate(2024, 5, 8), QString(),
+                                        QString(), false},
+                                       people(), {QStringLiteral("1")})
+                .stored);
+    QCOMPARE(f.messages().size(), 1);
+}
+
+void TestScheduleEditing::exceptionFailureStoresNothing()
+{
+    Fixture f;
+    f.config->CurrentLoginID = QStringLiteral("Mia");
+    f.config->CurrentLevel = QLatin1Char('M');
+    f.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Messages "
+                          "BEGIN SELECT RAISE(ABORT, 'no messages today'); END"));
+    const QStringList before = f.exceptions();
+    f.prompter.expect(Icon::Error, QString(), "*");
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm,
+        {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today, QString(), QString(), false},
+        people(), {QStringLiteral("1")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(f.prompter.seen().last().text.contains(QLatin1String("no messages today")));
+    QVERIFY(!result.stored);
+    // The row went with the failed message: pressing OK again is not refused as an overlap.
+    QCOMPARE(f.exceptions(), before);
+    QVERIFY(!f.dm->DB.inTransaction());
+    f.exec(QStringLiteral("DROP TRIGGER refuse"));
+    QVERIFY(ExceptionEntry::OKBtnClick(*f.dm,
+                                       {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today,
+                                        QString(), QString(), false},
+                                       people(), {QStringLiteral("1")})
+                .stored);
+}
+
+// --- Undo and redo -----------------------------------------------------------------------------
+
+void TestScheduleEditing::undoAndRedoEveryEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("add") << "add";
+    QTest::newRow("move") << "move";
+    QTest::newRow("delete work period") << "delete";
+    QTest::newRow("delete with vacancy fill") << "delete-fill";
+    QTest::newRow("delete exception") << "delete-exception";
+    QTest::newRow("exception with vacancy fill") << "exception-fill";
+    QTest::newRow("remove exception") << "remove";
+}
+
+void TestScheduleEditing::undoAndRedoEveryEdit()
+{
+    QFETCH(QString, edit);
+    Fixture f;
+    const QStringList scheduledBefore = f.scheduled();
+    const QStringList exceptionsBefore = f.exceptions();
+    const QString confirm = QStringLiteral("Are you sure you want to delete this work period?");
+
+    EditRecord record;
+    if (edit == QLatin1String("add")) {
+        record = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                              cell(Mon, Eight), false)
+                     .edit;
+    } else if (edit == QLatin1String("move")) {
+        record = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                                  {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue})
+                     .edit;
+    } else if (edit.startsWith(QLatin1String("delete"))) {
+        f.config->AutomaticallyFillVacancies = edit == QLatin1String("delete-fill");
+        f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period", confirm,
+                              Prompter::Yes);
+        const Item item = edit == QLatin1String("delete-exception")
+                              ? Item{QStringLiteral("N"), 2, Mon}
+                              : workPeriod(2, Wed);
+        record = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), item).edit;
+    } else if (edit == QLatin1String("exception-fill")) {
+        // Eve's Wednesday off from her work period, with the vacancy fill in the same write.
+        f.config->AutomaticallyFillVacancies = true;
+        const Outcome out = Createexceptioninworkperiod1Click(*f.dm, f.view(GridState::Week),
+                                                              workPeriod(3, Wed), {});
+        QVERIFY(out.openException);
+        const ExceptionRequest &r = *out.openException;
+        const auto stored = ExceptionEntry::OKBtnClick(
+            *f.dm, {r.person, r.schedule, r.dateFrom, r.dateTo, QString(), QString(), r.working},
+            people(), {QStringLiteral("1"), QStringLiteral("2")},
+            [&] { return EditRecords::fillVacancies(*f.dm); });
+        QVERIFY(stored.stored);
+        record = stored.edit;
+        QVERIFY(record.changes.size() > 1);
+    } else {
+        f.prompter.expect(Icon::Information, QString(), "Exception deleted");
+        record = Removeexceptionfromschedule1Click(
+                     *f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
+                     cell(4, QTime(10, 0)))
+                     .edit;
+    }
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!record.isEmpty());
+    const QStringList scheduledAfter = f.scheduled();
+    const QStringList exceptionsAfter = f.exceptions();
+    QVERIFY(scheduledAfter != scheduledBefore || exceptionsAfter != exceptionsBefore);
+
+    // Undo gives back exactly the rows there were, under their own IDs.
+    QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Done);
+    QCOMPARE(f.scheduled(), scheduledBefore);
+    QCOMPARE(f.exceptions(), exceptionsBefore);
+    // Redo makes the same rows again, and undo works a second time.
+    QCOMPARE(EditRecords::redo(*f.dm, record), EditRecords::Applied::Done);
+    QCOMPARE(f.scheduled(), scheduledAfter);
+    QCOMPARE(f.exceptions(), exceptionsAfter);
+    QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Done);
+    QCOMPARE(f.scheduled(), scheduledBefore);
+    QCOMPARE(f.exceptions(), exceptionsBefore);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
+{
+    Fixture f;
+    f.config->AutomaticallyFillVacancies = true;
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                          "Are you sure you want to delete this work period?", Prompter::Yes);
+    const EditRecord record =
+        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed)).edit;
+    QVERIFY(record.changes.size() > 1);
+    // Someone changes a row the vacancy fill added: taking the delete back would undo their
+    // change too, so nothing is written.
+    const qint64 filled = record.changes.last().id;
+    f.exec(QStringLiteral("UPDATE ScheduledEmployees SET Comment = 'mine' WHERE ID = %1")
+               .arg(filled));
+    const QStringList changed = f.scheduled();
+    QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Changed);
+    QCOMPARE(f.scheduled(), changed);
+    // And a redo is refused when the deleted row's ID is back in use.
+    const EditRecord add = Addday1Click(*f.dm, f.view(GridState::Week, Today,
+                                                      QStringLiteral("Bob")),
+                                        cell(Mon, Sixteen), false)
+                               .edit;
+    QCOMPARE(EditRecords::undo(*f.dm, add), EditRecords::Applied::Done);
+    f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ID, ScheduleID, EmployeeID, Day) "
+                          "VALUES (%1, 2, 'Cid', 1)")
+               .arg(add.changes.first().id));
+    const QStringList taken = f.scheduled();
+    QCOMPARE(EditRecords::redo(*f.dm, add), EditRecords::Applied::Changed);
+    QCOMPARE(f.scheduled(), taken);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+QTEST_GUILESS_MAIN(TestScheduleEditing)
+#include "tst_schedule_editing.moc"
