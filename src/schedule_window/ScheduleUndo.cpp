@@ -1,0 +1,58 @@
+#include "schedule_window/ScheduleUndo.h"
+
+#include "common/Prompter.h"
+#include "common/WaitCursor.h"
+#include "data/EngineError.h"
+#include "data/fDM.h"
+
+#include <QUndoStack>
+
+ScheduleEditCommand::ScheduleEditCommand(TDM &dm, EditRecord record,
+                                         std::function<void()> refill)
+    : QUndoCommand(record.text), m_dm(dm), m_record(std::move(record)),
+      m_refill(std::move(refill))
+{
+}
+
+void ScheduleEditCommand::undo()
+{
+    replay(true);
+}
+
+void ScheduleEditCommand::redo()
+{
+    // The push: the edit has just been written.
+    if (!m_pushed) {
+        m_pushed = true;
+        return;
+    }
+    replay(false);
+}
+
+void ScheduleEditCommand::replay(bool backwards)
+{
+    EditRecords::Applied applied = EditRecords::Applied::Abandoned;
+    try {
+        WaitCursorGuard wait(m_dm.cursor());
+        applied = backwards ? EditRecords::undo(m_dm, m_record)
+                            : EditRecords::redo(m_dm, m_record);
+    } catch (const EngineError &e) {
+        m_dm.prompter().error(e.message());
+    }
+    if (applied == EditRecords::Applied::Changed)
+        m_dm.prompter().information(EditRecords::conflictMessage());
+    // The stack has moved past this edit whatever happened; one that did not replay cannot stay
+    // on it, or the next step would start from rows that are not there.
+    if (applied != EditRecords::Applied::Done)
+        setObsolete(true);
+    if (m_refill)
+        m_refill();
+}
+
+void pushScheduleEdit(QUndoStack &stack, TDM &dm, const EditRecord &record,
+                      const std::function<void()> &refill)
+{
+    if (record.isEmpty())
+        return;
+    stack.push(new ScheduleEditCommand(dm, record, refill));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "schedule_window/EditRecord.h"
+
+#include <QUndoCommand>
+
+#include <functional>
+
+class QUndoStack;
+class TDM;
+
+// One edit of the schedule made in the schedule window, on the window's undo stack. The edit is
+// already in the tables when it is pushed, so the stack's first redo does nothing; later undo and
+// redo put the recorded rows back (EditRecords) and refill the view. An edit that can no longer
+// be taken back or made again (the rows changed since, or the database failed) says so and
+// leaves the stack.
+class ScheduleEditCommand : public QUndoCommand
+{
+public:
+    ScheduleEditCommand(TDM &dm, EditRecord record, std::function<void()> refill);
+
+    void undo() override;
+    void redo() override;
+
+    const EditRecord &record() const { return m_record; }
+
+private:
+    void replay(bool backwards);
+
+    TDM &m_dm;
+    EditRecord m_record;
+    std::function<void()> m_refill;
+    bool m_pushed = false;
+};
+
+// Pushes an edit that has been written; an edit that wrote nothing is not pushed.
+void pushScheduleEdit(QUndoStack &stack, TDM &dm, const EditRecord &record,
+                      const std::function<void()> &refill);
