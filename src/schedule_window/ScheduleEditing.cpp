@@ -104,18 +104,24 @@ Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInPro
     Table *table = opened(dm, dm.tblScheduledEmployees);
     if (!table)
         return outcome;
-    Transaction tx(dm.DB);
     table->setIndexName(QString());
-    table->append();
-    table->setValue(QStringLiteral("ScheduleID"), placement.schedule);
-    table->setValue(QStringLiteral("EmployeeID"), target->person);
-    table->setValue(QStringLiteral("Day"), placement.day);
-    table->post();
-    const qint64 id = table->value(QStringLiteral("ID")).toLongLong();
-    outcome.edit.text = EditText::Add;
-    outcome.edit.changes.append(
-        {ScheduledEmployees, id, std::nullopt, EditRecords::readRow(*table, id)});
-    tx.commit();
+    try {
+        Transaction tx(dm.DB);
+        table->append();
+        table->setValue(QStringLiteral("ScheduleID"), placement.schedule);
+        table->setValue(QStringLiteral("EmployeeID"), target->person);
+        table->setValue(QStringLiteral("Day"), placement.day);
+        table->post();
+        const qint64 id = table->value(QStringLiteral("ID")).toLongLong();
+        outcome.edit.text = EditText::Add;
+        outcome.edit.changes.append(
+            {ScheduledEmployees, id, std::nullopt, EditRecords::readRow(*table, id)});
+        tx.commit();
+    } catch (...) {
+        if (table->state() != DataSet::State::Browse)
+            table->cancel();
+        throw;
+    }
 
     outcome.written = true;
     outcome.refill = Refill::Fill;

@@ -390,6 +390,19 @@ void TestScheduleEditing::failedVacancyFillLeavesTheScheduleAsItWas()
     QCOMPARE(f.scheduled(), before);
     QVERIFY(!f.dm->DB.inTransaction());
     QCOMPARE(f.cursor.depth, 0);
+
+    // A refused insert of "Add to schedule" leaves the table ready for the next command.
+    threw = false;
+    try {
+        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                     cell(Mon, Eight), false);
+    } catch (const EngineError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    QCOMPARE(f.scheduled(), before);
+    QCOMPARE(f.dm->tblScheduledEmployees.state(), DataSet::State::Browse);
+    QVERIFY(!f.dm->DB.inTransaction());
 }
 
 // --- Exceptions from the grid ------------------------------------------------------------------
