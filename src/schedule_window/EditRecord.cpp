@@ -143,8 +143,8 @@ EditRecord fillVacancies(TDM &dm)
     EditRecord record;
     Table &table = dm.tblScheduledEmployees;
     for (qint64 id : added)
-        record.changes.append({QStringLiteral("ScheduledEmployees"), id, std::nullopt,
-                               readRow(table, id)});
+        record.changes.append(
+            {QStringLiteral("ScheduledEmployees"), id, std::nullopt, readRow(table, id)});
     return record;
 }
 

@@ -51,7 +51,8 @@ QString requestMessage(const QString &loginId, bool working, const QString &pers
 }
 
 Result OKBtnClick(TDM &dm, const Input &input, const QStringList &people,
-                  const QStringList &schedules, const std::function<EditRecord()> &alsoInTransaction)
+                  const QStringList &schedules,
+                  const std::function<EditRecord()> &alsoInTransaction)
 {
     Prompter &prompter = dm.prompter();
     Result result;
@@ -140,9 +141,9 @@ Result OKBtnClick(TDM &dm, const Input &input, const QStringList &people,
             if (!approved) {
                 const QString manager = GetEmployeeManager(dm, person);
                 if (!manager.isEmpty())
-                    PostStaffMessage(dm, manager,
-                                     requestMessage(config.CurrentLoginID, input.working, person,
-                                                    from, to));
+                    PostStaffMessage(
+                        dm, manager,
+                        requestMessage(config.CurrentLoginID, input.working, person, from, to));
             }
             if (alsoInTransaction)
                 edit.append(alsoInTransaction());

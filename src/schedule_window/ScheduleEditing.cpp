@@ -218,11 +218,11 @@ Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<It
         prompter.information(notFoundText(item->sourceId));
         return outcome;
     }
-    if (prompter.taskDialog(TranslateText(QStringLiteral("Confirm Delete")),
-                            TranslateText(QStringLiteral("Delete work period")),
-                            TranslateText(QStringLiteral(
-                                "Are you sure you want to delete this work period?")),
-                            Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Yes)
+    if (prompter.taskDialog(
+            TranslateText(QStringLiteral("Confirm Delete")),
+            TranslateText(QStringLiteral("Delete work period")),
+            TranslateText(QStringLiteral("Are you sure you want to delete this work period?")),
+            Prompter::Buttons::YesNo, Prompter::Icon::Question) != Prompter::Yes)
         return outcome;
 
     const bool fill = dm.config().AutomaticallyFillVacancies;
@@ -277,8 +277,8 @@ Outcome Addexceptiontoschedule1Click(TDM &dm, const View &view, const Cell &cell
                           true) != Prompter::Yes)
         return outcome;
 
-    outcome.openException = ExceptionRequest{target->person, QString::number(schedule),
-                                             target->date, target->date, true, false};
+    outcome.openException = ExceptionRequest{
+        target->person, QString::number(schedule), target->date, target->date, true, false};
     outcome.refill = Refill::Fill;
     return outcome;
 }

@@ -7,10 +7,8 @@
 
 #include <QUndoStack>
 
-ScheduleEditCommand::ScheduleEditCommand(TDM &dm, EditRecord record,
-                                         std::function<void()> refill)
-    : QUndoCommand(record.text), m_dm(dm), m_record(std::move(record)),
-      m_refill(std::move(refill))
+ScheduleEditCommand::ScheduleEditCommand(TDM &dm, EditRecord record, std::function<void()> refill)
+    : QUndoCommand(record.text), m_dm(dm), m_record(std::move(record)), m_refill(std::move(refill))
 {
 }
 
@@ -34,8 +32,7 @@ void ScheduleEditCommand::replay(bool backwards)
     EditRecords::Applied applied = EditRecords::Applied::Abandoned;
     try {
         WaitCursorGuard wait(m_dm.cursor());
-        applied = backwards ? EditRecords::undo(m_dm, m_record)
-                            : EditRecords::redo(m_dm, m_record);
+        applied = backwards ? EditRecords::undo(m_dm, m_record) : EditRecords::redo(m_dm, m_record);
     } catch (const EngineError &e) {
         m_dm.prompter().error(e.message());
     }

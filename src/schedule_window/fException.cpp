@@ -155,14 +155,11 @@ void TfrmException::OKBtnClick()
             list << combo->itemText(i);
         return list;
     };
-    const ExceptionEntry::Input input{cboPerson->currentText(),
-                                      cboSchedule->currentText(),
-                                      dtpFrom->date(),
-                                      dtpTo->date(),
-                                      memReason->toPlainText(),
-                                      memComments->toPlainText(),
-                                      chkWorking->isChecked()};
-    m_result = ExceptionEntry::OKBtnClick(m_dm, input, items(cboPerson), items(cboSchedule), m_also);
+    const ExceptionEntry::Input input{
+        cboPerson->currentText(), cboSchedule->currentText(), dtpFrom->date(),        dtpTo->date(),
+        memReason->toPlainText(), memComments->toPlainText(), chkWorking->isChecked()};
+    m_result =
+        ExceptionEntry::OKBtnClick(m_dm, input, items(cboPerson), items(cboSchedule), m_also);
     if (m_result.stored)
         accept();
 }

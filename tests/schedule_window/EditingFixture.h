@@ -46,14 +46,26 @@ inline SeedRow row(const char *table, QVariantMap values)
 inline QList<SeedRow> business()
 {
     QList<SeedRow> rows;
-    rows << row("Shifts", {{"Shift", "Day"}, {"StartTime", QTime(8, 0)}, {"EndTime", QTime(16, 0)},
-                           {"Sequence", 1}, {"Color", 0}})
-         << row("Shifts", {{"Shift", "Late"}, {"StartTime", QTime(16, 0)},
-                           {"EndTime", QTime(22, 0)}, {"Sequence", 2}, {"Color", 0}});
-    rows << row("Schedules", {{"ScheduleID", 1}, {"Description", "Prep"}, {"Shift", "Day"},
-                              {"PeopleNeeded", 2}, {"Days", "MoTuWeThFr"}})
-         << row("Schedules", {{"ScheduleID", 2}, {"Description", "Bar"}, {"Shift", "Late"},
-                              {"PeopleNeeded", 3}, {"Days", "SuMoTuWeThFrSa"}});
+    rows << row("Shifts", {{"Shift", "Day"},
+                           {"StartTime", QTime(8, 0)},
+                           {"EndTime", QTime(16, 0)},
+                           {"Sequence", 1},
+                           {"Color", 0}})
+         << row("Shifts", {{"Shift", "Late"},
+                           {"StartTime", QTime(16, 0)},
+                           {"EndTime", QTime(22, 0)},
+                           {"Sequence", 2},
+                           {"Color", 0}});
+    rows << row("Schedules", {{"ScheduleID", 1},
+                              {"Description", "Prep"},
+                              {"Shift", "Day"},
+                              {"PeopleNeeded", 2},
+                              {"Days", "MoTuWeThFr"}})
+         << row("Schedules", {{"ScheduleID", 2},
+                              {"Description", "Bar"},
+                              {"Shift", "Late"},
+                              {"PeopleNeeded", 3},
+                              {"Days", "SuMoTuWeThFrSa"}});
     const QList<QVariantMap> people{
         {{"EmployeeID", "Ann"}, {"MaximumHours", 40}, {"Manager", "Mia"}},
         {{"EmployeeID", "Bob"}, {"MaximumHours", 40}},
@@ -75,15 +87,26 @@ inline QList<SeedRow> business()
     rows << row("ScheduledEmployees", {{"ScheduleID", 1}, {"EmployeeID", "Ann"}, {"Day", 2}})
          << row("ScheduledEmployees", {{"ScheduleID", 1}, {"EmployeeID", "Bob"}, {"Day", 4}})
          << row("ScheduledEmployees", {{"ScheduleID", 1}, {"EmployeeID", "Eve"}, {"Day", 4}});
-    rows << row("Exceptions", {{"EmployeeID", "Bob"}, {"ScheduleID", 1},
-                               {"DateFrom", QDate(2024, 5, 7)}, {"DateTo", QDate(2024, 5, 7)},
-                               {"Working", false}, {"Approved", true}, {"Reason", "Dentist"}})
-         << row("Exceptions", {{"EmployeeID", "Eve"}, {"ScheduleID", 1},
-                               {"DateFrom", QDate(2024, 5, 13)}, {"DateTo", QDate(2024, 5, 24)},
-                               {"Working", false}, {"Approved", true}, {"Reason", "Vacation"}})
-         << row("Exceptions", {{"EmployeeID", "Dan"}, {"ScheduleID", 1},
-                               {"DateFrom", QDate(2024, 5, 20)}, {"DateTo", QDate(2024, 5, 21)},
-                               {"Working", true}, {"Approved", false}});
+    rows << row("Exceptions", {{"EmployeeID", "Bob"},
+                               {"ScheduleID", 1},
+                               {"DateFrom", QDate(2024, 5, 7)},
+                               {"DateTo", QDate(2024, 5, 7)},
+                               {"Working", false},
+                               {"Approved", true},
+                               {"Reason", "Dentist"}})
+         << row("Exceptions", {{"EmployeeID", "Eve"},
+                               {"ScheduleID", 1},
+                               {"DateFrom", QDate(2024, 5, 13)},
+                               {"DateTo", QDate(2024, 5, 24)},
+                               {"Working", false},
+                               {"Approved", true},
+                               {"Reason", "Vacation"}})
+         << row("Exceptions", {{"EmployeeID", "Dan"},
+                               {"ScheduleID", 1},
+                               {"DateFrom", QDate(2024, 5, 20)},
+                               {"DateTo", QDate(2024, 5, 21)},
+                               {"Working", true},
+                               {"Approved", false}});
     return rows;
 }
 

@@ -99,8 +99,8 @@ void TestScheduleEditing::addRefusalsInOrder_data()
     QTest::newRow("already there, before full") << "Bob" << Wed << Eight << Conflict;
     QTest::newRow("not available") << "Cid" << Tue << Eight << NotAvailable;
     // Cid may work Mondays from nine: the eight-hour shift from eight is not covered.
-    QTest::newRow("not available for the whole shift") << "Cid" << Mon << QTime(9, 0)
-                                                        << NotAvailable;
+    QTest::newRow("not available for the whole shift")
+        << "Cid" << Mon << QTime(9, 0) << NotAvailable;
     QTest::newRow("too many hours") << "Dan" << Mon << Eight << TooMany;
     // Dan's four hours refuse before Wednesday's full Prep does.
     QTest::newRow("too many hours, before full") << "Dan" << Wed << Eight << TooMany;
@@ -117,8 +117,8 @@ void TestScheduleEditing::addRefusalsInOrder()
     Fixture f;
     const QStringList before = f.scheduled();
     f.prompter.expect(Icon::Information, QString(), message);
-    const Outcome out = Addday1Click(*f.dm, f.view(GridState::Week, Today, person),
-                                     cell(position, top), false);
+    const Outcome out =
+        Addday1Click(*f.dm, f.view(GridState::Week, Today, person), cell(position, top), false);
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!out.written);
     QCOMPARE(out.refill, Refill::None);
@@ -135,19 +135,19 @@ void TestScheduleEditing::addResolvesTheCell_data()
     QTest::addColumn<QString>("added");
 
     // The combo's person is Eve throughout: the people views take the person from the column.
-    QTest::newRow("people view, first column") << int(GridState::People) << 0 << 0 << Sixteen
-                                               << "4|2|Ann|2|";
-    QTest::newRow("people view, sidebar right") << int(GridState::People) << 2 << 0 << Sixteen
-                                                << "4|2|Ann|2|";
+    QTest::newRow("people view, first column")
+        << int(GridState::People) << 0 << 0 << Sixteen << "4|2|Ann|2|";
+    QTest::newRow("people view, sidebar right")
+        << int(GridState::People) << 2 << 0 << Sixteen << "4|2|Ann|2|";
     QTest::newRow("people-week, Sunday of the second person")
         << int(GridState::PeopleWeek) << 0 << 7 << Sixteen << "4|2|Bob|1|";
     QTest::newRow("people-week, Saturday of the second person, sidebar right")
         << int(GridState::PeopleWeek) << 2 << 13 << Sixteen << "4|2|Bob|7|";
     // Today's column carries the highlight markup; it still reads as Monday.
-    QTest::newRow("week view, today's column") << int(GridState::Week) << 0 << Mon << Sixteen
-                                               << "4|2|Eve|2|";
-    QTest::newRow("week view, Sunday") << int(GridState::Week) << 0 << Sun << QTime(18, 0)
-                                       << "4|2|Eve|1|";
+    QTest::newRow("week view, today's column")
+        << int(GridState::Week) << 0 << Mon << Sixteen << "4|2|Eve|2|";
+    QTest::newRow("week view, Sunday")
+        << int(GridState::Week) << 0 << Sun << QTime(18, 0) << "4|2|Eve|1|";
     QTest::newRow("single day") << int(GridState::Day) << 0 << 0 << Eight << "4|1|Eve|2|";
 }
 
@@ -205,26 +205,26 @@ void TestScheduleEditing::moveChecksAndPutsBack_data()
 
     // Ann's Monday Prep, shown 08:00-16:00; the drag starts from rows 09:00-12:00 to see which
     // times it goes back to.
-    QTest::newRow("into a full day") << int(GridState::Week) << "S" << 1 << Mon << Wed << Enough
-                                     << Eight << Sixteen;
+    QTest::newRow("into a full day")
+        << int(GridState::Week) << "S" << 1 << Mon << Wed << Enough << Eight << Sixteen;
     // No schedule covers the day shift on Saturday: the slot counts as full, and the item keeps
     // its own times.
-    QTest::newRow("into an uncovered day") << int(GridState::Week) << "S" << 1 << Mon << Sat
-                                           << Enough << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("into an uncovered day")
+        << int(GridState::Week) << "S" << 1 << Mon << Sat << Enough << QTime(9, 0) << QTime(12, 0);
     // People view of Monday: positions are Ann, Bob, Cid, Dan, Eve, Mia.
-    QTest::newRow("to someone not available") << int(GridState::People) << "S" << 1 << 0 << 2
-                                              << NotAvailable << Eight << Sixteen;
-    QTest::newRow("to someone with too many hours") << int(GridState::People) << "S" << 1 << 0
-                                                    << 3 << TooMany << Eight << Sixteen;
+    QTest::newRow("to someone not available")
+        << int(GridState::People) << "S" << 1 << 0 << 2 << NotAvailable << Eight << Sixteen;
+    QTest::newRow("to someone with too many hours")
+        << int(GridState::People) << "S" << 1 << 0 << 3 << TooMany << Eight << Sixteen;
     QTest::newRow("an exception never moves") << int(GridState::Week) << "N" << 1 << Tue << Mon
                                               << QString() << QTime(9, 0) << QTime(12, 0);
-    QTest::newRow("a working exception never moves") << int(GridState::Week) << "E" << 1 << Tue
-                                                     << Mon << QString() << QTime(9, 0)
-                                                     << QTime(12, 0);
-    QTest::newRow("an item without a source ID") << int(GridState::Week) << "S" << 0 << Mon
-                                                 << Tue << QString() << Eight << Sixteen;
-    QTest::newRow("past the last column") << int(GridState::Week) << "S" << 1 << Mon << 7
-                                          << QString() << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("a working exception never moves")
+        << int(GridState::Week) << "E" << 1 << Tue << Mon << QString() << QTime(9, 0)
+        << QTime(12, 0);
+    QTest::newRow("an item without a source ID")
+        << int(GridState::Week) << "S" << 0 << Mon << Tue << QString() << Eight << Sixteen;
+    QTest::newRow("past the last column")
+        << int(GridState::Week) << "S" << 1 << Mon << 7 << QString() << QTime(9, 0) << QTime(12, 0);
 }
 
 void TestScheduleEditing::moveChecksAndPutsBack()
@@ -306,8 +306,8 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     // Exception 1 and work period 1 share the number: the item's kind decides.
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                           "Are you sure you want to delete this work period?", Prompter::Yes);
-    Outcome out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week),
-                                         Item{QStringLiteral("N"), 1, Tue});
+    Outcome out =
+        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("N"), 1, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(out.refill, Refill::RemoveItem);
@@ -394,8 +394,8 @@ void TestScheduleEditing::failedVacancyFillLeavesTheScheduleAsItWas()
     // A refused insert of "Add to schedule" leaves the table ready for the next command.
     threw = false;
     try {
-        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                     cell(Mon, Eight), false);
+        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")), cell(Mon, Eight),
+                     false);
     } catch (const EngineError &) {
         threw = true;
     }
@@ -508,8 +508,8 @@ void TestScheduleEditing::createExceptionRefusals()
 void TestScheduleEditing::cancelledExceptionDialogStillFillsVacancies()
 {
     Fixture f;
-    ExceptionRequest request{QStringLiteral("Eve"), QStringLiteral("1"), Today, Today, false,
-                             false};
+    ExceptionRequest request{
+        QStringLiteral("Eve"), QStringLiteral("1"), Today, Today, false, false};
     QVERIFY(afterExceptionDialogCancelled(*f.dm, request).isEmpty());
     const QStringList before = f.scheduled();
     request.fillVacancies = true;
@@ -526,10 +526,9 @@ void TestScheduleEditing::removeExceptionRemovesTheWholeVacation()
     const QStringList before = f.exceptions();
     // Thursday 16 May, in the middle of Eve's two weeks off.
     f.prompter.expect(Icon::Information, QString(), "Exception deleted");
-    const Outcome out =
-        Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week, QDate(2024, 5, 16),
-                                                        QStringLiteral("Eve")),
-                                          cell(4, QTime(10, 0)));
+    const Outcome out = Removeexceptionfromschedule1Click(
+        *f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
+        cell(4, QTime(10, 0)));
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(out.refill, Refill::Fill);
@@ -543,7 +542,8 @@ void TestScheduleEditing::removeExceptionNeedsAnApprovedDayOff()
     Fixture f;
     const QStringList before = f.exceptions();
     const QString none = QStringLiteral("There is no non-working exception in selected area.");
-    f.prompter.expect(Icon::Information, QString(), none).expect(Icon::Information, QString(), none);
+    f.prompter.expect(Icon::Information, QString(), none)
+        .expect(Icon::Information, QString(), none);
     // Ann has no day off; Dan's exception is a working one and not approved.
     QVERIFY(!Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week), cell(Tue, Eight))
                  .written);
@@ -569,23 +569,28 @@ void TestScheduleEditing::exceptionOkRefusals_data()
     QTest::addColumn<QString>("message");
 
     const QDate mon(2024, 5, 6), tue(2024, 5, 7);
-    QTest::newRow("unknown person") << "Zed" << "1" << mon << mon << false
-                                    << "Zed is not a valid employee.";
-    QTest::newRow("unknown schedule") << "Ann" << "7" << mon << mon << false
-                                      << "7 is not a valid schedule.";
-    QTest::newRow("schedule must match the list") << "Ann" << "01" << mon << mon << false
-                                                  << "01 is not a valid schedule.";
-    QTest::newRow("dates reversed") << "Ann" << "1" << tue << mon << false
+    QTest::newRow("unknown person") << "Zed"
+                                    << "1" << mon << mon << false << "Zed is not a valid employee.";
+    QTest::newRow("unknown schedule") << "Ann"
+                                      << "7" << mon << mon << false << "7 is not a valid schedule.";
+    QTest::newRow("schedule must match the list")
+        << "Ann"
+        << "01" << mon << mon << false << "01 is not a valid schedule.";
+    QTest::newRow("dates reversed") << "Ann"
+                                    << "1" << tue << mon << false
                                     << "The exception From date cannot be later than the End date.";
     QTest::newRow("working where already working")
-        << "Ann" << "1" << mon << mon << true
+        << "Ann"
+        << "1" << mon << mon << true
         << "You cannot create a working exception when the person is already working.";
     QTest::newRow("day off over a day not worked")
-        << "Ann" << "1" << mon << tue << false
+        << "Ann"
+        << "1" << mon << tue << false
         << "You cannot create a non-working exception when the person is not working.";
     // Dan's unapproved request covers 20 and 21 May; one day of overlap is enough.
     QTest::newRow("overlaps an unapproved request")
-        << "Dan" << "1" << QDate(2024, 5, 21) << QDate(2024, 5, 22) << true
+        << "Dan"
+        << "1" << QDate(2024, 5, 21) << QDate(2024, 5, 22) << true
         << "An exception already exists for this person at this time.";
 }
 
@@ -614,11 +619,11 @@ void TestScheduleEditing::exceptionStoredApprovedForAdministrators()
 {
     Fixture f;
     // Ann's Monday off: a one-day exception, typed in lower case.
-    const auto result = ExceptionEntry::OKBtnClick(
-        *f.dm,
-        {QStringLiteral("ann"), QStringLiteral("1"), Today, Today, QStringLiteral("Sick"),
-         QString(), false},
-        people(), {QStringLiteral("1"), QStringLiteral("2")});
+    const auto result =
+        ExceptionEntry::OKBtnClick(*f.dm,
+                                   {QStringLiteral("ann"), QStringLiteral("1"), Today, Today,
+                                    QStringLiteral("Sick"), QString(), false},
+                                   people(), {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(result.stored);
     QCOMPARE(result.id, qint64(4));
@@ -629,11 +634,11 @@ void TestScheduleEditing::exceptionStoredApprovedForAdministrators()
     QCOMPARE(f.dm->tblExceptions.indexName(), QString());
 
     // The same dates with "Working" would have been refused; a working day on Tuesday is fine.
-    const auto working = ExceptionEntry::OKBtnClick(
-        *f.dm,
-        {QStringLiteral("Ann"), QStringLiteral("1"), QDate(2024, 5, 7), QDate(2024, 5, 7),
-         QString(), QStringLiteral("Cover"), true},
-        people(), {QStringLiteral("1")});
+    const auto working =
+        ExceptionEntry::OKBtnClick(*f.dm,
+                                   {QStringLiteral("Ann"), QStringLiteral("1"), QDate(2024, 5, 7),
+                                    QDate(2024, 5, 7), QString(), QStringLiteral("Cover"), true},
+                                   people(), {QStringLiteral("1")});
     QVERIFY(working.stored);
     QCOMPARE(f.exceptions().last(),
              QStringLiteral("5|Ann|1|2024-05-07|2024-05-07|||true||Cover|true"));
@@ -659,12 +664,12 @@ void TestScheduleEditing::managersExceptionIsARequest()
 
     // A person without a manager: stored unapproved, nobody told.
     f.config->CurrentLevel = QLatin1Char('U');
-    QVERIFY(ExceptionEntry::OKBtnClick(*f.dm,
-                                       {QStringLiteral("Bob"), QStringLiteral("1"),
-                                        QDate(2024, 5, 8), QDate(2024, 5, 8), QString(),
-                                        QString(), false},
-                                       people(), {QStringLiteral("1")})
-                .stored);
+    QVERIFY(
+        ExceptionEntry::OKBtnClick(*f.dm,
+                                   {QStringLiteral("Bob"), QStringLiteral("1"), QDate(2024, 5, 8),
+                                    QDate(2024, 5, 8), QString(), QString(), false},
+                                   people(), {QStringLiteral("1")})
+            .stored);
     QCOMPARE(f.messages().size(), 1);
 }
 
@@ -787,16 +792,16 @@ void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
     // Someone changes a row the vacancy fill added: taking the delete back would undo their
     // change too, so nothing is written.
     const qint64 filled = record.changes.last().id;
-    f.exec(QStringLiteral("UPDATE ScheduledEmployees SET Comment = 'mine' WHERE ID = %1")
-               .arg(filled));
+    f.exec(
+        QStringLiteral("UPDATE ScheduledEmployees SET Comment = 'mine' WHERE ID = %1").arg(filled));
     const QStringList changed = f.scheduled();
     QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Changed);
     QCOMPARE(f.scheduled(), changed);
     // And a redo is refused when the deleted row's ID is back in use.
-    const EditRecord add = Addday1Click(*f.dm, f.view(GridState::Week, Today,
-                                                      QStringLiteral("Bob")),
-                                        cell(Mon, Sixteen), false)
-                               .edit;
+    const EditRecord add =
+        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Bob")),
+                     cell(Mon, Sixteen), false)
+            .edit;
     QCOMPARE(EditRecords::undo(*f.dm, add), EditRecords::Applied::Done);
     f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ID, ScheduleID, EmployeeID, Day) "
                           "VALUES (%1, 2, 'Cid', 1)")

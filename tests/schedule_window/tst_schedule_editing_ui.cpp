@@ -87,8 +87,8 @@ void TestScheduleEditingUi::exceptionDialogControls()
     QCOMPARE(dialog.CancelBtn->text(), QStringLiteral("Cancel"));
     QCOMPARE(dialog.HelpBtn->text(), QStringLiteral("&Help"));
 
-    QCOMPARE(items(dialog.cboPerson), QStringList({"Administrator", "Ann", "Bob", "Cid", "Dan",
-                                                   "Eve", "Mia"}));
+    QCOMPARE(items(dialog.cboPerson),
+             QStringList({"Administrator", "Ann", "Bob", "Cid", "Dan", "Eve", "Mia"}));
     QCOMPARE(items(dialog.cboSchedule), QStringList({"1", "2"}));
     QVERIFY(dialog.cboPerson->isEditable());
     QCOMPARE(dialog.dtpFrom->date(), Today);
@@ -158,8 +158,8 @@ void TestScheduleEditingUi::execFillsVacanciesWithTheException()
     whenDialogShows([&](TfrmException &d) {
         filledIn = d.cboPerson->currentText() == QLatin1String("Eve") &&
                    d.cboSchedule->currentText() == QLatin1String("1") &&
-                   d.dtpFrom->date() == QDate(2024, 5, 8) &&
-                   d.dtpTo->date() == QDate(2024, 5, 8) && !d.chkWorking->isChecked();
+                   d.dtpFrom->date() == QDate(2024, 5, 8) && d.dtpTo->date() == QDate(2024, 5, 8) &&
+                   !d.chkWorking->isChecked();
         d.OKBtn->click();
     });
     const EditRecord edit =
@@ -177,11 +177,14 @@ void TestScheduleEditingUi::execAfterCancelFillsVacanciesAlone()
     Fixture f;
     addAdministrator(f);
     const QStringList exceptions = f.exceptions();
-    ExceptionRequest request{QStringLiteral("Eve"), QStringLiteral("1"), QDate(2024, 5, 8),
-                             QDate(2024, 5, 8), false, true};
+    ExceptionRequest request{QStringLiteral("Eve"),
+                             QStringLiteral("1"),
+                             QDate(2024, 5, 8),
+                             QDate(2024, 5, 8),
+                             false,
+                             true};
     whenDialogShows([](TfrmException &d) { d.CancelBtn->click(); });
-    const EditRecord edit =
-        ExecExceptionDialog(*f.dm, request, EditText::CreateException, nullptr);
+    const EditRecord edit = ExecExceptionDialog(*f.dm, request, EditText::CreateException, nullptr);
     QCOMPARE(f.exceptions(), exceptions);
     QVERIFY(!edit.isEmpty());
     for (const RowChange &c : edit.changes)
@@ -205,8 +208,8 @@ void TestScheduleEditingUi::undoStackTakesEditsBackAndRefills()
                                      cell(1, QTime(8, 0)), false);
     pushScheduleEdit(stack, *f.dm, add.edit, refill);
     const QStringList added = f.scheduled();
-    const Outcome move = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                                          {QStringLiteral("S"), 1, QTime(8, 0), QTime(16, 0), 1, 2});
+    const Outcome move = Planner1ItemMove(
+        *f.dm, f.view(GridState::Week), {QStringLiteral("S"), 1, QTime(8, 0), QTime(16, 0), 1, 2});
     pushScheduleEdit(stack, *f.dm, move.edit, refill);
     const QStringList moved = f.scheduled();
     // A refused command writes nothing and leaves the stack alone.
