@@ -104,6 +104,28 @@ public:
             "SELECT ID, ScheduleID, EmployeeID, Day FROM ScheduledEmployees ORDER BY ID"));
     }
 
+    // The weekly template as another running copy reads it from the file, through a connection
+    // of its own.
+    static QStringList templateIn(const QString &folder)
+    {
+        Database db(folder);
+        db.connect();
+        Query q(db);
+        q.setSql(QStringLiteral(
+            "SELECT ID, ScheduleID, EmployeeID, Day FROM ScheduledEmployees ORDER BY ID"));
+        q.open();
+        QStringList out;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            QStringList cols;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cols << (q.valueAt(r, c).isNull() ? QStringLiteral("NULL") : q.valueAt(r, c).toString());
+            out << cols.join(QLatin1Char('|'));
+        }
+        q.close();
+        db.disconnect();
+        return out;
+    }
+
     // Row builders; a QVariant() is written as NULL.
     void shift(const QString &name, const QVariant &start, const QVariant &end, int sequence = 0)
     {
