@@ -34,10 +34,7 @@ namespace {
 class YesPrompter : public Prompter
 {
 public:
-    Answer show(const Prompt &prompt) override
-    {
-        return prompt.buttons == Buttons::Ok ? Ok : Yes;
-    }
+    Answer show(const Prompt &prompt) override { return prompt.buttons == Buttons::Ok ? Ok : Yes; }
 };
 
 // Peak resident set size of this process in kB (VmHWM), and its reset, so that each step's own
@@ -74,7 +71,7 @@ struct Step
     long peak = 0;
 };
 
-template<typename Fn> Step measure(Fn fn)
+template <typename Fn> Step measure(Fn fn)
 {
     resetPeak();
     QElapsedTimer t;
@@ -83,7 +80,8 @@ template<typename Fn> Step measure(Fn fn)
     return {t.elapsed(), peakKb()};
 }
 
-void printRow(QTextStream &out, int employees, const char *step, const Step &s, const QString &result)
+void printRow(QTextStream &out, int employees, const char *step, const Step &s,
+              const QString &result)
 {
     out << QString::number(employees).rightJustified(9) << "  "
         << QString::fromLatin1(step).leftJustified(26) << QString::number(s.ms).rightJustified(8)
@@ -126,12 +124,14 @@ void runSize(QTextStream &out, int employees)
              QStringLiteral("%1 messages posted").arg(posted));
 
     const Step assign = measure([&]() { AssignEmployeesToSchedule1Click(dm, {}); });
-    printRow(out, employees, "assign command (Yes)", assign,
-             QStringLiteral("%1 placements").arg(count(dm.DB, QStringLiteral("ScheduledEmployees"))));
+    printRow(
+        out, employees, "assign command (Yes)", assign,
+        QStringLiteral("%1 placements").arg(count(dm.DB, QStringLiteral("ScheduledEmployees"))));
 
     const Step again = measure([&]() { AssignEmployees(dm, false); });
-    printRow(out, employees, "assign again (No)", again,
-             QStringLiteral("%1 placements").arg(count(dm.DB, QStringLiteral("ScheduledEmployees"))));
+    printRow(
+        out, employees, "assign again (No)", again,
+        QStringLiteral("%1 placements").arg(count(dm.DB, QStringLiteral("ScheduledEmployees"))));
 
     // The next day, so that none of the first check's messages counts as recent.
     clock.advanceDays(2);
@@ -147,8 +147,9 @@ void runSize(QTextStream &out, int employees)
     config.RotationPeriod = 7;
     config.LastRotationDate = QDate(1, 1, 1);
     const Step rotate = measure([&]() { TimerRotateShiftsTimer(dm); });
-    printRow(out, employees, "rotation tick", rotate,
-             QStringLiteral("rotation date now %1").arg(config.LastRotationDate.toString(Qt::ISODate)));
+    printRow(
+        out, employees, "rotation tick", rotate,
+        QStringLiteral("rotation date now %1").arg(config.LastRotationDate.toString(Qt::ISODate)));
     dm.DB.disconnect();
 }
 
@@ -173,9 +174,9 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "Peak memory is the resident peak of the process during the step"
         << (resetPeak() ? "" : " (no reset available: the process's peak so far)") << ".\n\n"
-        << QStringLiteral("employees").rightJustified(9) << "  " << QStringLiteral("step").leftJustified(26)
-        << QStringLiteral("ms").rightJustified(8) << QStringLiteral("peak MB").rightJustified(12)
-        << "  result\n";
+        << QStringLiteral("employees").rightJustified(9) << "  "
+        << QStringLiteral("step").leftJustified(26) << QStringLiteral("ms").rightJustified(8)
+        << QStringLiteral("peak MB").rightJustified(12) << "  result\n";
     for (int n : sizes)
         runSize(out, n);
     return 0;

@@ -118,7 +118,8 @@ public:
         for (int r = 0; r < q.recordCount(); ++r) {
             QStringList cols;
             for (int c = 0; c < q.fieldCount(); ++c)
-                cols << (q.valueAt(r, c).isNull() ? QStringLiteral("NULL") : q.valueAt(r, c).toString());
+                cols << (q.valueAt(r, c).isNull() ? QStringLiteral("NULL")
+                                                  : q.valueAt(r, c).toString());
             out << cols.join(QLatin1Char('|'));
         }
         q.close();
@@ -159,8 +160,7 @@ public:
                           {QStringLiteral("Category"), category},
                           {QStringLiteral("Manager"), manager}});
     }
-    void available(const QString &id, const QVariant &day, const QVariant &from,
-                   const QVariant &to)
+    void available(const QString &id, const QVariant &day, const QVariant &from, const QVariant &to)
     {
         add("EmployeesAvailable", {{QStringLiteral("EmployeeID"), id},
                                    {QStringLiteral("Day"), day},

@@ -216,7 +216,7 @@ void TestAutoSchedule::orderLimitsAndFilters()
     f.schedule(2, QStringLiteral("Day"), QStringLiteral("Tu"), 1, QStringLiteral("Kitchen"));
     f.schedule(3, QStringLiteral("Day"), QStringLiteral("We"), 0);
     f.schedule(4, QStringLiteral("Day"), QStringLiteral("We"), QVariant());
-    f.schedule(5, QStringLiteral("Mid"), QStringLiteral("Th"), 3);  // overlaps 6
+    f.schedule(5, QStringLiteral("Mid"), QStringLiteral("Th"), 3); // overlaps 6
     f.schedule(6, QStringLiteral("Day"), QStringLiteral("Th"), 1);
     f.schedule(7, QStringLiteral("Gone"), QStringLiteral("Fr"), 3); // no such shift
     f.schedule(8, QStringLiteral("Night"), QStringLiteral("Sa"), 3);
@@ -228,8 +228,8 @@ void TestAutoSchedule::orderLimitsAndFilters()
     f.employee(QStringLiteral("b"), 8, 8, 2);
     f.employee(QStringLiteral("a"), 8, 8, 2);
     f.employee(QStringLiteral("z"), 8, 8, 1, QStringLiteral("Kitchen"));
-    f.employee(QStringLiteral("nomin"), 0, 16, 3); // gets work in the second pass only
-    f.employee(QStringLiteral("nomax"), 8, 0, 3);  // minimum 8 even with maximum 0
+    f.employee(QStringLiteral("nomin"), 0, 16, 3);    // gets work in the second pass only
+    f.employee(QStringLiteral("nomax"), 8, 0, 3);     // minimum 8 even with maximum 0
     f.employee(QStringLiteral("nowhere"), 40, 40, 0); // no availability rows after all
     f.exec(QStringLiteral("DELETE FROM EmployeesAvailable WHERE EmployeeID = 'nowhere'"));
     f.employee(QStringLiteral("cook"), 16, 16, 4, QStringLiteral("Kitchen"));
@@ -254,10 +254,10 @@ void TestAutoSchedule::command_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Cancel changes nothing") << int(Prompter::Cancel) << QStringList({"1|2|b|7"});
-    QTest::newRow("No keeps and adds") << int(Prompter::No)
-                                       << QStringList({"1|2|b|7", "2|1|a|2", "3|1|a|3"});
-    QTest::newRow("Yes starts empty") << int(Prompter::Yes)
-                                      << QStringList({"2|1|a|2", "3|1|a|3", "4|2|a|7"});
+    QTest::newRow("No keeps and adds")
+        << int(Prompter::No) << QStringList({"1|2|b|7", "2|1|a|2", "3|1|a|3"});
+    QTest::newRow("Yes starts empty")
+        << int(Prompter::Yes) << QStringList({"2|1|a|2", "3|1|a|3", "4|2|a|7"});
 }
 
 void TestAutoSchedule::command()
@@ -279,7 +279,7 @@ void TestAutoSchedule::command()
         f.prompter.expect(Prompter::Icon::Information, QString(), Done);
     const bool ran = AssignEmployeesToSchedule1Click(*f, [&]() {
         events << QStringLiteral("refresh");
-        QCOMPARE(f.cursor.depth, 1); // still busy while the display refills
+        QCOMPARE(f.cursor.depth, 1);           // still busy while the display refills
         QCOMPARE(f.prompter.seen().size(), 1); // before the completion message
     });
     QVERIFY_PROMPTS(f.prompter);
@@ -393,9 +393,10 @@ void TestAutoSchedule::sameRowsAsStepByStepProcedure()
     QCOMPARE(got, reference.weeklyTemplate());
     // A business where the passes do real work, past midnight included.
     QVERIFY(added > 150);
-    QVERIFY(fast.scalar(QStringLiteral(
-                "SELECT COUNT(*) FROM ScheduledEmployees RV JOIN Schedules S ON "
-                "(S.ScheduleID = RV.ScheduleID) WHERE S.Shift = 'Night'")).toInt() > 0);
+    QVERIFY(
+        fast.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees RV JOIN Schedules S ON "
+                                   "(S.ScheduleID = RV.ScheduleID) WHERE S.Shift = 'Night'"))
+            .toInt() > 0);
 }
 
 void TestAutoSchedule::goldenBusiness()

@@ -95,7 +95,8 @@ void TestCliScheduling::autoscheduleDemoIsTheGolden()
     Run r = cli({QStringLiteral("autoschedule"), a});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added.\n").arg(want.size()));
+    QCOMPARE(r.out,
+             QStringLiteral("Scheduling is complete: %1 placements added.\n").arg(want.size()));
     QCOMPARE(DataFolder::templateIn(a), want);
     QCOMPARE(cli({QStringLiteral("autoschedule"), b}).code, 0);
     QCOMPARE(DataFolder::templateIn(b), want);
@@ -109,7 +110,8 @@ void TestCliScheduling::autoscheduleDemoIsTheGolden()
     r = cli({QStringLiteral("autoschedule"), a, QStringLiteral("--delete")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added to an emptied "
-                                   "schedule.\n").arg(want.size()));
+                                   "schedule.\n")
+                        .arg(want.size()));
     QCOMPARE(placements(a), placements(b));
     QCOMPARE(DataFolder::templateIn(a).first().section(QLatin1Char('|'), 0, 0),
              QString::number(want.size() + 1));
@@ -118,8 +120,9 @@ void TestCliScheduling::autoscheduleDemoIsTheGolden()
 void TestCliScheduling::autoscheduleGeneratedIsDeterministic()
 {
     const QStringList generate{QStringLiteral("generate"), QStringLiteral("--employees"),
-                               QStringLiteral("200"), QStringLiteral("--schedules"),
-                               QStringLiteral("40"), QStringLiteral("--seed"), QStringLiteral("5")};
+                               QStringLiteral("200"),      QStringLiteral("--schedules"),
+                               QStringLiteral("40"),       QStringLiteral("--seed"),
+                               QStringLiteral("5")};
     TestFolder one, two;
     const QString a = made(one, generate);
     const QString b = made(two, generate);
@@ -131,7 +134,8 @@ void TestCliScheduling::autoscheduleGeneratedIsDeterministic()
     QVERIFY(rows.size() > 100);
     QCOMPARE(DataFolder::templateIn(b), rows);
     QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added to an emptied "
-                                   "schedule.\n").arg(rows.size()));
+                                   "schedule.\n")
+                        .arg(rows.size()));
 }
 
 void TestCliScheduling::refusesWhatIsNotADataFolder_data()
@@ -161,7 +165,8 @@ void TestCliScheduling::refusesWhatIsNotADataFolder()
                      r.err.contains(QStringLiteral(" is not a data folder (it holds no Rostavo.db "
                                                    "with the program's tables).")),
                  qPrintable(r.err));
-        QVERIFY2(r.err.contains(QDir::toNativeSeparators(QDir(dir).absolutePath())), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(QDir(dir).absolutePath())),
+                 qPrintable(r.err));
     }
     QVERIFY(!QFileInfo::exists(missing));
     QCOMPARE(cli({command}).code, 2);
@@ -170,9 +175,9 @@ void TestCliScheduling::refusesWhatIsNotADataFolder()
 void TestCliScheduling::understaffedSummary()
 {
     TestFolder root;
-    const QString dir = made(root, {QStringLiteral("generate"), QStringLiteral("--employees"),
-                                    QStringLiteral("50"), QStringLiteral("--schedules"),
-                                    QStringLiteral("10")});
+    const QString dir =
+        made(root, {QStringLiteral("generate"), QStringLiteral("--employees"), QStringLiteral("50"),
+                    QStringLiteral("--schedules"), QStringLiteral("10")});
     QVERIFY(!dir.isEmpty());
     Run r = cli({QStringLiteral("understaffed"), dir});
     QCOMPARE(r.code, 0);
@@ -199,7 +204,8 @@ void TestCliScheduling::rotateSummary()
 
     Run r = cli({QStringLiteral("rotate"), dir});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("Shift rotation is off in this data folder; nothing was changed.\n"));
+    QCOMPARE(r.out,
+             QStringLiteral("Shift rotation is off in this data folder; nothing was changed.\n"));
     QCOMPARE(scheduleShifts(dir), before);
 
     // Turn rotation on in the folder's shared settings, from the default date.
@@ -218,9 +224,8 @@ void TestCliScheduling::rotateSummary()
     QCOMPARE(r.out, QStringLiteral("Shifts rotated; next rotation from %1.\n")
                         .arg(last.addDays(7).toString(Qt::ISODate)));
     // The demo's Day, Evening and Night rotate; Brunch stays.
-    QCOMPARE(scheduleShifts(dir),
-             QStringList({"1|Evening", "2|Evening", "3|Evening", "4|Night", "5|Night", "6|Brunch",
-                          "7|Day", "8|Brunch"}));
+    QCOMPARE(scheduleShifts(dir), QStringList({"1|Evening", "2|Evening", "3|Evening", "4|Night",
+                                               "5|Night", "6|Brunch", "7|Day", "8|Brunch"}));
     r = cli({QStringLiteral("rotate"), dir});
     QCOMPARE(r.out, QStringLiteral("No rotation due or nothing to rotate; nothing was changed.\n"));
     QCOMPARE(scheduleShifts(dir).first(), QStringLiteral("1|Evening"));

@@ -82,8 +82,9 @@ void TestMessages::onlyShortDaysWithAManagerAreReported()
     f.place(6, QStringLiteral("c"), 3);
 
     QCOMPARE(CheckUnderstaffedSchedules(*f), 1);
-    QCOMPARE(messages(f),
-             QStringList({"M|The Short schedule  requires 1 people on Monday but only 0 are working."}));
+    QCOMPARE(
+        messages(f),
+        QStringList({"M|The Short schedule  requires 1 people on Monday but only 0 are working."}));
 }
 
 void TestMessages::twoManagersAndTwoDays()
@@ -95,16 +96,17 @@ void TestMessages::twoManagersAndTwoDays()
                QStringLiteral("Till"));
     f.schedule(2, QStringLiteral("Day"), QStringLiteral("Sa"), 2, QVariant(), QStringLiteral("M2"),
                QStringLiteral("Till"));
-    f.schedule(3, QStringLiteral("Day"), QStringLiteral("MoTu"), 1, QVariant(), QStringLiteral("M1"),
-               QStringLiteral("Stock"));
+    f.schedule(3, QStringLiteral("Day"), QStringLiteral("MoTu"), 1, QVariant(),
+               QStringLiteral("M1"), QStringLiteral("Stock"));
 
     QCOMPARE(CheckUnderstaffedSchedules(*f), 4);
     QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, Message FROM Messages ORDER BY EmployeeID, "
                                    "MessageTimeStamp")),
-             QStringList({"M1|The Till schedule  requires 2 people on Saturday but only 0 are working.",
-                          "M1|The Stock schedule  requires 1 people on Monday but only 0 are working.",
-                          "M1|The Stock schedule  requires 1 people on Tuesday but only 0 are working.",
-                          "M2|The Till schedule  requires 2 people on Saturday but only 0 are working."}));
+             QStringList(
+                 {"M1|The Till schedule  requires 2 people on Saturday but only 0 are working.",
+                  "M1|The Stock schedule  requires 1 people on Monday but only 0 are working.",
+                  "M1|The Stock schedule  requires 1 people on Tuesday but only 0 are working.",
+                  "M2|The Till schedule  requires 2 people on Saturday but only 0 are working."}));
     QCOMPARE(CheckUnderstaffedSchedules(*f), 0);
 }
 
@@ -128,21 +130,24 @@ void TestMessages::shortageRepeatedAfterADayBetween()
     QCOMPARE(CheckUnderstaffedSchedules(*f), 1); // the first check on Wednesday
     f.clock.set(at(2, 1));
     QCOMPARE(CheckUnderstaffedSchedules(*f), 0);
-    QCOMPARE(f.rows(QStringLiteral("SELECT MessageTimeStamp FROM Messages ORDER BY 1")),
-             QStringList({at(0, 9).toString(Qt::ISODateWithMs), at(2, 0).toString(Qt::ISODateWithMs)}));
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT MessageTimeStamp FROM Messages ORDER BY 1")),
+        QStringList({at(0, 9).toString(Qt::ISODateWithMs), at(2, 0).toString(Qt::ISODateWithMs)}));
 }
 
 void TestMessages::duplicateWindow_data()
 {
-    QTest::addColumn<QDateTime>("earlier");     // when the first message was posted
+    QTest::addColumn<QDateTime>("earlier"); // when the first message was posted
     QTest::addColumn<QString>("earlierTo");
     QTest::addColumn<QString>("earlierText");
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<bool>("posted");
     const QString m = QStringLiteral("M"), text = QStringLiteral("Short on Monday");
     QTest::newRow("same moment") << at(0, 9) << m << text << at(0, 9) << false;
-    QTest::newRow("start of yesterday, included") << at(-1, 0) << m << text << at(0, 23, 59) << false;
-    QTest::newRow("just before yesterday") << at(-2, 23, 59, 59, 999) << m << text << at(0, 0) << true;
+    QTest::newRow("start of yesterday, included")
+        << at(-1, 0) << m << text << at(0, 23, 59) << false;
+    QTest::newRow("just before yesterday")
+        << at(-2, 23, 59, 59, 999) << m << text << at(0, 0) << true;
     // Moved on by a collision in the same millisecond, or from a copy whose clock runs ahead.
     QTest::newRow("stamped after now") << at(0, 10) << m << text << at(0, 9) << false;
     QTest::newRow("other text") << at(0, 8) << m << QStringLiteral("Other") << at(0, 9) << true;

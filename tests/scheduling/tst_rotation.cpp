@@ -96,8 +96,8 @@ void TestRotation::sharedShiftSequenceZeroAndOrphans()
     f.add("Schedules", {{"ScheduleID", 6}, {"Description", "No shift"}, {"Days", "Mo"}});
 
     QVERIFY(RotateShiftSchedules(*f));
-    QCOMPARE(scheduleShifts(f), QStringList({"1|Evening", "2|Evening", "3|Brunch", "4|Day",
-                                             "5|Gone", "6|NULL"}));
+    QCOMPARE(scheduleShifts(f),
+             QStringList({"1|Evening", "2|Evening", "3|Brunch", "4|Day", "5|Gone", "6|NULL"}));
 }
 
 void TestRotation::rotationOrder()
@@ -163,10 +163,13 @@ void TestRotation::tickByPeriod_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QDate>("last");
     QTest::addColumn<QString>("schedule1"); // Day before the tick
-    QTest::newRow("20 March: one step, date 15 March") << QDate(2024, 3, 20) << QDate(2024, 3, 15) << "Evening";
+    QTest::newRow("20 March: one step, date 15 March")
+        << QDate(2024, 3, 20) << QDate(2024, 3, 15) << "Evening";
     QTest::newRow("7 March: not due") << QDate(2024, 3, 7) << QDate(2024, 3, 1) << "Day";
-    QTest::newRow("8 March: due on the boundary") << QDate(2024, 3, 8) << QDate(2024, 3, 8) << "Evening";
-    QTest::newRow("28 February: before the last rotation") << QDate(2024, 2, 28) << QDate(2024, 3, 1) << "Day";
+    QTest::newRow("8 March: due on the boundary")
+        << QDate(2024, 3, 8) << QDate(2024, 3, 8) << "Evening";
+    QTest::newRow("28 February: before the last rotation")
+        << QDate(2024, 2, 28) << QDate(2024, 3, 1) << "Day";
 }
 
 void TestRotation::tickByPeriod()

@@ -16,7 +16,8 @@ QVariant cell(const QString &token, bool time)
 {
     if (token == QLatin1String("-"))
         return QVariant();
-    return time ? QVariant(QTime::fromString(token, QStringLiteral("HH:mm"))) : QVariant(token.toInt());
+    return time ? QVariant(QTime::fromString(token, QStringLiteral("HH:mm")))
+                : QVariant(token.toInt());
 }
 
 // Availability rows written "day from to; ..." with "-" for NULL, e.g. "2 09:00 17:00".
@@ -64,7 +65,8 @@ void TestRules::availability_data()
     const QString always = QStringLiteral("- - -");
     const QString mondayNineToFive = QStringLiteral("2 09:00 17:00");
     QTest::newRow("no rows: nowhere") << QString() << "Mo" << QTime(9, 0) << QTime(17, 0) << false;
-    QTest::newRow("no day, no time: any shift") << always << "Mo" << QTime(8, 0) << QTime(16, 0) << true;
+    QTest::newRow("no day, no time: any shift")
+        << always << "Mo" << QTime(8, 0) << QTime(16, 0) << true;
     QTest::newRow("no day, no time: night shift")
         << always << "Sa" << QTime(22, 0) << QTime(6, 0) << true;
     QTest::newRow("Monday 09-17 vs Monday 08-16")
@@ -78,30 +80,39 @@ void TestRules::availability_data()
     QTest::newRow("Monday 09-17 vs Sunday (earlier day)")
         << mondayNineToFive << "Su" << QTime(10, 0) << QTime(12, 0) << false;
     QTest::newRow("whole Monday covers a Monday night shift")
-        << "2 - -" << "Mo" << QTime(22, 0) << QTime(6, 0) << true;
-    QTest::newRow("whole Monday, Tuesday asked") << "2 - -" << "Tu" << QTime(9, 0) << QTime(10, 0) << false;
+        << "2 - -"
+        << "Mo" << QTime(22, 0) << QTime(6, 0) << true;
+    QTest::newRow("whole Monday, Tuesday asked") << "2 - -"
+                                                 << "Tu" << QTime(9, 0) << QTime(10, 0) << false;
     QTest::newRow("start without end covers nothing")
-        << "2 09:00 -" << "Mo" << QTime(10, 0) << QTime(12, 0) << false;
-    QTest::newRow("every day 08-16") << "- 08:00 16:00" << "Sa" << QTime(9, 0) << QTime(15, 0) << true;
-    QTest::newRow("day 0 counts as any day") << "0 08:00 16:00" << "Th" << QTime(9, 0) << QTime(15, 0) << true;
-    QTest::newRow("two windows do not add up")
-        << "2 06:00 10:00; 2 10:00 18:00" << "Mo" << QTime(8, 0) << QTime(16, 0) << false;
+        << "2 09:00 -"
+        << "Mo" << QTime(10, 0) << QTime(12, 0) << false;
+    QTest::newRow("every day 08-16") << "- 08:00 16:00"
+                                     << "Sa" << QTime(9, 0) << QTime(15, 0) << true;
+    QTest::newRow("day 0 counts as any day") << "0 08:00 16:00"
+                                             << "Th" << QTime(9, 0) << QTime(15, 0) << true;
+    QTest::newRow("two windows do not add up") << "2 06:00 10:00; 2 10:00 18:00"
+                                               << "Mo" << QTime(8, 0) << QTime(16, 0) << false;
     QTest::newRow("second window of the day covers")
-        << "2 06:00 10:00; 2 12:00 18:00" << "Mo" << QTime(13, 0) << QTime(17, 0) << true;
+        << "2 06:00 10:00; 2 12:00 18:00"
+        << "Mo" << QTime(13, 0) << QTime(17, 0) << true;
     QTest::newRow("a later day's row does not help")
-        << "4 08:00 16:00" << "Mo" << QTime(9, 0) << QTime(15, 0) << false;
-    QTest::newRow("night window covers night shift")
-        << "- 21:00 07:00" << "We" << QTime(22, 0) << QTime(6, 0) << true;
-    QTest::newRow("night window, evening shift")
-        << "- 21:00 07:00" << "We" << QTime(21, 0) << QTime(23, 0) << true;
-    QTest::newRow("night window, early shift")
-        << "- 21:00 07:00" << "We" << QTime(6, 0) << QTime(14, 0) << false;
-    QTest::newRow("day window, night shift")
-        << "- 08:00 23:00" << "We" << QTime(22, 0) << QTime(6, 0) << false;
+        << "4 08:00 16:00"
+        << "Mo" << QTime(9, 0) << QTime(15, 0) << false;
+    QTest::newRow("night window covers night shift") << "- 21:00 07:00"
+                                                     << "We" << QTime(22, 0) << QTime(6, 0) << true;
+    QTest::newRow("night window, evening shift") << "- 21:00 07:00"
+                                                 << "We" << QTime(21, 0) << QTime(23, 0) << true;
+    QTest::newRow("night window, early shift") << "- 21:00 07:00"
+                                               << "We" << QTime(6, 0) << QTime(14, 0) << false;
+    QTest::newRow("day window, night shift") << "- 08:00 23:00"
+                                             << "We" << QTime(22, 0) << QTime(6, 0) << false;
     QTest::newRow("night window shorter than the shift")
-        << "2 22:00 05:00" << "Mo" << QTime(22, 0) << QTime(6, 0) << false;
+        << "2 22:00 05:00"
+        << "Mo" << QTime(22, 0) << QTime(6, 0) << false;
     QTest::newRow("whole day row wins over a narrow window")
-        << "2 10:00 11:00; 2 - -" << "Mo" << QTime(6, 0) << QTime(20, 0) << true;
+        << "2 10:00 11:00; 2 - -"
+        << "Mo" << QTime(6, 0) << QTime(20, 0) << true;
 }
 
 void TestRules::availability()
@@ -121,10 +132,10 @@ void TestRules::availability()
 void TestRules::scheduledHoursRoundAndCountPastMidnight()
 {
     DataFolder f;
-    f.shift(QStringLiteral("Long"), tv(8), tv(15, 30));   // 7.5 h
-    f.shift(QStringLiteral("Eight"), tv(9), tv(17));      // 8 h
-    f.shift(QStringLiteral("Short"), tv(9), tv(13, 30));  // 4.5 h
-    f.shift(QStringLiteral("Night"), tv(22), tv(6));      // 8 h, past midnight
+    f.shift(QStringLiteral("Long"), tv(8), tv(15, 30));  // 7.5 h
+    f.shift(QStringLiteral("Eight"), tv(9), tv(17));     // 8 h
+    f.shift(QStringLiteral("Short"), tv(9), tv(13, 30)); // 4.5 h
+    f.shift(QStringLiteral("Night"), tv(22), tv(6));     // 8 h, past midnight
     f.shift(QStringLiteral("Blank"), QVariant(), QVariant());
     f.schedule(1, QStringLiteral("Long"), QStringLiteral("MoTuWeThFr"), 5);
     f.schedule(2, QStringLiteral("Eight"), QStringLiteral("MoTuWeThFr"), 5);
@@ -261,33 +272,50 @@ void TestRules::coveringSchedule_data()
 
     // Schedules: 1 Kitchen 07-15 MoTuWe; 2 no category 09-14 every day; 3 Barista 22-06 Mo.
     const QTime s0730(7, 30), s0800(8, 0), s1000(10, 0), s1030(10, 30);
-    QTest::newRow("kitchen, early slot") << "kit" << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+    QTest::newRow("kitchen, early slot")
+        << "kit"
+        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
     QTest::newRow("kitchen, both cover: lowest number")
-        << "kit" << "Mo" << s1000 << s1030 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "kit"
+        << "Mo" << s1000 << s1030 << 1 << QTime(7, 0) << QTime(15, 0);
     QTest::newRow("barista does not see kitchen")
-        << "bar" << "Mo" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
-    QTest::newRow("barista, early slot: none") << "bar" << "Mo" << s0730 << s0800 << -1 << s0730 << s0800;
+        << "bar"
+        << "Mo" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
+    QTest::newRow("barista, early slot: none") << "bar"
+                                               << "Mo" << s0730 << s0800 << -1 << s0730 << s0800;
     QTest::newRow("no category sees kitchen")
-        << "free" << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "free"
+        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
     QTest::newRow("unknown person sees everything")
-        << "ghost" << "Tu" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "ghost"
+        << "Tu" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
     QTest::newRow("day filter: Thursday has only 2")
-        << "kit" << "Thursday" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
+        << "kit"
+        << "Thursday" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
     QTest::newRow("day filter: Thursday early: none")
-        << "kit" << "Th" << s0730 << s0800 << -1 << s0730 << s0800;
+        << "kit"
+        << "Th" << s0730 << s0800 << -1 << s0730 << s0800;
     QTest::newRow("slot past the shift's end")
-        << "kit" << "Mo" << QTime(14, 30) << QTime(15, 30) << -1 << QTime(14, 30) << QTime(15, 30);
+        << "kit"
+        << "Mo" << QTime(14, 30) << QTime(15, 30) << -1 << QTime(14, 30) << QTime(15, 30);
     QTest::newRow("night shift covers 23:00-23:30")
-        << "bar" << "Mo" << QTime(23, 0) << QTime(23, 30) << 3 << QTime(22, 0) << QTime(6, 0);
+        << "bar"
+        << "Mo" << QTime(23, 0) << QTime(23, 30) << 3 << QTime(22, 0) << QTime(6, 0);
     QTest::newRow("night shift covers 22:00-22:30")
-        << "bar" << "Mo" << QTime(22, 0) << QTime(22, 30) << 3 << QTime(22, 0) << QTime(6, 0);
+        << "bar"
+        << "Mo" << QTime(22, 0) << QTime(22, 30) << 3 << QTime(22, 0) << QTime(6, 0);
     QTest::newRow("night shift does not cover 02:00-02:30")
-        << "bar" << "Mo" << QTime(2, 0) << QTime(2, 30) << -1 << QTime(2, 0) << QTime(2, 30);
+        << "bar"
+        << "Mo" << QTime(2, 0) << QTime(2, 30) << -1 << QTime(2, 0) << QTime(2, 30);
     QTest::newRow("night shift not on Tuesday")
-        << "bar" << "Tu" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
+        << "bar"
+        << "Tu" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
     QTest::newRow("kitchen does not see the barista night")
-        << "kit" << "Mo" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
-    QTest::newRow("no day text: any day") << "bar" << "" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
+        << "kit"
+        << "Mo" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
+    QTest::newRow("no day text: any day")
+        << "bar"
+        << "" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
 }
 
 void TestRules::coveringSchedule()
@@ -320,7 +348,8 @@ void TestRules::scheduleTimesAndLookups()
 {
     DataFolder f;
     f.add("Categories", {{"Category", "Kitchen"}, {"Color", 255}});
-    f.add("Employees", {{"EmployeeID", "kit"}, {"Category", "Kitchen"}, {"Manager", "boss"}, {"Color", 65280}});
+    f.add("Employees",
+          {{"EmployeeID", "kit"}, {"Category", "Kitchen"}, {"Manager", "boss"}, {"Color", 65280}});
     f.add("Employees", {{"EmployeeID", "plain"}, {"Color", QVariant()}});
     f.shift(QStringLiteral("Night"), tv(22), tv(6));
     f.schedule(1, QStringLiteral("Night"), QStringLiteral("Mo"), 1);
@@ -409,7 +438,8 @@ void TestRules::checkPlacement_data()
     QTest::addColumn<QString>("message"); // empty: placed
     QTest::addColumn<int>("schedule");
 
-    const QString none = QStringLiteral("There is no work scheduled for this employee at this time.");
+    const QString none =
+        QStringLiteral("There is no work scheduled for this employee at this time.");
     const QString timeOff = QStringLiteral("Person has a non-working exception at this time.");
     const QString conflict = QStringLiteral(
         "Person cannot be scheduled due to time conflict with work period in selected area.");
@@ -422,21 +452,34 @@ void TestRules::checkPlacement_data()
 
     // Schedule 1: Day 09-17 MoTu needs 2 (Monday already has "x" and "y": full); schedule 2:
     // Night 22-06 MoTu needs 1. Everyone but "away" and "capped" is always available.
-    QTest::newRow("placed") << "ok" << "Tu" << ten << tue << QString() << 1;
-    QTest::newRow("nothing covers") << "ok" << "We" << ten << tue << none << -1;
+    QTest::newRow("placed") << "ok"
+                            << "Tu" << ten << tue << QString() << 1;
+    QTest::newRow("nothing covers") << "ok"
+                                    << "We" << ten << tue << none << -1;
     QTest::newRow("time off on the date, before every other refusal")
-        << "off" << "Mo" << ten << mon << timeOff << -1;
-    QTest::newRow("time off not on this date") << "off" << "Tu" << ten << tue << QString() << 1;
-    QTest::newRow("time off only for its own schedule") << "off" << "Mo" << late << mon << QString() << 2;
-    QTest::newRow("already placed, before availability") << "placed" << "Mo" << ten << mon << conflict << -1;
-    QTest::newRow("working exception on the date") << "extra" << "Tu" << ten << tue << conflict << -1;
+        << "off"
+        << "Mo" << ten << mon << timeOff << -1;
+    QTest::newRow("time off not on this date") << "off"
+                                               << "Tu" << ten << tue << QString() << 1;
+    QTest::newRow("time off only for its own schedule") << "off"
+                                                        << "Mo" << late << mon << QString() << 2;
+    QTest::newRow("already placed, before availability") << "placed"
+                                                         << "Mo" << ten << mon << conflict << -1;
+    QTest::newRow("working exception on the date") << "extra"
+                                                   << "Tu" << ten << tue << conflict << -1;
     QTest::newRow("not available, before hours and head count")
-        << "away" << "Mo" << ten << mon << unavailable << -1;
-    QTest::newRow("too many hours, before head count") << "capped" << "Mo" << ten << mon << tooMany << -1;
-    QTest::newRow("schedule full") << "ok" << "Mo" << ten << mon << enough << -1;
-    QTest::newRow("night shift counts 8 hours: max 8 fits") << "eight" << "Mo" << late << mon << QString() << 2;
+        << "away"
+        << "Mo" << ten << mon << unavailable << -1;
+    QTest::newRow("too many hours, before head count") << "capped"
+                                                       << "Mo" << ten << mon << tooMany << -1;
+    QTest::newRow("schedule full") << "ok"
+                                   << "Mo" << ten << mon << enough << -1;
+    QTest::newRow("night shift counts 8 hours: max 8 fits")
+        << "eight"
+        << "Mo" << late << mon << QString() << 2;
     QTest::newRow("night shift counts 8 hours: max 7 does not")
-        << "seven" << "Mo" << late << mon << tooMany << -1;
+        << "seven"
+        << "Mo" << late << mon << tooMany << -1;
 }
 
 void TestRules::checkPlacement()
@@ -471,7 +514,8 @@ void TestRules::checkPlacement()
     f.exception(QStringLiteral("off"), 1, Monday, Monday, false);
     f.exception(QStringLiteral("extra"), 1, Monday.addDays(1), Monday.addDays(1), true);
 
-    const Placement p = CheckPlacement(*f, employee, dayText, slotStart, slotStart.addSecs(1800), date);
+    const Placement p =
+        CheckPlacement(*f, employee, dayText, slotStart, slotStart.addSecs(1800), date);
     QCOMPARE(p.message, message);
     QCOMPARE(p.ok, message.isEmpty());
     if (p.ok) {
