@@ -91,9 +91,9 @@ int referenceAssign(TDM &dm, bool deleteExisting)
 }
 
 // Rows a template already holds before the command runs, and the odd rows the tables allow:
-// a placement on a schedule that does not exist, one without a schedule, an approved working
-// exception on day 0 of the date scale (which counts as already scheduled), and time off (which
-// automatic scheduling ignores).
+// a placement on a schedule that does not exist, one without a schedule, one without a person, an
+// approved working exception on day 0 of the date scale (which counts as already scheduled), time
+// off (which automatic scheduling ignores), and NULLs in the fields the passes read.
 void prefill(DataFolder &f)
 {
     for (int i = 1; i <= 150; i += 9)
@@ -104,7 +104,15 @@ void prefill(DataFolder &f)
         f.exception(QStringLiteral("E%1").arg(s + 10, 3, 10, QLatin1Char('0')), s,
                     PlacementRules::dayZero(), PlacementRules::dayZero(), true);
     f.exception(QStringLiteral("E020"), 2, QDate(2024, 5, 1), QDate(2024, 5, 31), false);
+    f.add("ScheduledEmployees", {{"ScheduleID", 5}, {"Day", 2}}); // nobody: not counted as staff
+    // NULL where the tables allow it: priorities (served first), limits, head counts, shifts.
     f.exec(QStringLiteral("UPDATE Employees SET MinimumHours = NULL WHERE EmployeeID = 'E004'"));
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = NULL WHERE EmployeeID = 'E005'"));
+    f.exec(QStringLiteral("UPDATE Employees SET Priority = NULL WHERE EmployeeID IN ('E140', "
+                          "'E009', 'E061')"));
+    f.exec(QStringLiteral("UPDATE Schedules SET PeopleNeeded = NULL WHERE ScheduleID = 6"));
+    f.exec(QStringLiteral("UPDATE Schedules SET Shift = 'Gone' WHERE ScheduleID = 7"));
+    f.exec(QStringLiteral("UPDATE Schedules SET Shift = NULL WHERE ScheduleID = 8"));
 }
 
 QString goldenPath()
