@@ -12,7 +12,8 @@ class QWidget;
 QString NormaliseShortDateFormat(const QString &format);
 
 // The steps of the program's start-up that main() runs, in this order, around the main window and
-// the data module.
+// the data module. The application object (RostavoApplication) exists before the first of them:
+// no window can be shown without it.
 namespace Startup {
 
 // 1. The marks that announce a running copy ("RostavoMutex" and its global twin).

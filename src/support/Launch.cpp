@@ -14,7 +14,7 @@ namespace {
 
 const QString LaunchError = QStringLiteral("Launch Error");
 
-// Message boxes over the active window when the caller has no prompter of its own.
+// Message boxes when the caller has no prompter of its own.
 Prompter &orBoxes(Prompter *prompter, MessageBoxPrompter &boxes)
 {
     return prompter ? *prompter : boxes;
