@@ -171,7 +171,8 @@ bool WorkingDays::isWorkingOnDate(const QString &employeeId, int scheduleId,
 
 // --- Rows ---
 
-QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors)
+QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
+                                     ScheduleNames *names)
 {
     QStringList conditions;
     QVariantList values;
@@ -185,12 +186,13 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
     }
     QList<WorkPeriodRow> rows;
     forEachRow(dm,
-               QStringLiteral("SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
-                              "Se.ScheduleID, Se.Comment, Sh.Color FROM ScheduledEmployees Se "
-                              "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
-                              "Sh ON (Sc.Shift = Sh.Shift)") +
+               QStringLiteral(
+                   "SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
+                   "Se.ScheduleID, Se.Comment, Sh.Color, Sc.Description FROM ScheduledEmployees Se "
+                   "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
+                   "Sh ON (Sc.Shift = Sh.Shift)") +
                    whereClause(conditions) + QStringLiteral(" ORDER BY Se.ID"),
-               values, [&rows, &colors](auto v) {
+               values, [&rows, &colors, names](auto v) {
                    WorkPeriodRow row;
                    row.id = v(0).toInt();
                    row.startTime = timeOf(v(1));
@@ -202,12 +204,15 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
                    row.shiftColor = v(7).toInt();
                    row.employeeColor = colors.employeeColor(row.employeeId);
                    row.categoryColor = colors.categoryColorOf(row.employeeId);
+                   if (names)
+                       names->insert(row.id, v(8).toString());
                    rows.append(row);
                });
     return rows;
 }
 
-QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors)
+QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
+                                   ScheduleNames *names)
 {
     QStringList conditions;
     QVariantList values;
@@ -219,27 +224,31 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
                << QStringLiteral("E.DateFrom <= ?");
     values << SqlDateText(filter.first) << SqlDateText(filter.last);
     QList<ExceptionRow> rows;
-    forEachRow(dm,
-               QStringLiteral("SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
-                              "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
-                              "E.Working FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
-                              "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
-                   whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
-               values, [&rows, &colors](auto v) {
-                   ExceptionRow row;
-                   row.id = v(0).toInt();
-                   row.dateFrom = dateOf(v(1));
-                   row.dateTo = dateOf(v(2));
-                   row.startTime = timeOf(v(3));
-                   row.endTime = timeOf(v(4));
-                   row.employeeId = v(5).toString();
-                   row.scheduleId = v(6).toInt();
-                   row.reason = v(7).toString();
-                   row.comments = v(8).toString();
-                   row.working = boolOf(v(10));
-                   row.employeeColor = colors.employeeColor(row.employeeId);
-                   rows.append(row);
-               });
+    forEachRow(
+        dm,
+        QStringLiteral(
+            "SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
+            "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
+            "E.Working, Sc.Description FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
+            "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
+            whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
+        values, [&rows, &colors, names](auto v) {
+            ExceptionRow row;
+            row.id = v(0).toInt();
+            row.dateFrom = dateOf(v(1));
+            row.dateTo = dateOf(v(2));
+            row.startTime = timeOf(v(3));
+            row.endTime = timeOf(v(4));
+            row.employeeId = v(5).toString();
+            row.scheduleId = v(6).toInt();
+            row.reason = v(7).toString();
+            row.comments = v(8).toString();
+            row.working = boolOf(v(10));
+            row.employeeColor = colors.employeeColor(row.employeeId);
+            if (names)
+                names->insert(row.id, v(11).toString());
+            rows.append(row);
+        });
     return rows;
 }
 
@@ -252,11 +261,17 @@ bool itemsNamePerson(GridState state)
 
 namespace {
 
-// The person's name goes right under the kind marker, which stays the first line.
-void namePerson(QList<PlannerItem> &items, const QString &employeeId)
+// Under the kind marker, which stays the first line: whose item it is (when asked), then the
+// schedule it belongs to.
+void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule)
 {
-    for (PlannerItem &item : items)
-        item.lines.insert(1, employeeId);
+    for (PlannerItem &item : items) {
+        int at = 1;
+        if (!employeeId.isEmpty())
+            item.lines.insert(at++, employeeId);
+        if (!schedule.isEmpty())
+            item.lines.insert(at, schedule);
+    }
 }
 
 } // namespace
@@ -266,8 +281,9 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     const ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
     const ColorBook colors = ColorBook::load(dm);
     const bool named = itemsNamePerson(layout.state);
+    ScheduleNames periodNames, exceptionNames;
 
-    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, colors);
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, colors, &periodNames);
     const WorkingDays working =
         WorkingDays::load(dm, filter.first, filter.last, filter.employeeId.value_or(QString()));
     const IsWorkingOnDateFn isWorking = [&working](const QString &e, int s, const QDate &d) {
@@ -278,14 +294,12 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     items.reserve(periods.size());
     for (const WorkPeriodRow &row : periods) {
         QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
-        if (named)
-            namePerson(rowItems, row.employeeId);
+        describe(rowItems, named ? row.employeeId : QString(), periodNames.value(row.id));
         items += rowItems;
     }
-    for (const ExceptionRow &row : loadExceptions(dm, filter, colors)) {
+    for (const ExceptionRow &row : loadExceptions(dm, filter, colors, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
-        if (named)
-            namePerson(rowItems, row.employeeId);
+        describe(rowItems, named ? row.employeeId : QString(), exceptionNames.value(row.id));
         items += rowItems;
     }
     return items;
@@ -294,11 +308,13 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
 QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, const QString &person)
 {
     const ColorBook colors = ColorBook::load(dm);
+    ScheduleNames periodNames, exceptionNames;
     QList<PlannerItem> items;
-    for (const ExceptionRow &row :
-         loadExceptions(dm, monthExceptionFilter(person, first, last), colors)) {
+    const QList<ExceptionRow> exceptions =
+        loadExceptions(dm, monthExceptionFilter(person, first, last), colors, &exceptionNames);
+    for (const ExceptionRow &row : exceptions) {
         QList<PlannerItem> rowItems = monthExceptionItems({row});
-        namePerson(rowItems, row.employeeId);
+        describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
     }
 
@@ -306,18 +322,20 @@ QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, co
     // day's first period is its first by ID either way.
     ScheduleFilter periodFilter = monthWorkPeriodFilter(person, first);
     periodFilter.day.reset();
-    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, periodFilter, colors);
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, periodFilter, colors, &periodNames);
     const WorkingDays working = WorkingDays::load(dm, first, last, person);
     QHash<int, QString> employeeOfPeriod;
     for (const WorkPeriodRow &row : periods)
         employeeOfPeriod.insert(row.id, row.employeeId);
-    QList<PlannerItem> periodItems = monthWorkPeriodItems(
+    const QList<PlannerItem> periodItems = monthWorkPeriodItems(
         first, last, periods, [&working](const QString &e, int s, const QDate &d) {
             return working.isWorkingOnDate(e, s, d);
         });
-    for (PlannerItem &item : periodItems)
-        item.lines.insert(1, employeeOfPeriod.value(item.sourceId));
-    items += periodItems;
+    for (PlannerItem item : periodItems) {
+        QList<PlannerItem> one{item};
+        describe(one, employeeOfPeriod.value(item.sourceId), periodNames.value(item.sourceId));
+        items += one;
+    }
     return items;
 }
 

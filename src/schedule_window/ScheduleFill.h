@@ -68,22 +68,29 @@ private:
     QHash<QPair<QString, qint64>, QList<Exception>> m_exceptions;
 };
 
+// Row ID -> the description of the row's schedule, shown on its items.
+using ScheduleNames = QHash<int, QString>;
+
 // The work periods (ScheduledEmployees with their schedule's shift) that match the filter's
 // person and day, in ID order, with the colours of their people.
 QList<ViewLogic::WorkPeriodRow> loadWorkPeriods(TDM &dm, const ViewLogic::ScheduleFilter &filter,
-                                                const ColorBook &colors);
+                                                const ColorBook &colors,
+                                                ScheduleNames *names = nullptr);
 
 // The approved exceptions of the filter's person that touch first .. last, with their schedule's
 // shift times, in ID order.
 QList<ViewLogic::ExceptionRow> loadExceptions(TDM &dm, const ViewLogic::ScheduleFilter &filter,
-                                              const ColorBook &colors);
+                                              const ColorBook &colors,
+                                              ScheduleNames *names = nullptr);
 
 // Whether a view's columns leave the person unnamed (one day, one week, the month), so that each
 // item says whose it is.
 bool itemsNamePerson(ViewLogic::GridState state);
 
 // Every item of a time-grid view (not the month view): the work periods, then the exceptions.
-// `person` is the person box's text (empty: nobody in particular).
+// `person` is the person box's text (empty: nobody in particular). Below the kind marker, which
+// stays the first line, an item names its person (where the view's columns do not) and its
+// schedule.
 QList<ViewLogic::PlannerItem> gridItems(TDM &dm, const ViewLogic::GridLayout &layout,
                                         const QString &person);
 

@@ -310,12 +310,12 @@ void TestMainWindow::weekViewHidesWorkPeriodOnDayOff()
     const QList<TimeGridItem> items = f.items();
     const std::optional<TimeGridItem> off = findItem(items, QStringLiteral("N"), 1);
     QVERIFY(off);
-    QCOMPARE(off->textLines, (QStringList{"N", "Ann", "Reason: Dentist"}));
+    QCOMPARE(off->textLines, (QStringList{"N", "Ann", "Prep", "Reason: Dentist"}));
     QCOMPARE(off->start, QTime(8, 0));
     QCOMPARE(off->end, QTime(16, 0));
     QCOMPARE(off->color, f.window->Planner1->defaultItem().color);
     const std::optional<TimeGridItem> wednesday = findItem(items, QStringLiteral("S"), 3);
-    QCOMPARE(wednesday->textLines, (QStringList{"S", "Ann", "Comment: Inventory"}));
+    QCOMPARE(wednesday->textLines, (QStringList{"S", "Ann", "Prep", "Comment: Inventory"}));
     QCOMPARE(wednesday->color, win(kNavy));
     QCOMPARE(wednesday->fontColor, QColor(Qt::white));
     QVERIFY(!wednesday->movable);
@@ -365,8 +365,8 @@ void TestMainWindow::peopleViewColumnsFollowTheList()
              (QStringList{"", "Administrator", "Ann", "Bob", "Cid", "Dee"}));
     // The person box does not filter this view; the columns name the people.
     QCOMPARE(f.placed(), (QStringList{"S@1", "S@2", "S@3", "S@4"}));
-    QCOMPARE(f.items().at(0).textLines, (QStringList{"S", "Comment: Inventory"}));
-    QCOMPARE(f.items().at(1).textLines, (QStringList{"S"}));
+    QCOMPARE(f.items().at(0).textLines, (QStringList{"S", "Prep", "Comment: Inventory"}));
+    QCOMPARE(f.items().at(1).textLines, (QStringList{"S", "Bar"}));
 }
 
 void TestMainWindow::peopleWeekPosition13_data()
@@ -390,7 +390,7 @@ void TestMainWindow::peopleWeekPosition13()
     // Ann, the second person, works Saturday: position 13.
     const std::optional<TimeGridItem> saturday = findItem(f.items(), QStringLiteral("S"), 13);
     QVERIFY(saturday);
-    QCOMPARE(saturday->textLines, QStringList{"S"});
+    QCOMPARE(saturday->textLines, (QStringList{"S", "Floor"}));
     QVERIFY(findItem(f.items(), QStringLiteral("N"), 8)); // her Monday off
     QVERIFY(!findItem(f.items(), QStringLiteral("S"), 8));
 
@@ -408,7 +408,7 @@ void TestMainWindow::exceptionFridayToTuesdayInWeekView()
     // Wednesday and Saturday periods, and the extra work on Friday and Saturday only.
     QCOMPARE(f.placed(), (QStringList{"S@3", "S@6", "E@5", "E@6"}));
     const std::optional<TimeGridItem> friday = findItem(f.items(), QStringLiteral("E"), 5);
-    QCOMPARE(friday->textLines, (QStringList{"E", "Bob", "Reason: Festival"}));
+    QCOMPARE(friday->textLines, (QStringList{"E", "Bob", "Bar", "Reason: Festival"}));
     // A working exception takes only the employee's own colour: Bob has none.
     QCOMPARE(friday->color, QColor(Qt::white));
     QCOMPARE(friday->start, QTime(16, 0));
@@ -599,14 +599,14 @@ void TestMainWindow::monthViewOneItemPerMonday()
     for (const MonthCalendarItem &i : items) {
         QCOMPARE(i.startDate.dayOfWeek(), int(Qt::Monday));
         QCOMPARE(i.startDate, i.endDate);
-        QCOMPARE(i.textLines, (QStringList{"S", "Eve"}));
+        QCOMPARE(i.textLines, (QStringList{"S", "Eve", "Prep"})); // the first by ID
     }
 
     // Ann's month: her day off spans its days as one item, and hides that Monday's period.
     f.window->cboPerson->setEditText(QStringLiteral("Ann"));
     f.window->FillSchedule();
     const QList<MonthCalendarItem> ann = f.monthItems();
-    QCOMPARE(ann.first().textLines, (QStringList{"N", "Ann", "Reason: Dentist"}));
+    QCOMPARE(ann.first().textLines, (QStringList{"N", "Ann", "Prep", "Reason: Dentist"}));
     QCOMPARE(ann.first().startDate, QDate(2024, 5, 6));
     bool periodOnDayOff = false;
     for (const MonthCalendarItem &i : ann)
