@@ -100,9 +100,18 @@ double medianMs(QList<double> times)
 void benchmark(int employees, int schedules, int runs)
 {
     QTextStream out(stdout);
-    Business b(SeedData::generatedBusiness(employees, schedules, 20240508));
-    out << "business: " << employees << " employees, " << schedules << " schedules, "
-        << b.assigned << " work periods in the weekly template\n";
+    // Twice the generator's hours, so that the template fills to about seven work periods per
+    // person: a busy week.
+    QList<SeedRow> rows = SeedData::generatedBusiness(employees, schedules, 20240508);
+    for (SeedRow &row : rows) {
+        if (row.table == QLatin1String("Employees")) {
+            const int maximum = row.values.value(QStringLiteral("MaximumHours")).toInt();
+            row.values.insert(QStringLiteral("MaximumHours"), qMin(2 * maximum, 60));
+        }
+    }
+    Business b(rows);
+    out << "business: " << employees << " employees, " << schedules << " schedules, " << b.assigned
+        << " work periods in the weekly template\n";
 
     struct Case
     {
@@ -172,7 +181,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rostavo"));
 
-    int employees = 200, schedules = 60, runs = 9;
+    int employees = 200, schedules = 170, runs = 9;
     QString shotFolder;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {

@@ -176,6 +176,10 @@ TfrmMain::TfrmMain(TConfig &config, TDM &dm, Prompter *prompter, QWidget *parent
 TfrmMain::~TfrmMain()
 {
     // FormDestroy.
+    if (m_dm) {
+        m_dm->reloadPersonList = nullptr;
+        m_dm->startSession = nullptr;
+    }
     if (m_services.closeHelpWindows)
         m_services.closeHelpWindows();
     m_config.LastPerson = cboPerson->currentText();
@@ -194,6 +198,10 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::setDataModule(TDM *dm)
 {
+    if (m_dm && m_dm != dm) {
+        m_dm->reloadPersonList = nullptr;
+        m_dm->startSession = nullptr;
+    }
     m_dm = dm;
     Planner1->setClock(dm ? &dm->clock() : nullptr);
     PlannerMonthView1->setClock(dm ? &dm->clock() : nullptr);
@@ -204,6 +212,11 @@ void TfrmMain::setDataModule(TDM *dm)
     lblDay->setText(DayName(DayOfWeek(today())));
     dm->reloadPersonList = [this]() { ReloadPersonList(); };
     dm->startSession = [this]() { StartSession(); };
+}
+
+TDM *TfrmMain::dataModule() const
+{
+    return m_dm;
 }
 
 void TfrmMain::setServices(const Services &services)

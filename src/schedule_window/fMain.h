@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -66,7 +67,7 @@ public:
 
     // Also sets the module's person-list, session and close hooks to this window's steps.
     void setDataModule(TDM *dm);
-    TDM *dataModule() const { return m_dm; }
+    TDM *dataModule() const;
     Prompter &prompter() const { return *m_prompter; }
     // The window was closed (also while still hidden during start-up): the program ends.
     bool wasClosed() const { return m_closed; }
@@ -242,7 +243,7 @@ private:
     void PlannerMonthView1DaySelect(const QDate &date);
 
     TConfig &m_config;
-    TDM *m_dm = nullptr;
+    QPointer<TDM> m_dm; // the module may go first at shutdown
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;
     Services m_services;

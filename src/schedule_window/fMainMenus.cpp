@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -230,6 +231,7 @@ void TfrmMain::createNavigationBar()
     cboPerson->setMinimumContentsLength(16);
     cboPerson->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboPerson->setMaxVisibleItems(20);
+    cboPerson->lineEdit()->setPlaceholderText(QStringLiteral("Everybody"));
     auto *completer = new QCompleter(cboPerson->model(), cboPerson);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchStartsWith);
