@@ -80,6 +80,11 @@ QList<Assignment> runPass(Snapshot &snap, bool useMaximum)
             candidates.append(&s);
     std::sort(candidates.begin(), candidates.end(),
               [](const Schedule *a, const Schedule *b) { return a->id < b->id; });
+    // The weekdays of each candidate, read from its Days text once rather than per employee.
+    QList<QList<int>> candidateDays;
+    candidateDays.reserve(candidates.size());
+    for (const Schedule *s : candidates)
+        candidateDays.append(DaysOfText(s->days));
 
     QList<Assignment> added;
     for (const Employee &e : employees) {
@@ -89,16 +94,32 @@ QList<Assignment> runPass(Snapshot &snap, bool useMaximum)
             continue;
         QList<PlacementCore::AvailabilityRow> avail = snap.availability.value(e.id);
         std::stable_sort(avail.begin(), avail.end(), PlacementCore::availabilityIndexLess);
+        // Few shifts and seven days: the answer for one weekday and pair of times is asked for
+        // many schedules, so each is worked out once per employee.
+        QHash<quint64, bool> availableOn;
+        auto available = [&](int d, const QTime &start, const QTime &end) {
+            const auto ms = [](const QTime &t) {
+                return quint64(t.isValid() ? t.msecsSinceStartOfDay() + 1 : 0);
+            };
+            const quint64 key = (quint64(d) << 56) | (ms(start) << 28) | ms(end);
+            const auto it = availableOn.constFind(key);
+            if (it != availableOn.constEnd())
+                return it.value();
+            const bool yes = PlacementCore::isAvailable(avail, d, start, end);
+            availableOn.insert(key, yes);
+            return yes;
+        };
 
-        for (const Schedule *s : candidates) {
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            const Schedule *s = candidates.at(c);
             if (hours >= limit)
                 break;
             if (!e.category.isEmpty() && s->category != e.category)
                 continue;
-            const QString &days = s->days;
-            for (int pos = 0; pos + 1 < days.size() && hours < limit; pos += 2) {
-                const int d = DayNumber(days.mid(pos, 2));
-                if (!PlacementCore::isAvailable(avail, d, s->start, s->end))
+            const QList<int> &days = candidateDays.at(c);
+            for (qsizetype i = 0; i < days.size() && hours < limit; ++i) {
+                const int d = days.at(i);
+                if (!available(d, s->start, s->end))
                     continue;
                 if (s->peopleNeeded <= headCount.value({s->id, d}))
                     continue;

@@ -22,11 +22,12 @@ struct Poster
     {
         Query &q = dm.qry1;
         q.close();
-        // The window runs from midnight at the start of yesterday to now, both included.
+        // The window runs from midnight at the start of yesterday on. It has no upper end: a
+        // message posted in the same millisecond as another to its recipient is stamped a
+        // millisecond or more after now (below), and must still stop the same text at once.
         q.setSql(QStringLiteral("SELECT EmployeeID, Message, MessageTimeStamp FROM Messages WHERE "
-                                "MessageTimeStamp >= ? AND MessageTimeStamp <= ?"));
+                                "MessageTimeStamp >= ?"));
         q.bindValue(0, StorageText::dateTime(QDateTime(now.date().addDays(-1), QTime(0, 0))));
-        q.bindValue(1, StorageText::dateTime(now));
         q.open();
         const int n = q.recordCount();
         for (int i = 0; i < n; ++i)

@@ -43,6 +43,11 @@ bool isTwentyFourHourFormat(QString format)
 
 } // namespace
 
+const QString TConfig::DefaultProductWebAddress =
+    QStringLiteral("https://www.orvanta.example/rostavo/");
+const QString TConfig::DefaultMakerWebAddress = QStringLiteral("https://www.orvanta.example/");
+const QString TConfig::DefaultSupportEmail = QStringLiteral("support@orvanta.example");
+
 TConfig::TConfig(Prompter *prompter, const QString &programFolder, const QString &userDataRoot)
     : m_prompter(prompter), m_userDataRoot(userDataRoot)
 {
@@ -197,6 +202,14 @@ void TConfig::ReadSharedSettings()
     ReportsPath = withSeparator(ReportsPath);
 
     InitialAdminPassword = ini.readString(Options, QStringLiteral("InitialAdminPassword"));
+
+    const auto address = [&ini](const QString &key, const QString &defaultValue) {
+        const QString value = ini.readString(Options, key).trimmed();
+        return value.isEmpty() ? defaultValue : value;
+    };
+    ProductWebAddress = address(QStringLiteral("ProductWebAddress"), DefaultProductWebAddress);
+    MakerWebAddress = address(QStringLiteral("MakerWebAddress"), DefaultMakerWebAddress);
+    SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
 }
 
 void TConfig::WriteSharedSettings()
@@ -233,6 +246,9 @@ void TConfig::WriteSharedSettings()
     const QString defaultReports = ProgramFolder + QStringLiteral("Reports") + QDir::separator();
     ini.writeString(Options, QStringLiteral("ReportsPath"),
                     ReportsPath == defaultReports ? QString() : ReportsPath);
+    ini.writeString(Options, QStringLiteral("ProductWebAddress"), ProductWebAddress);
+    ini.writeString(Options, QStringLiteral("MakerWebAddress"), MakerWebAddress);
+    ini.writeString(Options, QStringLiteral("SupportEmail"), SupportEmail);
     // The save syncs the file to disk before it replaces the old one.
     if (!ini.save())
         reportFailure(ini.errorString());

@@ -101,6 +101,16 @@ public:
     // only read, so the line an installer wrote stays as it is.
     QString InitialAdminPassword;
 
+    // Where the Help menu's commands go: the product's web page, the maker's web site and the
+    // support mailbox. Shared settings "Options"/"ProductWebAddress", "MakerWebAddress" and
+    // "SupportEmail"; an empty value gives the default.
+    QString ProductWebAddress = DefaultProductWebAddress;
+    QString MakerWebAddress = DefaultMakerWebAddress;
+    QString SupportEmail = DefaultSupportEmail;
+    static const QString DefaultProductWebAddress;
+    static const QString DefaultMakerWebAddress;
+    static const QString DefaultSupportEmail;
+
     // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
     TSecure Secure;
 

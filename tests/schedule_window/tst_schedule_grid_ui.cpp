@@ -114,6 +114,7 @@ private Q_SLOTS:
     void captionsAndHighlight();
     void currentTimeLine();
     void labelsAndColours();
+    void textOfItemFromBeforeTheRows();
     void gridPaintsAndPrints();
 
     void monthShowsFortyTwoDays();
@@ -501,6 +502,23 @@ void TestScheduleGridUi::labelsAndColours()
     QCOMPARE(TimeGridPainter::rowLabel(t(8, 30), true), QStringLiteral("08:30"));
     QCOMPARE(TimeGridPainter::rowLabel(t(13), false), QStringLiteral("1:00 PM"));
     QCOMPARE(TimeGridPainter::rowLabel(t(0, 15), false), QStringLiteral("12:15 AM"));
+}
+
+void TestScheduleGridUi::textOfItemFromBeforeTheRows()
+{
+    // A shift from 6:00 on a grid whose rows start at 8:00: its text is drawn in the first row.
+    setUpGrid(*m_grid);
+    const QColor indigo(0x31, 0x2e, 0x81);
+    m_grid->addItem(
+        gridItem(2, t(6), t(12), indigo, {QStringLiteral("S"), QStringLiteral("Early bird")}));
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    const QImage shot = m_grid->grab().toImage();
+    const QRect firstRow = m_grid->cellRect(2, 8).intersected(m_grid->itemRect(2));
+    QVERIFY(!firstRow.isEmpty());
+    const int ink =
+        countPixels(shot, firstRow, [](const QColor &c) { return c.lightness() > 200; });
+    QVERIFY2(ink > 10, qPrintable(QString::number(ink)));
 }
 
 void TestScheduleGridUi::gridPaintsAndPrints()

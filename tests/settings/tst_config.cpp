@@ -93,6 +93,9 @@ static const QByteArray DefaultSharedText = "[Options]\n"
                                             "LastRotationDate=01/01/0001\n"
                                             "RotationPeriod=0\n"
                                             "ReportsPath=\n"
+                                            "ProductWebAddress=https://www.orvanta.example/rostavo/\n"
+                                            "MakerWebAddress=https://www.orvanta.example/\n"
+                                            "SupportEmail=support@orvanta.example\n"
                                             "\n"
                                             "[Scheduler]\n"
                                             "StartTime=08:00:00\n"
@@ -372,6 +375,9 @@ void TestConfig::constructionAndDefaults()
     QCOMPARE(config->LastRotationDate, QDate(1, 1, 1));
     QCOMPARE(config->RotationPeriod, quint16(0));
     QCOMPARE(config->ReportsPath, env.program.path() + QStringLiteral("Reports/"));
+    QCOMPARE(config->ProductWebAddress, QStringLiteral("https://www.orvanta.example/rostavo/"));
+    QCOMPARE(config->MakerWebAddress, QStringLiteral("https://www.orvanta.example/"));
+    QCOMPARE(config->SupportEmail, QStringLiteral("support@orvanta.example"));
     QVERIFY_PROMPTS(env.prompter);
 }
 
@@ -520,6 +526,9 @@ void TestConfig::roundTripEveryKey()
         w->LastRotationDate = QDate(2024, 12, 31);
         w->RotationPeriod = 14;
         w->ReportsPath = reports;
+        w->ProductWebAddress = QStringLiteral("https://rostavo.example/?from=app&v=2");
+        w->MakerWebAddress = QStringLiteral("http://intranet.local/software");
+        w->SupportEmail = QStringLiteral("it-desk@harbour-lane.example");
         w->WriteLocalSettings();
         w->WriteSharedSettings();
     }
@@ -557,6 +566,9 @@ void TestConfig::roundTripEveryKey()
     QCOMPARE(r->LastRotationDate, QDate(2024, 12, 31));
     QCOMPARE(r->RotationPeriod, quint16(14));
     QCOMPARE(r->ReportsPath, reports);
+    QCOMPARE(r->ProductWebAddress, QStringLiteral("https://rostavo.example/?from=app&v=2"));
+    QCOMPARE(r->MakerWebAddress, QStringLiteral("http://intranet.local/software"));
+    QCOMPARE(r->SupportEmail, QStringLiteral("it-desk@harbour-lane.example"));
 
     const QByteArray shared = TestFolder::readFile(env.sharedIni());
     const QByteArray start = "\nStartTime=" + LocaleFormats::formatLongTime(QTime(6, 30)).toUtf8();
@@ -670,6 +682,16 @@ void TestConfig::valuesOutOfFormGiveDefaults_data()
     QTest::newRow("key in wrong section")
         << QByteArray("[Scheduler]\nMinColWidth=99") << "MinColWidth"
         << "40";
+    // An address that says nothing would open nothing: the default stands in.
+    QTest::newRow("support address empty") << QByteArray("[Options]\nSupportEmail=   ")
+                                           << "SupportEmail"
+                                           << "support@orvanta.example";
+    QTest::newRow("product page empty") << QByteArray("[Options]\nProductWebAddress=")
+                                        << "ProductWebAddress"
+                                        << "https://www.orvanta.example/rostavo/";
+    QTest::newRow("maker site set") << QByteArray("[options]\nmakerwebaddress = https://x.example/ ")
+                                    << "MakerWebAddress"
+                                    << "https://x.example/";
 }
 
 void TestConfig::valuesOutOfFormGiveDefaults()
@@ -689,6 +711,9 @@ void TestConfig::valuesOutOfFormGiveDefaults()
         {"LastRotationDate", c->LastRotationDate.toString(Qt::ISODate)},
         {"ExpirePassword", c->ExpirePassword ? "true" : "false"},
         {"AutomaticallyFillVacancies", c->AutomaticallyFillVacancies ? "true" : "false"},
+        {"SupportEmail", c->SupportEmail},
+        {"ProductWebAddress", c->ProductWebAddress},
+        {"MakerWebAddress", c->MakerWebAddress},
     };
     QVERIFY(got.contains(field));
     QCOMPARE(got.value(field), expected);

@@ -27,7 +27,7 @@ QString nativeFolder(const QString &dir)
 }
 
 // Creates a new data folder, optionally filled with rows; refuses when one is there already.
-int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &out, QTextStream &err)
+int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err)
 {
     const QString file = QDir(dir).filePath(Database::FileName);
     if (QFileInfo::exists(file)) {
@@ -68,7 +68,7 @@ int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString dir = rest.first();
     const QList<SeedRow> rows = demo ? SeedData::demoBusiness(QDate::currentDate()) : QList<SeedRow>();
-    const int rc = createFolder(dir, rows, out, err);
+    const int rc = createFolder(dir, rows, err);
     if (rc != 0)
         return rc;
     if (demo)
@@ -116,7 +116,7 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QList<SeedRow> rows = SeedData::generatedBusiness(employees, schedules, seed);
-    const int rc = createFolder(dir, rows, out, err);
+    const int rc = createFolder(dir, rows, err);
     if (rc == 0)
         out << "Generated " << nativeFolder(dir) << ": " << employees << " employees, "
             << schedules << " schedules, seed " << seed << " (" << rows.size() << " rows).\n";

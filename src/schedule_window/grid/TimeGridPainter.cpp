@@ -139,10 +139,19 @@ void paintItems(Context &c, const QVector<ItemBox> &boxes)
     // Selected items on top, so their ring is never covered.
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return !c.s.items[a].selected && c.s.items[b].selected; });
+    const QRect rows = c.g.rowsArea();
     for (int i : order) {
-        const QRect r = c.g.itemRect(boxes[i]);
+        QRect r = c.g.itemRect(boxes[i]);
         if (r.isEmpty() || !r.intersects(c.g.cellArea()))
             continue;
+        // An item that begins above the rows in sight (scrolled away, or before the first
+        // displayed row) is drawn from their edge, its open end hidden, so its text stays
+        // readable.
+        if (timeDirection == Qt::Vertical && r.top() < rows.top() && r.bottom() > rows.top())
+            r.setTop(rows.top() - 3);
+        else if (timeDirection == Qt::Horizontal && r.left() < rows.left() &&
+                 r.right() > rows.left())
+            r.setLeft(rows.left() - 3);
         const TimeGridItem &item = c.s.items[i];
         ItemLook look;
         look.selected = item.selected;

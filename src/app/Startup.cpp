@@ -1,0 +1,73 @@
+#include "app/Startup.h"
+
+#include "app/RunningMutexes.h"
+#include "common/LocaleFormats.h"
+#include "data/fDM.h"
+#include "schedule_window/Splash.h"
+#include "schedule_window/fDataMissing.h"
+
+#include <QApplication>
+#include <QPointer>
+
+QString NormaliseShortDateFormat(const QString &format)
+{
+    QString result = format;
+    const qsizetype four = result.indexOf(QLatin1String("MMMM"));
+    if (four >= 0)
+        result.remove(four + 1, 2);
+    const qsizetype three = result.indexOf(QLatin1String("MMM"));
+    if (three >= 0)
+        result.remove(three + 1, 1);
+    return result;
+}
+
+namespace Startup {
+
+void createRunningMutexes()
+{
+    CreateRunningMutexes(QStringLiteral("RostavoMutex"));
+}
+
+TfrmSplash *showSplash()
+{
+    auto *splash = new TfrmSplash;
+    splash->show();
+    // Painted now: the main window and the data module take a while and run no event loop.
+    splash->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return splash;
+}
+
+void setApplicationTitle()
+{
+    QApplication::setApplicationName(QStringLiteral("Rostavo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Rostavo"));
+    QApplication::setApplicationVersion(QStringLiteral(ROSTAVO_VERSION));
+}
+
+QString applyShortDateFormat()
+{
+    // Normalise the system's own format, not one set earlier.
+    LocaleFormats::setShortDateFormat(QString());
+    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
+    LocaleFormats::setShortDateFormat(format);
+    return format;
+}
+
+void installDataFolderPrompt(TDM &dm, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    dm.askForDataFolder = [owner](const QString &path) {
+        return AskForDataFolder(path, owner.data());
+    };
+}
+
+void closeSplash(TfrmSplash *splash)
+{
+    const QPointer<TfrmSplash> guard(splash);
+    QApplication::processEvents();
+    if (guard)
+        guard->close();
+}
+
+} // namespace Startup

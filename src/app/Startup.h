@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class TDM;
+class TfrmSplash;
+class QWidget;
+
+// The short date format the whole program shows: a month written as a name ("MMMM" or "MMM")
+// becomes a two-digit month number, so every date field and setting keeps one compact form.
+// "MMMM" loses its two middle letters; then an "MMM" loses one.
+QString NormaliseShortDateFormat(const QString &format);
+
+// The steps of the program's start-up that main() runs, in this order, around the main window and
+// the data module. The application object (RostavoApplication) exists before the first of them:
+// no window can be shown without it.
+namespace Startup {
+
+// 1. The marks that announce a running copy ("RostavoMutex" and its global twin).
+void createRunningMutexes();
+// 2. The splash window, shown and painted at once (no event loop runs yet). It frees itself when
+// closed.
+TfrmSplash *showSplash();
+// 3. The application's title.
+void setApplicationTitle();
+// Main window creation: the normalised system short date format becomes the program's own.
+// Returns the format set.
+QString applyShortDateFormat();
+// Data module: its data-folder prompt is the "Data missing" dialog.
+void installDataFolderPrompt(TDM &dm, QWidget *parent = nullptr);
+// 6. Lets pending window messages run, then closes the splash (which frees it).
+void closeSplash(TfrmSplash *splash);
+
+} // namespace Startup

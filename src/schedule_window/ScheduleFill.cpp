@@ -1,0 +1,342 @@
+#include "schedule_window/ScheduleFill.h"
+
+#include "common/DateTimeConv.h"
+#include "data/fDM.h"
+#include "scheduling/DataFns.h"
+#include "scheduling/PlacementRules.h"
+
+namespace ScheduleFill {
+
+namespace {
+
+using namespace ViewLogic;
+
+QTime timeOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QTime();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return StorageText::parseTime(v.toString());
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return StorageText::parseDate(v.toString());
+}
+
+// The stored text of a date column, as SQL compares it.
+QString dateText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDate)
+        return StorageText::date(v.toDate());
+    return v.toString();
+}
+
+bool boolOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool isNumber = false;
+    const double d = v.toDouble(&isNumber);
+    if (isNumber)
+        return d != 0;
+    return v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// Runs a SELECT on the window's query with positional values and hands each row to `fn` as a
+// column reader; the query is closed again afterwards.
+template <typename Fn>
+void forEachRow(TDM &dm, const QString &sql, const QVariantList &values, Fn fn)
+{
+    Query &q = dm.qry2;
+    q.close();
+    q.setSql(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    q.open();
+    const int n = q.recordCount();
+    for (int r = 0; r < n; ++r)
+        fn([&q, r](int c) { return q.valueAt(r, c); });
+    q.close();
+}
+
+// " WHERE a AND b ..." from the conditions, or nothing.
+QString whereClause(const QStringList &conditions)
+{
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+// --- ColorBook ---
+
+ColorBook ColorBook::load(TDM &dm)
+{
+    ColorBook book;
+    forEachRow(dm, QStringLiteral("SELECT EmployeeID, Category, Color FROM Employees"), {},
+               [&book](auto v) {
+                   Employee e;
+                   e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
+                   e.color = v(2).isNull() ? kWhite : v(2).toInt();
+                   book.m_employees.insert(v(0).toString(), e);
+               });
+    forEachRow(dm, QStringLiteral("SELECT Category, Color FROM Categories"), {}, [&book](auto v) {
+        book.m_categories.insert(v(0).toString(), v(1).isNull() ? kWhite : v(1).toInt());
+    });
+    return book;
+}
+
+int ColorBook::employeeColor(const QString &employeeId) const
+{
+    const auto it = m_employees.constFind(employeeId);
+    return it == m_employees.cend() ? kWhite : it->color;
+}
+
+int ColorBook::categoryColorOf(const QString &employeeId) const
+{
+    const auto e = m_employees.constFind(employeeId);
+    const QString category = e == m_employees.cend() ? QString() : e->category;
+    return m_categories.value(category, kWhite);
+}
+
+// --- WorkingDays ---
+
+WorkingDays WorkingDays::load(TDM &dm, const QDate &first, const QDate &last,
+                              const QString &employeeId)
+{
+    WorkingDays days;
+    days.m_dm = &dm;
+    days.m_first = first;
+    days.m_last = last;
+    days.m_employeeId = employeeId;
+    if (!first.isValid() || !last.isValid())
+        return days;
+
+    // Every exception that covers some date of first .. last starts on or before last and ends
+    // on or after first; which of them covers which date is decided below.
+    QStringList conditions{QStringLiteral("Approved = 1"), QStringLiteral("DateFrom <= ?"),
+                           QStringLiteral("DateTo >= ?")};
+    QVariantList values{SqlDateText(last), SqlDateText(first)};
+    if (!employeeId.isEmpty()) {
+        conditions << QStringLiteral("EmployeeID = ?");
+        values << employeeId;
+    }
+    forEachRow(dm,
+               QStringLiteral("SELECT EmployeeID, ScheduleID, DateFrom, DateTo, Working FROM "
+                              "Exceptions") +
+                   whereClause(conditions) + QStringLiteral(" ORDER BY ID"),
+               values, [&days](auto v) {
+                   // A NULL person or schedule never equals a bound value.
+                   if (v(0).isNull() || v(1).isNull())
+                       return;
+                   days.m_exceptions[{v(0).toString(), v(1).toLongLong()}].append(
+                       {dateText(v(2)), dateText(v(3)), boolOf(v(4))});
+               });
+    return days;
+}
+
+bool WorkingDays::isWorkingOnDate(const QString &employeeId, int scheduleId,
+                                  const QDate &date) const
+{
+    const bool loaded = m_dm && m_first.isValid() && date >= m_first && date <= m_last &&
+                        (m_employeeId.isEmpty() || m_employeeId == employeeId);
+    if (!loaded)
+        return m_dm ? IsWorkingOnDate(*m_dm, employeeId, scheduleId, date) : true;
+    const auto it = m_exceptions.constFind({employeeId, qint64(scheduleId)});
+    if (it == m_exceptions.cend())
+        return true;
+    const QString d = SqlDateText(date);
+    for (const Exception &e : *it) {
+        // NULL dates fail the SQL comparison; the empty text stands for them here.
+        if (!e.dateFrom.isEmpty() && !e.dateTo.isEmpty() && e.dateFrom <= d && e.dateTo >= d)
+            return e.working;
+    }
+    return true;
+}
+
+// --- Rows ---
+
+QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
+                                     ScheduleNames *names)
+{
+    QStringList conditions;
+    QVariantList values;
+    if (filter.employeeId) {
+        conditions << QStringLiteral("Se.EmployeeID = ?");
+        values << *filter.employeeId;
+    }
+    if (filter.day) {
+        conditions << QStringLiteral("Se.Day = ?");
+        values << *filter.day;
+    }
+    QList<WorkPeriodRow> rows;
+    forEachRow(dm,
+               QStringLiteral(
+                   "SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
+                   "Se.ScheduleID, Se.Comment, Sh.Color, Sc.Description FROM ScheduledEmployees Se "
+                   "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
+                   "Sh ON (Sc.Shift = Sh.Shift)") +
+                   whereClause(conditions) + QStringLiteral(" ORDER BY Se.ID"),
+               values, [&rows, &colors, names](auto v) {
+                   WorkPeriodRow row;
+                   row.id = v(0).toInt();
+                   row.startTime = timeOf(v(1));
+                   row.endTime = timeOf(v(2));
+                   row.day = v(3).toInt();
+                   row.employeeId = v(4).toString();
+                   row.scheduleId = v(5).toInt();
+                   row.comment = v(6).toString();
+                   row.shiftColor = v(7).toInt();
+                   row.employeeColor = colors.employeeColor(row.employeeId);
+                   row.categoryColor = colors.categoryColorOf(row.employeeId);
+                   if (names)
+                       names->insert(row.id, v(8).toString());
+                   rows.append(row);
+               });
+    return rows;
+}
+
+QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
+                                   ScheduleNames *names)
+{
+    QStringList conditions;
+    QVariantList values;
+    if (filter.employeeId) {
+        conditions << QStringLiteral("E.EmployeeID = ?");
+        values << *filter.employeeId;
+    }
+    conditions << QStringLiteral("E.Approved = 1") << QStringLiteral("E.DateTo >= ?")
+               << QStringLiteral("E.DateFrom <= ?");
+    values << SqlDateText(filter.first) << SqlDateText(filter.last);
+    QList<ExceptionRow> rows;
+    forEachRow(
+        dm,
+        QStringLiteral(
+            "SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
+            "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
+            "E.Working, Sc.Description FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
+            "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
+            whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
+        values, [&rows, &colors, names](auto v) {
+            ExceptionRow row;
+            row.id = v(0).toInt();
+            row.dateFrom = dateOf(v(1));
+            row.dateTo = dateOf(v(2));
+            row.startTime = timeOf(v(3));
+            row.endTime = timeOf(v(4));
+            row.employeeId = v(5).toString();
+            row.scheduleId = v(6).toInt();
+            row.reason = v(7).toString();
+            row.comments = v(8).toString();
+            row.working = boolOf(v(10));
+            row.employeeColor = colors.employeeColor(row.employeeId);
+            if (names)
+                names->insert(row.id, v(11).toString());
+            rows.append(row);
+        });
+    return rows;
+}
+
+// --- Items ---
+
+bool itemsNamePerson(GridState state)
+{
+    return state != GridState::People && state != GridState::PeopleWeek;
+}
+
+namespace {
+
+// Under the kind marker, which stays the first line: whose item it is (when asked), then the
+// schedule it belongs to.
+void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule)
+{
+    for (PlannerItem &item : items) {
+        int at = 1;
+        if (!employeeId.isEmpty())
+            item.lines.insert(at++, employeeId);
+        if (!schedule.isEmpty())
+            item.lines.insert(at, schedule);
+    }
+}
+
+} // namespace
+
+QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &person)
+{
+    const ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
+    const ColorBook colors = ColorBook::load(dm);
+    const bool named = itemsNamePerson(layout.state);
+    ScheduleNames periodNames, exceptionNames;
+
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, colors, &periodNames);
+    const WorkingDays working =
+        WorkingDays::load(dm, filter.first, filter.last, filter.employeeId.value_or(QString()));
+    const IsWorkingOnDateFn isWorking = [&working](const QString &e, int s, const QDate &d) {
+        return working.isWorkingOnDate(e, s, d);
+    };
+
+    QList<PlannerItem> items;
+    items.reserve(periods.size());
+    for (const WorkPeriodRow &row : periods) {
+        QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
+        describe(rowItems, named ? row.employeeId : QString(), periodNames.value(row.id));
+        items += rowItems;
+    }
+    for (const ExceptionRow &row : loadExceptions(dm, filter, colors, &exceptionNames)) {
+        QList<PlannerItem> rowItems = exceptionItems(layout, {row});
+        describe(rowItems, named ? row.employeeId : QString(), exceptionNames.value(row.id));
+        items += rowItems;
+    }
+    return items;
+}
+
+QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, const QString &person)
+{
+    const ColorBook colors = ColorBook::load(dm);
+    ScheduleNames periodNames, exceptionNames;
+    QList<PlannerItem> items;
+    const QList<ExceptionRow> exceptions =
+        loadExceptions(dm, monthExceptionFilter(person, first, last), colors, &exceptionNames);
+    for (const ExceptionRow &row : exceptions) {
+        QList<PlannerItem> rowItems = monthExceptionItems({row});
+        describe(rowItems, row.employeeId, exceptionNames.value(row.id));
+        items += rowItems;
+    }
+
+    // One read of the person's periods on every weekday stands for the day-by-day reads: a
+    // day's first period is its first by ID either way.
+    ScheduleFilter periodFilter = monthWorkPeriodFilter(person, first);
+    periodFilter.day.reset();
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, periodFilter, colors, &periodNames);
+    const WorkingDays working = WorkingDays::load(dm, first, last, person);
+    QHash<int, QString> employeeOfPeriod;
+    for (const WorkPeriodRow &row : periods)
+        employeeOfPeriod.insert(row.id, row.employeeId);
+    const QList<PlannerItem> periodItems = monthWorkPeriodItems(
+        first, last, periods, [&working](const QString &e, int s, const QDate &d) {
+            return working.isWorkingOnDate(e, s, d);
+        });
+    for (PlannerItem item : periodItems) {
+        QList<PlannerItem> one{item};
+        describe(one, employeeOfPeriod.value(item.sourceId), periodNames.value(item.sourceId));
+        items += one;
+    }
+    return items;
+}
+
+} // namespace ScheduleFill

@@ -1,0 +1,685 @@
+#include "schedule_window/fMain.h"
+
+#include "common/Clock.h"
+#include "common/LocaleFormats.h"
+#include "common/Prompter.h"
+#include "common/WaitCursor.h"
+#include "common/ui/MessageBoxPrompter.h"
+#include "data/fDM.h"
+#include "schedule_window/ScheduleFill.h"
+#include "schedule_window/grid/GridTheme.h"
+#include "schedule_window/grid/MonthCalendar.h"
+#include "schedule_window/grid/TimeGrid.h"
+#include "scheduling/AutoSchedule.h"
+#include "scheduling/DataFns.h"
+#include "scheduling/ShiftRotation.h"
+#include "settings/Accounts.h"
+#include "settings/Config.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using ViewLogic::GridState;
+
+QString NormalizeShortDateFormat(const QString &format)
+{
+    QString f = format;
+    const int full = int(f.indexOf(QLatin1String("MMMM")));
+    if (full >= 0)
+        f.remove(full + 1, 2);
+    const int shortName = int(f.indexOf(QLatin1String("MMM")));
+    if (shortName >= 0)
+        f.remove(shortName, 1);
+    return f;
+}
+
+namespace {
+
+// Items cannot be dragged or sized until the grid's editing commands handle the drop.
+constexpr bool kItemsMovable = false;
+
+// The off-duty colour of non-working exceptions: the default item's.
+const QColor kDefaultItemColor(0xe9, 0xec, 0xf0);
+
+QFont scheduleFont(const TConfig &config, int sizeDelta)
+{
+    QFont font;
+    if (!config.SchedFont.isEmpty())
+        font.setFamilies({config.SchedFont});
+    if (config.SchedFontSize > 0)
+        font.setPointSize(qMax(6, int(config.SchedFontSize) + sizeDelta));
+    const int style = config.SchedFontStyle & 0xF;
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    return font;
+}
+
+// A menu whose every command is disabled would say nothing; it is not opened.
+void popupIfUsable(QMenu *menu, const QPoint &globalPos)
+{
+    const QList<QAction *> actions = menu->actions();
+    if (std::any_of(actions.cbegin(), actions.cend(), [](QAction *a) { return a->isEnabled(); }))
+        menu->popup(globalPos);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
+    : QMainWindow(parent), m_config(config)
+{
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_prompter = prompter;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Rostavo"));
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createNavigationBar();
+
+    Planner1 = new TimeGrid;
+    Planner1->setObjectName(QStringLiteral("Planner1"));
+    PlannerMonthView1 = new MonthCalendar;
+    PlannerMonthView1->setObjectName(QStringLiteral("PlannerMonthView1"));
+    GridStack = new QStackedWidget;
+    GridStack->setObjectName(QStringLiteral("GridStack"));
+    GridStack->addWidget(Planner1);
+    GridStack->addWidget(PlannerMonthView1);
+
+    auto *rule = new QFrame;
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setStyleSheet(QStringLiteral("color: #d8dce2;"));
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_navigationBar);
+    column->addWidget(rule);
+    column->addWidget(GridStack, 1);
+    setCentralWidget(central);
+
+    createPopupMenus();
+    updateServiceCommands();
+
+    TimeGridItem item = Planner1->defaultItem();
+    item.color = kDefaultItemColor;
+    Planner1->setDefaultItem(item);
+    MonthCalendarItem monthItem = PlannerMonthView1->defaultItem();
+    monthItem.color = kDefaultItemColor;
+    PlannerMonthView1->setDefaultItem(monthItem);
+
+    // The grids' events. What the editing commands need is remembered; the rest waits for them.
+    connect(Planner1, &TimeGrid::mousePressed, this, &TfrmMain::Planner1PlannerMouseDown);
+    connect(Planner1, &TimeGrid::itemRightClicked, this, &TfrmMain::Planner1ItemRightClick);
+    connect(Planner1, &TimeGrid::cellRightClicked, this, &TfrmMain::Planner1CellRightClick);
+    connect(Planner1, &TimeGrid::itemMoving, this, &TfrmMain::Planner1ItemMoving);
+    connect(Planner1, &TimeGrid::itemMoved, this, &TfrmMain::Planner1ItemMove);
+    connect(Planner1, &TimeGrid::itemSized, this, &TfrmMain::Planner1ItemSize);
+    connect(PlannerMonthView1, &MonthCalendar::mousePressed, this,
+            &TfrmMain::PlannerMonthView1MouseDown);
+    connect(PlannerMonthView1, &MonthCalendar::itemRightClicked, this,
+            &TfrmMain::PlannerMonthView1ItemRightClick);
+    connect(PlannerMonthView1, &MonthCalendar::daySelected, this,
+            &TfrmMain::PlannerMonthView1DaySelect);
+    connect(PlannerMonthView1, &MonthCalendar::dateChanged, this,
+            &TfrmMain::PlannerMonthView1DateChange);
+    Planner1->installEventFilter(this);
+
+    // The date: only the user's own changes run the handler, and browsing the drop-down
+    // calendar counts once, when it closes.
+    connect(DateEdit1, &QDateEdit::dateChanged, this, [this]() {
+        if (m_dateChangeAttached)
+            DateEdit1Change();
+    });
+    DateEdit1->calendarWidget()->window()->installEventFilter(this);
+
+    connect(cboPerson, &QComboBox::activated, this, &TfrmMain::cboPersonSelectionChange);
+    connect(cboPerson->lineEdit(), &QLineEdit::editingFinished, this,
+            &TfrmMain::cboPersonSelectionChange);
+    connect(cboPerson->completer(), qOverload<const QString &>(&QCompleter::activated), this,
+            &TfrmMain::cboPersonSelectionChange);
+
+    TimerMoveToCurrentTime.setInterval(MoveToCurrentTimeInterval);
+    connect(&TimerMoveToCurrentTime, &QTimer::timeout, this,
+            &TfrmMain::TimerMoveToCurrentTimeTimer);
+
+    FormCreate();
+    resize(1180, 760);
+}
+
+TfrmMain::TfrmMain(TConfig &config, TDM &dm, Prompter *prompter, QWidget *parent)
+    : TfrmMain(config, prompter, parent)
+{
+    setDataModule(&dm);
+}
+
+TfrmMain::~TfrmMain()
+{
+    // FormDestroy.
+    if (m_dm) {
+        m_dm->reloadPersonList = nullptr;
+        m_dm->startSession = nullptr;
+    }
+    if (m_services.closeHelpWindows)
+        m_services.closeHelpWindows();
+    m_config.LastPerson = cboPerson->currentText();
+    m_config.WriteLocalSettings(); // LastGridState goes with it
+}
+
+void TfrmMain::FormCreate()
+{
+    // One short date format for the whole program, month names written as numbers.
+    const QString format = NormalizeShortDateFormat(LocaleFormats::shortDateFormat());
+    LocaleFormats::setShortDateFormat(format);
+    DateEdit1->setDisplayFormat(format);
+    setSelectedDate(today());
+    lblDay->setText(DayName(DayOfWeek(today())));
+}
+
+void TfrmMain::setDataModule(TDM *dm)
+{
+    if (m_dm && m_dm != dm) {
+        m_dm->reloadPersonList = nullptr;
+        m_dm->startSession = nullptr;
+    }
+    m_dm = dm;
+    Planner1->setClock(dm ? &dm->clock() : nullptr);
+    PlannerMonthView1->setClock(dm ? &dm->clock() : nullptr);
+    if (!dm)
+        return;
+    // Nobody has seen the window yet: "today" is the data module's.
+    setSelectedDate(today());
+    lblDay->setText(DayName(DayOfWeek(today())));
+    dm->reloadPersonList = [this]() { ReloadPersonList(); };
+    dm->startSession = [this]() { StartSession(); };
+}
+
+TDM *TfrmMain::dataModule() const
+{
+    return m_dm;
+}
+
+void TfrmMain::setServices(const Services &services)
+{
+    m_services = services;
+    updateServiceCommands();
+}
+
+QDate TfrmMain::today() const
+{
+    return m_dm ? m_dm->clock().today() : QDate::currentDate();
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+void TfrmMain::ReloadPersonList()
+{
+    QStringList ids;
+    if (m_dm && m_dm->DB.isConnected()) {
+        EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
+        accounts.ListEmployeeIDs(ids);
+    }
+    const QSignalBlocker block(cboPerson);
+    cboPerson->clear();
+    cboPerson->addItems(ids);
+    cboPerson->setEditText(m_config.LastPerson);
+    m_handledPerson = m_config.LastPerson;
+}
+
+void TfrmMain::StartSession()
+{
+    setTopMenusEnabled(false);
+    Login1Click();
+    setTopMenusEnabled(true);
+    if (m_closed)
+        return;
+    UpdateViewChecks();
+    ApplyDisplaySettings();
+    FillSchedule();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // FormClose.
+    TimerMoveToCurrentTime.stop();
+    if (m_dm)
+        m_dm->TimerRotateShifts.stop();
+    m_closed = true;
+    event->accept();
+}
+
+// ---- views ------------------------------------------------------------------------------------
+
+GridState TfrmMain::gridState() const
+{
+    return ViewLogic::gridStateFromText(m_config.LastGridState);
+}
+
+QString TfrmMain::selectedPerson() const
+{
+    return cboPerson->currentText();
+}
+
+QDate TfrmMain::selectedDate() const
+{
+    return DateEdit1->date();
+}
+
+void TfrmMain::setSelectedDate(const QDate &date)
+{
+    const QSignalBlocker block(DateEdit1);
+    DateEdit1->setDate(date);
+}
+
+void TfrmMain::setView(GridState command)
+{
+    m_config.LastGridState =
+        ViewLogic::gridStateText(ViewLogic::viewCommandState(gridState(), command));
+    UpdateViewChecks();
+    LayoutGrid();
+    FillSchedule();
+}
+
+void TfrmMain::WeeklyView1Click()
+{
+    setView(GridState::Week);
+}
+
+void TfrmMain::PeopleView1Click()
+{
+    setView(GridState::People);
+}
+
+void TfrmMain::PeopleThisWeekView1Click()
+{
+    setView(GridState::PeopleWeek);
+}
+
+void TfrmMain::MonthlyView1Click()
+{
+    setView(GridState::Month);
+}
+
+void TfrmMain::UpdateViewChecks()
+{
+    const ViewLogic::ViewChecks checks = ViewLogic::viewChecks(gridState());
+    PeopleView1->setChecked(checks.people);
+    WeeklyView1->setChecked(checks.weekly);
+    PeopleThisWeekView1->setChecked(checks.peopleWeek);
+    MonthlyView1->setChecked(checks.monthly);
+    btnPeopleView->setChecked(checks.people);
+    btnWeekView->setChecked(checks.weekly);
+    btnPeopleThisWeek->setChecked(checks.peopleWeek);
+    btnMonthlyView->setChecked(checks.monthly);
+    GridStack->setCurrentWidget(checks.monthly ? static_cast<QWidget *>(PlannerMonthView1)
+                                               : static_cast<QWidget *>(Planner1));
+}
+
+void TfrmMain::ConfigureTimeAxis()
+{
+    ViewLogic::TimeAxisSettings settings;
+    settings.interval = m_config.Interval;
+    settings.startTime = m_config.StartTime;
+    settings.endTime = m_config.EndTime;
+    settings.minRowHeight = m_config.MinRowHeight;
+    settings.use24HourClock = m_config.Use24HourClock;
+    const ViewLogic::TimeAxis axis = ViewLogic::ConfigureTimeAxis(settings);
+
+    Planner1->setMinutesPerRow(axis.minutesPerRow);
+    Planner1->setUse24HourClock(axis.use24HourClock);
+    Planner1->setRowTimes(axis.plainDayAxis ? QList<QTime>() : axis.rowStartTimes);
+    Planner1->setDisplayRows(axis.firstDisplayedRow, axis.lastDisplayedRow);
+    Planner1->setActiveRows(axis.firstActiveRow, axis.lastActiveRow);
+    Planner1->setSidebarWidth(axis.sidebarWidth);
+}
+
+void TfrmMain::ApplyDisplaySettings()
+{
+    ConfigureTimeAxis();
+    if (m_dm)
+        UpdateRotationTimer(*m_dm);
+    applyLoginMenuStates();
+
+    const int side = m_config.SidebarPosition <= 3 ? m_config.SidebarPosition : 0;
+    Planner1->setSidebarPosition(SidebarPosition(side));
+    const int shape = m_config.BookingShape <= 2 ? m_config.BookingShape : 0;
+    Planner1->setItemShape(ItemShape(shape));
+    PlannerMonthView1->setItemShape(ItemShape(shape));
+
+    Planner1->setShowCurrentTime(m_config.ShowCurrentTime);
+    PlannerMonthView1->setShowCurrentDay(m_config.ShowCurrentTime);
+
+    // Whether to scroll to the current time is decided now; the scroll itself waits until rows
+    // and fonts have their new sizes, or it would land on the old rows.
+    const bool scrollNow = !TimerMoveToCurrentTime.isActive() && m_config.MoveToCurrentTime;
+    if (m_config.MoveToCurrentTime)
+        TimerMoveToCurrentTime.start();
+    else
+        TimerMoveToCurrentTime.stop();
+
+    Planner1->setRowHeight(m_config.MinRowHeight > 0 ? m_config.MinRowHeight : 30);
+
+    const QFont gridFont = scheduleFont(m_config, 0);
+    const QFont smallFont = scheduleFont(m_config, -2);
+    const QColor ink = colorFromWindowsRgb(m_config.SchedFontColor);
+    Planner1->setGridFont(gridFont);
+    Planner1->setItemFont(gridFont);
+    Planner1->setSidebarFont(smallFont, ink);
+    Planner1->setHeaderFont(smallFont, ink);
+    TimeGridItem item = Planner1->defaultItem();
+    item.fontColor = ink;
+    Planner1->setDefaultItem(item);
+    PlannerMonthView1->setFont(gridFont);
+    PlannerMonthView1->setCaptionFont(gridFont);
+    PlannerMonthView1->setDayFont(gridFont);
+    PlannerMonthView1->setWeekFont(gridFont);
+    PlannerMonthView1->setItemFont(gridFont);
+    MonthCalendarItem monthItem = PlannerMonthView1->defaultItem();
+    monthItem.fontColor = ink;
+    PlannerMonthView1->setDefaultItem(monthItem);
+
+    if (scrollNow)
+        TimerMoveToCurrentTimeTimer();
+    LayoutGrid();
+}
+
+void TfrmMain::LayoutGrid()
+{
+    const QDate date = selectedDate();
+    DateEdit1->setToolTip(ViewLogic::datePickerHint(date, QLocale::system()));
+
+    ViewLogic::LayoutInput input;
+    input.state = gridState();
+    input.selectedDate = date;
+    input.today = today();
+    input.sidebarPosition = m_config.SidebarPosition;
+    input.gridWidth = Planner1->width();
+    input.minColWidth = m_config.MinColWidth;
+    const bool ready = m_dm && cboPerson->count() > 0 && m_dm->DB.isConnected();
+    if (!ready) {
+        m_layout = ViewLogic::LayoutGrid(input); // nothing laid out; the fill finds nothing
+        m_layout.laidOut = false;
+        return;
+    }
+    for (int i = 0; i < cboPerson->count(); ++i)
+        input.people.append(cboPerson->itemText(i));
+
+    m_savedTopRow = Planner1->firstVisibleRow();
+    m_layout = ViewLogic::LayoutGrid(input);
+    if (m_layout.timeGrid) {
+        Planner1->setGroupSize(m_layout.groupSize);
+        Planner1->setHeaderHeight(m_layout.headerHeight);
+        Planner1->setHeaderTextHeight(m_layout.headerHeight);
+        Planner1->setPositionCount(m_layout.positions);
+        Planner1->setHeaderCaptions(m_layout.captions);
+        Planner1->setGroupCaptions(m_layout.groupCaptions);
+        Planner1->setPositionWidth(m_layout.positionWidth);
+    } else {
+        PlannerMonthView1->setDate(m_layout.monthDate);
+    }
+    lblDay->setText(m_layout.dayLabel);
+}
+
+void TfrmMain::applyPositionWidth()
+{
+    // The columns share the grid's width until they would be narrower than the minimum; the
+    // rule is looked at again whenever the grid's width changes.
+    if (!m_layout.laidOut || !m_layout.timeGrid)
+        return;
+    const bool tooNarrow = m_config.MinColWidth * m_layout.positions >= Planner1->width();
+    m_layout.positionWidth = tooNarrow ? m_config.MinColWidth : 0;
+    if (Planner1->positionWidth() != m_layout.positionWidth)
+        Planner1->setPositionWidth(m_layout.positionWidth);
+}
+
+void TfrmMain::FillSchedule()
+{
+    WaitCursorGuard wait(m_dm ? m_dm->cursor() : nullptr);
+    if (gridState() == GridState::Month)
+        fillMonthView();
+    else
+        fillTimeGrid();
+    Q_EMIT scheduleFilled();
+}
+
+void TfrmMain::fillTimeGrid()
+{
+    Planner1->clearItems();
+    if (m_dm && m_dm->DB.isConnected() && m_layout.laidOut && m_layout.timeGrid) {
+        const QList<ViewLogic::PlannerItem> items =
+            ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson());
+        const TimeGridItem base = Planner1->defaultItem();
+        for (const ViewLogic::PlannerItem &p : items) {
+            TimeGridItem item = base;
+            item.textLines = p.lines;
+            if (!p.defaultColors) {
+                item.color = colorFromWindowsRgb(p.color);
+                item.fontColor = colorFromWindowsRgb(p.textColor);
+            }
+            item.start = p.start;
+            item.end = p.end;
+            item.position = p.position;
+            item.sourceId = p.sourceId;
+            item.movable = kItemsMovable;
+            item.sizable = kItemsMovable;
+            Planner1->addItem(item);
+        }
+    }
+    // Back to where the user was looking before the columns were laid out again.
+    if (m_savedTopRow >= 0) {
+        Planner1->setFirstVisibleRow(m_savedTopRow);
+        m_savedTopRow = -1;
+    }
+}
+
+void TfrmMain::fillMonthView()
+{
+    PlannerMonthView1->clearItems();
+    if (!m_dm || !m_dm->DB.isConnected())
+        return;
+    const QList<ViewLogic::PlannerItem> items = ScheduleFill::monthItems(
+        *m_dm, PlannerMonthView1->firstDay(), PlannerMonthView1->lastDay(), selectedPerson());
+    const MonthCalendarItem base = PlannerMonthView1->defaultItem();
+    for (const ViewLogic::PlannerItem &p : items) {
+        MonthCalendarItem item = base;
+        item.textLines = p.lines;
+        if (!p.defaultColors) {
+            item.color = colorFromWindowsRgb(p.color);
+            item.fontColor = colorFromWindowsRgb(p.textColor);
+        }
+        item.startDate = p.startDate;
+        item.endDate = p.endDate;
+        item.sourceId = p.sourceId;
+        PlannerMonthView1->addItem(item);
+    }
+}
+
+// ---- date, person, refresh ----------------------------------------------------------------
+
+void TfrmMain::DateEdit1Change()
+{
+    LayoutGrid();
+    FillSchedule();
+    lblDay->setText(DayName(DayOfWeek(selectedDate())));
+}
+
+void TfrmMain::DateEdit1DropDown()
+{
+    m_dateChangeAttached = false;
+}
+
+void TfrmMain::DateEdit1CloseUp()
+{
+    m_dateChangeAttached = true;
+    DateEdit1Change();
+}
+
+void TfrmMain::moveDate(int direction)
+{
+    const GridState state = gridState();
+    const int step = (state == GridState::Week || state == GridState::PeopleWeek) ? 7 : 1;
+    setSelectedDate(selectedDate().addDays(direction * step));
+    LayoutGrid();
+    FillSchedule();
+}
+
+void TfrmMain::btnPrevDateClick()
+{
+    moveDate(-1);
+}
+
+void TfrmMain::btnNextDateClick()
+{
+    moveDate(1);
+}
+
+void TfrmMain::cboPersonSelectionChange()
+{
+    const QString text = cboPerson->currentText();
+    if (text == m_handledPerson)
+        return; // the same choice reported twice (list pick, then editing finished)
+    // An empty box is everybody, which every view knows how to show.
+    if (!text.isEmpty()) {
+        const int index = cboPerson->findText(text, Qt::MatchFixedString);
+        if (index < 0) {
+            m_prompter->information(QStringLiteral(
+                "That person is not listed.  Contact your admin to add new people."));
+            const QSignalBlocker block(cboPerson);
+            cboPerson->setEditText(QString());
+            m_handledPerson.clear();
+            return;
+        }
+        // The tables compare IDs exactly: "ann" typed for "Ann" shows Ann's schedule.
+        if (cboPerson->itemText(index) != text) {
+            const QSignalBlocker block(cboPerson);
+            cboPerson->setEditText(cboPerson->itemText(index));
+        }
+    }
+    m_handledPerson = cboPerson->currentText();
+    FillSchedule();
+}
+
+void TfrmMain::PlannerMonthView1DateChange(const QDate &date)
+{
+    setSelectedDate(date);
+    DateEdit1->setToolTip(ViewLogic::datePickerHint(date, QLocale::system()));
+    lblDay->setText(DayName(DayOfWeek(date)));
+    m_layout.selectedDate = date;
+    // The calendar may now show other days: their items are read, not left from the last month.
+    FillSchedule();
+}
+
+void TfrmMain::PlannerMonthView1DaySelect(const QDate &) {}
+
+void TfrmMain::RefreshSchedule1Click()
+{
+    FillSchedule();
+}
+
+void TfrmMain::TimerMoveToCurrentTimeTimer()
+{
+    scrollToCurrentTime();
+}
+
+void TfrmMain::scrollToCurrentTime()
+{
+    // Rows grow to fill the grid, so the rows on screen are counted, not guessed from the
+    // minimum height.
+    const QTime now = m_dm ? m_dm->clock().now().time() : QTime::currentTime();
+    const int visible = qMax(1, Planner1->visibleRowCount());
+    Planner1->setFirstVisibleRow(Planner1->rowOfTime(now) - visible / 2);
+}
+
+void TfrmMain::AssignEmployeesToSchedule1Click()
+{
+    if (!m_dm)
+        return;
+    ::AssignEmployeesToSchedule1Click(*m_dm, [this]() { FillSchedule(); });
+}
+
+void TfrmMain::Exit1Click()
+{
+    close();
+}
+
+// ---- grid events ------------------------------------------------------------------------------
+
+void TfrmMain::Planner1PlannerMouseDown(int position, int row, Qt::MouseButton, int item)
+{
+    if (item < 0 && position >= 0)
+        m_rememberedCell = GridCell{position, row};
+}
+
+void TfrmMain::Planner1ItemRightClick(int item, const QPoint &globalPos)
+{
+    Planner1->setSelectedItem(item);
+    popupIfUsable(popPlanner, globalPos);
+}
+
+void TfrmMain::Planner1CellRightClick(int position, int row, const QPoint &globalPos)
+{
+    m_rememberedCell = GridCell{position, row};
+    if (m_popGridAutoPopup)
+        popupIfUsable(popGrid, globalPos);
+}
+
+void TfrmMain::Planner1ItemMoving(int, int, int, int)
+{
+    m_moveInProgress = true;
+}
+
+void TfrmMain::Planner1ItemMove(int, int, int, int, int, int, int)
+{
+    // The move itself is the editing commands' to decide; the item stays where it was.
+    m_moveInProgress = false;
+}
+
+void TfrmMain::Planner1ItemSize(int, int, int, int, int, int)
+{
+    // Sizing never changes a work period; the grid leaves the item at its shift's times.
+}
+
+void TfrmMain::PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton, int)
+{
+    if (date.isValid())
+        m_monthClickDate = date;
+}
+
+void TfrmMain::PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos)
+{
+    PlannerMonthView1->setSelectedItem(item);
+    popupIfUsable(popPlanner, globalPos);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Planner1 && event->type() == QEvent::Resize) {
+        applyPositionWidth();
+    } else if (watched == DateEdit1->calendarWidget()->window()) {
+        if (event->type() == QEvent::Show)
+            DateEdit1DropDown();
+        else if (event->type() == QEvent::Hide && !m_dateChangeAttached)
+            DateEdit1CloseUp();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,262 @@
+#pragma once
+
+#include "schedule_window/ViewLogic.h"
+#include "schedule_window/grid/TimeGridGeometry.h"
+#include "settings/LoginCommand.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class MonthCalendar;
+class Prompter;
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class TConfig;
+class TDM;
+class TimeGrid;
+
+// The short date format the whole program shows dates in: a month written as a name ("MMMM" or
+// "MMM") becomes its number ("MM"), so dates keep one compact width.
+QString NormalizeShortDateFormat(const QString &format);
+
+// The schedule window: the tool bar and menus, the person and date controls, and the schedule in
+// one of its views (a day, a person's week, everybody, everybody's week, a month) built afresh
+// from the tables on every change.
+//
+// The window is made before the data module (which may use its prompter) and is handed the module
+// with setDataModule(); until then it lays out and fills nothing. Windows of other parts of the
+// program that do not exist yet keep their commands disabled (notBuiltYet()).
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What the window asks of the rest of the program. An unset hook leaves its commands
+    // disabled.
+    struct Services
+    {
+        std::function<void(int topic)> showHelpTopic; // topic 0: the help's contents page
+        std::function<void()> showHelpSearch;         // the help's full-text search
+        std::function<void()> closeHelpWindows;       // when the window goes
+        std::function<void()> openProductPage;        // "Rostavo on the web"
+        std::function<void()> sendFeedbackMail;       // after the user confirmed
+        std::function<void()> openOtherSoftware;      // the maker's other programs
+    };
+
+    static constexpr int HelpTopic = 50;
+    static constexpr int CommonQuestionsTopic = 300;
+    static constexpr int MoveToCurrentTimeInterval = 60000;
+
+    // `prompter` shows the window's messages; null: message boxes owned by the window.
+    explicit TfrmMain(TConfig &config, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    TfrmMain(TConfig &config, TDM &dm, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    ~TfrmMain() override; // FormDestroy
+
+    // Also sets the module's person-list, session and close hooks to this window's steps.
+    void setDataModule(TDM *dm);
+    TDM *dataModule() const;
+    Prompter &prompter() const { return *m_prompter; }
+    // The window was closed (also while still hidden during start-up): the program ends.
+    bool wasClosed() const { return m_closed; }
+    void setServices(const Services &services);
+
+    // Commands whose windows are not part of the program yet; they stay disabled whatever the
+    // user's level.
+    static const QSet<QString> &notBuiltYet();
+
+    // Start-up steps the data module runs once the database is open.
+    void ReloadPersonList();
+    void StartSession();
+
+    // The views.
+    ViewLogic::GridState gridState() const;
+    const ViewLogic::GridLayout &gridLayout() const { return m_layout; }
+    QString selectedPerson() const;
+    QDate selectedDate() const;
+    void ApplyDisplaySettings();
+    void ConfigureTimeAxis();
+    void UpdateViewChecks();
+    void LayoutGrid();
+    void FillSchedule();
+
+    // Commands.
+    void WeeklyView1Click();
+    void PeopleView1Click();
+    void PeopleThisWeekView1Click();
+    void MonthlyView1Click();
+    void RefreshSchedule1Click();
+    void AssignEmployeesToSchedule1Click();
+    void Exit1Click();
+    void btnPrevDateClick();
+    void btnNextDateClick();
+    void DateEdit1Change();
+    void DateEdit1DropDown();
+    void DateEdit1CloseUp();
+    void cboPersonSelectionChange();
+    void PlannerMonthView1DateChange(const QDate &date);
+    void TimerMoveToCurrentTimeTimer();
+
+    // Log-in.
+    LoginResult RunLoginDialog();
+    void Login1Click();
+    void Logout1Click();
+    void ChangePassword1Click();
+
+    // Help.
+    void HowtouseRostavo1Click();
+    void Keywordsearch1Click();
+    void Commonquestions1Click();
+    void Rostavoontheweb1Click();
+    void Emailfeedback1Click();
+    void OtherOrvantasoftware1Click();
+
+    // Sets the date without running the change handler, as every change made by the program does.
+    void setSelectedDate(const QDate &date);
+
+    // Controls, named as the rest of the program refers to them.
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *btnAutoSchedule = nullptr;
+    QToolButton *btnRefresh = nullptr;
+    QToolButton *btnWeekView = nullptr;
+    QToolButton *btnPeopleView = nullptr;
+    QToolButton *btnPeopleThisWeek = nullptr;
+    QToolButton *btnMonthlyView = nullptr;
+    QToolButton *btnReports = nullptr;
+    QToolButton *btnDataManager = nullptr;
+    QToolButton *btnOptions = nullptr;
+    QToolButton *btnHelp = nullptr;
+
+    QLabel *lblPerson = nullptr;
+    QComboBox *cboPerson = nullptr;
+    QLabel *lblDate = nullptr;
+    QDateEdit *DateEdit1 = nullptr;
+    QToolButton *btnPrevDate = nullptr;
+    QToolButton *btnNextDate = nullptr;
+    QLabel *lblDay = nullptr;
+
+    QStackedWidget *GridStack = nullptr;
+    TimeGrid *Planner1 = nullptr;
+    MonthCalendar *PlannerMonthView1 = nullptr;
+
+    QMenu *File1 = nullptr;
+    QAction *Login1 = nullptr;
+    QAction *Logout1 = nullptr;
+    QAction *ChangePassword1 = nullptr;
+    QAction *AssignEmployeesToSchedule1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *View1 = nullptr;
+    QAction *DataManager1 = nullptr;
+    QAction *Options1 = nullptr;
+    QAction *Reports1 = nullptr;
+    QAction *ScheduleReport1 = nullptr;
+    QAction *Messages1 = nullptr;
+    QAction *WeeklyView1 = nullptr;
+    QAction *PeopleView1 = nullptr;
+    QAction *PeopleThisWeekView1 = nullptr;
+    QAction *MonthlyView1 = nullptr;
+    QAction *RefreshSchedule1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *HowtouseRostavo1 = nullptr;
+    QAction *Keywordsearch1 = nullptr;
+    QAction *Commonquestions1 = nullptr;
+    QAction *Rostavoontheweb1 = nullptr;
+    QAction *Orvantawebsite1 = nullptr;
+    QAction *Emailfeedback1 = nullptr;
+    QAction *OtherOrvantasoftware1 = nullptr;
+    QAction *CheckforNewVersion1 = nullptr;
+    QAction *About1 = nullptr;
+
+    // Pop-up menus of the grids: empty cells, and items.
+    QMenu *popGrid = nullptr;
+    QAction *Addday1 = nullptr;
+    QAction *Addexceptiontoschedule1 = nullptr;
+    QAction *Removeexceptionfromschedule1 = nullptr;
+    QMenu *popPlanner = nullptr;
+    QAction *Deleteworkperiod1 = nullptr;
+    QAction *Createexceptioninworkperiod1 = nullptr;
+
+    QTimer TimerMoveToCurrentTime;
+
+    // Grid state the editing commands work from.
+    GridCell rememberedCell() const { return m_rememberedCell; }
+    QDate monthClickDate() const { return m_monthClickDate; }
+    bool moveInProgress() const { return m_moveInProgress; }
+    bool gridPopupEnabled() const { return m_popGridAutoPopup; }
+
+Q_SIGNALS:
+    // A fill of the current view has finished.
+    void scheduleFilled();
+
+protected:
+    void closeEvent(QCloseEvent *event) override; // FormClose
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    // Menus, tool bar, pop-up menus (fMainMenus.cpp).
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createNavigationBar();
+    void createPopupMenus();
+    void setTopMenusEnabled(bool enabled);
+    void updateServiceCommands();
+    // Enables a control by its name, unless its window is not built yet.
+    void setControlEnabled(const QString &name, bool enabled);
+    QObject *controlByName(const QString &name) const;
+
+    void applyLoginOutcome(LoginOutcome outcome);
+    void applyLoginRights();
+    void applyLoginMenuStates();
+    void setView(ViewLogic::GridState command);
+    void moveDate(int direction);
+    void applyPositionWidth();
+    void fillTimeGrid();
+    void fillMonthView();
+    void scrollToCurrentTime();
+    QDate today() const;
+
+    // Grid events: what the editing commands will act on.
+    void Planner1PlannerMouseDown(int position, int row, Qt::MouseButton button, int item);
+    void Planner1ItemRightClick(int item, const QPoint &globalPos);
+    void Planner1CellRightClick(int position, int row, const QPoint &globalPos);
+    void Planner1ItemMoving(int item, int toBegin, int toEnd, int toPos);
+    void Planner1ItemMove(int item, int fromBegin, int fromEnd, int fromPos, int toBegin, int toEnd,
+                          int toPos);
+    void Planner1ItemSize(int item, int position, int fromBegin, int fromEnd, int toBegin,
+                          int toEnd);
+    void PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton button, int item);
+    void PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos);
+    void PlannerMonthView1DaySelect(const QDate &date);
+
+    TConfig &m_config;
+    QPointer<TDM> m_dm; // the module may go first at shutdown
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter *m_prompter;
+    Services m_services;
+
+    QFrame *m_navigationBar = nullptr;
+    bool m_closed = false;
+    ViewLogic::GridLayout m_layout;
+    int m_savedTopRow = -1; // saved by LayoutGrid, restored by the next fill
+    bool m_dateChangeAttached = true;
+    QString m_handledPerson; // the person box text the last fill was made for
+    bool m_popGridAutoPopup = true;
+
+    GridCell m_rememberedCell{0, 0};
+    bool m_moveInProgress = false;
+    QDate m_monthClickDate;
+};

@@ -1,0 +1,162 @@
+// The schedule window's log-in, log-out and password commands, and its help commands.
+#include "schedule_window/fMain.h"
+
+#include "common/Prompter.h"
+#include "common/Translate.h"
+#include "data/fDM.h"
+#include "settings/Accounts.h"
+#include "settings/Config.h"
+#include "settings/ui/fChangePassword.h"
+#include "settings/ui/fLogin.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+LoginResult TfrmMain::RunLoginDialog()
+{
+    if (!m_dm)
+        return LoginResult::Cancel;
+    setTopMenusEnabled(false);
+    EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
+    TfrmLogin dialog(accounts, LoginSession{m_config.CurrentLoginID, m_config.CurrentLevel},
+                     *m_prompter, this);
+    dialog.btnHelp->setEnabled(bool(m_services.showHelpTopic));
+    connect(&dialog, &TfrmLogin::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    const auto result = LoginResult(dialog.exec());
+    setTopMenusEnabled(true);
+    // An employee with unread staff messages sees the Messages window here once that window is
+    // part of the program.
+    return result;
+}
+
+void TfrmMain::Login1Click()
+{
+    if (!m_dm)
+        return;
+    // The time-clock terminal (UseTimeClock) runs its own log-in loop; it joins with the time
+    // clock window.
+    const LoginSession session{m_config.CurrentLoginID, m_config.CurrentLevel};
+    applyLoginOutcome(runLoginCommand(m_config.Secure.Enabled, m_config.DataPath, session,
+                                      *m_prompter, [this]() { return RunLoginDialog(); }));
+}
+
+void TfrmMain::Logout1Click()
+{
+    if (!m_dm)
+        return;
+    Login1->setEnabled(true);
+    Logout1->setEnabled(false);
+    ChangePassword1->setEnabled(false);
+    const LoginSession session{m_config.CurrentLoginID, m_config.CurrentLevel};
+    applyLoginOutcome(runLogoutCommand(m_config.Secure.Enabled, m_config.DataPath, session,
+                                       *m_prompter, [this]() { return RunLoginDialog(); }));
+}
+
+void TfrmMain::applyLoginOutcome(LoginOutcome outcome)
+{
+    switch (outcome) {
+    case LoginOutcome::Unchanged:
+        return;
+    case LoginOutcome::CloseMainWindow:
+        close();
+        return;
+    case LoginOutcome::LoggedIn:
+        break;
+    }
+    {
+        const QSignalBlocker block(cboPerson);
+        cboPerson->setEditText(m_config.CurrentLoginID);
+    }
+    m_handledPerson = m_config.CurrentLoginID;
+    Login1->setEnabled(false);
+    Logout1->setEnabled(true);
+    ChangePassword1->setEnabled(true);
+    applyLoginRights();
+    FillSchedule();
+}
+
+void TfrmMain::applyLoginRights()
+{
+    const LoginRights rights(m_config.Secure.Enabled, m_config.CurrentLoginID,
+                             m_config.CurrentLevel);
+    const QString caption = rights.caption();
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Rostavo") : caption);
+    const QHash<QString, bool> states = rights.controlStates();
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        setControlEnabled(it.key(), it.value());
+}
+
+void TfrmMain::applyLoginMenuStates()
+{
+    const LoginRights rights(m_config.Secure.Enabled, m_config.CurrentLoginID,
+                             m_config.CurrentLevel);
+    Login1->setEnabled(rights.login1Enabled());
+    Logout1->setEnabled(rights.logout1Enabled());
+    ChangePassword1->setEnabled(rights.changePassword1Enabled());
+}
+
+void TfrmMain::ChangePassword1Click()
+{
+    if (!m_dm)
+        return;
+    EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
+    TfrmChangePassword dialog(
+        accounts, LoginSession{m_config.CurrentLoginID, m_config.CurrentLevel}, *m_prompter, this);
+    dialog.btnHelp->setEnabled(bool(m_services.showHelpTopic));
+    connect(&dialog, &TfrmChangePassword::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    dialog.exec();
+}
+
+// ---- help -------------------------------------------------------------------------------------
+
+void TfrmMain::HowtouseRostavo1Click()
+{
+    if (m_services.showHelpTopic)
+        m_services.showHelpTopic(0);
+}
+
+void TfrmMain::Keywordsearch1Click()
+{
+    if (m_services.showHelpSearch)
+        m_services.showHelpSearch();
+}
+
+void TfrmMain::Commonquestions1Click()
+{
+    if (m_services.showHelpTopic)
+        m_services.showHelpTopic(CommonQuestionsTopic);
+}
+
+void TfrmMain::Rostavoontheweb1Click()
+{
+    if (m_services.openProductPage)
+        m_services.openProductPage();
+}
+
+void TfrmMain::Emailfeedback1Click()
+{
+    if (!m_services.sendFeedbackMail)
+        return;
+    const Prompter::Answer answer = m_prompter->taskDialog(
+        TranslateText(QStringLiteral("Email Feedback")),
+        TranslateText(QStringLiteral("Have you searched for help")),
+        TranslateText(
+            QStringLiteral("Have you searched the help and web site before requesting support?")),
+        Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    if (answer == Prompter::Yes)
+        m_services.sendFeedbackMail();
+}
+
+void TfrmMain::OtherOrvantasoftware1Click()
+{
+    if (m_services.openOtherSoftware)
+        m_services.openOtherSoftware();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class Prompter;
+class TConfig;
+
+// Opening addresses, documents and programs with what the system uses for them. `prompter`
+// receives the question and the "Launch Error" messages; message boxes when null.
+
+// Opens a web page or a "mailto:" address. With `askFirst` the user is asked "Connect to the
+// Internet now?" and anything but Yes opens nothing. False when nothing was opened.
+bool OpenWebAddress(const QString &address, bool askFirst = false, Prompter *prompter = nullptr);
+bool OpenWebAddress(const QUrl &url, bool askFirst = false, Prompter *prompter = nullptr);
+// Opens a document with its program.
+bool LaunchFile(const QString &path, Prompter *prompter = nullptr);
+// Starts a program with arguments, detached from this one.
+bool LaunchWithParameters(const QString &program, const QStringList &parameters,
+                          Prompter *prompter = nullptr);
+
+// The Help menu's commands that leave the program.
+
+// "mailto:" + the support address, with the subject "Rostavo Feedback".
+QUrl FeedbackMailUrl(const QString &supportEmail);
+// "Email feedback": asks whether the user searched the help and web site first; Yes opens a mail
+// to support. True when a mail was opened.
+bool EmailFeedback(const TConfig &config, Prompter *prompter = nullptr);
+// "Rostavo on the web": the product's web page, without asking.
+bool OpenProductWebPage(const TConfig &config, Prompter *prompter = nullptr);
+// "Other Orvanta software": the maker's web site after asking; when the user declines or no
+// browser starts, the help page on reaching the maker instead.
+bool OpenMakerWebSite(const TConfig &config, Prompter *prompter = nullptr);

@@ -1,0 +1,202 @@
+#include "data/Database.h"
+#include "data/fDM.h"
+#include "settings/Config.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolders.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+int employeeCount(const QString &dataFolder)
+{
+    const QString name = QUuid::createUuid().toString();
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dataFolder + Database::FileName);
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM Employees"), db);
+            if (q.next())
+                count = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+// A home folder of its own, and the script run as scripts/run runs it.
+struct Home
+{
+    TestFolder home;
+    TestFolder program;
+    QString xdgDataHome; // empty: not set
+
+    QString dataRoot() const
+    {
+        return xdgDataHome.isEmpty() ? home.path() + QStringLiteral(".local/share/") : xdgDataHome;
+    }
+    QString defaultFolder() const { return dataRoot() + QStringLiteral("Orvanta/Rostavo/"); }
+    QString userIni() const { return dataRoot() + QStringLiteral("Orvanta/Rostavo.Ini"); }
+    void writeUserIni(const QByteArray &text) const
+    {
+        QDir().mkpath(dataRoot() + QStringLiteral("Orvanta"));
+        QVERIFY(TestFolder::writeFile(userIni(), text));
+    }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Result run() const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (xdgDataHome.isEmpty())
+            env.remove(QStringLiteral("XDG_DATA_HOME"));
+        else
+            env.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {QStringLiteral(ROSTAVO_FIRST_RUN_SCRIPT),
+                                         QStringLiteral(ROSTAVO_CLI), program.path()});
+        Result r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+} // namespace
+
+class TestFirstRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRun_data();
+    void firstRun();
+    void sameFolderAsTheProgram();
+    void secondRunDoesNothing();
+    void failureIsReportedAndStartGoesOn();
+};
+
+void TestFirstRun::firstRun_data()
+{
+    QTest::addColumn<QByteArray>("userIni"); // empty: no file; "<default>" stands for the folder
+    QTest::addColumn<bool>("xdg");
+    QTest::addColumn<QString>("prepare"); // "", "database", "data-beside-program"
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("fresh account") << QByteArray() << false << "" << true;
+    QTest::newRow("XDG data home") << QByteArray() << true << "" << true;
+    QTest::newRow("settings without a data folder")
+        << QByteArray("[Defaults]\nShowTips=0\n") << false << "" << true;
+    QTest::newRow("empty data folder setting")
+        << QByteArray("[Options]\nDataPath=\n") << false << "" << true;
+    QTest::newRow("default folder named, without separator")
+        << QByteArray("[options]\r\n datapath = \"<default>\"\r\n") << false << "" << true;
+    QTest::newRow("DataPath in another section does not count")
+        << QByteArray("[Defaults]\nDataPath=/srv/elsewhere/\n") << false << "" << true;
+    QTest::newRow("another folder named")
+        << QByteArray("\xEF\xBB\xBF[Options]\r\nDataPath=/srv/elsewhere/\r\n") << false << ""
+        << false;
+    QTest::newRow("database already there") << QByteArray() << false << "database" << false;
+    QTest::newRow("Data beside the program")
+        << QByteArray() << false << "data-beside-program" << false;
+}
+
+void TestFirstRun::firstRun()
+{
+    QFETCH(QByteArray, userIni);
+    QFETCH(bool, xdg);
+    QFETCH(QString, prepare);
+    QFETCH(bool, made);
+    Home h;
+    TestFolder xdgFolder;
+    if (xdg)
+        h.xdgDataHome = xdgFolder.path();
+    if (!userIni.isEmpty()) {
+        userIni.replace("<default>", h.defaultFolder().chopped(1).toUtf8());
+        h.writeUserIni(userIni);
+    }
+    QByteArray before;
+    if (prepare == QLatin1String("database")) {
+        // Even an incomplete database is the user's: the program asks about it instead.
+        QDir().mkpath(h.defaultFolder());
+        QVERIFY(TestFolder::writeFile(h.defaultFolder() + Database::FileName, "not ours"));
+    } else if (prepare == QLatin1String("data-beside-program")) {
+        h.program.makeDir(QStringLiteral("Data"));
+    }
+    const QByteArray iniBefore = TestFolder::readFile(h.userIni());
+
+    const Home::Result r = h.run();
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    if (made) {
+        QCOMPARE(r.out.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.out.startsWith(QStringLiteral("First start: made the demo café")),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains(h.defaultFolder()));
+        QVERIFY(TDM::DataFilesPresent(h.defaultFolder()));
+        QVERIFY(employeeCount(h.defaultFolder()) > 0);
+    } else {
+        QCOMPARE(r.out, QString());
+        if (prepare == QLatin1String("database"))
+            QCOMPARE(TestFolder::readFile(h.defaultFolder() + Database::FileName),
+                     QByteArray("not ours"));
+        else
+            QVERIFY(!QFileInfo::exists(h.defaultFolder() + Database::FileName));
+    }
+    // The settings file is the program's to write, never the script's.
+    QCOMPARE(TestFolder::readFile(h.userIni()), iniBefore);
+}
+
+void TestFirstRun::sameFolderAsTheProgram()
+{
+    // The folder the script fills is the one the program opens when nothing says otherwise.
+    Home h;
+    QCOMPARE(h.run().exitCode, 0);
+    ScriptedPrompter prompter;
+    TConfig config(&prompter, h.program.path(), h.dataRoot());
+    config.Initialize();
+    QCOMPARE(config.DataPath, h.defaultFolder());
+    QVERIFY(TDM::DataFilesPresent(config.DataPath));
+    QVERIFY_PROMPTS(prompter);
+}
+
+void TestFirstRun::secondRunDoesNothing()
+{
+    Home h;
+    QVERIFY(!h.run().out.isEmpty());
+    const QByteArray db = TestFolder::readFile(h.defaultFolder() + Database::FileName);
+    const Home::Result again = h.run();
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QString());
+    QCOMPARE(TestFolder::readFile(h.defaultFolder() + Database::FileName), db);
+}
+
+void TestFirstRun::failureIsReportedAndStartGoesOn()
+{
+    Home h;
+    // The place where the data folder would go is taken by a file.
+    QDir().mkpath(h.dataRoot() + QStringLiteral("Orvanta"));
+    QVERIFY(TestFolder::writeFile(h.defaultFolder().chopped(1), "in the way"));
+    const Home::Result r = h.run();
+    QCOMPARE(r.exitCode, 0); // the program still starts and asks for a folder
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.startsWith(QStringLiteral("Could not make the demo café")), qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+}
+
+QTEST_GUILESS_MAIN(TestFirstRun)
+#include "tst_first_run.moc"

@@ -1,0 +1,429 @@
+// Automatic scheduling over real data folders: the passes, the assign command with its question,
+// the one transaction of the command, and the in-memory passes compared with the step-by-step
+// procedure that asks the tables for every check.
+
+#include "SchedulingFixture.h"
+
+#include "data/EngineError.h"
+#include "data/Table.h"
+#include "scheduling/AutoSchedule.h"
+#include "scheduling/DataFns.h"
+#include "scheduling/PlacementRules.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// One pass as the text describes it, kept deliberately naive: employees in the order of the
+// "Priority" index, candidate schedules by number, and for every listed day the production rules
+// IsAvailable, IsScheduleFull and IsAlreadyScheduled asked of the tables, each accepted placement
+// appended as its own row and the hours summed again by ScheduledHours.
+int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
+{
+    if (deleteExisting) {
+        Query del(dm.DB);
+        del.executeScript(QStringLiteral("DELETE FROM ScheduledEmployees"));
+    }
+    Table employees(dm.DB, QStringLiteral("Employees"));
+    employees.open();
+    employees.setIndexName(QStringLiteral("Priority"));
+    employees.first();
+    Table weekly(dm.DB, QStringLiteral("ScheduledEmployees"));
+    weekly.open();
+    Query candidates(dm.DB);
+    int added = 0;
+    while (!employees.eof()) {
+        const QString id = employees.asString(QStringLiteral("EmployeeID"));
+        const QString category = employees.asString(QStringLiteral("Category"));
+        const int limit = employees.asInteger(useMaximum ? QStringLiteral("MaximumHours")
+                                                         : QStringLiteral("MinimumHours"));
+        QString sql = QStringLiteral("SELECT ScheduleID, Days, StartTime, EndTime FROM Schedules "
+                                     "Sc JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)");
+        if (!category.isEmpty())
+            sql += QStringLiteral(" WHERE Category = ?");
+        sql += QStringLiteral(" ORDER BY ScheduleID");
+        candidates.setSql(sql);
+        if (!category.isEmpty())
+            candidates.bindValue(0, category);
+        candidates.open();
+        int h = ScheduledHours(dm, id);
+        while (!candidates.eof() && h < limit) {
+            const int s = candidates.asInteger(QStringLiteral("ScheduleID"));
+            const QString days = candidates.asString(QStringLiteral("Days"));
+            const QTime start = candidates.asTime(QStringLiteral("StartTime"));
+            const QTime end = candidates.asTime(QStringLiteral("EndTime"));
+            for (int position = 1; position < days.size() && h < limit; position += 2) {
+                const QString code = days.mid(position - 1, 2);
+                const int d = DayNumber(code);
+                if (!IsAvailable(dm, id, code, start, end))
+                    continue;
+                if (IsScheduleFull(dm, s, d))
+                    continue;
+                if (IsAlreadyScheduled(dm, id, s, d, PlacementRules::dayZero()))
+                    continue;
+                weekly.append();
+                weekly.setValue(QStringLiteral("ScheduleID"), s);
+                weekly.setValue(QStringLiteral("EmployeeID"), id);
+                weekly.setValue(QStringLiteral("Day"), d);
+                weekly.post();
+                ++added;
+                h = ScheduledHours(dm, id);
+            }
+            candidates.next();
+        }
+        candidates.close();
+        employees.next();
+    }
+    return added;
+}
+
+int referenceAssign(TDM &dm, bool deleteExisting)
+{
+    // One transaction only to keep the many single-row commits fast; it decides nothing.
+    Transaction tx(dm.DB);
+    const int added = referencePass(dm, deleteExisting, false) + referencePass(dm, false, true);
+    tx.commit();
+    return added;
+}
+
+// Rows a template already holds before the command runs, and the odd rows the tables allow:
+// a placement on a schedule that does not exist, one without a schedule, one without a person, an
+// approved working exception on day 0 of the date scale (which counts as already scheduled), time
+// off (which automatic scheduling ignores), and NULLs in the fields the passes read.
+void prefill(DataFolder &f)
+{
+    for (int i = 1; i <= 150; i += 9)
+        f.place(1 + (i * 7) % 30, QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 7);
+    f.place(77, QStringLiteral("E002"), 2);
+    f.add("ScheduledEmployees", {{"EmployeeID", "E003"}, {"Day", 3}});
+    for (int s = 1; s <= 30; s += 4)
+        f.exception(QStringLiteral("E%1").arg(s + 10, 3, 10, QLatin1Char('0')), s,
+                    PlacementRules::dayZero(), PlacementRules::dayZero(), true);
+    f.exception(QStringLiteral("E020"), 2, QDate(2024, 5, 1), QDate(2024, 5, 31), false);
+    f.add("ScheduledEmployees", {{"ScheduleID", 5}, {"Day", 2}}); // nobody: not counted as staff
+    // NULL where the tables allow it: priorities (served first), limits, head counts, shifts.
+    f.exec(QStringLiteral("UPDATE Employees SET MinimumHours = NULL WHERE EmployeeID = 'E004'"));
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = NULL WHERE EmployeeID = 'E005'"));
+    f.exec(QStringLiteral("UPDATE Employees SET Priority = NULL WHERE EmployeeID IN ('E140', "
+                          "'E009', 'E061')"));
+    f.exec(QStringLiteral("UPDATE Schedules SET PeopleNeeded = NULL WHERE ScheduleID = 6"));
+    f.exec(QStringLiteral("UPDATE Schedules SET Shift = 'Gone' WHERE ScheduleID = 7"));
+    f.exec(QStringLiteral("UPDATE Schedules SET Shift = NULL WHERE ScheduleID = 8"));
+}
+
+QString goldenPath()
+{
+    return testDataPath(QStringLiteral("golden_autoschedule/expected.csv"));
+}
+
+QStringList csvLines(const QStringList &templateRows)
+{
+    QStringList lines{QStringLiteral("ID,ScheduleID,EmployeeID,Day")};
+    for (const QString &r : templateRows)
+        lines << QString(r).replace(QLatin1Char('|'), QLatin1Char(','));
+    return lines;
+}
+
+// A trigger, made by the test, that fails the insert once the table holds `rows` rows.
+void failInsertAfter(DataFolder &f, int rows)
+{
+    QSqlQuery q(f.dm->DB.sqlDatabase());
+    const bool ok = q.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON "
+                                          "ScheduledEmployees WHEN (SELECT COUNT(*) FROM "
+                                          "ScheduledEmployees) >= %1 BEGIN SELECT RAISE(ABORT, "
+                                          "'injected failure'); END")
+                               .arg(rows));
+    QVERIFY2(ok, qPrintable(q.lastError().text()));
+}
+
+const QString Done = QStringLiteral(
+    "Scheduling is complete. Please check the schedule and make any adjustments manually.");
+
+} // namespace
+
+class TestAutoSchedule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void minimumPassOvershootsLimit();
+    void keepOrDeleteAndRunTwice();
+    void orderLimitsAndFilters();
+    void command_data();
+    void command();
+    void failureLeavesTemplateAsItWas_data();
+    void failureLeavesTemplateAsItWas();
+    void commandFailureRestoresCursor();
+    void sameRowsAsStepByStepProcedure_data();
+    void sameRowsAsStepByStepProcedure();
+    void goldenBusiness();
+};
+
+void TestAutoSchedule::minimumPassOvershootsLimit()
+{
+    DataFolder f;
+    f.shift(QStringLiteral("Nine"), tv(8), tv(17));
+    f.shift(QStringLiteral("Eight"), tv(9), tv(17));
+    f.schedule(1, QStringLiteral("Nine"), QStringLiteral("MoTu"), 1);
+    f.schedule(2, QStringLiteral("Eight"), QStringLiteral("WeThFr"), 1);
+    f.employee(QStringLiteral("e"), 20, 40);
+    f.available(QStringLiteral("e"), QVariant(), QVariant(), QVariant());
+    f.place(1, QStringLiteral("e"), 2);
+    f.place(1, QStringLiteral("e"), 3); // 18 hours placed
+
+    QCOMPARE(AutoSchedule(*f, false, false), 1);
+    QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 26);
+    QCOMPARE(f.weeklyTemplate(), QStringList({"1|1|e|2", "2|1|e|3", "3|2|e|4"}));
+    // The maximum pass overshoots the same way: 34 < 40, so Friday makes 42.
+    QCOMPARE(AutoSchedule(*f, false, true), 2);
+    QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 42);
+    // Delete and minimum: an empty template, then 20 hours need three shifts (9 + 9 + 8).
+    QCOMPARE(AutoSchedule(*f, true, false), 3);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID, Day FROM ScheduledEmployees ORDER BY ID")),
+             QStringList({"1|2", "1|3", "2|4"}));
+}
+
+void TestAutoSchedule::keepOrDeleteAndRunTwice()
+{
+    DataFolder f;
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("MoTuWe"), 1);
+    f.schedule(2, QStringLiteral("Day"), QStringLiteral("Sa"), 1);
+    f.employee(QStringLiteral("a"), 16, 24);
+    f.available(QStringLiteral("a"), QVariant(), QVariant(), QVariant());
+    // A hand-made placement the passes would never make: "b" is available nowhere.
+    f.employee(QStringLiteral("b"), 0, 0);
+    f.place(2, QStringLiteral("b"), 7);
+
+    QCOMPARE(AssignEmployees(*f, false), 3);
+    const QStringList kept{"1|2|b|7", "2|1|a|2", "3|1|a|3", "4|1|a|4"};
+    QCOMPARE(f.weeklyTemplate(), kept);
+    // A second run finds everything placed and counted: it adds nothing.
+    QCOMPARE(AssignEmployees(*f, false), 0);
+    QCOMPARE(f.weeklyTemplate(), kept);
+    // Yes starts from an empty template: the hand-made row is gone.
+    QCOMPARE(AssignEmployees(*f, true), 3);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees "
+                                   "ORDER BY ID")),
+             QStringList({"1|a|2", "1|a|3", "1|a|4"}));
+    QCOMPARE(AssignEmployees(*f, false), 0);
+}
+
+void TestAutoSchedule::orderLimitsAndFilters()
+{
+    DataFolder f;
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.shift(QStringLiteral("Mid"), tv(10), tv(18));
+    f.shift(QStringLiteral("Night"), tv(22), tv(6));
+    // One seat each, so the order of service decides who gets it.
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("Mo"), 1);
+    f.schedule(2, QStringLiteral("Day"), QStringLiteral("Tu"), 1, QStringLiteral("Kitchen"));
+    f.schedule(3, QStringLiteral("Day"), QStringLiteral("We"), 0);
+    f.schedule(4, QStringLiteral("Day"), QStringLiteral("We"), QVariant());
+    f.schedule(5, QStringLiteral("Mid"), QStringLiteral("Th"), 3); // overlaps 6
+    f.schedule(6, QStringLiteral("Day"), QStringLiteral("Th"), 1);
+    f.schedule(7, QStringLiteral("Gone"), QStringLiteral("Fr"), 3); // no such shift
+    f.schedule(8, QStringLiteral("Night"), QStringLiteral("Sa"), 3);
+
+    const QVariant any;
+    // Priority 2 "b" and "a" tie: "a" goes first; priority 1 "z" before both.
+    for (const char *id : {"b", "a", "z", "nomin", "nomax", "nowhere", "cook", "night", "spare"})
+        f.available(QString::fromLatin1(id), any, any, any);
+    f.employee(QStringLiteral("b"), 8, 8, 2);
+    f.employee(QStringLiteral("a"), 8, 8, 2);
+    f.employee(QStringLiteral("z"), 8, 8, 1, QStringLiteral("Kitchen"));
+    f.employee(QStringLiteral("nomin"), 0, 16, 3);    // gets work in the second pass only
+    f.employee(QStringLiteral("nomax"), 8, 0, 3);     // minimum 8 even with maximum 0
+    f.employee(QStringLiteral("nowhere"), 40, 40, 0); // no availability rows after all
+    f.exec(QStringLiteral("DELETE FROM EmployeesAvailable WHERE EmployeeID = 'nowhere'"));
+    f.employee(QStringLiteral("cook"), 16, 16, 4, QStringLiteral("Kitchen"));
+    f.employee(QStringLiteral("night"), 0, 8, 5);
+    f.exec(QStringLiteral("UPDATE EmployeesAvailable SET TimeFrom = '21:00:00', TimeTo = "
+                          "'07:00:00' WHERE EmployeeID = 'night'"));
+    // Last in line: everything else is full, and the schedule without a shift is never offered.
+    f.employee(QStringLiteral("spare"), 0, 8, 6);
+
+    AssignEmployees(*f, false);
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, ScheduleID, Day FROM ScheduledEmployees "
+                                   "ORDER BY ID")),
+             QStringList({// minimum pass: z (Kitchen: only schedule 2), then a, b, nomax
+                          "z|2|3", "a|1|2", "b|5|5", "nomax|5|5",
+                          // cook: Kitchen, schedule 2 full
+                          // maximum pass: nomin takes the overlapping seat too, night the night
+                          "nomin|5|5", "nomin|6|5", "night|8|7", "spare|8|7"}));
+}
+
+void TestAutoSchedule::command_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Cancel changes nothing") << int(Prompter::Cancel) << QStringList({"1|2|b|7"});
+    QTest::newRow("No keeps and adds")
+        << int(Prompter::No) << QStringList({"1|2|b|7", "2|1|a|2", "3|1|a|3"});
+    QTest::newRow("Yes starts empty")
+        << int(Prompter::Yes) << QStringList({"2|1|a|2", "3|1|a|3", "4|2|a|7"});
+}
+
+void TestAutoSchedule::command()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, expected);
+    DataFolder f;
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("MoTu"), 1);
+    f.schedule(2, QStringLiteral("Day"), QStringLiteral("Sa"), 1);
+    f.employee(QStringLiteral("a"), 16, 24);
+    f.available(QStringLiteral("a"), QVariant(), QVariant(), QVariant());
+    f.place(2, QStringLiteral("b"), 7);
+
+    QStringList events;
+    f.prompter.expect(Prompter::Icon::Question, QStringLiteral("Confirmation"),
+                      QStringLiteral("Delete existing schedule?"), Prompter::Answer(answer));
+    if (answer != Prompter::Cancel)
+        f.prompter.expect(Prompter::Icon::Information, QString(), Done);
+    const bool ran = AssignEmployeesToSchedule1Click(*f, [&]() {
+        events << QStringLiteral("refresh");
+        QCOMPARE(f.cursor.depth, 1);           // still busy while the display refills
+        QCOMPARE(f.prompter.seen().size(), 1); // before the completion message
+    });
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.prompter.seen().first().buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(ran, answer != Prompter::Cancel);
+    QCOMPARE(events, ran ? QStringList{QStringLiteral("refresh")} : QStringList());
+    QCOMPARE(f.cursor.waits, ran ? 1 : 0);
+    QCOMPARE(f.cursor.depth, 0);
+    QCOMPARE(f.weeklyTemplate(), expected);
+}
+
+void TestAutoSchedule::failureLeavesTemplateAsItWas_data()
+{
+    QTest::addColumn<bool>("deleteExisting");
+    QTest::addColumn<int>("failing"); // which insert fails: 1-based, 0 for the last
+    QTest::newRow("No, first insert fails") << false << 1;
+    QTest::newRow("No, fourth insert fails") << false << 4;
+    QTest::newRow("No, last insert fails") << false << 0;
+    QTest::newRow("Yes, first insert fails") << true << 1;
+    QTest::newRow("Yes, last insert fails") << true << 0;
+}
+
+void TestAutoSchedule::failureLeavesTemplateAsItWas()
+{
+    QFETCH(bool, deleteExisting);
+    QFETCH(int, failing);
+    DataFolder f;
+    f.write(SeedData::generatedBusiness(60, 12, 7));
+    AssignEmployees(*f, false);
+    // Leave room for more, so that the failing run has work to do in both passes.
+    f.exec(QStringLiteral("DELETE FROM ScheduledEmployees WHERE ID % 3 = 0"));
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = MaximumHours + 8"));
+    const QStringList before = f.weeklyTemplate();
+    QVERIFY(before.size() > 20);
+    // How many rows the command adds here: run it once inside a transaction that is rolled back.
+    int wouldAdd = 0;
+    {
+        Transaction tx(f.dm->DB);
+        wouldAdd = AssignEmployees(*f, deleteExisting);
+    }
+    QCOMPARE(f.weeklyTemplate(), before);
+    QVERIFY(wouldAdd >= 4);
+    const int kept = deleteExisting ? 0 : int(before.size());
+    failInsertAfter(f, kept + (failing == 0 ? wouldAdd : failing) - 1);
+
+    QString message;
+    try {
+        AssignEmployees(*f, deleteExisting);
+        QFAIL("the injected failure did not surface");
+    } catch (const EngineError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(QStringLiteral("injected failure")), qPrintable(message));
+    QVERIFY(!f.dm->DB.inTransaction());
+    QCOMPARE(f.weeklyTemplate(), before);
+
+    // Another copy reading the file sees the same.
+    QCOMPARE(DataFolder::templateIn(f.data.path()), before);
+
+    // Without the trigger the same command goes through, with the same rows as it would have.
+    f.exec(QStringLiteral("DROP TRIGGER fail_insert"));
+    QCOMPARE(AssignEmployees(*f, deleteExisting), wouldAdd);
+}
+
+void TestAutoSchedule::commandFailureRestoresCursor()
+{
+    DataFolder f;
+    f.write(SeedData::generatedBusiness(30, 6, 3));
+    failInsertAfter(f, 2);
+    f.prompter.expect(Prompter::Icon::Question, QStringLiteral("Confirmation"),
+                      QStringLiteral("Delete existing schedule?"), Prompter::Yes);
+    bool refreshed = false;
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             AssignEmployeesToSchedule1Click(*f, [&]() { refreshed = true; }));
+    QVERIFY_PROMPTS(f.prompter); // and no completion message
+    QVERIFY(!refreshed);
+    QCOMPARE(f.cursor.waits, 1);
+    QCOMPARE(f.cursor.depth, 0);
+    QVERIFY(f.weeklyTemplate().isEmpty());
+}
+
+void TestAutoSchedule::sameRowsAsStepByStepProcedure_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("prefilled");
+    QTest::addColumn<bool>("deleteExisting");
+    QTest::newRow("seed 1") << 1u << false << false;
+    QTest::newRow("seed 2") << 2u << false << false;
+    QTest::newRow("seed 3, template held, No") << 3u << true << false;
+    QTest::newRow("seed 3, template held, Yes") << 3u << true << true;
+}
+
+void TestAutoSchedule::sameRowsAsStepByStepProcedure()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, prefilled);
+    QFETCH(bool, deleteExisting);
+    const QList<SeedRow> business = SeedData::generatedBusiness(150, 30, seed);
+    DataFolder fast, reference;
+    fast.write(business);
+    reference.write(business);
+    if (prefilled) {
+        prefill(fast);
+        prefill(reference);
+    }
+    QCOMPARE(fast.weeklyTemplate(), reference.weeklyTemplate());
+
+    const int added = AssignEmployees(*fast, deleteExisting);
+    QCOMPARE(referenceAssign(*reference, deleteExisting), added);
+    const QStringList got = fast.weeklyTemplate();
+    QCOMPARE(got, reference.weeklyTemplate());
+    // A business where the passes do real work, past midnight included.
+    QVERIFY(added > 150);
+    QVERIFY(
+        fast.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees RV JOIN Schedules S ON "
+                                   "(S.ScheduleID = RV.ScheduleID) WHERE S.Shift = 'Night'"))
+            .toInt() > 0);
+}
+
+void TestAutoSchedule::goldenBusiness()
+{
+    // The demo café with its exceptions around a fixed date; the command answered Yes.
+    DataFolder f;
+    f.write(SeedData::demoBusiness(QDate(2024, 5, 6)));
+    AssignEmployees(*f, true);
+    const QStringList lines = csvLines(f.weeklyTemplate());
+    if (qEnvironmentVariableIsSet("ROSTAVO_WRITE_GOLDEN")) {
+        QFile out(goldenPath());
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        QSKIP("expected.csv written");
+    }
+    const QByteArray want = TestFolder::readFile(goldenPath());
+    QVERIFY2(!want.isEmpty(), qPrintable(goldenPath()));
+    QCOMPARE(lines, QString::fromUtf8(want).trimmed().split(QLatin1Char('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestAutoSchedule)
+#include "tst_autoschedule.moc"

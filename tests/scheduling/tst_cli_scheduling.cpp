@@ -1,0 +1,235 @@
+// The scheduling commands of rostavo-cli on real data folders made by its own init and generate.
+
+#include "SchedulingFixture.h"
+
+#include "app/tools/CliCommands.h"
+#include "scheduling/RotationCore.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out, err;
+};
+
+Run cli(const QStringList &args)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = runCli(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// A new folder inside a scratch folder, made by the command line.
+QString made(const TestFolder &root, const QStringList &command)
+{
+    const QString dir = root.path() + QStringLiteral("data");
+    const Run r = cli(QStringList{command.first(), dir} + command.mid(1));
+    if (r.code != 0)
+        qWarning("%s", qPrintable(r.err));
+    return r.code == 0 ? dir : QString();
+}
+
+// (schedule, employee, day) of every placement, in ID order.
+QStringList placements(const QString &dir)
+{
+    QStringList out;
+    for (const QString &row : DataFolder::templateIn(dir))
+        out << row.section(QLatin1Char('|'), 1);
+    return out;
+}
+
+QStringList golden()
+{
+    const QByteArray text =
+        TestFolder::readFile(testDataPath(QStringLiteral("golden_autoschedule/expected.csv")));
+    QStringList rows = QString::fromUtf8(text).trimmed().split(QLatin1Char('\n'));
+    rows.removeFirst(); // header
+    for (QString &r : rows)
+        r.replace(QLatin1Char(','), QLatin1Char('|'));
+    return rows;
+}
+
+QStringList scheduleShifts(const QString &dir)
+{
+    Database db(dir);
+    db.connect();
+    Query q(db);
+    q.setSql(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules ORDER BY ScheduleID"));
+    q.open();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << q.valueAt(r, 0).toString() + QLatin1Char('|') + q.valueAt(r, 1).toString();
+    return out;
+}
+
+} // namespace
+
+class TestCliScheduling : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void autoscheduleDemoIsTheGolden();
+    void autoscheduleGeneratedIsDeterministic();
+    void refusesWhatIsNotADataFolder_data();
+    void refusesWhatIsNotADataFolder();
+    void understaffedSummary();
+    void rotateSummary();
+};
+
+void TestCliScheduling::autoscheduleDemoIsTheGolden()
+{
+    TestFolder one, two;
+    const QString a = made(one, {QStringLiteral("init"), QStringLiteral("--demo")});
+    const QString b = made(two, {QStringLiteral("init"), QStringLiteral("--demo")});
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+    const QStringList want = golden();
+    Run r = cli({QStringLiteral("autoschedule"), a});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out,
+             QStringLiteral("Scheduling is complete: %1 placements added.\n").arg(want.size()));
+    QCOMPARE(DataFolder::templateIn(a), want);
+    QCOMPARE(cli({QStringLiteral("autoschedule"), b}).code, 0);
+    QCOMPARE(DataFolder::templateIn(b), want);
+
+    // Again without --delete: everything is placed already.
+    r = cli({QStringLiteral("autoschedule"), a});
+    QCOMPARE(r.out, QStringLiteral("Scheduling is complete: 0 placements added.\n"));
+    QCOMPARE(DataFolder::templateIn(a), want);
+
+    // --delete: the same placements from an emptied template, under new IDs.
+    r = cli({QStringLiteral("autoschedule"), a, QStringLiteral("--delete")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added to an emptied "
+                                   "schedule.\n")
+                        .arg(want.size()));
+    QCOMPARE(placements(a), placements(b));
+    QCOMPARE(DataFolder::templateIn(a).first().section(QLatin1Char('|'), 0, 0),
+             QString::number(want.size() + 1));
+}
+
+void TestCliScheduling::autoscheduleGeneratedIsDeterministic()
+{
+    const QStringList generate{QStringLiteral("generate"), QStringLiteral("--employees"),
+                               QStringLiteral("200"),      QStringLiteral("--schedules"),
+                               QStringLiteral("40"),       QStringLiteral("--seed"),
+                               QStringLiteral("5")};
+    TestFolder one, two;
+    const QString a = made(one, generate);
+    const QString b = made(two, generate);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(cli({QStringLiteral("autoschedule"), a}).code, 0);
+    const Run r = cli({QStringLiteral("autoschedule"), b, QStringLiteral("--delete")});
+    QCOMPARE(r.code, 0);
+    const QStringList rows = DataFolder::templateIn(a);
+    QVERIFY(rows.size() > 100);
+    QCOMPARE(DataFolder::templateIn(b), rows);
+    QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added to an emptied "
+                                   "schedule.\n")
+                        .arg(rows.size()));
+}
+
+void TestCliScheduling::refusesWhatIsNotADataFolder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("autoschedule") << "autoschedule";
+    QTest::newRow("understaffed") << "understaffed";
+    QTest::newRow("rotate") << "rotate";
+}
+
+void TestCliScheduling::refusesWhatIsNotADataFolder()
+{
+    QFETCH(QString, command);
+    TestFolder root;
+    // An empty folder, a folder that does not exist, and a database without the program's tables.
+    const QString empty = root.makeDir(QStringLiteral("empty"));
+    const QString missing = root.path() + QStringLiteral("missing");
+    const QString foreign = root.makeDir(QStringLiteral("foreign"));
+    {
+        Database::create(foreign, {*Schema::table(QStringLiteral("Messages"))});
+    }
+    for (const QString &dir : {empty, missing, foreign}) {
+        const Run r = cli({command, dir});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.startsWith(QStringLiteral("rostavo-cli: ")) &&
+                     r.err.contains(QStringLiteral(" is not a data folder (it holds no Rostavo.db "
+                                                   "with the program's tables).")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(QDir(dir).absolutePath())),
+                 qPrintable(r.err));
+    }
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(cli({command}).code, 2);
+}
+
+void TestCliScheduling::understaffedSummary()
+{
+    TestFolder root;
+    const QString dir =
+        made(root, {QStringLiteral("generate"), QStringLiteral("--employees"), QStringLiteral("50"),
+                    QStringLiteral("--schedules"), QStringLiteral("10")});
+    QVERIFY(!dir.isEmpty());
+    Run r = cli({QStringLiteral("understaffed"), dir});
+    QCOMPARE(r.code, 0);
+    Database db(dir);
+    db.connect();
+    Query q(db);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM Messages"));
+    q.open();
+    const int posted = q.valueAt(0, 0).toInt();
+    q.close();
+    QVERIFY(posted > 0);
+    QCOMPARE(r.out, QStringLiteral("Understaffing check done: %1 messages posted.\n").arg(posted));
+    r = cli({QStringLiteral("understaffed"), dir});
+    QCOMPARE(r.out, QStringLiteral("Understaffing check done: 0 messages posted.\n"));
+}
+
+void TestCliScheduling::rotateSummary()
+{
+    TestFolder root, program, userRoot;
+    const QString dir = made(root, {QStringLiteral("init"), QStringLiteral("--demo")});
+    QVERIFY(!dir.isEmpty());
+    const QStringList before = scheduleShifts(dir);
+    QCOMPARE(before.first(), QStringLiteral("1|Day"));
+
+    Run r = cli({QStringLiteral("rotate"), dir});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+             QStringLiteral("Shift rotation is off in this data folder; nothing was changed.\n"));
+    QCOMPARE(scheduleShifts(dir), before);
+
+    // Turn rotation on in the folder's shared settings, from the default date.
+    ScriptedPrompter prompter;
+    TConfig cfg(&prompter, program.path(), userRoot.path());
+    cfg.DataPath = dir + QLatin1Char('/');
+    cfg.ReadSharedSettings();
+    cfg.RotateShifts = true;
+    cfg.RotationPeriod = 7;
+    cfg.WriteSharedSettings();
+    QVERIFY_PROMPTS(prompter);
+
+    r = cli({QStringLiteral("rotate"), dir});
+    QCOMPARE(r.code, 0);
+    const QDate last = RotationCore::advancedDate(QDate(1, 1, 1), 7, QDate::currentDate());
+    QCOMPARE(r.out, QStringLiteral("Shifts rotated; next rotation from %1.\n")
+                        .arg(last.addDays(7).toString(Qt::ISODate)));
+    // The demo's Day, Evening and Night rotate; Brunch stays.
+    QCOMPARE(scheduleShifts(dir), QStringList({"1|Evening", "2|Evening", "3|Evening", "4|Night",
+                                               "5|Night", "6|Brunch", "7|Day", "8|Brunch"}));
+    r = cli({QStringLiteral("rotate"), dir});
+    QCOMPARE(r.out, QStringLiteral("No rotation due or nothing to rotate; nothing was changed.\n"));
+    QCOMPARE(scheduleShifts(dir).first(), QStringLiteral("1|Evening"));
+}
+
+QTEST_GUILESS_MAIN(TestCliScheduling)
+#include "tst_cli_scheduling.moc"

@@ -1,0 +1,271 @@
+// Shift rotation over a real data folder and its shared settings file.
+
+#include "SchedulingFixture.h"
+
+#include "scheduling/ShiftRotation.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+// Schedule number -> shift, in schedule order.
+QStringList scheduleShifts(DataFolder &f)
+{
+    return f.rows(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules ORDER BY ScheduleID"));
+}
+
+// Day (1), Evening (2) and Night (3) with one schedule each, and Brunch (0) with one.
+void dayEveningNight(DataFolder &f)
+{
+    f.shift(QStringLiteral("Day"), tv(7), tv(15), 1);
+    f.shift(QStringLiteral("Evening"), tv(15), tv(23), 2);
+    f.shift(QStringLiteral("Night"), tv(23), tv(7), 3);
+    f.shift(QStringLiteral("Brunch"), tv(9), tv(14), 0);
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("Mo"), 1);
+    f.schedule(2, QStringLiteral("Evening"), QStringLiteral("Mo"), 1);
+    f.schedule(3, QStringLiteral("Night"), QStringLiteral("Mo"), 1);
+    f.schedule(4, QStringLiteral("Brunch"), QStringLiteral("Mo"), 1);
+}
+
+// The rotation settings as a fresh settings object reads them back from the data folder.
+QDate savedRotationDate(DataFolder &f)
+{
+    TConfig fresh(&f.prompter, f.program.path(), f.userRoot.path());
+    fresh.DataPath = f.data.path();
+    fresh.ReadSharedSettings();
+    return fresh.LastRotationDate;
+}
+
+void rotationOn(DataFolder &f, int period, const QDate &last)
+{
+    f.config->RotateShifts = true;
+    f.config->RotationPeriod = quint16(period);
+    f.config->LastRotationDate = last;
+}
+
+} // namespace
+
+class TestRotation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cycleMovesEveryScheduleOneStep();
+    void sharedShiftSequenceZeroAndOrphans();
+    void rotationOrder();
+    void singleRotatingShiftCounts();
+    void nothingToRotate_data();
+    void nothingToRotate();
+    void tickByPeriod_data();
+    void tickByPeriod();
+    void defaultDateRotatesOnceToLatestBoundary();
+    void oneStepPerTick();
+    void timers();
+};
+
+void TestRotation::cycleMovesEveryScheduleOneStep()
+{
+    DataFolder f;
+    dayEveningNight(f);
+    f.place(1, QStringLiteral("a"), 2);
+    f.place(3, QStringLiteral("b"), 2);
+    const QStringList weekly = f.weeklyTemplate();
+
+    QVERIFY(RotateShiftSchedules(*f));
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Evening", "2|Night", "3|Day", "4|Brunch"}));
+    QVERIFY(RotateShiftSchedules(*f));
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Night", "2|Day", "3|Evening", "4|Brunch"}));
+    QVERIFY(RotateShiftSchedules(*f));
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Day", "2|Evening", "3|Night", "4|Brunch"}));
+    // People move with their schedules: the template itself is untouched.
+    QCOMPARE(f.weeklyTemplate(), weekly);
+}
+
+void TestRotation::sharedShiftSequenceZeroAndOrphans()
+{
+    DataFolder f;
+    f.shift(QStringLiteral("Day"), tv(7), tv(15), 1);
+    f.shift(QStringLiteral("Evening"), tv(15), tv(23), 2);
+    f.shift(QStringLiteral("Brunch"), tv(9), tv(14), 0);
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("Mo"), 1);
+    f.schedule(2, QStringLiteral("Day"), QStringLiteral("Tu"), 1);
+    f.schedule(3, QStringLiteral("Brunch"), QStringLiteral("Mo"), 1);
+    f.schedule(4, QStringLiteral("Evening"), QStringLiteral("Mo"), 1);
+    f.schedule(5, QStringLiteral("Gone"), QStringLiteral("Mo"), 1); // no such shift
+    f.add("Schedules", {{"ScheduleID", 6}, {"Description", "No shift"}, {"Days", "Mo"}});
+
+    QVERIFY(RotateShiftSchedules(*f));
+    QCOMPARE(scheduleShifts(f),
+             QStringList({"1|Evening", "2|Evening", "3|Brunch", "4|Day", "5|Gone", "6|NULL"}));
+}
+
+void TestRotation::rotationOrder()
+{
+    DataFolder f;
+    // Equal Sequence values go by name; 0 takes no part; 65535 is the last that does.
+    f.shift(QStringLiteral("Zeta"), tv(1), tv(2), 2);
+    f.shift(QStringLiteral("Alpha"), tv(1), tv(2), 2);
+    f.shift(QStringLiteral("Mid"), tv(1), tv(2), 1);
+    f.shift(QStringLiteral("Off"), tv(1), tv(2), 0);
+    f.shift(QStringLiteral("Big"), tv(1), tv(2), 65535);
+    QCOMPARE(ListRotatingShifts(*f), QStringList({"Mid", "Alpha", "Zeta", "Big"}));
+    f.schedule(1, QStringLiteral("Zeta"), QStringLiteral("Mo"), 1);
+    f.schedule(2, QStringLiteral("Alpha"), QStringLiteral("Mo"), 1);
+    f.schedule(3, QStringLiteral("Big"), QStringLiteral("Mo"), 1);
+    QVERIFY(RotateShiftSchedules(*f));
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Big", "2|Zeta", "3|Mid"}));
+}
+
+void TestRotation::singleRotatingShiftCounts()
+{
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    f.shift(QStringLiteral("Day"), tv(7), tv(15), 1);
+    f.shift(QStringLiteral("Brunch"), tv(9), tv(14), 0);
+    f.schedule(1, QStringLiteral("Day"), QStringLiteral("Mo"), 1);
+    f.schedule(2, QStringLiteral("Brunch"), QStringLiteral("Mo"), 1);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+
+    QVERIFY(RotateShiftSchedules(*f)); // onto itself, and that counts
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Day", "2|Brunch"}));
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 15));
+    QCOMPARE(savedRotationDate(f), QDate(2024, 3, 15));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::nothingToRotate_data()
+{
+    QTest::addColumn<bool>("rotatingShifts");
+    QTest::newRow("no rotating shift") << false;
+    QTest::newRow("no schedule on a rotating shift") << true;
+}
+
+void TestRotation::nothingToRotate()
+{
+    QFETCH(bool, rotatingShifts);
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    f.shift(QStringLiteral("Day"), tv(7), tv(15), rotatingShifts ? 1 : 0);
+    f.shift(QStringLiteral("Evening"), tv(15), tv(23), rotatingShifts ? 2 : 0);
+    f.shift(QStringLiteral("Brunch"), tv(9), tv(14), 0);
+    f.schedule(1, QStringLiteral("Brunch"), QStringLiteral("Mo"), 1);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+
+    QVERIFY(!RotateShiftSchedules(*f));
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 1));
+    QVERIFY(!QFileInfo::exists(f.config->sharedIniPath()));
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Brunch"}));
+}
+
+void TestRotation::tickByPeriod_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("schedule1"); // Day before the tick
+    QTest::newRow("20 March: one step, date 15 March")
+        << QDate(2024, 3, 20) << QDate(2024, 3, 15) << "Evening";
+    QTest::newRow("7 March: not due") << QDate(2024, 3, 7) << QDate(2024, 3, 1) << "Day";
+    QTest::newRow("8 March: due on the boundary")
+        << QDate(2024, 3, 8) << QDate(2024, 3, 8) << "Evening";
+    QTest::newRow("28 February: before the last rotation")
+        << QDate(2024, 2, 28) << QDate(2024, 3, 1) << "Day";
+}
+
+void TestRotation::tickByPeriod()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, last);
+    QFETCH(QString, schedule1);
+    DataFolder f(QDateTime(today, QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(f.config->LastRotationDate, last);
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|") + schedule1);
+    if (last != QDate(2024, 3, 1))
+        QCOMPARE(savedRotationDate(f), last);
+    else
+        QVERIFY(!QFileInfo::exists(f.config->sharedIniPath()));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::defaultDateRotatesOnceToLatestBoundary()
+{
+    const QDate today(2024, 3, 20);
+    DataFolder f(QDateTime(today, QTime(10, 0)));
+    dayEveningNight(f);
+    f.config->ReadSharedSettings(); // no file yet: the defaults
+    QCOMPARE(f.config->LastRotationDate, QDate(1, 1, 1));
+    f.config->RotateShifts = true;
+    f.config->RotationPeriod = 7;
+
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(scheduleShifts(f), QStringList({"1|Evening", "2|Night", "3|Day", "4|Brunch"}));
+    const QDate last = f.config->LastRotationDate;
+    QVERIFY(last <= today && last.addDays(7) > today);
+    QCOMPARE(QDate(1, 1, 1).daysTo(last) % 7, 0);
+    QCOMPARE(savedRotationDate(f), last);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::oneStepPerTick()
+{
+    // Eleven whole periods have passed since 1 January: still one step, then nothing that day.
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 1, 1));
+
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 18));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    f.clock.set(QDateTime(QDate(2024, 3, 25), QTime(0, 30)));
+    TimerRotateShiftsTimer(*f);
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 25));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Night"));
+}
+
+void TestRotation::timers()
+{
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    dayEveningNight(f);
+    InstallSchedulingTimers(*f);
+    QCOMPARE(f.dm->TimerRotateShifts.interval(), 3500000);
+
+    // Off: start-up step 7 enables nothing and rotates nothing.
+    rotationOn(f, 0, QDate(2024, 3, 1));
+    f.dm->startRotation();
+    QVERIFY(!f.dm->TimerRotateShifts.isActive());
+    f.config->RotationPeriod = 7;
+    f.config->RotateShifts = false;
+    UpdateRotationTimer(*f);
+    QVERIFY(!f.dm->TimerRotateShifts.isActive());
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Day"));
+
+    // On: the timer runs, and start-up runs one tick at once.
+    f.config->RotateShifts = true;
+    f.dm->startRotation();
+    QVERIFY(f.dm->TimerRotateShifts.isActive());
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 15));
+
+    // The timer's own ticks rotate when the next period has come.
+    f.clock.set(QDateTime(QDate(2024, 3, 22), QTime(10, 0)));
+    f.dm->TimerRotateShifts.start(1);
+    QTRY_COMPARE(scheduleShifts(f).first(), QStringLiteral("1|Night"));
+    f.config->RotationPeriod = 0;
+    UpdateRotationTimer(*f);
+    QVERIFY(!f.dm->TimerRotateShifts.isActive());
+
+    // Start-up step 8 and the hourly timer run the understaffing check.
+    f.config->RotateShifts = false;
+    f.exec(QStringLiteral("UPDATE Schedules SET Manager = 'M' WHERE ScheduleID = 1"));
+    f.dm->checkUnderstaffed();
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Messages")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestRotation)
+#include "tst_rotation.moc"
