@@ -8,7 +8,7 @@
 #include <QUndoStack>
 
 ScheduleEditCommand::ScheduleEditCommand(TDM &dm, EditRecord record, std::function<void()> refill)
-    : QUndoCommand(record.text), m_dm(dm), m_record(std::move(record)), m_refill(std::move(refill))
+    : QUndoCommand(record.text), m_dm(&dm), m_record(std::move(record)), m_refill(std::move(refill))
 {
 }
 
@@ -29,15 +29,20 @@ void ScheduleEditCommand::redo()
 
 void ScheduleEditCommand::replay(bool backwards)
 {
+    if (!m_dm) {
+        setObsolete(true);
+        return;
+    }
+    TDM &dm = *m_dm;
     EditRecords::Applied applied = EditRecords::Applied::Abandoned;
     try {
-        WaitCursorGuard wait(m_dm.cursor());
-        applied = backwards ? EditRecords::undo(m_dm, m_record) : EditRecords::redo(m_dm, m_record);
+        WaitCursorGuard wait(dm.cursor());
+        applied = backwards ? EditRecords::undo(dm, m_record) : EditRecords::redo(dm, m_record);
     } catch (const EngineError &e) {
-        m_dm.prompter().error(e.message());
+        dm.prompter().error(e.message());
     }
     if (applied == EditRecords::Applied::Changed)
-        m_dm.prompter().information(EditRecords::conflictMessage());
+        dm.prompter().information(EditRecords::conflictMessage());
     // The stack has moved past this edit whatever happened; one that did not replay cannot stay
     // on it, or the next step would start from rows that are not there.
     if (applied != EditRecords::Applied::Done)

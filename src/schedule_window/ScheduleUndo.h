@@ -2,6 +2,7 @@
 
 #include "schedule_window/EditRecord.h"
 
+#include <QPointer>
 #include <QUndoCommand>
 
 #include <functional>
@@ -13,7 +14,7 @@ class TDM;
 // already in the tables when it is pushed, so the stack's first redo does nothing; later undo and
 // redo put the recorded rows back (EditRecords) and refill the view. An edit that can no longer
 // be taken back or made again (the rows changed since, or the database failed) says so and
-// leaves the stack.
+// leaves the stack, as does one whose data module has gone.
 class ScheduleEditCommand : public QUndoCommand
 {
 public:
@@ -27,7 +28,7 @@ public:
 private:
     void replay(bool backwards);
 
-    TDM &m_dm;
+    QPointer<TDM> m_dm;
     EditRecord m_record;
     std::function<void()> m_refill;
     bool m_pushed = false;

@@ -165,9 +165,13 @@ void TfrmException::OKBtnClick()
 }
 
 EditRecord ExecExceptionDialog(TDM &dm, const ScheduleEditing::ExceptionRequest &request,
-                               const QString &editText, QWidget *parent)
+                               const QString &editText, QWidget *parent,
+                               const std::function<void(int topic)> &showHelp)
 {
     TfrmException dialog(dm, parent);
+    dialog.HelpBtn->setEnabled(bool(showHelp));
+    if (showHelp)
+        QObject::connect(&dialog, &TfrmException::helpRequested, &dialog, showHelp);
     dialog.cboPerson->setEditText(request.person);
     dialog.cboSchedule->setEditText(request.schedule);
     dialog.dtpFrom->setDate(request.dateFrom);

@@ -67,5 +67,7 @@ private:
 // Opens the dialog as a command of the schedule window asks for it, already filled in, and
 // returns what was written: the exception (with the vacancy fill in the same transaction) after
 // OK, or only the vacancy fill the request asks for after Cancel. `edit.text` names the command.
+// The Help button shows its topic through `showHelp`, and is disabled without it.
 EditRecord ExecExceptionDialog(TDM &dm, const ScheduleEditing::ExceptionRequest &request,
-                               const QString &editText, QWidget *parent);
+                               const QString &editText, QWidget *parent,
+                               const std::function<void(int topic)> &showHelp = {});

@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,9 +49,6 @@ QString NormalizeShortDateFormat(const QString &format)
 }
 
 namespace {
-
-// Items cannot be dragged or sized until the grid's editing commands handle the drop.
-constexpr bool kItemsMovable = false;
 
 // The off-duty colour of non-working exceptions: the default item's.
 const QColor kDefaultItemColor(0xe9, 0xec, 0xf0);
@@ -119,6 +117,7 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     setCentralWidget(central);
 
     createPopupMenus();
+    createEditing();
     updateServiceCommands();
 
     TimeGridItem item = Planner1->defaultItem();
@@ -202,6 +201,8 @@ void TfrmMain::setDataModule(TDM *dm)
         m_dm->reloadPersonList = nullptr;
         m_dm->startSession = nullptr;
     }
+    if (m_dm != dm)
+        m_undoStack->clear(); // its edits were made in another data module's tables
     m_dm = dm;
     Planner1->setClock(dm ? &dm->clock() : nullptr);
     PlannerMonthView1->setClock(dm ? &dm->clock() : nullptr);
@@ -480,8 +481,10 @@ void TfrmMain::fillTimeGrid()
             item.end = p.end;
             item.position = p.position;
             item.sourceId = p.sourceId;
-            item.movable = kItemsMovable;
-            item.sizable = kItemsMovable;
+            // Work periods may be dragged to another day or person; exceptions are dated and
+            // would only go back. Sizing is offered and always put back, as it changes nothing.
+            item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
+            item.sizable = item.movable;
             Planner1->addItem(item);
         }
     }
@@ -646,17 +649,6 @@ void TfrmMain::Planner1CellRightClick(int position, int row, const QPoint &globa
 void TfrmMain::Planner1ItemMoving(int, int, int, int)
 {
     m_moveInProgress = true;
-}
-
-void TfrmMain::Planner1ItemMove(int, int, int, int, int, int, int)
-{
-    // The move itself is the editing commands' to decide; the item stays where it was.
-    m_moveInProgress = false;
-}
-
-void TfrmMain::Planner1ItemSize(int, int, int, int, int, int)
-{
-    // Sizing never changes a work period; the grid leaves the item at its shift's times.
 }
 
 void TfrmMain::PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton, int)

@@ -24,9 +24,13 @@ class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class QUndoStack;
 class TConfig;
 class TDM;
 class TimeGrid;
+namespace ScheduleEditing {
+struct Outcome;
+}
 
 // The short date format the whole program shows dates in: a month written as a name ("MMMM" or
 // "MMM") becomes its number ("MM"), so dates keep one compact width.
@@ -115,6 +119,15 @@ public:
     void Logout1Click();
     void ChangePassword1Click();
 
+    // Editing the schedule on the grids (fMainEditing.cpp).
+    void Addday1Click();
+    void Addexceptiontoschedule1Click();
+    void Removeexceptionfromschedule1Click();
+    void Deleteworkperiod1Click();
+    void Createexceptioninworkperiod1Click();
+    // The edits made here, for Edit > Undo and Redo.
+    QUndoStack *undoStack() const { return m_undoStack; }
+
     // Help.
     void HowtouseRostavo1Click();
     void Keywordsearch1Click();
@@ -157,6 +170,9 @@ public:
     QAction *ChangePassword1 = nullptr;
     QAction *AssignEmployeesToSchedule1 = nullptr;
     QAction *Exit1 = nullptr;
+    QMenu *Edit1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *Redo1 = nullptr;
     QMenu *View1 = nullptr;
     QAction *DataManager1 = nullptr;
     QAction *Options1 = nullptr;
@@ -212,6 +228,10 @@ private:
     void createToolBar();
     void createNavigationBar();
     void createPopupMenus();
+    // The editing commands, the Edit menu and the undo stack (fMainEditing.cpp).
+    void createEditing();
+    void applyEditOutcome(const ScheduleEditing::Outcome &outcome, const QString &dialogEditText,
+                          int removeItem);
     void setTopMenusEnabled(bool enabled);
     void updateServiceCommands();
     // Enables a control by its name, unless its window is not built yet.
@@ -259,4 +279,5 @@ private:
     GridCell m_rememberedCell{0, 0};
     bool m_moveInProgress = false;
     QDate m_monthClickDate;
+    QUndoStack *m_undoStack = nullptr;
 };

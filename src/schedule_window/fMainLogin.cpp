@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUndoStack>
 
 LoginResult TfrmMain::RunLoginDialog()
 {
@@ -73,6 +74,7 @@ void TfrmMain::applyLoginOutcome(LoginOutcome outcome)
         cboPerson->setEditText(m_config.CurrentLoginID);
     }
     m_handledPerson = m_config.CurrentLoginID;
+    m_undoStack->clear(); // one user's edits are not the next one's to take back
     Login1->setEnabled(false);
     Logout1->setEnabled(true);
     ChangePassword1->setEnabled(true);

@@ -48,12 +48,6 @@ const QSet<QString> &TfrmMain::notBuiltYet()
         QStringLiteral("Messages1"),
         QStringLiteral("About1"),
         QStringLiteral("CheckforNewVersion1"),
-        // Editing the schedule on the grids.
-        QStringLiteral("Addday1"),
-        QStringLiteral("Addexceptiontoschedule1"),
-        QStringLiteral("Removeexceptionfromschedule1"),
-        QStringLiteral("Deleteworkperiod1"),
-        QStringLiteral("Createexceptioninworkperiod1"),
     };
     return names;
 }
@@ -312,7 +306,7 @@ void TfrmMain::createPopupMenus()
 
 void TfrmMain::setTopMenusEnabled(bool enabled)
 {
-    for (QMenu *menu : {File1, View1, Help1})
+    for (QMenu *menu : {File1, Edit1, View1, Help1})
         menu->menuAction()->setEnabled(enabled);
 }
 

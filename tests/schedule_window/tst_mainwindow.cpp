@@ -318,7 +318,8 @@ void TestMainWindow::weekViewHidesWorkPeriodOnDayOff()
     QCOMPARE(wednesday->textLines, (QStringList{"S", "Ann", "Prep", "Comment: Inventory"}));
     QCOMPARE(wednesday->color, win(kNavy));
     QCOMPARE(wednesday->fontColor, QColor(Qt::white));
-    QVERIFY(!wednesday->movable);
+    QVERIFY(wednesday->movable); // work periods may be dragged, exceptions not
+    QVERIFY(!off->movable);
     QVERIFY(f.prompter.done());
     QCOMPARE(f.cursor.depth, 0);
 }
@@ -792,9 +793,10 @@ void TestMainWindow::menusWithLoginOff()
     TfrmMain &w = *f.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Rostavo"));
     // Everybody may do everything that is there.
-    for (QObject *o : std::initializer_list<QObject *>{w.cboPerson, w.btnAutoSchedule,
-                                                       w.AssignEmployeesToSchedule1, w.WeeklyView1,
-                                                       w.RefreshSchedule1, w.Exit1})
+    for (QObject *o : std::initializer_list<QObject *>{
+             w.cboPerson, w.btnAutoSchedule, w.AssignEmployeesToSchedule1, w.WeeklyView1,
+             w.RefreshSchedule1, w.Exit1, w.Addday1, w.Addexceptiontoschedule1,
+             w.Removeexceptionfromschedule1, w.Deleteworkperiod1, w.Createexceptioninworkperiod1})
         QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
     QVERIFY(w.gridPopupEnabled());
     QVERIFY(!w.File1->actions().contains(w.Login1)); // a hidden item
@@ -866,7 +868,7 @@ void TestMainWindow::loginPerLevel()
     // Not built yet, whatever the level.
     QVERIFY(!w.DataManager1->isEnabled() && !w.btnDataManager->isEnabled());
     QVERIFY(!w.Options1->isEnabled() && !w.btnOptions->isEnabled());
-    QVERIFY(!w.Deleteworkperiod1->isEnabled());
+    QCOMPARE(w.Deleteworkperiod1->isEnabled(), admin);
     // The view, date and refresh stay for everyone.
     QVERIFY(w.WeeklyView1->isEnabled() && w.btnNextDate->isEnabled() &&
             w.RefreshSchedule1->isEnabled());

@@ -1,0 +1,352 @@
+// Editing the schedule in the schedule window, offscreen, with the mouse where it matters: the
+// pop-up menus on cells and items, dragging and sizing, the exception dialog from the grid, and
+// Edit > Undo / Redo. The business is EditingFixture's; here the person list starts with the
+// Administrator, who may work any evening.
+
+#include "EditingFixture.h"
+
+#include "schedule_window/fException.h"
+#include "schedule_window/fMain.h"
+#include "schedule_window/grid/MonthCalendar.h"
+#include "schedule_window/grid/TimeGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace EditingFixture;
+using Icon = Prompter::Icon;
+using ViewLogic::GridState;
+
+namespace {
+
+const QString Enough = QStringLiteral("There are enough people already working at this time.");
+
+struct Window
+{
+    Fixture f;
+    std::unique_ptr<TfrmMain> window;
+
+    Window()
+    {
+        f.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, Level, MaximumHours) VALUES "
+                              "('Administrator', 'A', 40)"));
+        f.exec(QStringLiteral("INSERT INTO EmployeesAvailable (EmployeeID, TimeFrom, TimeTo) "
+                              "VALUES ('Administrator', '16:00:00', '22:00:00')"));
+        f.config->ReadSharedSettings(); // the display settings' defaults
+        f.config->Use24HourClock = true;
+        window = std::make_unique<TfrmMain>(*f.config, *f.dm, &f.prompter);
+        window->resize(1200, 800);
+        window->ReloadPersonList();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~Window() { window.reset(); }
+
+    TimeGrid &grid() const { return *window->Planner1; }
+
+    void show(GridState state, const QString &person, const QDate &date = Today)
+    {
+        f.config->LastGridState = ViewLogic::gridStateText(state);
+        window->cboPerson->setEditText(person);
+        window->setSelectedDate(date);
+        window->UpdateViewChecks();
+        window->ApplyDisplaySettings();
+        window->FillSchedule();
+    }
+
+    // The centre of a cell, scrolled into sight first.
+    QPoint cellCentre(int position, const QTime &time) const
+    {
+        const int row = grid().rowOfTime(time);
+        grid().setFirstVisibleRow(row - 2);
+        return grid().cellRect(position, row).center();
+    }
+    void pressCell(int position, const QTime &time, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPoint p = cellCentre(position, time);
+        QTest::mouseClick(grid().viewport(), button, {}, p);
+    }
+    int itemOf(int sourceId) const
+    {
+        for (int i = 0; i < grid().itemCount(); ++i)
+            if (grid().item(i).sourceId == sourceId &&
+                grid().item(i).textLines.value(0) == QLatin1String("S"))
+                return i;
+        return -1;
+    }
+    // Drags an item by its second hour to a cell, in a few steps, as a hand would.
+    void drag(int item, int toPosition, const QTime &toTime, bool release = true)
+    {
+        const TimeGridItem it = grid().item(item);
+        const QPoint from = cellCentre(it.position, it.start.addSecs(3600));
+        const QPoint to = grid().cellRect(toPosition, grid().rowOfTime(toTime)).center();
+        QWidget *w = grid().viewport();
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(w, from + (to - from) * i / 4);
+        if (release)
+            QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    }
+};
+
+} // namespace
+
+class TestMainWindowEditing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addToScheduleResolvesTheCell_data();
+    void addToScheduleResolvesTheCell();
+    void popupMenusOpenOnCellsAndItems();
+    void addDoesNothingWhileDragging();
+    void dragIntoFullOrUncoveredSlotGoesBack_data();
+    void dragIntoFullOrUncoveredSlotGoesBack();
+    void dragThenUndoAndRedo();
+    void sizingChangesNothing();
+    void deleteRemovesTheItemOnlyAndUndoBringsItBack();
+    void createExceptionFromTheGrid();
+    void editMenu();
+};
+
+void TestMainWindowEditing::addToScheduleResolvesTheCell_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("added");
+
+    // The person box shows Eve throughout; the people views take the person from the column.
+    QTest::newRow("people view, first column: the first employee")
+        << int(GridState::People) << 0 << "4|2|Administrator|2|";
+    QTest::newRow("people-week, Sunday of the second person")
+        << int(GridState::PeopleWeek) << 7 << "4|2|Ann|1|";
+    QTest::newRow("week view, today's highlighted column")
+        << int(GridState::Week) << 1 << "4|2|Eve|2|";
+}
+
+void TestMainWindowEditing::addToScheduleResolvesTheCell()
+{
+    QFETCH(int, state);
+    QFETCH(int, position);
+    QFETCH(QString, added);
+
+    Window w;
+    w.show(GridState(state), QStringLiteral("Eve"));
+    if (GridState(state) == GridState::Week)
+        QCOMPARE(w.grid().positionCaption(position),
+                 ViewLogic::todayHighlight(QStringLiteral("Mon")));
+    const QStringList before = w.f.scheduled();
+    w.pressCell(position, QTime(16, 0));
+    QCOMPARE(w.window->rememberedCell().position, position);
+    QSignalSpy fills(w.window.get(), &TfrmMain::scheduleFilled);
+    w.window->Addday1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before + QStringList{added});
+    QCOMPARE(fills.size(), 1);
+    // The new period is on the grid, in the column it was added to.
+    const int item = w.itemOf(4);
+    QVERIFY(item >= 0);
+    QCOMPARE(w.grid().item(item).position, position);
+    QCOMPARE(w.grid().item(item).start, QTime(16, 0));
+    QCOMPARE(w.window->undoStack()->count(), 1);
+}
+
+void TestMainWindowEditing::popupMenusOpenOnCellsAndItems()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    QVERIFY(w.window->gridPopupEnabled());
+    // An empty cell: the grid's menu, and the cell is remembered.
+    w.pressCell(2, QTime(9, 0), Qt::RightButton);
+    QTRY_VERIFY(w.window->popGrid->isVisible());
+    w.window->popGrid->hide();
+    QCOMPARE(w.window->rememberedCell().position, 2);
+    // An item: the item's menu, with the item selected.
+    const int monday = w.itemOf(1);
+    QVERIFY(monday >= 0);
+    QTest::mouseClick(w.grid().viewport(), Qt::RightButton, {}, w.cellCentre(1, QTime(9, 0)));
+    QTRY_VERIFY(w.window->popPlanner->isVisible());
+    w.window->popPlanner->hide();
+    QCOMPARE(w.grid().selectedItem(), monday);
+    QCOMPARE(w.window->rememberedCell().position, 2); // a press on an item leaves it
+}
+
+void TestMainWindowEditing::addDoesNothingWhileDragging()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Eve"));
+    w.pressCell(1, QTime(16, 0));
+    const QStringList before = w.f.scheduled();
+    // Grab Eve's Wednesday and hold it over Thursday.
+    w.drag(w.itemOf(3), 4, QTime(8, 0), false);
+    QVERIFY(w.window->moveInProgress());
+    w.window->Addday1Click();
+    QCOMPARE(w.f.scheduled(), before);
+    QTest::keyClick(&w.grid(), Qt::Key_Escape);
+    QVERIFY(!w.window->moveInProgress());
+    QVERIFY_PROMPTS(w.f.prompter);
+}
+
+void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack_data()
+{
+    QTest::addColumn<int>("to");
+    QTest::newRow("Wednesday's Prep is full") << 3;
+    QTest::newRow("nothing covers Saturday's day shift") << 6;
+}
+
+void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack()
+{
+    QFETCH(int, to);
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    const QStringList before = w.f.scheduled();
+    const int monday = w.itemOf(1);
+    QVERIFY(monday >= 0);
+    w.f.prompter.expect(Icon::Information, QString(), Enough);
+    w.drag(monday, to, QTime(10, 0));
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    const TimeGridItem back = w.grid().item(monday);
+    QCOMPARE(back.position, 1);
+    QCOMPARE(back.start, QTime(8, 0));
+    QCOMPARE(back.end, QTime(16, 0));
+    QVERIFY(!w.window->moveInProgress());
+    QCOMPARE(w.window->undoStack()->count(), 0);
+}
+
+void TestMainWindowEditing::dragThenUndoAndRedo()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    const QStringList before = w.f.scheduled();
+    const int monday = w.itemOf(1);
+    w.drag(monday, 2, QTime(9, 0));
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
+    QCOMPARE(w.grid().item(monday).position, 2); // stays where it was dropped
+    QVERIFY(w.window->Undo1->isEnabled());
+    QCOMPARE(w.window->Undo1->text(), QStringLiteral("&Undo Move Work Period"));
+
+    // Ctrl+Z takes the drag back and shows Monday again; Ctrl+Shift+Z makes it again.
+    w.grid().setFocus();
+    QTest::keyClick(&w.grid(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.f.scheduled(), before);
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 1);
+    QTest::keyClick(&w.grid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
+    QCOMPARE(w.f.cursor.depth, 0);
+}
+
+void TestMainWindowEditing::sizingChangesNothing()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    const QStringList before = w.f.scheduled();
+    const int monday = w.itemOf(1);
+    QVERIFY(w.grid().item(monday).sizable);
+    // Pull the bottom edge of Monday's period up two hours.
+    const int endRow = w.grid().rowOfTime(QTime(16, 0));
+    w.grid().setFirstVisibleRow(endRow - 8);
+    const int rowPixels = w.grid().cellRect(1, endRow).height();
+    const QRect r = w.grid().itemRect(monday);
+    const QPoint edge(r.center().x(), r.bottom() - 1);
+    QSignalSpy sized(&w.grid(), &TimeGrid::itemSized);
+    QTest::mousePress(w.grid().viewport(), Qt::LeftButton, {}, edge);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(w.grid().viewport(), edge - QPoint(0, rowPixels * i));
+    QTest::mouseRelease(w.grid().viewport(), Qt::LeftButton, {}, edge - QPoint(0, 4 * rowPixels));
+    QCOMPARE(sized.size(), 1);
+    QCOMPARE(w.grid().item(monday).start, QTime(8, 0));
+    QCOMPARE(w.grid().item(monday).end, QTime(16, 0));
+    QCOMPARE(w.f.scheduled(), before);
+    QVERIFY_PROMPTS(w.f.prompter);
+}
+
+void TestMainWindowEditing::deleteRemovesTheItemOnlyAndUndoBringsItBack()
+{
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    w.show(GridState::Week, QStringLiteral("Bob"));
+    // Bob's Tuesday is an "N" item with ID 1, like Ann's Monday work period.
+    int off = -1;
+    for (int i = 0; i < w.grid().itemCount(); ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("N"))
+            off = i;
+    QVERIFY(off >= 0);
+    QCOMPARE(w.grid().item(off).sourceId, 1);
+    const int items = w.grid().itemCount();
+    const QStringList exceptions = w.f.exceptions();
+    w.grid().setSelectedItem(off);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    QSignalSpy fills(w.window.get(), &TfrmMain::scheduleFilled);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(fills.size(), 0); // only the item goes
+    QCOMPARE(w.grid().itemCount(), items - 1);
+    QCOMPARE(w.f.exceptions(), exceptions.mid(1));
+    QVERIFY(w.f.scheduled().first().startsWith(QLatin1String("1|1|Ann|")));
+
+    w.window->Undo1->trigger();
+    QCOMPARE(w.f.exceptions(), exceptions);
+    QCOMPARE(w.grid().itemCount(), items);
+}
+
+void TestMainWindowEditing::createExceptionFromTheGrid()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Eve"));
+    const int wednesday = w.itemOf(3);
+    QVERIFY(wednesday >= 0);
+    w.grid().setSelectedItem(wednesday);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->cboPerson->currentText(), QStringLiteral("Eve"));
+        QCOMPARE(dialog->dtpFrom->date(), QDate(2024, 5, 8));
+        QVERIFY(!dialog->chkWorking->isChecked());
+        dialog->OKBtn->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.window->Createexceptioninworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    // Eve's Wednesday now shows as her day off.
+    QCOMPARE(w.f.exceptions().size(), 4);
+    QCOMPARE(w.itemOf(3), -1);
+    QCOMPARE(w.window->undoStack()->undoText(), ScheduleEditing::EditText::CreateException);
+    w.window->Undo1->trigger();
+    QCOMPARE(w.f.exceptions().size(), 3);
+    QVERIFY(w.itemOf(3) >= 0);
+}
+
+void TestMainWindowEditing::editMenu()
+{
+    Window w;
+    QMenu *edit = w.window->Edit1;
+    QCOMPARE(edit->title(), QStringLiteral("&Edit"));
+    const QList<QAction *> top = w.window->menuBar()->actions();
+    QCOMPARE(top.indexOf(edit->menuAction()), 1); // between File and View
+    QCOMPARE(edit->actions(), (QList<QAction *>{w.window->Undo1, w.window->Redo1}));
+    QCOMPARE(w.window->Undo1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(w.window->Redo1->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QVERIFY(!w.window->Undo1->isEnabled());
+    QVERIFY(!w.window->Redo1->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindowEditing)
+#include "tst_mainwindow_editing.moc"
