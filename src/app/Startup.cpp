@@ -9,18 +9,6 @@
 #include <QApplication>
 #include <QPointer>
 
-QString NormaliseShortDateFormat(const QString &format)
-{
-    QString result = format;
-    const qsizetype four = result.indexOf(QLatin1String("MMMM"));
-    if (four >= 0)
-        result.remove(four + 1, 2);
-    const qsizetype three = result.indexOf(QLatin1String("MMM"));
-    if (three >= 0)
-        result.remove(three + 1, 1);
-    return result;
-}
-
 namespace Startup {
 
 void createRunningMutexes()

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "common/LocaleFormats.h"
+
 #include <QString>
 
 class TDM;
 class TfrmSplash;
 class QWidget;
 
-// The short date format the whole program shows: a month written as a name ("MMMM" or "MMM")
-// becomes a two-digit month number, so every date field and setting keeps one compact form.
-// "MMMM" loses its two middle letters; then an "MMM" loses one.
-QString NormaliseShortDateFormat(const QString &format);
 
 // The steps of the program's start-up that main() runs, in this order, around the main window and
 // the data module. The application object (RostavoApplication) exists before the first of them:

@@ -1,20 +1,74 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+// Rostavo's start-up and shutdown, in the order the program has always come up: the running-copy
+// marks, the splash, the main window (settings, short date format), the data module (data folder,
+// security, schedule upgrade, the user's log, rotation, understaffing check, person list,
+// session), then the event loop until the main window closes.
+
+#include "app/Startup.h"
+#include "common/Clock.h"
+#include "common/ui/MessageBoxPrompter.h"
+#include "common/ui/OverrideWaitCursor.h"
+#include "data/fDM.h"
+#include "schedule_window/fMain.h"
+#include "scheduling/ShiftRotation.h"
+#include "settings/Config.h"
+#include "settings/DataModuleSecurity.h"
+#include "support/ErrorHandler.h"
+#include "support/Help.h"
+#include "support/Launch.h"
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Rostavo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Rostavo"));
-    QApplication::setApplicationVersion(QStringLiteral(ROSTAVO_VERSION));
+    InstallTerminateHandler();
+    RostavoApplication app(argc, argv);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Rostavo"));
-    auto *label = new QLabel(QStringLiteral("Rostavo"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    Startup::createRunningMutexes();
+    TfrmSplash *splash = Startup::showSplash();
+    Startup::setApplicationTitle();
+
+    // The main window owns the prompter its messages go through; the settings and the data module
+    // report through the same one.
+    SystemClock clock;
+    OverrideWaitCursor cursor;
+    // The settings object exists before the window, which shows its values; its messages need no
+    // owner window.
+    MessageBoxPrompter settingsPrompter;
+    auto config = std::make_unique<TConfig>(&settingsPrompter);
+    config->Initialize();
+    auto window = std::make_unique<TfrmMain>(*config);
+    TfrmMain::Services services;
+    services.showHelpTopic = [](int topic) {
+        if (topic == 0)
+            ShowHelpContents();
+        else
+            ShowHelpTopic(topic);
+    };
+    services.showHelpSearch = []() { ShowHelpSearch(); };
+    services.closeHelpWindows = []() { CloseHelpWindows(); };
+    services.openProductPage = [&config]() { OpenProductWebPage(*config); };
+    services.sendFeedbackMail = [&config]() { OpenWebAddress(FeedbackMailUrl(config->SupportEmail)); };
+    services.openOtherSoftware = [&config]() { OpenMakerWebSite(*config); };
+    window->setServices(services);
+
+    auto dm = std::make_unique<TDM>(*config, Ports{&window->prompter(), &clock, &cursor});
+    Startup::installDataFolderPrompt(*dm);
+    InstallSecurityHooks(*dm);
+    InstallSchedulingTimers(*dm);
+    window->setDataModule(dm.get());
+    dm->closeMainWindow = [&window]() { window->close(); };
+    const bool opened = dm->DataModuleCreate();
+
+    Startup::closeSplash(splash);
+    int rc = 0;
+    if (opened && !window->wasClosed()) {
+        window->show();
+        rc = app.exec();
+    }
+    // The window goes first (it saves the user's settings), then the data module, which records
+    // the user's end while the database is still open.
+    window.reset();
+    dm.reset();
+    config.reset();
+    return rc;
 }

@@ -21,6 +21,18 @@ QString withoutZone(QString f)
 }
 } // namespace
 
+QString NormaliseShortDateFormat(const QString &format)
+{
+    QString result = format;
+    const qsizetype four = result.indexOf(QLatin1String("MMMM"));
+    if (four >= 0)
+        result.remove(four + 1, 2);
+    const qsizetype three = result.indexOf(QLatin1String("MMM"));
+    if (three >= 0)
+        result.remove(three + 1, 1);
+    return result;
+}
+
 namespace LocaleFormats {
 
 QString shortDateFormat()

@@ -7,6 +7,10 @@
 // The regional formats the program writes and reads dates and times in (settings files, CSV
 // export, messages). One process-wide value each, as the program normalises the short date
 // format once at start-up.
+// The short date format the whole program shows: a month written as a name ("MMMM" or "MMM")
+// becomes a two-digit month number. "MMMM" loses its two middle letters; then an "MMM" loses one.
+QString NormaliseShortDateFormat(const QString &format);
+
 namespace LocaleFormats {
 
 // The system's short date format. A two-digit year is widened to four digits: a year written as

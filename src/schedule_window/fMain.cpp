@@ -36,17 +36,6 @@
 
 using ViewLogic::GridState;
 
-QString NormalizeShortDateFormat(const QString &format)
-{
-    QString f = format;
-    const int full = int(f.indexOf(QLatin1String("MMMM")));
-    if (full >= 0)
-        f.remove(full + 1, 2);
-    const int shortName = int(f.indexOf(QLatin1String("MMM")));
-    if (shortName >= 0)
-        f.remove(shortName, 1);
-    return f;
-}
 
 namespace {
 
@@ -188,7 +177,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     // One short date format for the whole program, month names written as numbers.
-    const QString format = NormalizeShortDateFormat(LocaleFormats::shortDateFormat());
+    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
     LocaleFormats::setShortDateFormat(format);
     DateEdit1->setDisplayFormat(format);
     setSelectedDate(today());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LocaleFormats.h"
 #include "schedule_window/ViewLogic.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
 #include "settings/LoginCommand.h"
@@ -32,9 +33,6 @@ namespace ScheduleEditing {
 struct Outcome;
 }
 
-// The short date format the whole program shows dates in: a month written as a name ("MMMM" or
-// "MMM") becomes its number ("MM"), so dates keep one compact width.
-QString NormalizeShortDateFormat(const QString &format);
 
 // The schedule window: the tool bar and menus, the person and date controls, and the schedule in
 // one of its views (a day, a person's week, everybody, everybody's week, a month) built afresh

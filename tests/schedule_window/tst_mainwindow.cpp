@@ -296,7 +296,7 @@ void TestMainWindow::normalizeShortDateFormat()
 {
     QFETCH(QString, format);
     QFETCH(QString, expected);
-    QCOMPARE(NormalizeShortDateFormat(format), expected);
+    QCOMPARE(NormaliseShortDateFormat(format), expected);
 }
 
 // ---- what the views show ----------------------------------------------------------------------
