@@ -107,4 +107,15 @@ QDateTime parseDateTime(const QString &text)
     return r;
 }
 
+QTime timeOfValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QTime();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return parseTime(v.toString());
+}
+
 } // namespace StorageText

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 // The day-count form of dates and times: days since 30 December 1899 with the time of day as the
 // fraction. A date has no fraction; a time value is the fraction alone. Before the epoch the whole
@@ -35,5 +36,9 @@ QString dateTime(const QDateTime &dateTime); // yyyy-MM-dd hh:mm:ss.zzz
 QDate parseDate(const QString &text);
 QTime parseTime(const QString &text);
 QDateTime parseDateTime(const QString &text);
+
+// The time in a value read from the database: a QTime, the time of a QDateTime, or a stored
+// time text. NULL, empty or unreadable gives an invalid time.
+QTime timeOfValue(const QVariant &value);
 
 } // namespace StorageText

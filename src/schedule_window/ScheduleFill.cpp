@@ -11,17 +11,6 @@ namespace {
 
 using namespace ViewLogic;
 
-QTime timeOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QTime();
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    return StorageText::parseTime(v.toString());
-}
-
 QDate dateOf(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -195,8 +184,8 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
                values, [&rows, &colors, names](auto v) {
                    WorkPeriodRow row;
                    row.id = v(0).toInt();
-                   row.startTime = timeOf(v(1));
-                   row.endTime = timeOf(v(2));
+                   row.startTime = StorageText::timeOfValue(v(1));
+                   row.endTime = StorageText::timeOfValue(v(2));
                    row.day = v(3).toInt();
                    row.employeeId = v(4).toString();
                    row.scheduleId = v(5).toInt();
@@ -237,8 +226,8 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
             row.id = v(0).toInt();
             row.dateFrom = dateOf(v(1));
             row.dateTo = dateOf(v(2));
-            row.startTime = timeOf(v(3));
-            row.endTime = timeOf(v(4));
+            row.startTime = StorageText::timeOfValue(v(3));
+            row.endTime = StorageText::timeOfValue(v(4));
             row.employeeId = v(5).toString();
             row.scheduleId = v(6).toInt();
             row.reason = v(7).toString();

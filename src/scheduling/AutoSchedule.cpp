@@ -12,18 +12,9 @@
 
 namespace {
 
-QTime timeOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QTime();
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    return StorageText::parseTime(v.toString());
-}
-
 QVariant nullableTime(const QVariant &v)
 {
-    const QTime t = timeOf(v);
+    const QTime t = StorageText::timeOfValue(v);
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
@@ -63,8 +54,8 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
                    sc.category = v(2).toString();
                    sc.peopleNeeded = v(3).toInt();
                    sc.hasShift = !v(4).isNull();
-                   sc.start = timeOf(v(5));
-                   sc.end = timeOf(v(6));
+                   sc.start = StorageText::timeOfValue(v(5));
+                   sc.end = StorageText::timeOfValue(v(6));
                    s.schedules.append(sc);
                });
     forEachRow(dm.qry3,

@@ -12,20 +12,9 @@
 
 namespace {
 
-QTime timeOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QTime();
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    return StorageText::parseTime(v.toString());
-}
-
 QVariant nullableTime(const QVariant &v)
 {
-    const QTime t = timeOf(v);
+    const QTime t = StorageText::timeOfValue(v);
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
@@ -97,7 +86,7 @@ int ScheduledHours(TDM &dm, const QString &employee)
     qint64 total = 0;
     const int n = q.recordCount();
     for (int i = 0; i < n; ++i)
-        total += PlacementCore::shiftLengthMs(timeOf(q.valueAt(i, 0)), timeOf(q.valueAt(i, 1)));
+        total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(q.valueAt(i, 0)), StorageText::timeOfValue(q.valueAt(i, 1)));
     q.close();
     return PlacementCore::roundedHours(total);
 }
@@ -182,8 +171,8 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
     int found = -1;
     const int n = q.recordCount();
     for (int i = 0; i < n && found < 0; ++i) {
-        const QTime start = timeOf(q.valueAt(i, 1));
-        const QTime end = timeOf(q.valueAt(i, 2));
+        const QTime start = StorageText::timeOfValue(q.valueAt(i, 1));
+        const QTime end = StorageText::timeOfValue(q.valueAt(i, 2));
         if (!start.isValid() || !end.isValid())
             continue;
         const qint64 st = msOf(start), en = msOf(end);
@@ -207,8 +196,8 @@ bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
                       {schedule});
     const bool found = q.recordCount() > 0;
     if (found) {
-        start = timeOf(q.value(QStringLiteral("StartTime")));
-        end = timeOf(q.value(QStringLiteral("EndTime")));
+        start = StorageText::timeOfValue(q.value(QStringLiteral("StartTime")));
+        end = StorageText::timeOfValue(q.value(QStringLiteral("EndTime")));
     }
     q.close();
     return found;
