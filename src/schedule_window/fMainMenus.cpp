@@ -190,7 +190,7 @@ void TfrmMain::createToolBar()
     btnPeopleThisWeek = button("btnPeopleThisWeek", Glyph::PeopleWeekView,
                                QStringLiteral("People week view"), true);
     btnMonthlyView =
-        button("btnMonthlyView", Glyph::MonthView, QStringLiteral("Montlhy view"), true);
+        button("btnMonthlyView", Glyph::MonthView, QStringLiteral("Monthly view"), true);
     ToolBar1->addSeparator();
     btnReports = button("btnReports", Glyph::Reports, QStringLiteral("Reports"));
     btnDataManager = button("btnDataManager", Glyph::DataManager, QStringLiteral("Manage data"));

@@ -810,7 +810,7 @@ void TestMainWindow::menusWithLoginOff()
     QCOMPARE(w.AssignEmployeesToSchedule1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
     QCOMPARE(w.DataManager1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
     QCOMPARE(w.Reports1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    QCOMPARE(w.btnMonthlyView->toolTip(), QStringLiteral("Montlhy view"));
+    QCOMPARE(w.btnMonthlyView->toolTip(), QStringLiteral("Monthly view"));
     QCOMPARE(w.btnPrevDate->toolTip(), QStringLiteral("Previous"));
     QCOMPARE(w.btnNextDate->toolTip(), QStringLiteral("Next"));
 }
