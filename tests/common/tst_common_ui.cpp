@@ -17,6 +17,7 @@ private Q_SLOTS:
     void questionAnswers_data();
     void questionAnswers();
     void overrideCursorBalanced();
+    void promptShowsNormalCursor();
 
 private:
     // Runs `act` on the next modal message box once it is shown.
@@ -89,6 +90,36 @@ void TestCommonUi::overrideCursorBalanced()
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestCommonUi::promptShowsNormalCursor()
+{
+    // A question asked in the middle of database work: the user sees the normal cursor over the
+    // box, and the work's cursor again once it is answered.
+    OverrideWaitCursor port;
+    MessageBoxPrompter p;
+    int during = -1;
+    onNextBox([&during](QMessageBox *box) {
+        during = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        box->button(QMessageBox::Yes)->click();
+    });
+    {
+        WaitCursorGuard busy(&port);
+        QCOMPARE(int(p.askYesNo(QStringLiteral("Delete?"), QStringLiteral("Confirm Delete"))), 6);
+        QCOMPARE(during, int(Qt::ArrowCursor));
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Without work going on, the box leaves the cursor alone.
+    onNextBox([&during](QMessageBox *box) {
+        during = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        box->button(QMessageBox::Ok)->click();
+    });
+    p.information(QStringLiteral("Done."));
+    QCOMPARE(during, -1);
     QVERIFY(!QApplication::overrideCursor());
 }
 

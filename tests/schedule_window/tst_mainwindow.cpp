@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
+#include "common/ui/MessageBoxPrompter.h"
+#include "common/ui/OverrideWaitCursor.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
@@ -17,6 +19,7 @@
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
 #include "settings/ui/fLogin.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -274,6 +278,7 @@ private Q_SLOTS:
     void helpCommandsFollowServices();
     void assignEmployeesRefillsAndReports();
     void sessionStartAndEnd();
+    void promptsShowTheNormalCursor();
 };
 
 // ---- formats ----------------------------------------------------------------------------------
@@ -1000,6 +1005,44 @@ void TestMainWindow::sessionStartAndEnd()
     f.config->ReadLocalSettings();
     QCOMPARE(f.config->LastPerson, QStringLiteral("Cid"));
     QCOMPARE(f.config->LastGridState, QStringLiteral("W"));
+}
+
+void TestMainWindow::promptsShowTheNormalCursor()
+{
+    // The window as the program makes it: message boxes and the application's wait cursor.
+    Fixture f;
+    MessageBoxPrompter boxes;
+    OverrideWaitCursor waitCursor;
+    TDM dm(*f.config, Ports{&boxes, &f.clock, &waitCursor});
+    dm.DB.setFolder(f.data);
+    dm.DB.connect();
+    TfrmMain window(*f.config, dm, &boxes);
+    window.ReloadPersonList();
+    window.UpdateViewChecks();
+    window.ApplyDisplaySettings();
+    window.FillSchedule();
+
+    // The cursor each box is shown with: -1 when no override cursor is set.
+    QList<int> shapes;
+    const auto answer = [&shapes](QMessageBox::StandardButton button) {
+        return [&shapes, button](QWidget *w) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            box->button(button)->click();
+        };
+    };
+    ModalDriver driver;
+    // "Delete existing schedule?", then "Scheduling is complete..." while the work's cursor is
+    // still held.
+    driver.then(answer(QMessageBox::No)).then(answer(QMessageBox::Ok));
+    window.AssignEmployeesToSchedule1Click();
+    QVERIFY(driver.done());
+    QCOMPARE(shapes.size(), 2);
+    QVERIFY(shapes.at(0) == -1 || shapes.at(0) == int(Qt::ArrowCursor));
+    QCOMPARE(shapes.at(1), int(Qt::ArrowCursor));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestMainWindow)

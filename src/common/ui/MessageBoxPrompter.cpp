@@ -1,10 +1,38 @@
 #include "common/ui/MessageBoxPrompter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
+
+namespace {
+
+// A prompt waits for the user, so the user must not see the busy cursor of the work that asked:
+// while the box is up the normal cursor shows, and the work's cursor comes back after it.
+class NormalCursorWhileAsking
+{
+public:
+    NormalCursorWhileAsking() : m_busy(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~NormalCursorWhileAsking()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalCursorWhileAsking(const NormalCursorWhileAsking &) = delete;
+    NormalCursorWhileAsking &operator=(const NormalCursorWhileAsking &) = delete;
+
+private:
+    bool m_busy;
+};
+
+} // namespace
 
 Prompter::Answer MessageBoxPrompter::show(const Prompt &prompt)
 {
+    const NormalCursorWhileAsking normalCursor;
     QMessageBox box(m_parent);
     switch (prompt.icon) {
     case Icon::Information:
