@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -256,6 +257,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         m_dm->TimerRotateShifts.stop();
     m_closed = true;
     event->accept();
+    // This window's close ends the program even while other windows (help) are open: the loop
+    // returns now, and what ends the program (the user's settings, the log-out time) runs at
+    // once instead of when the last other window closes.
+    QCoreApplication::exit(0);
 }
 
 // ---- views ------------------------------------------------------------------------------------

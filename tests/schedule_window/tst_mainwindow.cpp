@@ -19,6 +19,8 @@
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
 #include "settings/ui/fLogin.h"
+#include "support/Help.h"
+#include "support/HelpWindow.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
@@ -278,6 +280,8 @@ private Q_SLOTS:
     void helpCommandsFollowServices();
     void assignEmployeesRefillsAndReports();
     void sessionStartAndEnd();
+
+    void exitWithHelpOpenEndsTheProgram();
     void promptsShowTheNormalCursor();
 };
 
@@ -1005,6 +1009,50 @@ void TestMainWindow::sessionStartAndEnd()
     f.config->ReadLocalSettings();
     QCOMPARE(f.config->LastPerson, QStringLiteral("Cid"));
     QCOMPARE(f.config->LastGridState, QStringLiteral("W"));
+}
+
+// ---- closing, cursor, people, tool tips -------------------------------------------------------
+
+void TestMainWindow::exitWithHelpOpenEndsTheProgram()
+{
+    Fixture f;
+    TfrmMain::Services services;
+    services.showHelpTopic = [](int topic) {
+        if (topic == 0)
+            ShowHelpContents();
+        else
+            ShowHelpTopic(topic);
+    };
+    services.closeHelpWindows = []() { CloseHelpWindows(); };
+    f.window->setServices(services);
+    f.show(GridState::Day, QStringLiteral("Ann"));
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->btnHelp->click();
+    QVERIFY(HelpWindow() && HelpWindow()->isVisible());
+
+    // The program's own loop: File > Exit with the help window still open must end it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    connect(&watchdog, &QTimer::timeout, this, [&timedOut]() {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(10000);
+    QTimer::singleShot(0, f.window.get(), [&f]() { f.window->Exit1->trigger(); });
+    const int rc = QApplication::exec();
+    watchdog.stop();
+    QVERIFY2(!timedOut, "the program went on running after Exit");
+    QCOMPARE(rc, 0);
+    QVERIFY(f.window->wasClosed());
+
+    // What the program does next: the window goes (help closed, the user's settings written).
+    f.config->LastPerson.clear();
+    f.window.reset();
+    QVERIFY(!HelpWindow() || !HelpWindow()->isVisible());
+    f.config->ReadLocalSettings();
+    QCOMPARE(f.config->LastPerson, QStringLiteral("Ann"));
 }
 
 void TestMainWindow::promptsShowTheNormalCursor()
