@@ -450,6 +450,7 @@ void TfrmMain::applyPositionWidth()
 void TfrmMain::FillSchedule()
 {
     WaitCursorGuard wait(m_dm ? m_dm->cursor() : nullptr);
+    m_handledPerson = selectedPerson();
     if (gridState() == GridState::Month)
         fillMonthView();
     else
@@ -561,9 +562,10 @@ void TfrmMain::cboPersonSelectionChange()
         if (index < 0) {
             m_prompter->information(QStringLiteral(
                 "That person is not listed.  Contact your admin to add new people."));
+            // The grid still shows the person it was filled for; the box names that person
+            // again, so the two agree and nothing needs refilling.
             const QSignalBlocker block(cboPerson);
-            cboPerson->setEditText(QString());
-            m_handledPerson.clear();
+            cboPerson->setEditText(m_handledPerson);
             return;
         }
         // The tables compare IDs exactly: "ann" typed for "Ann" shows Ann's schedule.

@@ -713,14 +713,19 @@ void TestMainWindow::personBox()
     QSignalSpy fills(&w, &TfrmMain::scheduleFilled);
     QLineEdit *line = w.cboPerson->lineEdit();
 
-    // An unknown person is refused and the box emptied; the grid is not refilled.
+    // An unknown person is refused; the box names again the person the grid still shows, and
+    // the grid is not refilled.
     f.prompter.expect(Icon::Information, QString(),
                       QStringLiteral("That person is not listed.  Contact your admin to add new "
                                      "people."));
     line->setText(QStringLiteral("Nobody"));
     Q_EMIT line->editingFinished();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(w.cboPerson->currentText(), QString());
+    QCOMPARE(w.cboPerson->currentText(), QStringLiteral("Ann"));
+    QCOMPARE(fills.size(), 0);
+    QCOMPARE(f.placed(), (QStringList{"S@3", "S@6", "N@1"}));
+    // Finishing the edit again is no new choice: no second message, no fill.
+    Q_EMIT line->editingFinished();
     QCOMPARE(fills.size(), 0);
 
     // Letter case does not matter; the schedule is the listed person's.
@@ -731,6 +736,13 @@ void TestMainWindow::personBox()
     QCOMPARE(f.placed(), (QStringList{"S@3", "S@6", "E@5", "E@6"}));
     // The same choice reported again changes nothing.
     Q_EMIT line->editingFinished();
+    QCOMPARE(fills.size(), 1);
+    // Refused after a choice of the box's own: that choice comes back.
+    f.prompter.expect(Icon::Information, QString(), QStringLiteral("That person is not listed.*"));
+    line->setText(QStringLiteral("Bobby"));
+    Q_EMIT line->editingFinished();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.cboPerson->currentText(), QStringLiteral("Bob"));
     QCOMPARE(fills.size(), 1);
 
     // Picking from the list.
