@@ -237,6 +237,25 @@ void TfrmMain::ReloadPersonList()
     m_handledPerson = m_config.LastPerson;
 }
 
+QStringList TfrmMain::refreshPersonItems()
+{
+    QStringList ids;
+    EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
+    accounts.ListEmployeeIDs(ids);
+    QStringList shown;
+    for (int i = 0; i < cboPerson->count(); ++i)
+        shown.append(cboPerson->itemText(i));
+    if (ids != shown) {
+        // The box offers the same people as the columns; what it says stays as it is.
+        const QSignalBlocker block(cboPerson);
+        const QString text = cboPerson->currentText();
+        cboPerson->clear();
+        cboPerson->addItems(ids);
+        cboPerson->setEditText(text);
+    }
+    return ids;
+}
+
 void TfrmMain::StartSession()
 {
     setTopMenusEnabled(false);
@@ -410,14 +429,15 @@ void TfrmMain::LayoutGrid()
     input.sidebarPosition = m_config.SidebarPosition;
     input.gridWidth = Planner1->width();
     input.minColWidth = m_config.MinColWidth;
-    const bool ready = m_dm && cboPerson->count() > 0 && m_dm->DB.isConnected();
-    if (!ready) {
+    // The people are read anew: another running copy may have added or removed someone since
+    // the person box was filled.
+    if (m_dm && m_dm->DB.isConnected() && cboPerson->count() > 0)
+        input.people = refreshPersonItems();
+    if (input.people.isEmpty()) {
         m_layout = ViewLogic::LayoutGrid(input); // nothing laid out; the fill finds nothing
         m_layout.laidOut = false;
         return;
     }
-    for (int i = 0; i < cboPerson->count(); ++i)
-        input.people.append(cboPerson->itemText(i));
 
     m_savedTopRow = Planner1->firstVisibleRow();
     m_layout = ViewLogic::LayoutGrid(input);

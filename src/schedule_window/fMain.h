@@ -239,6 +239,8 @@ private:
     void applyLoginOutcome(LoginOutcome outcome);
     void applyLoginRights();
     void applyLoginMenuStates();
+    // Reads every EmployeeID anew and brings the person box's list up to date with it.
+    QStringList refreshPersonItems();
     void setView(ViewLogic::GridState command);
     void moveDate(int direction);
     void applyPositionWidth();

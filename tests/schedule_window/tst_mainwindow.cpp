@@ -283,6 +283,7 @@ private Q_SLOTS:
 
     void exitWithHelpOpenEndsTheProgram();
     void promptsShowTheNormalCursor();
+    void peopleViewsReadThePeopleAnew();
 };
 
 // ---- formats ----------------------------------------------------------------------------------
@@ -1103,6 +1104,39 @@ void TestMainWindow::promptsShowTheNormalCursor()
     QVERIFY(shapes.at(0) == -1 || shapes.at(0) == int(Qt::ArrowCursor));
     QCOMPARE(shapes.at(1), int(Qt::ArrowCursor));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMainWindow::peopleViewsReadThePeopleAnew()
+{
+    Fixture f;
+    f.show(GridState::Day, QStringLiteral("Ann"));
+    // Another running copy adds Eve, who works the floor on Wednesdays.
+    {
+        Database other(f.data);
+        other.connect();
+        SeedWriter::write(other, {r("Employees", {{"EmployeeID", "Eve"}}),
+                                  r("ScheduledEmployees",
+                                    {{"ScheduleID", 3}, {"EmployeeID", "Eve"}, {"Day", 4}})});
+    }
+    TfrmMain &w = *f.window;
+    w.PeopleView1->trigger();
+    QCOMPARE(w.Planner1->headerCaptions(),
+             (QStringList{"", "Administrator", "Ann", "Bob", "Cid", "Dee", "Eve"}));
+    QVERIFY(findItem(f.items(), QStringLiteral("S"), 5));
+    // The person box offers her too and still names the person it did.
+    QCOMPARE(w.cboPerson->currentText(), QStringLiteral("Ann"));
+    QVERIFY(w.cboPerson->findText(QStringLiteral("Eve"), Qt::MatchExactly) >= 0);
+
+    w.PeopleThisWeekView1->trigger();
+    QCOMPARE(w.Planner1->groupCaptions().last(), QStringLiteral("Eve"));
+    QVERIFY(findItem(f.items(), QStringLiteral("S"), 5 * 7 + 3));
+
+    // Picking her is no longer refused.
+    QSignalSpy fills(&w, &TfrmMain::scheduleFilled);
+    w.cboPerson->lineEdit()->setText(QStringLiteral("Eve"));
+    Q_EMIT w.cboPerson->lineEdit()->editingFinished();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(fills.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
