@@ -250,13 +250,15 @@ bool itemsNamePerson(GridState state)
 
 namespace {
 
-// Under the kind marker, which stays the first line: whose item it is (when asked), then the
-// schedule it belongs to.
-void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule)
+// Under the kind marker, which stays the first line: whose item it is (when `named`), then the
+// schedule it belongs to. The full text, which a narrow column cuts, always names the person.
+void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule,
+              bool named = true)
 {
     for (PlannerItem &item : items) {
+        item.fullText = ViewLogic::itemFullText(item.kind, employeeId, schedule, item.lines.mid(1));
         int at = 1;
-        if (!employeeId.isEmpty())
+        if (named && !employeeId.isEmpty())
             item.lines.insert(at++, employeeId);
         if (!schedule.isEmpty())
             item.lines.insert(at, schedule);
@@ -283,12 +285,12 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     items.reserve(periods.size());
     for (const WorkPeriodRow &row : periods) {
         QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
-        describe(rowItems, named ? row.employeeId : QString(), periodNames.value(row.id));
+        describe(rowItems, row.employeeId, periodNames.value(row.id), named);
         items += rowItems;
     }
     for (const ExceptionRow &row : loadExceptions(dm, filter, colors, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
-        describe(rowItems, named ? row.employeeId : QString(), exceptionNames.value(row.id));
+        describe(rowItems, row.employeeId, exceptionNames.value(row.id), named);
         items += rowItems;
     }
     return items;

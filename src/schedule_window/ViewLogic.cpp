@@ -447,6 +447,28 @@ QList<PlannerItem> exceptionItems(const GridLayout &layout, const QList<Exceptio
     return items;
 }
 
+QStringList itemFullText(ItemKind kind, const QString &employeeId, const QString &schedule,
+                         const QStringList &texts)
+{
+    QStringList lines;
+    switch (kind) {
+    case ItemKind::WorkPeriod:
+        lines << QStringLiteral("Work period");
+        break;
+    case ItemKind::WorkingException:
+        lines << QStringLiteral("Exception: working");
+        break;
+    case ItemKind::NonWorkingException:
+        lines << QStringLiteral("Exception: not working");
+        break;
+    }
+    if (!employeeId.isEmpty())
+        lines << employeeId;
+    if (!schedule.isEmpty())
+        lines << schedule;
+    return lines + texts;
+}
+
 QList<PlannerItem> monthExceptionItems(const QList<ExceptionRow> &rows)
 {
     QList<PlannerItem> items;

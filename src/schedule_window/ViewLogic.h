@@ -191,6 +191,7 @@ struct PlannerItem
     ItemKind kind = ItemKind::WorkPeriod;
     int sourceId = 0;           // ScheduledEmployees.ID for "S", Exceptions.ID otherwise
     QStringList lines;          // the kind letter, then the optional texts
+    QStringList fullText;       // for the tool tip: what the item is, whose, which schedule, texts
     bool defaultColors = false; // use the default item's colour and font colour
     int color = kWhite;
     int textColor = kBlack;
@@ -231,6 +232,12 @@ struct ExceptionRow
     bool working = false;
     int employeeColor = kWhite; // GetEmployeeColor
 };
+
+// An item's whole text, for the tool tip of an item whose column is too narrow to show it: what
+// kind of item it is in words, the person, the schedule, then the item's own texts (comment,
+// reason, comments). Empty person or schedule lines are left out.
+QStringList itemFullText(ItemKind kind, const QString &employeeId, const QString &schedule,
+                         const QStringList &texts);
 
 // IsWorkingOnDate(EmployeeID, ScheduleID, date).
 using IsWorkingOnDateFn = std::function<bool(const QString &, int, const QDate &)>;

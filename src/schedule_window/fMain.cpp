@@ -488,6 +488,7 @@ void TfrmMain::fillTimeGrid()
         for (const ViewLogic::PlannerItem &p : items) {
             TimeGridItem item = base;
             item.textLines = p.lines;
+            item.toolTip = p.fullText.join(QLatin1Char('\n'));
             if (!p.defaultColors) {
                 item.color = colorFromWindowsRgb(p.color);
                 item.fontColor = colorFromWindowsRgb(p.textColor);
@@ -521,6 +522,7 @@ void TfrmMain::fillMonthView()
     for (const ViewLogic::PlannerItem &p : items) {
         MonthCalendarItem item = base;
         item.textLines = p.lines;
+        item.toolTip = p.fullText.join(QLatin1Char('\n'));
         if (!p.defaultColors) {
             item.color = colorFromWindowsRgb(p.color);
             item.fontColor = colorFromWindowsRgb(p.textColor);

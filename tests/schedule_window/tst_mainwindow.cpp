@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -284,6 +286,7 @@ private Q_SLOTS:
     void exitWithHelpOpenEndsTheProgram();
     void promptsShowTheNormalCursor();
     void peopleViewsReadThePeopleAnew();
+    void itemToolTipsHoldTheFullText();
 };
 
 // ---- formats ----------------------------------------------------------------------------------
@@ -1137,6 +1140,74 @@ void TestMainWindow::peopleViewsReadThePeopleAnew()
     Q_EMIT w.cboPerson->lineEdit()->editingFinished();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(fills.size(), 1);
+}
+
+void TestMainWindow::itemToolTipsHoldTheFullText()
+{
+    Fixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // What hovering shows: the tool tip the widget puts up for a point of its viewport.
+    const auto hover = [](QAbstractScrollArea *area, const QRect &itemRect) {
+        const QPoint pos = itemRect.center();
+        QHelpEvent help(QEvent::ToolTip, pos, area->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(area->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    // Scrolled to the item first, where the grid is larger than the window; the point is in the
+    // part of the item on screen.
+    const auto hoverItem = [&hover](TimeGrid *grid, int index) {
+        grid->setFirstVisibleRow(grid->itemBeginRow(index));
+        QScrollBar *bar = grid->horizontalScrollBar();
+        bar->setValue(bar->value() + grid->itemRect(index).center().x() -
+                      grid->viewport()->width() / 2);
+        const QRect rect = grid->itemRect(index).intersected(grid->viewport()->rect());
+        return grid->itemAt(rect.center()) == index ? hover(grid, rect) : QString();
+    };
+    const auto indexOf = [](TimeGrid *grid, const QString &kind, int position) {
+        for (int i = 0; i < grid->itemCount(); ++i)
+            if (grid->item(i).textLines.value(0) == kind && grid->item(i).position == position)
+                return i;
+        return -1;
+    };
+    const QString dash = QStringLiteral(" \u2013 ");
+
+    // The people-week view: columns a seventh of a person wide, the person only in the group
+    // caption; the tool tip says whose item it is.
+    f.show(GridState::PeopleWeek, QString());
+    TimeGrid *grid = f.window->Planner1;
+    const int annWednesday = indexOf(grid, QStringLiteral("S"), 7 + 3);
+    QVERIFY(annWednesday >= 0);
+    QCOMPARE(hoverItem(grid, annWednesday),
+             QStringLiteral("Work period\nAnn\nPrep\nComment: Inventory\n08:00") + dash +
+                 QStringLiteral("16:00"));
+    const int bobFriday = indexOf(grid, QStringLiteral("E"), 2 * 7 + 5);
+    QVERIFY(bobFriday >= 0);
+    QCOMPARE(hoverItem(grid, bobFriday),
+             QStringLiteral("Exception: working\nBob\nBar\nReason: Festival\n16:00") + dash +
+                 QStringLiteral("22:00"));
+
+    // The week view names the person on the item as well.
+    f.show(GridState::Week, QStringLiteral("Ann"));
+    const int annMonday = indexOf(grid, QStringLiteral("N"), 1);
+    QVERIFY(annMonday >= 0);
+    QCOMPARE(hoverItem(grid, annMonday),
+             QStringLiteral("Exception: not working\nAnn\nPrep\nReason: Dentist\n08:00") + dash +
+                 QStringLiteral("16:00"));
+
+    // The month calendar.
+    f.show(GridState::Month, QStringLiteral("Ann"));
+    MonthCalendar *month = f.window->PlannerMonthView1;
+    int dentist = -1;
+    for (int i = 0; i < month->itemCount(); ++i)
+        if (month->item(i).textLines.value(0) == QLatin1String("N") &&
+            month->item(i).startDate == QDate(2024, 5, 6))
+            dentist = i;
+    QVERIFY(dentist >= 0);
+    QCOMPARE(hover(month, month->itemRect(dentist)),
+             QStringLiteral("Exception: not working\nAnn\nPrep\nReason: Dentist"));
 }
 
 QTEST_MAIN(TestMainWindow)

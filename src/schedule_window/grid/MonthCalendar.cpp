@@ -436,12 +436,14 @@ bool MonthCalendar::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int item = itemAt(help->pos());
-        if (item >= 0)
-            QToolTip::showText(help->globalPos(),
-                               m_scene.items[item].textLines.join(QLatin1Char('\n')), viewport(),
-                               itemRect(item));
-        else
+        if (item >= 0) {
+            const MonthCalendarItem &shown = m_scene.items[item];
+            const QString text =
+                shown.toolTip.isEmpty() ? shown.textLines.join(QLatin1Char('\n')) : shown.toolTip;
+            QToolTip::showText(help->globalPos(), text, viewport(), itemRect(item));
+        } else {
             QToolTip::hideText();
+        }
         return true;
     }
     if (event->type() == QEvent::Leave) {

@@ -8,6 +8,7 @@
 struct MonthCalendarItem
 {
     QStringList textLines;
+    QString toolTip; // shown on hover; empty: the text lines
     QColor color{Qt::white};
     QColor fontColor{Qt::black};
     QDate startDate;

@@ -879,7 +879,7 @@ QString TimeGrid::toolTipFor(int index) const
 {
     const TimeGridItem &item = m_scene.items[index];
     const QString format = m_scene.use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
-    QStringList lines = item.textLines;
+    QStringList lines = item.toolTip.isEmpty() ? item.textLines : QStringList{item.toolTip};
     lines.append(item.start.toString(format) + QStringLiteral(" \u2013 ") +
                  item.end.toString(format));
     return lines.join(QLatin1Char('\n'));

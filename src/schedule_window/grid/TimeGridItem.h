@@ -9,6 +9,7 @@
 struct TimeGridItem
 {
     QStringList textLines;
+    QString toolTip; // shown on hover; empty: the text lines
     QColor color{Qt::white};
     QColor fontColor{Qt::black};
     QTime start{8, 0};
