@@ -116,6 +116,7 @@ private Q_SLOTS:
     void dragIntoFullOrUncoveredSlotGoesBack_data();
     void dragIntoFullOrUncoveredSlotGoesBack();
     void dragThenUndoAndRedo();
+    void dragWithinItsOwnColumnSnapsBack();
     void sizingChangesNothing();
     void deleteRemovesTheItemOnlyAndUndoBringsItBack();
     void createExceptionFromTheGrid();
@@ -203,19 +204,22 @@ void TestMainWindowEditing::addDoesNothingWhileDragging()
 void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack_data()
 {
     QTest::addColumn<int>("to");
-    QTest::newRow("Wednesday's Prep is full") << 3;
-    QTest::newRow("nothing covers Saturday's day shift") << 6;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Wednesday's Prep is full") << 3 << Enough;
+    QTest::newRow("nothing covers Saturday's day shift")
+        << 6 << QStringLiteral("There is no work scheduled for this employee at this time.");
 }
 
 void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack()
 {
     QFETCH(int, to);
+    QFETCH(QString, message);
     Window w;
     w.show(GridState::Week, QStringLiteral("Ann"));
     const QStringList before = w.f.scheduled();
     const int monday = w.itemOf(1);
     QVERIFY(monday >= 0);
-    w.f.prompter.expect(Icon::Information, QString(), Enough);
+    w.f.prompter.expect(Icon::Information, QString(), message);
     w.drag(monday, to, QTime(10, 0));
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(w.f.scheduled(), before);
@@ -236,7 +240,10 @@ void TestMainWindowEditing::dragThenUndoAndRedo()
     w.drag(monday, 2, QTime(9, 0));
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
-    QCOMPARE(w.grid().item(monday).position, 2); // stays where it was dropped
+    // Drawn again on Tuesday, at its shift's times.
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
+    QCOMPARE(w.grid().item(w.itemOf(1)).start, QTime(8, 0));
+    QCOMPARE(w.grid().item(w.itemOf(1)).end, QTime(16, 0));
     QVERIFY(w.window->Undo1->isEnabled());
     QCOMPARE(w.window->Undo1->text(), QStringLiteral("&Undo Move Work Period"));
 
@@ -249,6 +256,28 @@ void TestMainWindowEditing::dragThenUndoAndRedo()
     QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
     QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
     QCOMPARE(w.f.cursor.depth, 0);
+}
+
+void TestMainWindowEditing::dragWithinItsOwnColumnSnapsBack()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Eve"));
+    const QStringList before = w.f.scheduled();
+    // Eve's Wednesday Prep, which fills Wednesday: dragged down three hours, and let go there.
+    const int wednesday = w.itemOf(3);
+    QVERIFY(wednesday >= 0);
+    QSignalSpy moved(&w.grid(), &TimeGrid::itemMoved);
+    w.drag(wednesday, 3, QTime(12, 0));
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(moved.first().at(4).toInt() != moved.first().at(1).toInt()); // other rows
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    const TimeGridItem back = w.grid().item(wednesday);
+    QCOMPARE(back.position, 3);
+    QCOMPARE(back.start, QTime(8, 0));
+    QCOMPARE(back.end, QTime(16, 0));
+    QCOMPARE(w.window->undoStack()->count(), 0);
+    QVERIFY(!w.window->moveInProgress());
 }
 
 void TestMainWindowEditing::sizingChangesNothing()
