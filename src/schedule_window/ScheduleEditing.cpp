@@ -274,7 +274,9 @@ Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<It
     tx.commit();
 
     outcome.written = true;
-    if (fill || view.layout.state == GridState::Month)
+    // An exception is drawn on each of its days and hides the work periods it takes the person
+    // off: only a work period's own item can simply go.
+    if (fill || !workPeriod || view.layout.state == GridState::Month)
         outcome.refill = Refill::Fill;
     else
         outcome.refill = Refill::RemoveItem;

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void dragWithinItsOwnColumnSnapsBack();
     void sizingChangesNothing();
     void deleteRemovesTheItemOnlyAndUndoBringsItBack();
+    void deleteExceptionRefills_data();
+    void deleteExceptionRefills();
     void createExceptionFromTheGrid();
     void editMenu();
 };
@@ -309,17 +311,13 @@ void TestMainWindowEditing::deleteRemovesTheItemOnlyAndUndoBringsItBack()
 {
     Window w;
     w.f.config->AutomaticallyFillVacancies = false;
-    w.show(GridState::Week, QStringLiteral("Bob"));
-    // Bob's Tuesday is an "N" item with ID 1, like Ann's Monday work period.
-    int off = -1;
-    for (int i = 0; i < w.grid().itemCount(); ++i)
-        if (w.grid().item(i).textLines.value(0) == QLatin1String("N"))
-            off = i;
-    QVERIFY(off >= 0);
-    QCOMPARE(w.grid().item(off).sourceId, 1);
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    const int monday = w.itemOf(1);
+    QVERIFY(monday >= 0);
     const int items = w.grid().itemCount();
+    const QStringList scheduled = w.f.scheduled();
     const QStringList exceptions = w.f.exceptions();
-    w.grid().setSelectedItem(off);
+    w.grid().setSelectedItem(monday);
     w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                             "Are you sure you want to delete this work period?", Prompter::Yes);
     QSignalSpy fills(w.window.get(), &TfrmMain::scheduleFilled);
@@ -327,12 +325,62 @@ void TestMainWindowEditing::deleteRemovesTheItemOnlyAndUndoBringsItBack()
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(fills.size(), 0); // only the item goes
     QCOMPARE(w.grid().itemCount(), items - 1);
-    QCOMPARE(w.f.exceptions(), exceptions.mid(1));
-    QVERIFY(w.f.scheduled().first().startsWith(QLatin1String("1|1|Ann|")));
+    QCOMPARE(w.itemOf(1), -1);
+    QCOMPARE(w.f.scheduled(), scheduled.mid(1));
+    QCOMPARE(w.f.exceptions(), exceptions);
 
     w.window->Undo1->trigger();
-    QCOMPARE(w.f.exceptions(), exceptions);
+    QCOMPARE(w.f.scheduled(), scheduled);
     QCOMPARE(w.grid().itemCount(), items);
+    QVERIFY(w.itemOf(1) >= 0);
+}
+
+void TestMainWindowEditing::deleteExceptionRefills_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("wednesday"); // the position of Eve's Wednesday
+    QTest::newRow("week view") << int(GridState::Week) << 3;
+    QTest::newRow("people-week view") << int(GridState::PeopleWeek) << 5 * 7 + 3;
+}
+
+void TestMainWindowEditing::deleteExceptionRefills()
+{
+    QFETCH(int, state);
+    QFETCH(int, wednesday);
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    // The week of 12 May: Eve's two weeks off (exception 2) from Monday 13 May are drawn on each
+    // day to Saturday, and hide her Wednesday Prep.
+    w.show(GridState(state), QStringLiteral("Eve"), QDate(2024, 5, 14));
+    auto daysOff = [&w]() {
+        QList<int> positions;
+        for (int i = 0; i < w.grid().itemCount(); ++i)
+            if (w.grid().item(i).textLines.value(0) == QLatin1String("N") &&
+                w.grid().item(i).sourceId == 2)
+                positions << w.grid().item(i).position;
+        return positions;
+    };
+    QCOMPARE(daysOff().size(), 6);
+    QCOMPARE(w.itemOf(3), -1);
+    int first = -1;
+    for (int i = 0; i < w.grid().itemCount() && first < 0; ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("N") &&
+            w.grid().item(i).sourceId == 2)
+            first = i;
+    w.grid().setSelectedItem(first);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.exceptions().size(), 2);
+    // All of the vacation has gone from the grid, and the Wednesday it hid is back.
+    QVERIFY(daysOff().isEmpty());
+    QVERIFY(w.itemOf(3) >= 0);
+    QCOMPARE(w.grid().item(w.itemOf(3)).position, wednesday);
+
+    w.window->Undo1->trigger();
+    QCOMPARE(daysOff().size(), 6);
+    QCOMPARE(w.itemOf(3), -1);
 }
 
 void TestMainWindowEditing::createExceptionFromTheGrid()

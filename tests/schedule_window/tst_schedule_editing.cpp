@@ -560,7 +560,7 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
         Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("N"), 1, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
-    QCOMPARE(out.refill, Refill::RemoveItem);
+    QCOMPARE(out.refill, Refill::Fill); // its other days go, the work it hid comes back
     QCOMPARE(f.scheduled(), scheduled);
     QCOMPARE(f.exceptions(), exceptions.mid(1));
     QCOMPARE(out.edit.changes.first().table, QStringLiteral("Exceptions"));
@@ -573,6 +573,29 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     QCOMPARE(out.refill, Refill::Fill);
     QCOMPARE(f.scheduled(), scheduled.mid(1));
     QCOMPARE(f.cursor.depth, 0);
+
+    // In the time grid a work period's item alone goes; an exception refills in every view.
+    const struct
+    {
+        GridState state;
+        Item item;
+        Refill refill;
+    } cases[] = {
+        {GridState::Week, workPeriod(2, Wed), Refill::RemoveItem},
+        {GridState::People, workPeriod(3, 4), Refill::RemoveItem},
+        {GridState::PeopleWeek, Item{QStringLiteral("N"), 2, 29}, Refill::Fill},
+        {GridState::Day, Item{QStringLiteral("E"), 3, 0}, Refill::Fill},
+    };
+    for (const auto &c : cases) {
+        f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                              "Are you sure you want to delete this work period?", Prompter::Yes);
+        out = Deleteworkperiod1Click(*f.dm, f.view(c.state), c.item);
+        QVERIFY_PROMPTS(f.prompter);
+        QVERIFY(out.written);
+        QCOMPARE(out.refill, c.refill);
+    }
+    QVERIFY(f.scheduled().isEmpty());
+    QVERIFY(f.exceptions().isEmpty());
 }
 
 void TestScheduleEditing::deleteRefusalsAndAnswerNo()
