@@ -36,7 +36,6 @@
 
 using ViewLogic::GridState;
 
-
 namespace {
 
 // The off-duty colour of non-working exceptions: the default item's.
@@ -552,7 +551,10 @@ void TfrmMain::cboPersonSelectionChange()
         return; // the same choice reported twice (list pick, then editing finished)
     // An empty box is everybody, which every view knows how to show.
     if (!text.isEmpty()) {
-        const int index = cboPerson->findText(text, Qt::MatchFixedString);
+        // The exact ID first: IDs that differ only in letter case are different people.
+        int index = cboPerson->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0)
+            index = cboPerson->findText(text, Qt::MatchFixedString);
         if (index < 0) {
             m_prompter->information(QStringLiteral(
                 "That person is not listed.  Contact your admin to add new people."));

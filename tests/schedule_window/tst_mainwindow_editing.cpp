@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void deleteExceptionRefills_data();
     void deleteExceptionRefills();
     void createExceptionFromTheGrid();
+    void personIdsDifferingInCase();
     void editMenu();
 };
 
@@ -409,6 +411,57 @@ void TestMainWindowEditing::createExceptionFromTheGrid()
     w.window->Undo1->trigger();
     QCOMPARE(w.f.exceptions().size(), 3);
     QVERIFY(w.itemOf(3) >= 0);
+}
+
+void TestMainWindowEditing::personIdsDifferingInCase()
+{
+    // "ANN" is another account than "Ann": she works Prep on Tuesday, Ann on Monday.
+    Window w;
+    w.f.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, MaximumHours) VALUES ('ANN', 40)"));
+    w.f.exec(QStringLiteral("INSERT INTO EmployeesAvailable (EmployeeID) VALUES ('ANN')"));
+    w.f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                            "(1, 'ANN', 3)"));
+    w.window->ReloadPersonList();
+    QCOMPARE(w.window->cboPerson->findText(QStringLiteral("ANN"), Qt::MatchCaseSensitive), 0);
+    w.show(GridState::Week, QString());
+    QLineEdit *edit = w.window->cboPerson->lineEdit();
+    auto type = [&](const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Escape); // the completer's list, if it opened
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    // Typed exactly, Ann is the one shown; typed in neither spelling, the first listed.
+    type(QStringLiteral("Ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("Ann"));
+    QVERIFY(w.itemOf(1) >= 0);
+    QCOMPARE(w.itemOf(4), -1);
+    type(QStringLiteral("ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("ANN"));
+    QVERIFY(w.itemOf(4) >= 0);
+    QCOMPARE(w.itemOf(1), -1);
+    type(QStringLiteral("Ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("Ann"));
+    QVERIFY_PROMPTS(w.f.prompter);
+
+    // The exception dialog of Ann's Monday, confirmed with Return in its person box: for Ann.
+    w.grid().setSelectedItem(w.itemOf(1));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QLineEdit *person = dialog->cboPerson->lineEdit();
+        QCOMPARE(person->text(), QStringLiteral("Ann"));
+        person->setFocus();
+        QTest::keyClick(person, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.window->Createexceptioninworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.exceptions().size(), 4);
+    QVERIFY(w.f.exceptions().last().startsWith(QLatin1String("4|Ann|1|2024-05-06|")));
 }
 
 void TestMainWindowEditing::editMenu()

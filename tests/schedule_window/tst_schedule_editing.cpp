@@ -83,6 +83,8 @@ private Q_SLOTS:
     void exceptionOkRefusals();
     void exceptionStoredApprovedForAdministrators();
     void managersExceptionIsARequest();
+    void exceptionForTheExactPerson_data();
+    void exceptionForTheExactPerson();
     void exceptionFailureStoresNothing();
 
     void undoAndRedoEveryEdit_data();
@@ -944,6 +946,49 @@ void TestScheduleEditing::managersExceptionIsARequest()
                                    people(), {QStringLiteral("1")})
             .stored);
     QCOMPARE(f.messages().size(), 1);
+}
+
+void TestScheduleEditing::exceptionForTheExactPerson_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("manager");
+    QTest::newRow("Ann, listed after ANN") << "Ann"
+                                           << "Ann"
+                                           << "Mia";
+    QTest::newRow("ANN") << "ANN"
+                         << "ANN"
+                         << "Bob";
+    QTest::newRow("neither exactly: the first listed") << "ann"
+                                                       << "ANN"
+                                                       << "Bob";
+}
+
+void TestScheduleEditing::exceptionForTheExactPerson()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, person);
+    QFETCH(QString, manager);
+
+    // "ANN" is another account than "Ann", with another manager; both work Prep on Monday.
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, MaximumHours, Manager) VALUES "
+                          "('ANN', 40, 'Bob')"));
+    f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                          "(1, 'ANN', 2)"));
+    f.config->CurrentLoginID = QStringLiteral("Cid");
+    f.config->CurrentLevel = QLatin1Char('U');
+    const QStringList listed = QStringList{QStringLiteral("ANN")} + people(); // in key order
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm, {typed, QStringLiteral("1"), Today, Today, QString(), QString(), false}, listed,
+        {QStringLiteral("1")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(result.stored);
+    QVERIFY(f.exceptions().last().startsWith(QStringLiteral("4|%1|1|").arg(person)));
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("%1: Cid has requested time off for %2 from  06/05/2024 to "
+                                        "06/05/2024")
+                             .arg(manager, person)});
 }
 
 void TestScheduleEditing::exceptionFailureStoresNothing()
