@@ -7,6 +7,7 @@
 #include "common/ui/MessageBoxPrompter.h"
 #include "data/fDM.h"
 #include "schedule_window/ScheduleFill.h"
+#include "schedule_window/ScheduleUndo.h"
 #include "schedule_window/grid/GridTheme.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
@@ -189,8 +190,11 @@ void TfrmMain::setDataModule(TDM *dm)
         m_dm->reloadPersonList = nullptr;
         m_dm->startSession = nullptr;
     }
-    if (m_dm != dm)
+    if (m_dm != dm) {
         m_undoStack->clear(); // its edits were made in another data module's tables
+        if (m_dm)
+            QObject::disconnect(m_dm, nullptr, m_undoStack, nullptr);
+    }
     m_dm = dm;
     Planner1->setClock(dm ? &dm->clock() : nullptr);
     PlannerMonthView1->setClock(dm ? &dm->clock() : nullptr);
@@ -201,6 +205,7 @@ void TfrmMain::setDataModule(TDM *dm)
     lblDay->setText(DayName(DayOfWeek(today())));
     dm->reloadPersonList = [this]() { ReloadPersonList(); };
     dm->startSession = [this]() { StartSession(); };
+    clearOnScheduleRewrite(*m_undoStack, *dm);
 }
 
 TDM *TfrmMain::dataModule() const

@@ -9,6 +9,7 @@
 #include "schedule_window/fMain.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
+#include "scheduling/ShiftRotation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void dragIntoFullOrUncoveredSlotGoesBack_data();
     void dragIntoFullOrUncoveredSlotGoesBack();
     void dragThenUndoAndRedo();
+    void unrecordedWritesEmptyTheUndoStack();
     void dragWithinItsOwnColumnSnapsBack();
     void sizingChangesNothing();
     void deleteRemovesTheItemOnlyAndUndoBringsItBack();
@@ -260,6 +262,48 @@ void TestMainWindowEditing::dragThenUndoAndRedo()
     QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
     QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
     QCOMPARE(w.f.cursor.depth, 0);
+}
+
+void TestMainWindowEditing::unrecordedWritesEmptyTheUndoStack()
+{
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    w.show(GridState::Week, QStringLiteral("Bob"));
+    // Bob's Wednesday deleted: Edit > Undo would bring it back.
+    w.grid().setSelectedItem(w.itemOf(2));
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY(w.window->Undo1->isEnabled());
+
+    // "Assign Employees to Schedule", keeping the schedule, may place him there again: the edits
+    // before it are no longer offered.
+    w.f.prompter
+        .expect(Icon::Question, "Confirmation", QStringLiteral("Delete existing schedule?"),
+                Prompter::No)
+        .expect(Icon::Information, QString(),
+                QStringLiteral("Scheduling is complete. Please check the schedule and make any "
+                               "adjustments manually."));
+    w.window->AssignEmployeesToSchedule1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QVERIFY(!w.window->Undo1->isEnabled());
+    QVERIFY(!w.window->Redo1->isEnabled());
+    QCOMPARE(w.window->undoStack()->count(), 0);
+
+    // The same after a rotation tick of the data module, with one of Bob's new periods deleted.
+    int placed = -1;
+    for (int i = 0; i < w.grid().itemCount() && placed < 0; ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("S"))
+            placed = i;
+    QVERIFY(placed >= 0);
+    w.grid().setSelectedItem(placed);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.window->undoStack()->count(), 1);
+    QVERIFY(RotateShiftSchedules(*w.f.dm));
+    QCOMPARE(w.window->undoStack()->count(), 0);
 }
 
 void TestMainWindowEditing::dragWithinItsOwnColumnSnapsBack()

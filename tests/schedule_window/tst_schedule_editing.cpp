@@ -90,6 +90,8 @@ private Q_SLOTS:
     void undoAndRedoEveryEdit_data();
     void undoAndRedoEveryEdit();
     void undoRefusesWhenTheRowsChangedSince();
+    void undoNeverMakesASecondPlacement_data();
+    void undoNeverMakesASecondPlacement();
 };
 
 // --- Add to schedule ---------------------------------------------------------------------------
@@ -1128,6 +1130,68 @@ void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
     QCOMPARE(EditRecords::redo(*f.dm, add), EditRecords::Applied::Changed);
     QCOMPARE(f.scheduled(), taken);
     QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestScheduleEditing::undoNeverMakesASecondPlacement_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("backwards"); // undo; else undo, the clash, then redo
+    QTest::addColumn<QString>("clash");  // what someone else writes after the edit
+
+    // Bob's Wednesday Prep deleted, and placed again by someone else (the assign command, say).
+    QTest::newRow("undo a delete") << "delete" << true
+                                   << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, "
+                                      "Day) VALUES (1, 'Bob', 4)";
+    // Ann's Monday moved to Tuesday, and Ann placed on Monday's Prep again.
+    QTest::newRow("undo a move") << "move" << true
+                                 << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) "
+                                    "VALUES (1, 'Ann', 2)";
+    // Eve added to Monday's Prep, taken back, and placed there by someone else.
+    QTest::newRow("redo an add") << "add" << false
+                                 << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) "
+                                    "VALUES (1, 'Eve', 2)";
+    // Eve's vacation deleted, and a day off inside it entered again.
+    QTest::newRow("undo an exception's delete")
+        << "delete-exception" << true
+        << "INSERT INTO Exceptions (EmployeeID, ScheduleID, DateFrom, DateTo, Working, Approved) "
+           "VALUES ('Eve', 1, '2024-05-22', '2024-05-22', 0, 1)";
+}
+
+void TestScheduleEditing::undoNeverMakesASecondPlacement()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, backwards);
+    QFETCH(QString, clash);
+
+    Fixture f;
+    EditRecord record;
+    if (edit == QLatin1String("add")) {
+        record = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                              cell(Mon, Eight), false)
+                     .edit;
+    } else if (edit == QLatin1String("move")) {
+        record = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                                  {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue})
+                     .edit;
+    } else {
+        f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                              "Are you sure you want to delete this work period?", Prompter::Yes);
+        const Item item = edit == QLatin1String("delete") ? workPeriod(2, Wed)
+                                                          : Item{QStringLiteral("N"), 2, Mon};
+        record = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), item).edit;
+    }
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!record.isEmpty());
+    if (!backwards)
+        QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Done);
+    f.exec(clash);
+    const QStringList scheduled = f.scheduled();
+    const QStringList exceptions = f.exceptions();
+    QCOMPARE(backwards ? EditRecords::undo(*f.dm, record) : EditRecords::redo(*f.dm, record),
+             EditRecords::Applied::Changed);
+    QCOMPARE(f.scheduled(), scheduled);
+    QCOMPARE(f.exceptions(), exceptions);
+    QVERIFY(!f.dm->DB.inTransaction());
 }
 
 QTEST_GUILESS_MAIN(TestScheduleEditing)
