@@ -217,6 +217,12 @@ bool TDM::BackupData(bool silent)
     return r.ok;
 }
 
+void TDM::noteScheduleRewritten()
+{
+    ++m_scheduleRewrites;
+    Q_EMIT scheduleRewritten();
+}
+
 // --- Edit conflicts ---
 
 DataSet::EditAction TDM::tblCategoriesEditError(DataSet &dataSet, const EngineError &error)

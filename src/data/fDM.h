@@ -65,6 +65,13 @@ public:
     bool BackupData(bool silent);
     QString lastBackupPath() const { return m_lastBackup; }
 
+    // A write to the schedule (weekly template, exceptions, schedules) that no undo stack
+    // records (the assign command, a rotation tick, the Data Manager's edits) reports itself here:
+    // edits recorded before it can no longer be taken back safely. The count goes up by one and
+    // scheduleRewritten() is emitted; undo stacks drop their older edits.
+    void noteScheduleRewritten();
+    quint64 scheduleRewrites() const { return m_scheduleRewrites; }
+
     TConfig &config() const { return m_config; }
     Prompter &prompter() const { return *m_ports.prompter; }
     Clock &clock() const { return *m_ports.clock; }
@@ -96,6 +103,9 @@ public:
     static const QString ReportsSql;
     static const QString EmployeeListSql;
 
+Q_SIGNALS:
+    void scheduleRewritten(); // see noteScheduleRewritten()
+
 private:
     void installHandlers();
     // The edit-error answer shared by every table.
@@ -121,4 +131,5 @@ private:
     Ports m_ports;
     QString m_lastBackup;
     bool m_created = false;
+    quint64 m_scheduleRewrites = 0;
 };

@@ -6,6 +6,9 @@
 #include "data/Table.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
+#include "scheduling/DataFns.h"
+
+#include <QMap>
 
 namespace EditRecords {
 
@@ -70,6 +73,43 @@ void writeRow(Table &table, qint64 id, const std::optional<QVariantList> &curren
     table.post();
 }
 
+// Whether writing `values` would give a second row for what another row already holds: the same
+// schedule, person and day in the weekly template, or days of the same person and schedule in the
+// exceptions. The rows of the edit itself (`own`) are left out: the replay writes them.
+bool clashes(TDM &dm, Table &table, const QString &tableName, const QVariantList &values,
+             const QList<qint64> &own)
+{
+    auto field = [&](const char *name) {
+        return values.value(table.fieldIndex(QLatin1String(name)));
+    };
+    QString sql;
+    QVariantList bound;
+    if (tableName.compare(QStringLiteral("ScheduledEmployees"), Qt::CaseInsensitive) == 0) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE ScheduleID = ? AND "
+                             "EmployeeID = ? AND Day = ?");
+        bound << field("ScheduleID") << field("EmployeeID") << field("Day");
+    } else {
+        sql = QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE EmployeeID = ? AND "
+                             "ScheduleID = ? AND DateTo >= ? AND DateFrom <= ?");
+        bound << field("EmployeeID") << field("ScheduleID")
+              << SqlDateText(field("DateFrom").toDate()) << SqlDateText(field("DateTo").toDate());
+    }
+    QStringList marks;
+    for (qint64 id : own) {
+        marks << QStringLiteral("?");
+        bound << id;
+    }
+    sql += QStringLiteral(" AND ID NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    Query q(dm.DB);
+    q.setSql(sql);
+    for (int i = 0; i < bound.size(); ++i)
+        q.bindValue(i, bound.at(i));
+    q.open();
+    const bool any = q.recordCount() > 0 && q.valueAt(0, 0).toLongLong() > 0;
+    q.close();
+    return any;
+}
+
 Applied replay(TDM &dm, const EditRecord &record, bool backwards)
 {
     try {
@@ -78,10 +118,20 @@ Applied replay(TDM &dm, const EditRecord &record, bool backwards)
             openedTable(dm, c.table);
 
         Transaction tx(dm.DB);
-        // Check every row before writing any, so a refusal leaves nothing half done.
+        // Check every row before writing any, so a refusal leaves nothing half done. Besides its
+        // own rows being as the edit left them, no other row may hold what a row written back
+        // would hold: a placement deleted by the edit and made again since by someone else must
+        // not come back as a second one.
+        QMap<QString, QList<qint64>> own;
+        for (const RowChange &c : record.changes)
+            own[c.table.toLower()] << c.id;
         for (const RowChange &c : record.changes) {
+            Table &table = openedTable(dm, c.table);
             const auto &expected = backwards ? c.after : c.before;
-            if (readRow(openedTable(dm, c.table), c.id) != expected)
+            const auto &target = backwards ? c.before : c.after;
+            if (readRow(table, c.id) != expected)
+                return Applied::Changed;
+            if (target && clashes(dm, table, c.table, *target, own.value(c.table.toLower())))
                 return Applied::Changed;
         }
         const int n = int(record.changes.size());

@@ -52,6 +52,8 @@ enum class Applied {
 // Puts the rows back as they were before the edit (undo) or after it (redo), in one transaction.
 // Refuses, writing nothing, when a row is no longer as the edit left it: another window or
 // another copy of the program changed it since, and taking the edit back would overwrite that.
+// Refuses too when another row now holds what a row would be put back as (the same schedule,
+// person and day; an exception of the same person and schedule over any of the same days).
 // IDs are kept: a deleted row comes back under its own ID.
 Applied undo(TDM &dm, const EditRecord &record);
 Applied redo(TDM &dm, const EditRecord &record);

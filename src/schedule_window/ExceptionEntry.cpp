@@ -57,14 +57,9 @@ Result OKBtnClick(TDM &dm, const Input &input, const QStringList &people,
     Prompter &prompter = dm.prompter();
     Result result;
 
-    // 1. A known person.
-    QString person;
-    for (const QString &item : people) {
-        if (item.compare(input.person, Qt::CaseInsensitive) == 0) {
-            person = item;
-            break;
-        }
-    }
+    // 1. A known person: the one typed exactly, else one typed in other letter case.
+    const int index = IndexOfEmployeeId(people, input.person);
+    const QString person = index >= 0 ? people.at(index) : QString();
     if (person.isEmpty()) {
         prompter.information(input.person + QStringLiteral(" is not a valid employee."));
         return result;

@@ -143,6 +143,27 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
     if (!isWorkPeriod(move.kindMarker))
         return putBack(move.fromBegin, move.fromEnd);
 
+    // The schedule the work period is on now; -1 when its row cannot be read.
+    int ownSchedule = -1;
+    if (move.sourceId != 0) {
+        if (Table *table = opened(dm, dm.tblScheduledEmployees)) {
+            if (const auto row = EditRecords::readRow(*table, move.sourceId)) {
+                const QVariant id = row->value(table->fieldIndex(QStringLiteral("ScheduleID")));
+                ownSchedule = id.isNull() ? -1 : id.toInt();
+            }
+        }
+    }
+
+    // Dragged up or down in its own column: the same person and day, so nothing moves. The item
+    // goes back to its shift's times, whatever rows it was let go on.
+    if (move.toPos == move.fromPos) {
+        QTime start = move.fromBegin;
+        QTime end = move.fromEnd;
+        if (ownSchedule != -1)
+            GetScheduleTimes(dm, ownSchedule, start, end);
+        return putBack(start, end);
+    }
+
     // The target's person and day; the times are the item's own.
     const auto target = ViewLogic::resolveCell(view.layout, view.selectedPerson, move.toPos,
                                                move.fromBegin, move.fromEnd);
@@ -150,16 +171,25 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
         return putBack(move.fromBegin, move.fromEnd);
     QTime start = move.fromBegin;
     QTime end = move.fromEnd;
-    const int schedule = FindCoveringSchedule(dm, target->dayName, target->person, start, end);
+    // The row takes the schedule that covers its times for the target person and day (its own
+    // where that runs on the day), and the checks are made against that schedule. The row itself
+    // does not count against the target: its hours and its place in a head count go with it.
+    const int schedule =
+        FindCoveringSchedule(dm, target->dayName, target->person, start, end, ownSchedule);
 
     QString refusal;
-    if (!IsAvailable(dm, target->person, target->dayName, start, end))
+    if (schedule == -1)
+        refusal = QStringLiteral("There is no work scheduled for this employee at this time.");
+    else if (IsAlreadyScheduled(dm, target->person, schedule, target->dayNumber, target->date))
+        refusal = timeConflictText();
+    else if (!IsAvailable(dm, target->person, target->dayName, start, end))
         refusal = QStringLiteral("Person is not available to work at this time.");
     else if (WouldExceedMaximumHours(
                  dm, target->person,
-                 PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end))))
+                 PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end)),
+                 move.sourceId))
         refusal = QStringLiteral("Person is working too many hours already to work at this time.");
-    else if (IsScheduleFull(dm, schedule, target->dayNumber))
+    else if (IsScheduleFull(dm, schedule, target->dayNumber, move.sourceId))
         refusal = QStringLiteral("There are enough people already working at this time.");
     if (!refusal.isEmpty())
         dm.prompter().information(refusal);
@@ -182,6 +212,7 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
     try {
         const QVariantList before = currentValues(*table);
         Transaction tx(dm.DB);
+        table->setValue(QStringLiteral("ScheduleID"), schedule);
         table->setValue(QStringLiteral("EmployeeID"), target->person);
         table->setValue(QStringLiteral("Day"), target->dayNumber);
         table->post();
@@ -195,6 +226,8 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
         throw;
     }
     outcome.written = true;
+    // Drawn afresh: the row may now be on another schedule, with other times and colour.
+    outcome.refill = Refill::Fill;
     return outcome;
 }
 
@@ -241,7 +274,9 @@ Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<It
     tx.commit();
 
     outcome.written = true;
-    if (fill || view.layout.state == GridState::Month)
+    // An exception is drawn on each of its days and hides the work periods it takes the person
+    // off: only a work period's own item can simply go.
+    if (fill || !workPeriod || view.layout.state == GridState::Month)
         outcome.refill = Refill::Fill;
     else
         outcome.refill = Refill::RemoveItem;

@@ -92,8 +92,11 @@ struct Outcome
 // "&Add to schedule" on the remembered cell. Nothing while an item is being dragged.
 Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInProgress);
 
-// The drop of a dragged item. Exceptions always go back; a work period goes back when the
-// target person may not work there.
+// The drop of a dragged item. Exceptions always go back, and so does a work period dropped in its
+// own column (the same person and day), to its shift's times, writing nothing. Otherwise the work
+// period takes the schedule that covers its times for the target person and day (its own where
+// that runs then) and goes back when no schedule covers them or the target person may not work
+// there; its own hours and its own place in a head count do not count against the move.
 Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move);
 
 // "&Delete work period/exception" on the selected item (none: nullopt). The item's ID is looked

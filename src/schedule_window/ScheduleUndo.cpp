@@ -8,7 +8,8 @@
 #include <QUndoStack>
 
 ScheduleEditCommand::ScheduleEditCommand(TDM &dm, EditRecord record, std::function<void()> refill)
-    : QUndoCommand(record.text), m_dm(&dm), m_record(std::move(record)), m_refill(std::move(refill))
+    : QUndoCommand(record.text), m_dm(&dm), m_rewrites(dm.scheduleRewrites()),
+      m_record(std::move(record)), m_refill(std::move(refill))
 {
 }
 
@@ -34,12 +35,17 @@ void ScheduleEditCommand::replay(bool backwards)
         return;
     }
     TDM &dm = *m_dm;
-    EditRecords::Applied applied = EditRecords::Applied::Abandoned;
-    try {
-        WaitCursorGuard wait(dm.cursor());
-        applied = backwards ? EditRecords::undo(dm, m_record) : EditRecords::redo(dm, m_record);
-    } catch (const EngineError &e) {
-        dm.prompter().error(e.message());
+    // Rows written since without a record (the assign command, say) may stand where this edit
+    // would put its own: the rows it checks cannot show that.
+    EditRecords::Applied applied = EditRecords::Applied::Changed;
+    if (dm.scheduleRewrites() == m_rewrites) {
+        applied = EditRecords::Applied::Abandoned;
+        try {
+            WaitCursorGuard wait(dm.cursor());
+            applied = backwards ? EditRecords::undo(dm, m_record) : EditRecords::redo(dm, m_record);
+        } catch (const EngineError &e) {
+            dm.prompter().error(e.message());
+        }
     }
     if (applied == EditRecords::Applied::Changed)
         dm.prompter().information(EditRecords::conflictMessage());
@@ -57,4 +63,10 @@ void pushScheduleEdit(QUndoStack &stack, TDM &dm, const EditRecord &record,
     if (record.isEmpty())
         return;
     stack.push(new ScheduleEditCommand(dm, record, refill));
+}
+
+void clearOnScheduleRewrite(QUndoStack &stack, TDM &dm)
+{
+    QObject::connect(&dm, &TDM::scheduleRewritten, &stack, &QUndoStack::clear,
+                     Qt::UniqueConnection);
 }

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "data/Query.h"
 #include "data/fDM.h"
+#include "schedule_window/ComboMatch.h"
 #include "settings/Accounts.h"
 
 #include <QCheckBox>
@@ -45,6 +46,7 @@ QComboBox *completingCombo(QWidget *parent, const QString &name)
     auto *combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(true);
+    PreferExactItem(combo);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
     combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);

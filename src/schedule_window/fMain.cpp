@@ -7,6 +7,7 @@
 #include "common/ui/MessageBoxPrompter.h"
 #include "data/fDM.h"
 #include "schedule_window/ScheduleFill.h"
+#include "schedule_window/ScheduleUndo.h"
 #include "schedule_window/grid/GridTheme.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 
 using ViewLogic::GridState;
-
 
 namespace {
 
@@ -191,8 +191,11 @@ void TfrmMain::setDataModule(TDM *dm)
         m_dm->reloadPersonList = nullptr;
         m_dm->startSession = nullptr;
     }
-    if (m_dm != dm)
+    if (m_dm != dm) {
         m_undoStack->clear(); // its edits were made in another data module's tables
+        if (m_dm)
+            QObject::disconnect(m_dm, nullptr, m_undoStack, nullptr);
+    }
     m_dm = dm;
     Planner1->setClock(dm ? &dm->clock() : nullptr);
     PlannerMonthView1->setClock(dm ? &dm->clock() : nullptr);
@@ -203,6 +206,7 @@ void TfrmMain::setDataModule(TDM *dm)
     lblDay->setText(DayName(DayOfWeek(today())));
     dm->reloadPersonList = [this]() { ReloadPersonList(); };
     dm->startSession = [this]() { StartSession(); };
+    clearOnScheduleRewrite(*m_undoStack, *dm);
 }
 
 TDM *TfrmMain::dataModule() const
@@ -580,7 +584,10 @@ void TfrmMain::cboPersonSelectionChange()
         return; // the same choice reported twice (list pick, then editing finished)
     // An empty box is everybody, which every view knows how to show.
     if (!text.isEmpty()) {
-        const int index = cboPerson->findText(text, Qt::MatchFixedString);
+        // The exact ID first: IDs that differ only in letter case are different people.
+        int index = cboPerson->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0)
+            index = cboPerson->findText(text, Qt::MatchFixedString);
         if (index < 0) {
             m_prompter->information(QStringLiteral(
                 "That person is not listed.  Contact your admin to add new people."));

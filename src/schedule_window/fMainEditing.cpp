@@ -177,13 +177,11 @@ void TfrmMain::Planner1ItemMove(int item, int fromBegin, int fromEnd, int fromPo
     const ScheduleEditing::Outcome outcome =
         ScheduleEditing::Planner1ItemMove(*m_dm, editingView(*this), move);
     // The grid leaves a dragged item where it came from until it is told otherwise.
-    if (item < Planner1->itemCount()) {
-        if (outcome.putBack)
-            Planner1->setItemPlace(item, outcome.backStart, outcome.backEnd, outcome.backPosition);
-        else if (outcome.written)
-            Planner1->setItemRows(item, toBegin, toEnd, toPos); // until the next fill
-    }
+    if (outcome.putBack && item < Planner1->itemCount())
+        Planner1->setItemPlace(item, outcome.backStart, outcome.backEnd, outcome.backPosition);
     pushScheduleEdit(*m_undoStack, *m_dm, outcome.edit, [this]() { FillSchedule(); });
+    if (outcome.refill == ScheduleEditing::Refill::Fill)
+        FillSchedule();
 }
 
 void TfrmMain::Planner1ItemSize(int item, int position, int fromBegin, int fromEnd, int, int)

@@ -1,6 +1,7 @@
 // The schedule window's menus, tool bar, person and date bar, and the grids' pop-up menus.
 #include "schedule_window/fMain.h"
 
+#include "schedule_window/ComboMatch.h"
 #include "schedule_window/ToolIcons.h"
 
 #include <QAction>
@@ -221,6 +222,7 @@ void TfrmMain::createNavigationBar()
     cboPerson = new QComboBox(bar);
     cboPerson->setObjectName(QStringLiteral("cboPerson"));
     cboPerson->setEditable(true);
+    PreferExactItem(cboPerson);
     cboPerson->setInsertPolicy(QComboBox::NoInsert);
     cboPerson->setMinimumContentsLength(16);
     cboPerson->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -132,7 +132,7 @@ int AutoSchedule(TDM &dm, bool deleteExisting, bool useMaximum)
 
 int AssignEmployees(TDM &dm, bool deleteExisting)
 {
-    return inTransaction(dm, [&]() {
+    const int count = inTransaction(dm, [&]() {
         if (deleteExisting)
             clearTemplate(dm);
         AutoScheduleCore::Snapshot snapshot = loadSnapshot(dm);
@@ -141,6 +141,10 @@ int AssignEmployees(TDM &dm, bool deleteExisting)
         insertAssignments(dm, added);
         return int(added.size());
     });
+    // No undo stack records the command's rows.
+    if (deleteExisting || count > 0)
+        dm.noteScheduleRewritten();
+    return count;
 }
 
 bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refreshDisplay)

@@ -13,7 +13,8 @@ class TDM;
 int AutoSchedule(TDM &dm, bool deleteExisting, bool useMaximum);
 
 // Both passes of the assign command (minimum, then maximum) in one transaction: a failure leaves
-// the template exactly as it was. Returns the number of rows added.
+// the template exactly as it was. Returns the number of rows added. A change is reported to the
+// data module (noteScheduleRewritten), since no undo stack records it.
 int AssignEmployees(TDM &dm, bool deleteExisting);
 
 // The "Assign Employees to Schedule" command: asks whether to delete the existing schedule, runs

@@ -369,6 +369,18 @@ bool IsBlank(const QString &text)
     return true;
 }
 
+int IndexOfEmployeeId(const QStringList &ids, const QString &text)
+{
+    const int exact = int(ids.indexOf(text));
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (ids.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 QString WordAt(const QString &text, int start)
 {
     if (start < 1)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // Small pure helpers shared by the scheduling engine and the windows: weekday numbers and day
@@ -109,6 +110,11 @@ QString TrimBlanks(const QString &text);
 
 // Every character is a blank (true for the empty text).
 bool IsBlank(const QString &text);
+
+// The position in `ids` of the employee ID typed as `text`: the exact one, or when there is none
+// the first that differs only in letter case ("ann" for "Ann"); -1 when none matches. IDs that
+// differ only in case are different people, so an exact match always wins.
+int IndexOfEmployeeId(const QStringList &ids, const QString &text);
 
 // The word at the 1-based start position: empty when start is at or past the last character;
 // otherwise blanks from start are skipped and characters up to the next blank are taken.

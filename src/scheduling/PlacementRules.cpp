@@ -76,24 +76,37 @@ bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const
     return PlacementCore::isAvailable(rows, DayNumber(dayText), start, end);
 }
 
-int ScheduledHours(TDM &dm, const QString &employee)
+// The condition that leaves a row out of a count over ScheduledEmployees RV, with its value.
+static QString leavingOut(qint64 leaveOut, QVariantList &values)
 {
+    if (leaveOut == 0)
+        return QString();
+    values << leaveOut;
+    return QStringLiteral(" AND RV.ID <> ?");
+}
+
+int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
+{
+    QVariantList values{employee};
+    const QString without = leavingOut(leaveOut, values);
     Query &q = select(dm,
                       QStringLiteral("SELECT StartTime, EndTime FROM Shifts Sh, Schedules Sc, "
                                      "ScheduledEmployees RV WHERE Sc.Shift = Sh.Shift AND "
-                                     "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?"),
-                      {employee});
+                                     "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?") +
+                          without,
+                      values);
     qint64 total = 0;
     const int n = q.recordCount();
     for (int i = 0; i < n; ++i)
-        total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(q.valueAt(i, 0)), StorageText::timeOfValue(q.valueAt(i, 1)));
+        total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(q.valueAt(i, 0)),
+                                              StorageText::timeOfValue(q.valueAt(i, 1)));
     q.close();
     return PlacementCore::roundedHours(total);
 }
 
-bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours)
+bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut)
 {
-    const int b = ScheduledHours(dm, employee);
+    const int b = ScheduledHours(dm, employee, leaveOut);
     Query &q = select(dm, QStringLiteral("SELECT MaximumHours FROM Employees WHERE EmployeeID = ?"),
                       {employee});
     const int m = q.recordCount() > 0 ? q.asInteger(QStringLiteral("MaximumHours")) : 0;
@@ -101,14 +114,17 @@ bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours)
     return m < hours + b;
 }
 
-bool IsScheduleFull(TDM &dm, int schedule, int day)
+bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut)
 {
+    QVariantList values{schedule, day};
+    const QString without = leavingOut(leaveOut, values);
     Query &q = select(dm,
                       QStringLiteral("SELECT COUNT(RV.EmployeeID) AS NumPeople FROM Shifts Sh, "
                                      "Schedules Sc, ScheduledEmployees RV WHERE Sc.Shift = "
                                      "Sh.Shift AND Sc.ScheduleID = RV.ScheduleID AND "
-                                     "RV.ScheduleID = ? AND RV.Day = ?"),
-                      {schedule, day});
+                                     "RV.ScheduleID = ? AND RV.Day = ?") +
+                          without,
+                      values);
     const int n = q.recordCount() > 0 ? q.asInteger(QStringLiteral("NumPeople")) : 0;
     q.close();
     Query &s = select(dm, QStringLiteral("SELECT PeopleNeeded FROM Schedules WHERE ScheduleID = ?"),
@@ -119,8 +135,7 @@ bool IsScheduleFull(TDM &dm, int schedule, int day)
     return !exists || needed <= n;
 }
 
-bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
-                        const QDate &date)
+bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day, const QDate &date)
 {
     Query &q = select(dm,
                       QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ScheduleID = ? AND "
@@ -150,8 +165,8 @@ bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate
     return working;
 }
 
-int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee,
-                         QTime &slotStart, QTime &slotEnd)
+int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee, QTime &slotStart,
+                         QTime &slotEnd, int preferred)
 {
     QString sql = QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S JOIN "
                                  "Shifts Sh ON (S.Shift = Sh.Shift) WHERE 1 = 1");
@@ -169,8 +184,9 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
     Query &q = select(dm, sql, values);
     const qint64 s = msOf(slotStart), e = msOf(slotEnd);
     int found = -1;
+    QTime foundStart, foundEnd;
     const int n = q.recordCount();
-    for (int i = 0; i < n && found < 0; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QTime start = StorageText::timeOfValue(q.valueAt(i, 1));
         const QTime end = StorageText::timeOfValue(q.valueAt(i, 2));
         if (!start.isValid() || !end.isValid())
@@ -178,13 +194,22 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
         const qint64 st = msOf(start), en = msOf(end);
         // A shift past midnight covers the slots from its start to midnight.
         const bool covers = en < st ? st <= s : (st <= s && en >= e);
-        if (covers) {
-            found = q.valueAt(i, 0).toInt();
-            slotStart = start;
-            slotEnd = end;
+        if (!covers)
+            continue;
+        const int id = q.valueAt(i, 0).toInt();
+        if (found < 0 || id == preferred) {
+            found = id;
+            foundStart = start;
+            foundEnd = end;
         }
+        if (preferred < 0 || id == preferred)
+            break;
     }
     q.close();
+    if (found >= 0) {
+        slotStart = foundStart;
+        slotEnd = foundEnd;
+    }
     return found;
 }
 
@@ -205,8 +230,8 @@ bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
 
 static QString employeeField(TDM &dm, const QString &employee, const QString &field)
 {
-    Query &q = select(dm, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field),
-                      {employee});
+    Query &q = select(
+        dm, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field), {employee});
     const QString v = q.recordCount() > 0 ? q.asString(field) : QString();
     q.close();
     return v;
@@ -234,7 +259,8 @@ static int colorOf(TDM &dm, const QString &sql, const QString &key)
 
 int GetEmployeeColor(TDM &dm, const QString &employee)
 {
-    return colorOf(dm, QStringLiteral("SELECT Color FROM Employees WHERE EmployeeID = ?"), employee);
+    return colorOf(dm, QStringLiteral("SELECT Color FROM Employees WHERE EmployeeID = ?"),
+                   employee);
 }
 
 int GetCategoryColor(TDM &dm, const QString &category)
@@ -297,7 +323,8 @@ Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayTex
     }
     const int h = PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
     if (WouldExceedMaximumHours(dm, employee, h)) {
-        p.message = QStringLiteral("Person is working too many hours already to work at this time.");
+        p.message =
+            QStringLiteral("Person is working too many hours already to work at this time.");
         return p;
     }
     if (IsScheduleFull(dm, schedule, d)) {

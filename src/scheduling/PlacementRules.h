@@ -15,18 +15,20 @@ class TDM;
 
 bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const QTime &start,
                  const QTime &end);
-int ScheduledHours(TDM &dm, const QString &employee);
-bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours);
-bool IsScheduleFull(TDM &dm, int schedule, int day);
+// `leaveOut`, when not 0, is the ID of a ScheduledEmployees row that does not count: the row being
+// moved, whose own hours and place are about to change.
+int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut = 0);
+bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut = 0);
+bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut = 0);
 // Callers that have no date pass day 0 of the date scale (QDate(1899, 12, 30)).
-bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
-                        const QDate &date);
+bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day, const QDate &date);
 bool HasException(TDM &dm, const QString &employee, int schedule, bool working, const QDate &date);
 bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate &date);
 // The schedule whose shift covers the slot, -1 when none; on success the slot times become the
-// shift's times.
-int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee,
-                         QTime &slotStart, QTime &slotEnd);
+// shift's times. Of several, `preferred` when it is one of them (a moved work period keeps its
+// own schedule where that runs), else the lowest ScheduleID.
+int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee, QTime &slotStart,
+                         QTime &slotEnd, int preferred = -1);
 // The schedule's shift times; false (and the values left alone) when there is none.
 bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end);
 QString GetEmployeeCategory(TDM &dm, const QString &employee);

@@ -47,6 +47,7 @@ bool RotateShiftSchedules(TDM &dm)
     }
     q.close();
     tx.commit();
+    dm.noteScheduleRewritten(); // no undo stack records a rotation
     return true;
 }
 

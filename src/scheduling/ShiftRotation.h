@@ -10,6 +10,7 @@ class TDM;
 // The rotating shifts (Sequence 1..65535) in rotation order.
 QStringList ListRotatingShifts(TDM &dm);
 // One rotation step; true when any schedule moved. All moves are decided before any is written.
+// A change is reported to the data module (noteScheduleRewritten), since no undo stack records it.
 bool RotateShiftSchedules(TDM &dm);
 // The rotation timer's tick: rotates once when a period has passed and advances the rotation date
 // to the latest period boundary on or before today, saving the shared settings.

@@ -130,7 +130,8 @@ struct Fixture
     std::unique_ptr<TConfig> config;
     std::unique_ptr<TDM> dm;
 
-    Fixture()
+    // `seed`: the rows of another business to work on instead (the demo café, say).
+    explicit Fixture(const QList<SeedRow> &seed = business())
     {
         LocaleFormats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
         data = folder.makeDir(QStringLiteral("data"));
@@ -144,7 +145,7 @@ struct Fixture
         {
             Database db(data);
             db.connect();
-            SeedWriter::write(db, business());
+            SeedWriter::write(db, seed);
         }
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
         dm->DB.setFolder(data);

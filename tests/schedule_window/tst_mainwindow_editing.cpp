@@ -9,12 +9,14 @@
 #include "schedule_window/fMain.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
+#include "scheduling/ShiftRotation.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -116,9 +118,14 @@ private Q_SLOTS:
     void dragIntoFullOrUncoveredSlotGoesBack_data();
     void dragIntoFullOrUncoveredSlotGoesBack();
     void dragThenUndoAndRedo();
+    void unrecordedWritesEmptyTheUndoStack();
+    void dragWithinItsOwnColumnSnapsBack();
     void sizingChangesNothing();
     void deleteRemovesTheItemOnlyAndUndoBringsItBack();
+    void deleteExceptionRefills_data();
+    void deleteExceptionRefills();
     void createExceptionFromTheGrid();
+    void personIdsDifferingInCase();
     void editMenu();
 };
 
@@ -203,19 +210,22 @@ void TestMainWindowEditing::addDoesNothingWhileDragging()
 void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack_data()
 {
     QTest::addColumn<int>("to");
-    QTest::newRow("Wednesday's Prep is full") << 3;
-    QTest::newRow("nothing covers Saturday's day shift") << 6;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Wednesday's Prep is full") << 3 << Enough;
+    QTest::newRow("nothing covers Saturday's day shift")
+        << 6 << QStringLiteral("There is no work scheduled for this employee at this time.");
 }
 
 void TestMainWindowEditing::dragIntoFullOrUncoveredSlotGoesBack()
 {
     QFETCH(int, to);
+    QFETCH(QString, message);
     Window w;
     w.show(GridState::Week, QStringLiteral("Ann"));
     const QStringList before = w.f.scheduled();
     const int monday = w.itemOf(1);
     QVERIFY(monday >= 0);
-    w.f.prompter.expect(Icon::Information, QString(), Enough);
+    w.f.prompter.expect(Icon::Information, QString(), message);
     w.drag(monday, to, QTime(10, 0));
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(w.f.scheduled(), before);
@@ -236,7 +246,10 @@ void TestMainWindowEditing::dragThenUndoAndRedo()
     w.drag(monday, 2, QTime(9, 0));
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
-    QCOMPARE(w.grid().item(monday).position, 2); // stays where it was dropped
+    // Drawn again on Tuesday, at its shift's times.
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
+    QCOMPARE(w.grid().item(w.itemOf(1)).start, QTime(8, 0));
+    QCOMPARE(w.grid().item(w.itemOf(1)).end, QTime(16, 0));
     QVERIFY(w.window->Undo1->isEnabled());
     QCOMPARE(w.window->Undo1->text(), QStringLiteral("&Undo Move Work Period"));
 
@@ -249,6 +262,70 @@ void TestMainWindowEditing::dragThenUndoAndRedo()
     QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
     QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
     QCOMPARE(w.f.cursor.depth, 0);
+}
+
+void TestMainWindowEditing::unrecordedWritesEmptyTheUndoStack()
+{
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    w.show(GridState::Week, QStringLiteral("Bob"));
+    // Bob's Wednesday deleted: Edit > Undo would bring it back.
+    w.grid().setSelectedItem(w.itemOf(2));
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY(w.window->Undo1->isEnabled());
+
+    // "Assign Employees to Schedule", keeping the schedule, may place him there again: the edits
+    // before it are no longer offered.
+    w.f.prompter
+        .expect(Icon::Question, "Confirmation", QStringLiteral("Delete existing schedule?"),
+                Prompter::No)
+        .expect(Icon::Information, QString(),
+                QStringLiteral("Scheduling is complete. Please check the schedule and make any "
+                               "adjustments manually."));
+    w.window->AssignEmployeesToSchedule1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QVERIFY(!w.window->Undo1->isEnabled());
+    QVERIFY(!w.window->Redo1->isEnabled());
+    QCOMPARE(w.window->undoStack()->count(), 0);
+
+    // The same after a rotation tick of the data module, with one of Bob's new periods deleted.
+    int placed = -1;
+    for (int i = 0; i < w.grid().itemCount() && placed < 0; ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("S"))
+            placed = i;
+    QVERIFY(placed >= 0);
+    w.grid().setSelectedItem(placed);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.window->undoStack()->count(), 1);
+    QVERIFY(RotateShiftSchedules(*w.f.dm));
+    QCOMPARE(w.window->undoStack()->count(), 0);
+}
+
+void TestMainWindowEditing::dragWithinItsOwnColumnSnapsBack()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Eve"));
+    const QStringList before = w.f.scheduled();
+    // Eve's Wednesday Prep, which fills Wednesday: dragged down three hours, and let go there.
+    const int wednesday = w.itemOf(3);
+    QVERIFY(wednesday >= 0);
+    QSignalSpy moved(&w.grid(), &TimeGrid::itemMoved);
+    w.drag(wednesday, 3, QTime(12, 0));
+    QCOMPARE(moved.size(), 1);
+    QVERIFY(moved.first().at(4).toInt() != moved.first().at(1).toInt()); // other rows
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    const TimeGridItem back = w.grid().item(wednesday);
+    QCOMPARE(back.position, 3);
+    QCOMPARE(back.start, QTime(8, 0));
+    QCOMPARE(back.end, QTime(16, 0));
+    QCOMPARE(w.window->undoStack()->count(), 0);
+    QVERIFY(!w.window->moveInProgress());
 }
 
 void TestMainWindowEditing::sizingChangesNothing()
@@ -280,17 +357,13 @@ void TestMainWindowEditing::deleteRemovesTheItemOnlyAndUndoBringsItBack()
 {
     Window w;
     w.f.config->AutomaticallyFillVacancies = false;
-    w.show(GridState::Week, QStringLiteral("Bob"));
-    // Bob's Tuesday is an "N" item with ID 1, like Ann's Monday work period.
-    int off = -1;
-    for (int i = 0; i < w.grid().itemCount(); ++i)
-        if (w.grid().item(i).textLines.value(0) == QLatin1String("N"))
-            off = i;
-    QVERIFY(off >= 0);
-    QCOMPARE(w.grid().item(off).sourceId, 1);
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    const int monday = w.itemOf(1);
+    QVERIFY(monday >= 0);
     const int items = w.grid().itemCount();
+    const QStringList scheduled = w.f.scheduled();
     const QStringList exceptions = w.f.exceptions();
-    w.grid().setSelectedItem(off);
+    w.grid().setSelectedItem(monday);
     w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                             "Are you sure you want to delete this work period?", Prompter::Yes);
     QSignalSpy fills(w.window.get(), &TfrmMain::scheduleFilled);
@@ -298,12 +371,62 @@ void TestMainWindowEditing::deleteRemovesTheItemOnlyAndUndoBringsItBack()
     QVERIFY_PROMPTS(w.f.prompter);
     QCOMPARE(fills.size(), 0); // only the item goes
     QCOMPARE(w.grid().itemCount(), items - 1);
-    QCOMPARE(w.f.exceptions(), exceptions.mid(1));
-    QVERIFY(w.f.scheduled().first().startsWith(QLatin1String("1|1|Ann|")));
+    QCOMPARE(w.itemOf(1), -1);
+    QCOMPARE(w.f.scheduled(), scheduled.mid(1));
+    QCOMPARE(w.f.exceptions(), exceptions);
 
     w.window->Undo1->trigger();
-    QCOMPARE(w.f.exceptions(), exceptions);
+    QCOMPARE(w.f.scheduled(), scheduled);
     QCOMPARE(w.grid().itemCount(), items);
+    QVERIFY(w.itemOf(1) >= 0);
+}
+
+void TestMainWindowEditing::deleteExceptionRefills_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("wednesday"); // the position of Eve's Wednesday
+    QTest::newRow("week view") << int(GridState::Week) << 3;
+    QTest::newRow("people-week view") << int(GridState::PeopleWeek) << 5 * 7 + 3;
+}
+
+void TestMainWindowEditing::deleteExceptionRefills()
+{
+    QFETCH(int, state);
+    QFETCH(int, wednesday);
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    // The week of 12 May: Eve's two weeks off (exception 2) from Monday 13 May are drawn on each
+    // day to Saturday, and hide her Wednesday Prep.
+    w.show(GridState(state), QStringLiteral("Eve"), QDate(2024, 5, 14));
+    auto daysOff = [&w]() {
+        QList<int> positions;
+        for (int i = 0; i < w.grid().itemCount(); ++i)
+            if (w.grid().item(i).textLines.value(0) == QLatin1String("N") &&
+                w.grid().item(i).sourceId == 2)
+                positions << w.grid().item(i).position;
+        return positions;
+    };
+    QCOMPARE(daysOff().size(), 6);
+    QCOMPARE(w.itemOf(3), -1);
+    int first = -1;
+    for (int i = 0; i < w.grid().itemCount() && first < 0; ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("N") &&
+            w.grid().item(i).sourceId == 2)
+            first = i;
+    w.grid().setSelectedItem(first);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    w.window->Deleteworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.exceptions().size(), 2);
+    // All of the vacation has gone from the grid, and the Wednesday it hid is back.
+    QVERIFY(daysOff().isEmpty());
+    QVERIFY(w.itemOf(3) >= 0);
+    QCOMPARE(w.grid().item(w.itemOf(3)).position, wednesday);
+
+    w.window->Undo1->trigger();
+    QCOMPARE(daysOff().size(), 6);
+    QCOMPARE(w.itemOf(3), -1);
 }
 
 void TestMainWindowEditing::createExceptionFromTheGrid()
@@ -332,6 +455,57 @@ void TestMainWindowEditing::createExceptionFromTheGrid()
     w.window->Undo1->trigger();
     QCOMPARE(w.f.exceptions().size(), 3);
     QVERIFY(w.itemOf(3) >= 0);
+}
+
+void TestMainWindowEditing::personIdsDifferingInCase()
+{
+    // "ANN" is another account than "Ann": she works Prep on Tuesday, Ann on Monday.
+    Window w;
+    w.f.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, MaximumHours) VALUES ('ANN', 40)"));
+    w.f.exec(QStringLiteral("INSERT INTO EmployeesAvailable (EmployeeID) VALUES ('ANN')"));
+    w.f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                            "(1, 'ANN', 3)"));
+    w.window->ReloadPersonList();
+    QCOMPARE(w.window->cboPerson->findText(QStringLiteral("ANN"), Qt::MatchCaseSensitive), 0);
+    w.show(GridState::Week, QString());
+    QLineEdit *edit = w.window->cboPerson->lineEdit();
+    auto type = [&](const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Escape); // the completer's list, if it opened
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+
+    // Typed exactly, Ann is the one shown; typed in neither spelling, the first listed.
+    type(QStringLiteral("Ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("Ann"));
+    QVERIFY(w.itemOf(1) >= 0);
+    QCOMPARE(w.itemOf(4), -1);
+    type(QStringLiteral("ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("ANN"));
+    QVERIFY(w.itemOf(4) >= 0);
+    QCOMPARE(w.itemOf(1), -1);
+    type(QStringLiteral("Ann"));
+    QCOMPARE(w.window->selectedPerson(), QStringLiteral("Ann"));
+    QVERIFY_PROMPTS(w.f.prompter);
+
+    // The exception dialog of Ann's Monday, confirmed with Return in its person box: for Ann.
+    w.grid().setSelectedItem(w.itemOf(1));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmException *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QLineEdit *person = dialog->cboPerson->lineEdit();
+        QCOMPARE(person->text(), QStringLiteral("Ann"));
+        person->setFocus();
+        QTest::keyClick(person, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.window->Createexceptioninworkperiod1->trigger();
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.exceptions().size(), 4);
+    QVERIFY(w.f.exceptions().last().startsWith(QLatin1String("4|Ann|1|2024-05-06|")));
 }
 
 void TestMainWindowEditing::editMenu()

@@ -4,9 +4,13 @@
 
 #include "EditingFixture.h"
 
+#include "data/SeedData.h"
 #include "schedule_window/EditRecord.h"
 #include "schedule_window/ExceptionEntry.h"
 #include "schedule_window/ScheduleEditing.h"
+#include "scheduling/AutoSchedule.h"
+#include "scheduling/PlacementCore.h"
+#include "scheduling/PlacementRules.h"
 
 #include <QtTest>
 
@@ -53,7 +57,12 @@ private Q_SLOTS:
 
     void moveChecksAndPutsBack_data();
     void moveChecksAndPutsBack();
-    void moveWritesPersonAndDayOnly();
+    void moveWritesTheCoveringSchedule();
+    void moveLeavesTheMovedRowOutOfItsOwnCounts_data();
+    void moveLeavesTheMovedRowOutOfItsOwnCounts();
+    void moveInItsOwnColumnSnapsBack_data();
+    void moveInItsOwnColumnSnapsBack();
+    void demoEmployeesMoveTheirOwnShifts();
     void moveOfAVanishedRow();
 
     void deleteLooksInTheTableOfTheKind();
@@ -74,11 +83,15 @@ private Q_SLOTS:
     void exceptionOkRefusals();
     void exceptionStoredApprovedForAdministrators();
     void managersExceptionIsARequest();
+    void exceptionForTheExactPerson_data();
+    void exceptionForTheExactPerson();
     void exceptionFailureStoresNothing();
 
     void undoAndRedoEveryEdit_data();
     void undoAndRedoEveryEdit();
     void undoRefusesWhenTheRowsChangedSince();
+    void undoNeverMakesASecondPlacement_data();
+    void undoNeverMakesASecondPlacement();
 };
 
 // --- Add to schedule ---------------------------------------------------------------------------
@@ -195,6 +208,8 @@ void TestScheduleEditing::addDoesNothingOffTheColumnsOrWhileDragging()
 void TestScheduleEditing::moveChecksAndPutsBack_data()
 {
     QTest::addColumn<int>("state");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("person");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("fromPos");
@@ -203,33 +218,42 @@ void TestScheduleEditing::moveChecksAndPutsBack_data()
     QTest::addColumn<QTime>("backStart");
     QTest::addColumn<QTime>("backEnd");
 
+    const QDate wed(2024, 5, 8);
+    const QString ann = QStringLiteral("Ann");
     // Ann's Monday Prep, shown 08:00-16:00; the drag starts from rows 09:00-12:00 to see which
     // times it goes back to.
-    QTest::newRow("into a full day")
-        << int(GridState::Week) << "S" << 1 << Mon << Wed << Enough << Eight << Sixteen;
-    // No schedule covers the day shift on Saturday: the slot counts as full, and the item keeps
-    // its own times.
-    QTest::newRow("into an uncovered day")
-        << int(GridState::Week) << "S" << 1 << Mon << Sat << Enough << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("into a full day") << int(GridState::Week) << Today << ann << "S" << 1 << Mon
+                                     << Wed << Enough << Eight << Sixteen;
+    // No schedule covers the day shift on Saturday: the item keeps its own times.
+    QTest::newRow("into an uncovered day") << int(GridState::Week) << Today << ann << "S" << 1
+                                           << Mon << Sat << NoWork << QTime(9, 0) << QTime(12, 0);
+    // People view of Wednesday: Bob's Prep onto Eve, who works Prep that day already. (Prep is
+    // full too; the conflict is what refuses.)
+    QTest::newRow("onto someone already on that schedule that day")
+        << int(GridState::People) << wed << ann << "S" << 2 << 1 << 4 << Conflict << Eight
+        << Sixteen;
     // People view of Monday: positions are Ann, Bob, Cid, Dan, Eve, Mia.
-    QTest::newRow("to someone not available")
-        << int(GridState::People) << "S" << 1 << 0 << 2 << NotAvailable << Eight << Sixteen;
-    QTest::newRow("to someone with too many hours")
-        << int(GridState::People) << "S" << 1 << 0 << 3 << TooMany << Eight << Sixteen;
-    QTest::newRow("an exception never moves") << int(GridState::Week) << "N" << 1 << Tue << Mon
-                                              << QString() << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("to someone not available") << int(GridState::People) << Today << ann << "S" << 1
+                                              << 0 << 2 << NotAvailable << Eight << Sixteen;
+    QTest::newRow("to someone with too many hours") << int(GridState::People) << Today << ann << "S"
+                                                    << 1 << 0 << 3 << TooMany << Eight << Sixteen;
+    QTest::newRow("an exception never moves")
+        << int(GridState::Week) << Today << ann << "N" << 1 << Tue << Mon << QString()
+        << QTime(9, 0) << QTime(12, 0);
     QTest::newRow("a working exception never moves")
-        << int(GridState::Week) << "E" << 1 << Tue << Mon << QString() << QTime(9, 0)
-        << QTime(12, 0);
-    QTest::newRow("an item without a source ID")
-        << int(GridState::Week) << "S" << 0 << Mon << Tue << QString() << Eight << Sixteen;
-    QTest::newRow("past the last column")
-        << int(GridState::Week) << "S" << 1 << Mon << 7 << QString() << QTime(9, 0) << QTime(12, 0);
+        << int(GridState::Week) << Today << ann << "E" << 1 << Tue << Mon << QString()
+        << QTime(9, 0) << QTime(12, 0);
+    QTest::newRow("an item without a source ID") << int(GridState::Week) << Today << ann << "S" << 0
+                                                 << Mon << Tue << QString() << Eight << Sixteen;
+    QTest::newRow("past the last column") << int(GridState::Week) << Today << ann << "S" << 1 << Mon
+                                          << 7 << QString() << QTime(9, 0) << QTime(12, 0);
 }
 
 void TestScheduleEditing::moveChecksAndPutsBack()
 {
     QFETCH(int, state);
+    QFETCH(QDate, date);
+    QFETCH(QString, person);
     QFETCH(QString, kind);
     QFETCH(int, id);
     QFETCH(int, fromPos);
@@ -243,7 +267,7 @@ void TestScheduleEditing::moveChecksAndPutsBack()
     const QStringList exceptionsBefore = f.exceptions();
     if (!message.isEmpty())
         f.prompter.expect(Icon::Information, QString(), message);
-    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state)),
+    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state), date, person),
                                          {kind, id, QTime(9, 0), QTime(12, 0), fromPos, toPos});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.putBack);
@@ -251,11 +275,12 @@ void TestScheduleEditing::moveChecksAndPutsBack()
     QCOMPARE(out.backStart, backStart);
     QCOMPARE(out.backEnd, backEnd);
     QVERIFY(!out.written);
+    QVERIFY(out.edit.isEmpty());
     QCOMPARE(f.scheduled(), before);
     QCOMPARE(f.exceptions(), exceptionsBefore);
 }
 
-void TestScheduleEditing::moveWritesPersonAndDayOnly()
+void TestScheduleEditing::moveWritesTheCoveringSchedule()
 {
     Fixture f;
     // Ann's Monday Prep to Tuesday in the week view.
@@ -264,21 +289,250 @@ void TestScheduleEditing::moveWritesPersonAndDayOnly()
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QVERIFY(!out.putBack);
-    QCOMPARE(out.refill, Refill::None); // the item stays where it was dropped
+    QCOMPARE(out.refill, Refill::Fill);
     QCOMPARE(f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
     QCOMPARE(f.cursor.waits, 1);
     QCOMPARE(f.cursor.depth, 0);
 
-    // Then to Bob in the people view of Tuesday 14 May, dragged from the evening: the row keeps
-    // its schedule, although the schedule covering those times is another one.
+    // A weekend Prep: dropped on Saturday, the row becomes that schedule's, not a Monday-to-
+    // Friday row working on a Saturday.
+    f.exec(QStringLiteral("INSERT INTO Schedules (ScheduleID, Description, Shift, PeopleNeeded, "
+                          "Days) VALUES (3, 'Weekend prep', 'Day', 1, 'SaSu')"));
+    out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                           {QStringLiteral("S"), 1, Eight, Sixteen, Tue, Sat});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QCOMPARE(f.scheduled().first(), QStringLiteral("1|3|Ann|7|"));
+
+    // Then to Bob in the people view of Tuesday 14 May, dragged from the evening: the row takes
+    // the schedule covering those times.
     out = Planner1ItemMove(*f.dm, f.view(GridState::People, QDate(2024, 5, 14)),
                            {QStringLiteral("S"), 1, Sixteen, QTime(22, 0), 0, 1});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
-    QCOMPARE(f.scheduled().first(), QStringLiteral("1|1|Bob|3|"));
+    QCOMPARE(f.scheduled().first(), QStringLiteral("1|2|Bob|3|"));
     QCOMPARE(out.edit.changes.size(), 1);
     QCOMPARE(out.edit.changes.first().before->value(2).toString(), QStringLiteral("Ann"));
     QCOMPARE(out.edit.changes.first().after->value(2).toString(), QStringLiteral("Bob"));
+    QCOMPARE(out.edit.changes.first().after->value(1).toInt(), 2);
+}
+
+void TestScheduleEditing::moveLeavesTheMovedRowOutOfItsOwnCounts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("fromPos");
+    QTest::addColumn<int>("toPos");
+    QTest::addColumn<QString>("moved");
+
+    // Ann at her maximum of 8 hours moves her own Monday to Tuesday: her hours stay as they are.
+    QTest::newRow("hours: the same person on another day")
+        << int(GridState::Week) << Today << 1 << Mon << Tue << "1|1|Ann|3|";
+    // Wednesday's Prep is full with Bob and Eve; Bob's place goes to Mia, and the count stays.
+    QTest::newRow("head count: another person on the same schedule and day")
+        << int(GridState::People) << QDate(2024, 5, 8) << 2 << 1 << 5 << "2|1|Mia|4|";
+}
+
+void TestScheduleEditing::moveLeavesTheMovedRowOutOfItsOwnCounts()
+{
+    QFETCH(int, state);
+    QFETCH(QDate, date);
+    QFETCH(int, id);
+    QFETCH(int, fromPos);
+    QFETCH(int, toPos);
+    QFETCH(QString, moved);
+
+    Fixture f;
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 8 WHERE EmployeeID = 'Ann'"));
+    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state), date),
+                                         {QStringLiteral("S"), id, Eight, Sixteen, fromPos, toPos});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.written);
+    QVERIFY(f.scheduled().contains(moved));
+    QCOMPARE(f.scheduled().size(), 3);
+}
+
+void TestScheduleEditing::moveInItsOwnColumnSnapsBack_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("position");
+
+    // The drag starts from rows 09:00-12:00; the item goes back to its shift's 08:00-16:00.
+    QTest::newRow("week view") << int(GridState::Week) << Today << "Ann" << 1 << Mon;
+    QTest::newRow("single day") << int(GridState::Day) << Today << "Ann" << 1 << 0;
+    QTest::newRow("people view") << int(GridState::People) << Today << "Eve" << 1 << 0;
+    QTest::newRow("people-week view") << int(GridState::PeopleWeek) << Today << "Ann" << 2 << 10;
+    // Wednesday's Prep is full, which the row itself makes so: still no word.
+    QTest::newRow("in a full schedule") << int(GridState::Week) << Today << "Eve" << 3 << Wed;
+    // Dan at his 4 hours, had he an 8-hour shift: his own row does not count twice.
+    QTest::newRow("over the hours limit") << int(GridState::Week) << Today << "Dan" << 4 << Tue;
+}
+
+void TestScheduleEditing::moveInItsOwnColumnSnapsBack()
+{
+    QFETCH(int, state);
+    QFETCH(QDate, date);
+    QFETCH(QString, person);
+    QFETCH(int, id);
+    QFETCH(int, position);
+
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                          "(1, 'Dan', 3)"));
+    const QStringList before = f.scheduled();
+    const Outcome out =
+        Planner1ItemMove(*f.dm, f.view(GridState(state), date, person),
+                         {QStringLiteral("S"), id, QTime(9, 0), QTime(12, 0), position, position});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(out.putBack);
+    QCOMPARE(out.backPosition, position);
+    QCOMPARE(out.backStart, Eight);
+    QCOMPARE(out.backEnd, Sixteen);
+    QVERIFY(!out.written);
+    QVERIFY(out.edit.isEmpty());
+    QCOMPARE(out.refill, Refill::None);
+    QCOMPARE(f.scheduled(), before);
+}
+
+namespace {
+
+// Takes every refusal of a drop as it comes: the demo trace below tries every day for every
+// shift, so which drops are refused is what it looks at, not a script of them. Anything but a
+// plain message fails the test.
+class RefusalLog : public Prompter
+{
+public:
+    QStringList texts;
+    Answer show(const Prompt &prompt) override
+    {
+        if (prompt.kind != Kind::Message || prompt.icon != Icon::Information)
+            QTest::qFail(qPrintable(QStringLiteral("unexpected prompt: ") + describe(prompt)),
+                         __FILE__, __LINE__);
+        texts << prompt.text;
+        return Ok;
+    }
+};
+
+struct Placed
+{
+    qint64 id;
+    QString person;
+    int schedule;
+    int day;
+};
+
+QList<Placed> placements(TDM &dm, const QString &where = QString(), const QVariantList &values = {})
+{
+    Query q(dm.DB);
+    q.setSql(QStringLiteral("SELECT ID, EmployeeID, ScheduleID, Day FROM ScheduledEmployees ") +
+             where + QStringLiteral(" ORDER BY ID"));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    q.open();
+    QList<Placed> out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out.append({q.valueAt(r, 0).toLongLong(), q.valueAt(r, 1).toString(),
+                    q.valueAt(r, 2).toInt(), q.valueAt(r, 3).toInt()});
+    return out;
+}
+
+// The one placement of a person on a schedule and day; ID 0 when there is none.
+Placed placement(TDM &dm, const QString &person, int schedule, int day)
+{
+    const QList<Placed> found =
+        placements(dm, QStringLiteral("WHERE EmployeeID = ? AND ScheduleID = ? AND Day = ?"),
+                   {person, schedule, day});
+    return found.size() == 1 ? found.first() : Placed{0, person, schedule, day};
+}
+
+} // namespace
+
+void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
+{
+    // The demo café after "Assign Employees to Schedule" (answered Yes): every schedule staffed,
+    // most employees at or near their maximum hours.
+    Fixture f(SeedData::demoBusiness(Today));
+    QVERIFY(AssignEmployees(*f.dm, true) > 0);
+    RefusalLog log;
+    TDM dm(*f.config, Ports{&log, &f.clock, &f.cursor});
+    dm.DB.setFolder(f.data);
+    dm.DB.connect();
+    const QStringList assigned = f.scheduled();
+
+    // Each employee, in his own week view, drags his first shift to every other day. Most days
+    // are refused (full, already worked, not available); his hours never refuse a day whose
+    // shift is no longer than the one he moves, since the moved shift is not counted twice.
+    // (The last shift automatic scheduling gives may carry someone past his maximum: he stays
+    // refused.)
+    QSet<QString> tried;
+    for (const Placed &p : placements(dm)) {
+        if (tried.contains(p.person))
+            continue;
+        tried.insert(p.person);
+        QTime start, end;
+        QVERIFY(GetScheduleTimes(dm, p.schedule, start, end));
+        const qint64 length = PlacementCore::shiftLengthMs(start, end);
+        const bool overMaximum = WouldExceedMaximumHours(dm, p.person, 0);
+        for (int day = 1; day <= 7; ++day) {
+            if (day == p.day)
+                continue;
+            log.texts.clear();
+            const Outcome out =
+                Planner1ItemMove(dm, f.view(GridState::Week, Today, p.person),
+                                 {QStringLiteral("S"), int(p.id), start, end, p.day - 1, day - 1});
+            if (out.written) {
+                QVERIFY(log.texts.isEmpty());
+                QCOMPARE(EditRecords::undo(dm, out.edit), EditRecords::Applied::Done);
+                continue;
+            }
+            QCOMPARE(log.texts.size(), 1);
+            QVERIFY2(log.texts.first() != TooMany || overMaximum ||
+                         PlacementCore::shiftLengthMs(out.backStart, out.backEnd) > length,
+                     qPrintable(QStringLiteral("%1's shift from day %2 to day %3")
+                                    .arg(p.person)
+                                    .arg(p.day)
+                                    .arg(day)));
+        }
+    }
+    QCOMPARE(tried.size(), 12);
+    QCOMPARE(f.scheduled(), assigned);
+    log.texts.clear();
+
+    // Maria (no category) works the coffee bar Monday to Thursday and the weekend coffee bar on
+    // Saturday: 40 hours, her maximum. Chloe's Friday coffee bar is given up.
+    const QString maria = QStringLiteral("MariaLopez");
+    QCOMPARE(ScheduledHours(dm, maria), 40);
+    const Placed chloeFriday = placement(dm, QStringLiteral("ChloeNguyen"), 1, 6);
+    QVERIFY(chloeFriday.id != 0);
+    f.exec(QStringLiteral("DELETE FROM ScheduledEmployees WHERE ID = %1").arg(chloeFriday.id));
+
+    // Maria moves her Saturday to that Friday: it becomes a coffee bar shift, not a weekend one
+    // on a Friday.
+    const Placed saturday = placement(dm, maria, 2, 7);
+    QVERIFY(saturday.id != 0);
+    const QTime seven(7, 0), fifteen(15, 0);
+    Outcome out = Planner1ItemMove(dm, f.view(GridState::Week, Today, maria),
+                                   {QStringLiteral("S"), int(saturday.id), seven, fifteen, 6, 5});
+    QVERIFY2(log.texts.isEmpty(), qPrintable(log.texts.join(QLatin1Char('\n'))));
+    QVERIFY(out.written);
+    QCOMPARE(placement(dm, maria, 1, 6).id, saturday.id);
+
+    // And her Thursday to the Saturday left short: a weekend coffee bar shift again.
+    const Placed thursday = placement(dm, maria, 1, 5);
+    QVERIFY(thursday.id != 0);
+    out = Planner1ItemMove(dm, f.view(GridState::Week, Today, maria),
+                           {QStringLiteral("S"), int(thursday.id), seven, fifteen, 4, 6});
+    QVERIFY2(log.texts.isEmpty(), qPrintable(log.texts.join(QLatin1Char('\n'))));
+    QVERIFY(out.written);
+    QCOMPARE(placement(dm, maria, 2, 7).id, thursday.id);
+    QCOMPARE(ScheduledHours(dm, maria), 40);
+    QVERIFY(IsScheduleFull(dm, 1, 6));
+    QVERIFY(IsScheduleFull(dm, 2, 7));
+    QVERIFY_PROMPTS(f.prompter);
 }
 
 void TestScheduleEditing::moveOfAVanishedRow()
@@ -310,7 +564,7 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
         Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("N"), 1, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
-    QCOMPARE(out.refill, Refill::RemoveItem);
+    QCOMPARE(out.refill, Refill::Fill); // its other days go, the work it hid comes back
     QCOMPARE(f.scheduled(), scheduled);
     QCOMPARE(f.exceptions(), exceptions.mid(1));
     QCOMPARE(out.edit.changes.first().table, QStringLiteral("Exceptions"));
@@ -323,6 +577,29 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     QCOMPARE(out.refill, Refill::Fill);
     QCOMPARE(f.scheduled(), scheduled.mid(1));
     QCOMPARE(f.cursor.depth, 0);
+
+    // In the time grid a work period's item alone goes; an exception refills in every view.
+    const struct
+    {
+        GridState state;
+        Item item;
+        Refill refill;
+    } cases[] = {
+        {GridState::Week, workPeriod(2, Wed), Refill::RemoveItem},
+        {GridState::People, workPeriod(3, 4), Refill::RemoveItem},
+        {GridState::PeopleWeek, Item{QStringLiteral("N"), 2, 29}, Refill::Fill},
+        {GridState::Day, Item{QStringLiteral("E"), 3, 0}, Refill::Fill},
+    };
+    for (const auto &c : cases) {
+        f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                              "Are you sure you want to delete this work period?", Prompter::Yes);
+        out = Deleteworkperiod1Click(*f.dm, f.view(c.state), c.item);
+        QVERIFY_PROMPTS(f.prompter);
+        QVERIFY(out.written);
+        QCOMPARE(out.refill, c.refill);
+    }
+    QVERIFY(f.scheduled().isEmpty());
+    QVERIFY(f.exceptions().isEmpty());
 }
 
 void TestScheduleEditing::deleteRefusalsAndAnswerNo()
@@ -673,6 +950,49 @@ void TestScheduleEditing::managersExceptionIsARequest()
     QCOMPARE(f.messages().size(), 1);
 }
 
+void TestScheduleEditing::exceptionForTheExactPerson_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("manager");
+    QTest::newRow("Ann, listed after ANN") << "Ann"
+                                           << "Ann"
+                                           << "Mia";
+    QTest::newRow("ANN") << "ANN"
+                         << "ANN"
+                         << "Bob";
+    QTest::newRow("neither exactly: the first listed") << "ann"
+                                                       << "ANN"
+                                                       << "Bob";
+}
+
+void TestScheduleEditing::exceptionForTheExactPerson()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, person);
+    QFETCH(QString, manager);
+
+    // "ANN" is another account than "Ann", with another manager; both work Prep on Monday.
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, MaximumHours, Manager) VALUES "
+                          "('ANN', 40, 'Bob')"));
+    f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                          "(1, 'ANN', 2)"));
+    f.config->CurrentLoginID = QStringLiteral("Cid");
+    f.config->CurrentLevel = QLatin1Char('U');
+    const QStringList listed = QStringList{QStringLiteral("ANN")} + people(); // in key order
+    const auto result = ExceptionEntry::OKBtnClick(
+        *f.dm, {typed, QStringLiteral("1"), Today, Today, QString(), QString(), false}, listed,
+        {QStringLiteral("1")});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(result.stored);
+    QVERIFY(f.exceptions().last().startsWith(QStringLiteral("4|%1|1|").arg(person)));
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("%1: Cid has requested time off for %2 from  06/05/2024 to "
+                                        "06/05/2024")
+                             .arg(manager, person)});
+}
+
 void TestScheduleEditing::exceptionFailureStoresNothing()
 {
     Fixture f;
@@ -810,6 +1130,68 @@ void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
     QCOMPARE(EditRecords::redo(*f.dm, add), EditRecords::Applied::Changed);
     QCOMPARE(f.scheduled(), taken);
     QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestScheduleEditing::undoNeverMakesASecondPlacement_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("backwards"); // undo; else undo, the clash, then redo
+    QTest::addColumn<QString>("clash");  // what someone else writes after the edit
+
+    // Bob's Wednesday Prep deleted, and placed again by someone else (the assign command, say).
+    QTest::newRow("undo a delete") << "delete" << true
+                                   << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, "
+                                      "Day) VALUES (1, 'Bob', 4)";
+    // Ann's Monday moved to Tuesday, and Ann placed on Monday's Prep again.
+    QTest::newRow("undo a move") << "move" << true
+                                 << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) "
+                                    "VALUES (1, 'Ann', 2)";
+    // Eve added to Monday's Prep, taken back, and placed there by someone else.
+    QTest::newRow("redo an add") << "add" << false
+                                 << "INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) "
+                                    "VALUES (1, 'Eve', 2)";
+    // Eve's vacation deleted, and a day off inside it entered again.
+    QTest::newRow("undo an exception's delete")
+        << "delete-exception" << true
+        << "INSERT INTO Exceptions (EmployeeID, ScheduleID, DateFrom, DateTo, Working, Approved) "
+           "VALUES ('Eve', 1, '2024-05-22', '2024-05-22', 0, 1)";
+}
+
+void TestScheduleEditing::undoNeverMakesASecondPlacement()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, backwards);
+    QFETCH(QString, clash);
+
+    Fixture f;
+    EditRecord record;
+    if (edit == QLatin1String("add")) {
+        record = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                              cell(Mon, Eight), false)
+                     .edit;
+    } else if (edit == QLatin1String("move")) {
+        record = Planner1ItemMove(*f.dm, f.view(GridState::Week),
+                                  {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue})
+                     .edit;
+    } else {
+        f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                              "Are you sure you want to delete this work period?", Prompter::Yes);
+        const Item item = edit == QLatin1String("delete") ? workPeriod(2, Wed)
+                                                          : Item{QStringLiteral("N"), 2, Mon};
+        record = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), item).edit;
+    }
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!record.isEmpty());
+    if (!backwards)
+        QCOMPARE(EditRecords::undo(*f.dm, record), EditRecords::Applied::Done);
+    f.exec(clash);
+    const QStringList scheduled = f.scheduled();
+    const QStringList exceptions = f.exceptions();
+    QCOMPARE(backwards ? EditRecords::undo(*f.dm, record) : EditRecords::redo(*f.dm, record),
+             EditRecords::Applied::Changed);
+    QCOMPARE(f.scheduled(), scheduled);
+    QCOMPARE(f.exceptions(), exceptions);
+    QVERIFY(!f.dm->DB.inTransaction());
 }
 
 QTEST_GUILESS_MAIN(TestScheduleEditing)

@@ -5,6 +5,8 @@
 
 #include "schedule_window/ScheduleUndo.h"
 #include "schedule_window/fException.h"
+#include "scheduling/AutoSchedule.h"
+#include "scheduling/ShiftRotation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUndoStack>
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void execAfterCancelFillsVacanciesAlone();
     void undoStackTakesEditsBackAndRefills();
     void undoStackDropsAnEditThatCannotBeTakenBack();
+    void unrecordedWritesEndOlderEdits();
 };
 
 void TestScheduleEditingUi::exceptionDialogControls()
@@ -255,6 +259,78 @@ void TestScheduleEditingUi::undoStackDropsAnEditThatCannotBeTakenBack()
     QCOMPARE(stack.count(), 0);
     QVERIFY(!stack.canRedo());
     QCOMPARE(refills, 1);
+}
+
+void TestScheduleEditingUi::unrecordedWritesEndOlderEdits()
+{
+    Fixture f;
+    f.config->AutomaticallyFillVacancies = false;
+    QUndoStack stack;
+    QSignalSpy rewrites(f.dm.get(), &TDM::scheduleRewritten);
+    int refills = 0;
+    auto refill = [&refills]() { ++refills; };
+    const QString confirm = QStringLiteral("Are you sure you want to delete this work period?");
+    const QString bobWednesday = QStringLiteral("^\\d+\\|1\\|Bob\\|4\\|$");
+
+    // Bob's Wednesday Prep deleted; then the assign command, answered No, places him there again
+    // (nobody else may take work).
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period", confirm,
+                          Prompter::Yes);
+    const Outcome del =
+        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("S"), 2, 3});
+    pushScheduleEdit(stack, *f.dm, del.edit, refill);
+    QVERIFY(f.scheduled().filter(QRegularExpression(bobWednesday)).isEmpty());
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 0 WHERE EmployeeID <> 'Bob'"));
+    QVERIFY(AssignEmployees(*f.dm, false) > 0);
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 40 WHERE EmployeeID <> 'Dan'"));
+    QCOMPARE(rewrites.size(), 1);
+    const QStringList assigned = f.scheduled();
+    QCOMPARE(assigned.filter(QRegularExpression(bobWednesday)).size(), 1);
+
+    // A stack that does not listen: its undo refuses, and makes no second Bob on Wednesday.
+    f.prompter.expect(Icon::Information, QString(), EditRecords::conflictMessage());
+    stack.undo();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.scheduled(), assigned);
+    QCOMPARE(stack.count(), 0);
+    QCOMPARE(refills, 1);
+
+    // A stack that listens is emptied by the command itself, and by a rotation tick.
+    clearOnScheduleRewrite(stack, *f.dm);
+    const Outcome add = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                                     cell(1, QTime(16, 0)), false);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(add.written);
+    pushScheduleEdit(stack, *f.dm, add.edit, refill);
+    QCOMPARE(stack.count(), 1);
+    QVERIFY(AssignEmployees(*f.dm, true) > 0);
+    QCOMPARE(stack.count(), 0);
+    pushScheduleEdit(stack, *f.dm, add.edit, refill);
+    QVERIFY(RotateShiftSchedules(*f.dm));
+    QCOMPARE(stack.count(), 0);
+    QCOMPARE(rewrites.size(), 3);
+
+    // An assign command that finds nothing to add and keeps the schedule ends nothing, nor do
+    // the writes the stack records (the vacancy fill of a delete, say).
+    AssignEmployees(*f.dm, false);
+    const qsizetype noted = rewrites.size();
+    QCOMPARE(AssignEmployees(*f.dm, false), 0);
+    QCOMPARE(rewrites.size(), noted);
+    f.config->AutomaticallyFillVacancies = true;
+    f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period", confirm,
+                          Prompter::Yes);
+    const int first = f.scheduled().first().section(QLatin1Char('|'), 0, 0).toInt();
+    const Outcome filled =
+        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("S"), first, 0});
+    QVERIFY(filled.written);
+    pushScheduleEdit(stack, *f.dm, filled.edit, refill);
+    QCOMPARE(rewrites.size(), noted);
+    const QStringList before = f.scheduled();
+    stack.undo();
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(f.scheduled() != before);
+    QCOMPARE(stack.count(), 1);
+    QVERIFY(stack.canRedo());
 }
 
 QTEST_MAIN(TestScheduleEditingUi)

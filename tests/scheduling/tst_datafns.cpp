@@ -58,6 +58,8 @@ private Q_SLOTS:
     void deleteFirst();
     void trimBlanksAndIsBlank_data();
     void trimBlanksAndIsBlank();
+    void indexOfEmployeeId_data();
+    void indexOfEmployeeId();
     void wordAt_data();
     void wordAt();
 };
@@ -544,6 +546,29 @@ void TestDataFns::trimBlanksAndIsBlank()
     QFETCH(bool, blank);
     QCOMPARE(TrimBlanks(text), trimmed);
     QCOMPARE(IsBlank(text), blank);
+}
+
+void TestDataFns::indexOfEmployeeId_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    const QStringList both{"ANN", "Administrator", "Ann", "Bob"};
+    QTest::newRow("exact, after one differing in case") << both << "Ann" << 2;
+    QTest::newRow("exact, the first") << both << "ANN" << 0;
+    QTest::newRow("no exact: the first in other case") << both << "ann" << 0;
+    QTest::newRow("no exact, one candidate") << both << "bOB" << 3;
+    QTest::newRow("unknown") << both << "Zed" << -1;
+    QTest::newRow("empty text") << both << "" << -1;
+    QTest::newRow("empty list") << QStringList() << "Ann" << -1;
+}
+
+void TestDataFns::indexOfEmployeeId()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QCOMPARE(IndexOfEmployeeId(ids, text), index);
 }
 
 void TestDataFns::wordAt_data()

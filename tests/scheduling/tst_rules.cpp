@@ -158,6 +158,12 @@ void TestRules::scheduledHoursRoundAndCountPastMidnight()
     QCOMPARE(ScheduledHours(*f, QStringLiteral("b")), 36);
     QCOMPARE(ScheduledHours(*f, QStringLiteral("c")), 8);
     QCOMPARE(ScheduledHours(*f, QStringLiteral("nobody")), 0);
+    // Leaving out a row being moved: b's Saturday (row 10) does not count, nor for anybody else.
+    QCOMPARE(ScheduledHours(*f, QStringLiteral("b"), 10), 32);
+    QCOMPARE(ScheduledHours(*f, QStringLiteral("a"), 10), 38);
+    f.employee(QStringLiteral("b"), 0, 36);
+    QVERIFY(WouldExceedMaximumHours(*f, QStringLiteral("b"), 1));
+    QVERIFY(!WouldExceedMaximumHours(*f, QStringLiteral("b"), 4, 10));
 }
 
 void TestRules::maximumHours_data()
@@ -191,13 +197,16 @@ void TestRules::scheduleFull_data()
     QTest::addColumn<int>("schedule");
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("full");
-    QTest::newRow("needs 0: full with nobody") << 1 << 2 << true;
-    QTest::newRow("needs NULL: full with nobody") << 2 << 2 << true;
-    QTest::newRow("needs 2, 1 placed Monday") << 3 << 2 << false;
-    QTest::newRow("needs 2, 2 placed Tuesday") << 3 << 3 << true;
-    QTest::newRow("needs 2, Wednesday empty") << 3 << 4 << false;
-    QTest::newRow("no such schedule") << 42 << 2 << true;
-    QTest::newRow("shift gone: placements not counted") << 4 << 2 << false;
+    QTest::addColumn<qint64>("leaveOut");
+    QTest::newRow("needs 0: full with nobody") << 1 << 2 << true << qint64(0);
+    QTest::newRow("needs NULL: full with nobody") << 2 << 2 << true << qint64(0);
+    QTest::newRow("needs 2, 1 placed Monday") << 3 << 2 << false << qint64(0);
+    QTest::newRow("needs 2, 2 placed Tuesday") << 3 << 3 << true << qint64(0);
+    QTest::newRow("needs 2, 2 placed Tuesday, one of them moving") << 3 << 3 << false << qint64(3);
+    QTest::newRow("needs 2, 2 placed Tuesday, Monday's moving") << 3 << 3 << true << qint64(1);
+    QTest::newRow("needs 2, Wednesday empty") << 3 << 4 << false << qint64(0);
+    QTest::newRow("no such schedule") << 42 << 2 << true << qint64(0);
+    QTest::newRow("shift gone: placements not counted") << 4 << 2 << false << qint64(0);
 }
 
 void TestRules::scheduleFull()
@@ -205,6 +214,7 @@ void TestRules::scheduleFull()
     QFETCH(int, schedule);
     QFETCH(int, day);
     QFETCH(bool, full);
+    QFETCH(qint64, leaveOut);
     DataFolder f;
     f.shift(QStringLiteral("Day"), tv(9), tv(17));
     f.schedule(1, QStringLiteral("Day"), QStringLiteral("Mo"), 0);
@@ -216,7 +226,7 @@ void TestRules::scheduleFull()
     f.place(3, QStringLiteral("b"), 3);
     f.place(4, QStringLiteral("a"), 2);
     f.place(4, QStringLiteral("b"), 2);
-    QCOMPARE(IsScheduleFull(*f, schedule, day), full);
+    QCOMPARE(IsScheduleFull(*f, schedule, day, leaveOut), full);
 }
 
 void TestRules::alreadyScheduledAndExceptions()
@@ -269,53 +279,64 @@ void TestRules::coveringSchedule_data()
     QTest::addColumn<int>("schedule");
     QTest::addColumn<QTime>("start");
     QTest::addColumn<QTime>("end");
+    QTest::addColumn<int>("preferred"); // a moved work period's own schedule; -1 none
 
     // Schedules: 1 Kitchen 07-15 MoTuWe; 2 no category 09-14 every day; 3 Barista 22-06 Mo.
     const QTime s0730(7, 30), s0800(8, 0), s1000(10, 0), s1030(10, 30);
     QTest::newRow("kitchen, early slot")
         << "kit"
-        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0) << -1;
     QTest::newRow("kitchen, both cover: lowest number")
         << "kit"
-        << "Mo" << s1000 << s1030 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "Mo" << s1000 << s1030 << 1 << QTime(7, 0) << QTime(15, 0) << -1;
     QTest::newRow("barista does not see kitchen")
         << "bar"
-        << "Mo" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
-    QTest::newRow("barista, early slot: none") << "bar"
-                                               << "Mo" << s0730 << s0800 << -1 << s0730 << s0800;
+        << "Mo" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << -1;
+    QTest::newRow("barista, early slot: none")
+        << "bar"
+        << "Mo" << s0730 << s0800 << -1 << s0730 << s0800 << -1;
     QTest::newRow("no category sees kitchen")
         << "free"
-        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0) << -1;
     QTest::newRow("unknown person sees everything")
         << "ghost"
-        << "Tu" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0);
+        << "Tu" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0) << -1;
     QTest::newRow("day filter: Thursday has only 2")
         << "kit"
-        << "Thursday" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
+        << "Thursday" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << -1;
     QTest::newRow("day filter: Thursday early: none")
         << "kit"
-        << "Th" << s0730 << s0800 << -1 << s0730 << s0800;
+        << "Th" << s0730 << s0800 << -1 << s0730 << s0800 << -1;
     QTest::newRow("slot past the shift's end")
         << "kit"
-        << "Mo" << QTime(14, 30) << QTime(15, 30) << -1 << QTime(14, 30) << QTime(15, 30);
+        << "Mo" << QTime(14, 30) << QTime(15, 30) << -1 << QTime(14, 30) << QTime(15, 30) << -1;
     QTest::newRow("night shift covers 23:00-23:30")
         << "bar"
-        << "Mo" << QTime(23, 0) << QTime(23, 30) << 3 << QTime(22, 0) << QTime(6, 0);
+        << "Mo" << QTime(23, 0) << QTime(23, 30) << 3 << QTime(22, 0) << QTime(6, 0) << -1;
     QTest::newRow("night shift covers 22:00-22:30")
         << "bar"
-        << "Mo" << QTime(22, 0) << QTime(22, 30) << 3 << QTime(22, 0) << QTime(6, 0);
+        << "Mo" << QTime(22, 0) << QTime(22, 30) << 3 << QTime(22, 0) << QTime(6, 0) << -1;
     QTest::newRow("night shift does not cover 02:00-02:30")
         << "bar"
-        << "Mo" << QTime(2, 0) << QTime(2, 30) << -1 << QTime(2, 0) << QTime(2, 30);
+        << "Mo" << QTime(2, 0) << QTime(2, 30) << -1 << QTime(2, 0) << QTime(2, 30) << -1;
     QTest::newRow("night shift not on Tuesday")
         << "bar"
-        << "Tu" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
+        << "Tu" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30) << -1;
     QTest::newRow("kitchen does not see the barista night")
         << "kit"
-        << "Mo" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30);
+        << "Mo" << QTime(23, 0) << QTime(23, 30) << -1 << QTime(23, 0) << QTime(23, 30) << -1;
     QTest::newRow("no day text: any day")
         << "bar"
-        << "" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0);
+        << "" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << -1;
+    QTest::newRow("both cover: the preferred one")
+        << "kit"
+        << "Mo" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << 2;
+    QTest::newRow("preferred does not cover the slot: the lowest number")
+        << "kit"
+        << "Mo" << s0730 << s0800 << 1 << QTime(7, 0) << QTime(15, 0) << 2;
+    QTest::newRow("preferred not on that day: the one that is")
+        << "kit"
+        << "Th" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << 1;
 }
 
 void TestRules::coveringSchedule()
@@ -327,6 +348,7 @@ void TestRules::coveringSchedule()
     QFETCH(int, schedule);
     QFETCH(QTime, start);
     QFETCH(QTime, end);
+    QFETCH(int, preferred);
     DataFolder f;
     f.shift(QStringLiteral("Day"), tv(7), tv(15));
     f.shift(QStringLiteral("Brunch"), tv(9), tv(14));
@@ -339,7 +361,7 @@ void TestRules::coveringSchedule()
     f.employee(QStringLiteral("free"), 0, 40, 1);
 
     QTime s = slotStart, e = slotEnd;
-    QCOMPARE(FindCoveringSchedule(*f, dayText, employee, s, e), schedule);
+    QCOMPARE(FindCoveringSchedule(*f, dayText, employee, s, e, preferred), schedule);
     QCOMPARE(s, start);
     QCOMPARE(e, end);
 }
