@@ -45,8 +45,8 @@ QString applyShortDateFormat()
 void installDataFolderPrompt(TDM &dm, QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
-    dm.askForDataFolder = [owner](const QString &path) {
-        return AskForDataFolder(path, owner.data());
+    dm.askForDataFolder = [owner, &dm](const QString &path) {
+        return AskForDataFolder(path, dm.prompter(), owner.data());
     };
 }
 

@@ -24,7 +24,8 @@ void setApplicationTitle();
 // Main window creation: the normalised system short date format becomes the program's own.
 // Returns the format set.
 QString applyShortDateFormat();
-// Data module: its data-folder prompt is the "Data missing" dialog.
+// Data module: its data-folder prompt is the "Data missing" dialog, whose messages go through the
+// data module's prompter.
 void installDataFolderPrompt(TDM &dm, QWidget *parent = nullptr);
 // 6. Lets pending window messages run, then closes the splash (which frees it).
 void closeSplash(TfrmSplash *splash);

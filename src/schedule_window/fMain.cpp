@@ -4,7 +4,6 @@
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
-#include "common/ui/MessageBoxPrompter.h"
 #include "data/fDM.h"
 #include "schedule_window/ScheduleFill.h"
 #include "schedule_window/grid/GridTheme.h"
@@ -33,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 using ViewLogic::GridState;
 
@@ -68,13 +68,10 @@ void popupIfUsable(QMenu *menu, const QPoint &globalPos)
 } // namespace
 
 TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
-    : QMainWindow(parent), m_config(config)
+    : QMainWindow(parent), m_config(config), m_prompter(prompter)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    if (!m_prompter)
+        throw std::invalid_argument("TfrmMain needs a prompter for its messages");
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Rostavo"));
 
