@@ -35,11 +35,8 @@ void setApplicationTitle()
 
 QString applyShortDateFormat()
 {
-    // Normalise the system's own format, not one set earlier.
     LocaleFormats::setShortDateFormat(QString());
-    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
-    LocaleFormats::setShortDateFormat(format);
-    return format;
+    return LocaleFormats::shortDateFormat();
 }
 
 void installDataFolderPrompt(TDM &dm, QWidget *parent)

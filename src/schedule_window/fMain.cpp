@@ -173,10 +173,8 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate()
 {
-    // One short date format for the whole program, month names written as numbers.
-    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
-    LocaleFormats::setShortDateFormat(format);
-    DateEdit1->setDisplayFormat(format);
+    // The short date format every process uses (normalised once, in LocaleFormats).
+    DateEdit1->setDisplayFormat(LocaleFormats::shortDateFormat());
     setSelectedDate(today());
     lblDay->setText(DayName(DayOfWeek(today())));
 }

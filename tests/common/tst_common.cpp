@@ -26,6 +26,7 @@ private Q_SLOTS:
     void waitCursorRestoredOnException();
     void fixedClock();
     void localeFormatsWidenTwoDigitYears();
+    void shortDateNormalisedInEveryProcess();
     void translateReturnsArgument();
 };
 
@@ -157,6 +158,22 @@ void TestCommon::localeFormatsWidenTwoDigitYears()
     LocaleFormats::setShortDateFormat(QString());
     const QTime t(14, 15, 16);
     QCOMPARE(LocaleFormats::parseLongTime(LocaleFormats::formatLongTime(t)), t);
+}
+
+void TestCommon::shortDateNormalisedInEveryProcess()
+{
+    // Without the program's start-up having run: the normalised form already.
+    LocaleFormats::setShortDateFormat(QString());
+    const QString format = LocaleFormats::shortDateFormat();
+    QCOMPARE(format, NormaliseShortDateFormat(LocaleFormats::systemShortDateFormat()));
+    QVERIFY2(!format.contains(QLatin1String("MMM")), qPrintable(format));
+    const QDate date(2026, 12, 16);
+    QCOMPARE(LocaleFormats::parseShortDate(LocaleFormats::formatShortDate(date)), date);
+    // What earlier builds wrote in the system's own form still reads.
+    QCOMPARE(LocaleFormats::parseShortDate(
+                 QLocale::system().toString(date, LocaleFormats::systemShortDateFormat())),
+             date);
+    QVERIFY(!LocaleFormats::parseShortDate(QStringLiteral("16 Decembre")).isValid());
 }
 
 void TestCommon::translateReturnsArgument()
