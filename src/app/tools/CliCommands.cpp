@@ -227,9 +227,7 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
             out << "Shift rotation is off in this data folder; nothing was changed.\n";
             return 0;
         }
-        const QDate before = cfg.LastRotationDate;
-        TimerRotateShiftsTimer(*s->dm);
-        if (cfg.LastRotationDate != before)
+        if (TimerRotateShiftsTimer(*s->dm))
             out << "Shifts rotated; next rotation from "
                 << cfg.LastRotationDate.addDays(cfg.RotationPeriod).toString(Qt::ISODate) << ".\n";
         else
