@@ -6,6 +6,7 @@
 #include "data/SeedWriter.h"
 #include "data/fDM.h"
 #include "scheduling/ShiftRotation.h"
+#include "scheduling/StaffMessages.h"
 #include "settings/Accounts.h"
 #include "settings/Config.h"
 #include "settings/DataModuleSecurity.h"
@@ -573,6 +574,13 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     f.dm->DB.disconnect();
     QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"),
                                   "[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
+    // Prep needs two people on Monday and Tuesday; nobody works it on Tuesday. Cid manages it.
+    {
+        RawDb raw(f.data + Database::FileName);
+        QCOMPARE(
+            raw.value(QStringLiteral("UPDATE Schedules SET Manager = 'Cid' WHERE ScheduleID = 1")),
+            QVariant());
+    }
     InstallSecurityHooks(*f.dm);
     InstallSchedulingTimers(*f.dm);
     QVERIFY(f.dm->DataModuleCreate());
@@ -591,9 +599,11 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
              (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
     QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) && f.config->LastRotationDate <= QDate(2024, 5, 6));
     QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
-    // Step 8: the understaffing check ran (schedules here have no manager, so nothing is posted;
-    // the timer keeps running).
-    QVERIFY(f.dm->TimerCheckForUnderstaffedSchedules.isActive());
+    // Step 8: the understaffing check ran and told the manager of the short schedule.
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message FROM Messages "
+                                   "WHERE EmployeeID = 'Cid'")),
+             QStringList{QStringLiteral("Cid|2024-05-06 10:11:12.000|") +
+                         UnderstaffedMessage(QStringLiteral("Prep"), 2, 3, 0)});
 
     f.clock.advanceMSecs(60000);
     f.dm->DataModuleDestroy();
