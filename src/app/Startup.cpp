@@ -35,18 +35,15 @@ void setApplicationTitle()
 
 QString applyShortDateFormat()
 {
-    // Normalise the system's own format, not one set earlier.
     LocaleFormats::setShortDateFormat(QString());
-    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
-    LocaleFormats::setShortDateFormat(format);
-    return format;
+    return LocaleFormats::shortDateFormat();
 }
 
 void installDataFolderPrompt(TDM &dm, QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
-    dm.askForDataFolder = [owner](const QString &path) {
-        return AskForDataFolder(path, owner.data());
+    dm.askForDataFolder = [owner, &dm](const QString &path) {
+        return AskForDataFolder(path, dm.prompter(), owner.data());
     };
 }
 

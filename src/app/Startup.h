@@ -21,10 +21,11 @@ void createRunningMutexes();
 TfrmSplash *showSplash();
 // 3. The application's title.
 void setApplicationTitle();
-// Main window creation: the normalised system short date format becomes the program's own.
-// Returns the format set.
+// Main window creation: the program's short date format is the normalised system format that
+// every process uses (LocaleFormats), whatever was set before. Returns it.
 QString applyShortDateFormat();
-// Data module: its data-folder prompt is the "Data missing" dialog.
+// Data module: its data-folder prompt is the "Data missing" dialog, whose messages go through the
+// data module's prompter.
 void installDataFolderPrompt(TDM &dm, QWidget *parent = nullptr);
 // 6. Lets pending window messages run, then closes the splash (which frees it).
 void closeSplash(TfrmSplash *splash);

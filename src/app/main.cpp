@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
     TfrmSplash *splash = Startup::showSplash();
     Startup::setApplicationTitle();
 
-    // The main window owns the prompter its messages go through; the settings and the data module
-    // report through the same one.
+    // The window's messages are message boxes over it; the data module reports through the same
+    // prompter.
     SystemClock clock;
     OverrideWaitCursor cursor;
     // The settings object exists before the window, which shows its values; its messages need no
@@ -36,7 +36,9 @@ int main(int argc, char *argv[])
     MessageBoxPrompter settingsPrompter;
     auto config = std::make_unique<TConfig>(&settingsPrompter);
     config->Initialize();
-    auto window = std::make_unique<TfrmMain>(*config);
+    MessageBoxPrompter windowPrompter;
+    auto window = std::make_unique<TfrmMain>(*config, &windowPrompter);
+    windowPrompter.setParent(window.get());
     TfrmMain::Services services;
     services.showHelpTopic = [](int topic) {
         if (topic == 0)
@@ -46,9 +48,11 @@ int main(int argc, char *argv[])
     };
     services.showHelpSearch = []() { ShowHelpSearch(); };
     services.closeHelpWindows = []() { CloseHelpWindows(); };
-    services.openProductPage = [&config]() { OpenProductWebPage(*config); };
-    services.sendFeedbackMail = [&config]() { OpenWebAddress(FeedbackMailUrl(config->SupportEmail)); };
-    services.openOtherSoftware = [&config]() { OpenMakerWebSite(*config); };
+    services.openProductPage = [&]() { OpenProductWebPage(*config, windowPrompter); };
+    services.sendFeedbackMail = [&]() {
+        OpenWebAddress(FeedbackMailUrl(config->SupportEmail), windowPrompter);
+    };
+    services.openOtherSoftware = [&]() { OpenMakerWebSite(*config, windowPrompter); };
     window->setServices(services);
 
     auto dm = std::make_unique<TDM>(*config, Ports{&window->prompter(), &clock, &cursor});

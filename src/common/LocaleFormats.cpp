@@ -39,6 +39,11 @@ QString shortDateFormat()
 {
     if (!g_shortDate.isEmpty())
         return g_shortDate;
+    return NormaliseShortDateFormat(systemShortDateFormat());
+}
+
+QString systemShortDateFormat()
+{
     return widenYear(QLocale::system().dateFormat(QLocale::ShortFormat));
 }
 
@@ -71,7 +76,12 @@ QString formatLongTime(const QTime &time)
 
 QDate parseShortDate(const QString &text)
 {
-    return QLocale::system().toDate(text.trimmed(), shortDateFormat());
+    const QString trimmed = text.trimmed();
+    const QLocale locale = QLocale::system();
+    QDate date = locale.toDate(trimmed, shortDateFormat());
+    if (!date.isValid() && systemShortDateFormat() != shortDateFormat())
+        date = locale.toDate(trimmed, systemShortDateFormat());
+    return date;
 }
 
 QTime parseLongTime(const QString &text)

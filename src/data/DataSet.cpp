@@ -330,10 +330,18 @@ void DataSet::setValue(int field, const QVariant &value)
     }
     const QVariant stored = FieldValue::toStored(m_fields.at(field), m_sourceTable, value);
     const QVariant before = m_buffer.value(field);
+    const bool wasAssigned = m_assigned.value(field);
     m_buffer[field] = stored;
     m_assigned[field] = true;
-    if (m_state == State::Edit && !FieldValue::same(before, stored) && m_fieldChanged)
-        m_fieldChanged(*this, m_fields.at(field).name);
+    if (m_state == State::Edit && !FieldValue::same(before, stored) && m_fieldChanged) {
+        try {
+            m_fieldChanged(*this, m_fields.at(field).name);
+        } catch (...) {
+            m_buffer[field] = before;
+            m_assigned[field] = wasAssigned;
+            throw;
+        }
+    }
 }
 
 QVariant DataSet::valueAt(int row, int field) const

@@ -40,7 +40,8 @@ public:
     using BeforeDeleteHandler = std::function<void(DataSet &)>;
     // Runs when setValue() changes a field of an existing row being edited, after the new value
     // is in place and before post (oldValue() still gives the value as read). Never while
-    // inserting, and not when the value set equals the one there.
+    // inserting, and not when the value set equals the one there. Throwing refuses the change:
+    // the field keeps the value it had, and setValue() passes the error on.
     using FieldChangedHandler = std::function<void(DataSet &, const QString &field)>;
     // Answers an error of edit(): Retry repeats the edit, Abort abandons it quietly (edit()
     // returns false), Fail rethrows the error. Without a handler the error is thrown.

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <optional>
+
 const QString TDM::ReportsSql = QStringLiteral(
     "SELECT EmployeeID, CAST(StartTime AS DATE) AS Date, "
     "Sum(([EndTime]-[StartTime])/3600000) AS Hours,StartTime,EndTime FROM EmployeeTime GROUP BY "
@@ -306,6 +308,25 @@ bool TDM::linkedByField(Table &table, const QString &field, const QVariant &valu
     return table.locate(field, value);
 }
 
+void TDM::refuseTakenKey(DataSet &ds, const QString &table, const QString &field,
+                         const QString &message)
+{
+    // The post would fail on the key only after the cascade had handed the renamed row's linked
+    // rows to the row that holds the key already.
+    const QVariant newValue = ds.value(field);
+    if (newValue.isNull() || newValue == ds.oldValue(field))
+        return; // back to the row's own key
+    qryRefInteg.close();
+    qryRefInteg.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, field));
+    qryRefInteg.bindValue(0, newValue);
+    qryRefInteg.open();
+    const bool taken = qryRefInteg.recordCount() > 0 && qryRefInteg.valueAt(0, 0).toInt() > 0;
+    qryRefInteg.close();
+    if (taken)
+        throw EngineError(EngineCode::KeyViolation,
+                          TranslateText(message).arg(newValue.toString()));
+}
+
 bool TDM::askCascade(const QString &question)
 {
     if (prompter().askYesNo(TranslateText(question), TranslateText(QStringLiteral("Confirmation")),
@@ -318,6 +339,10 @@ bool TDM::askCascade(const QString &question)
 
 void TDM::runStatements(const QStringList &statements, const QVariantList &values)
 {
+    // All of a cascade or none: a statement that fails leaves the linked tables as they were.
+    std::optional<Transaction> tx;
+    if (!DB.inTransaction())
+        tx.emplace(DB);
     for (const QString &sql : statements) {
         qryRefInteg.close();
         qryRefInteg.setSql(sql);
@@ -326,6 +351,8 @@ void TDM::runStatements(const QStringList &statements, const QVariantList &value
         qryRefInteg.execute();
     }
     qryRefInteg.close();
+    if (tx)
+        tx->commit();
 }
 
 void TDM::tblEmployeesBeforeDelete(DataSet &ds)
@@ -346,6 +373,9 @@ void TDM::tblEmployeesBeforeDelete(DataSet &ds)
 
 void TDM::tblEmployeesEmployeeIDChange(DataSet &ds)
 {
+    refuseTakenKey(ds, QStringLiteral("Employees"), QStringLiteral("EmployeeID"),
+                   QStringLiteral("There is already an employee with the ID \"%1\". Choose another "
+                                  "ID; nothing was changed."));
     const QVariant oldId = ds.oldValue(QStringLiteral("EmployeeID"));
     const QVariant newId = ds.value(QStringLiteral("EmployeeID"));
     if (!linkedByField(tblScheduledEmployees, QStringLiteral("EmployeeID"), oldId))
@@ -374,6 +404,9 @@ void TDM::tblCategoriesBeforeDelete(DataSet &ds)
 
 void TDM::tblCategoriesCategoryChange(DataSet &ds)
 {
+    refuseTakenKey(ds, QStringLiteral("Categories"), QStringLiteral("Category"),
+                   QStringLiteral("There is already a category named \"%1\". Choose another "
+                                  "name; nothing was changed."));
     const QVariant oldValue = ds.oldValue(QStringLiteral("Category"));
     const QVariant newValue = ds.value(QStringLiteral("Category"));
     if (!linkedByField(tblEmployees, QStringLiteral("Category"), oldValue))
@@ -401,6 +434,9 @@ void TDM::tblSchedulesBeforeDelete(DataSet &ds)
 
 void TDM::tblSchedulesScheduleIDChange(DataSet &ds)
 {
+    refuseTakenKey(ds, QStringLiteral("Schedules"), QStringLiteral("ScheduleID"),
+                   QStringLiteral("There is already a schedule with the number %1. Choose another "
+                                  "number; nothing was changed."));
     const QVariant oldValue = ds.oldValue(QStringLiteral("ScheduleID"));
     const QVariant newValue = ds.value(QStringLiteral("ScheduleID"));
     if (!linkedByField(tblScheduledEmployees, QStringLiteral("ScheduleID"), oldValue))
@@ -426,6 +462,9 @@ void TDM::tblShiftsBeforeDelete(DataSet &ds)
 
 void TDM::tblShiftsShiftChange(DataSet &ds)
 {
+    refuseTakenKey(ds, QStringLiteral("Shifts"), QStringLiteral("Shift"),
+                   QStringLiteral("There is already a shift named \"%1\". Choose another name; "
+                                  "nothing was changed."));
     const QVariant oldValue = ds.oldValue(QStringLiteral("Shift"));
     const QVariant newValue = ds.value(QStringLiteral("Shift"));
     if (!linkedByField(tblSchedules, QStringLiteral("Shift"), oldValue))

@@ -124,6 +124,10 @@ private:
     void tblShiftsBeforeDelete(DataSet &ds);
     void tblShiftsShiftChange(DataSet &ds);
 
+    // A key renamed onto one that another row holds already: refused (EngineCode::KeyViolation
+    // with `message`, which names the value as %1) before any cascade changes a linked row.
+    void refuseTakenKey(DataSet &ds, const QString &table, const QString &field,
+                        const QString &message);
     bool linkedByIndex(Table &table, const QString &index, const QVariant &key);
     bool linkedByField(Table &table, const QString &field, const QVariant &value);
 

@@ -27,8 +27,8 @@ QString withSeparator(QString path)
 
 } // namespace
 
-TfrmDataMissing::TfrmDataMissing(QWidget *parent, Prompter *prompter)
-    : QDialog(parent), m_boxes(this), m_prompter(prompter ? prompter : &m_boxes)
+TfrmDataMissing::TfrmDataMissing(Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmDataMissing"));
     setWindowTitle(QStringLiteral("Data missing"));
@@ -96,17 +96,17 @@ bool TfrmDataMissing::btnNewFolderClick()
 {
     const QString path = diredtDataPath->text().trimmed();
     if (path.isEmpty()) {
-        m_prompter->warning(QStringLiteral("Enter the location of the new data folder first."),
-                            NewFolderCaption);
+        m_prompter.warning(QStringLiteral("Enter the location of the new data folder first."),
+                           NewFolderCaption);
         diredtDataPath->setFocus();
         return false;
     }
     try {
         Schema::createDatabase(QDir::fromNativeSeparators(path));
     } catch (const EngineError &e) {
-        m_prompter->error(e.message() + QStringLiteral("\n\nNo data folder was made; nothing was "
-                                                       "changed."),
-                          NewFolderCaption);
+        m_prompter.error(e.message() + QStringLiteral("\n\nNo data folder was made; nothing was "
+                                                      "changed."),
+                         NewFolderCaption);
         return false;
     }
     const QString made = withSeparator(path);
@@ -133,9 +133,9 @@ void TfrmDataMissing::showEvent(QShowEvent *event)
     }
 }
 
-TDM::FolderAnswer AskForDataFolder(const QString &path, QWidget *parent)
+TDM::FolderAnswer AskForDataFolder(const QString &path, Prompter &prompter, QWidget *parent)
 {
-    TfrmDataMissing dialog(parent);
+    TfrmDataMissing dialog(prompter, parent);
     dialog.setPath(path);
     const bool ok = dialog.exec() == QDialog::Accepted;
     return {ok, withSeparator(dialog.diredtDataPath->text())};

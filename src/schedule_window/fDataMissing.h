@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/ui/MessageBoxPrompter.h"
 #include "data/fDM.h"
 
 #include <QDialog>
@@ -18,8 +17,8 @@ class TfrmDataMissing : public QDialog
     Q_OBJECT
 
 public:
-    // `prompter` shows the messages of "New data folder..."; message boxes when null.
-    explicit TfrmDataMissing(QWidget *parent = nullptr, Prompter *prompter = nullptr);
+    // `prompter` shows the messages of "New data folder..." (the program's message boxes).
+    explicit TfrmDataMissing(Prompter &prompter, QWidget *parent = nullptr);
 
     // The message names `path` and the folder edit starts with it.
     void setPath(const QString &path);
@@ -40,10 +39,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    MessageBoxPrompter m_boxes;
-    Prompter *m_prompter;
+    Prompter &m_prompter;
 };
 
 // Shows TfrmDataMissing modally for `path`. Returns whether OK was pressed and, in every case, the
 // edit's text trimmed and ending in a separator (empty stays empty).
-TDM::FolderAnswer AskForDataFolder(const QString &path, QWidget *parent = nullptr);
+TDM::FolderAnswer AskForDataFolder(const QString &path, Prompter &prompter,
+                                   QWidget *parent = nullptr);

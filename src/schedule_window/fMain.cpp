@@ -4,7 +4,6 @@
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
-#include "common/ui/MessageBoxPrompter.h"
 #include "data/fDM.h"
 #include "schedule_window/ScheduleFill.h"
 #include "schedule_window/ScheduleUndo.h"
@@ -35,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 using ViewLogic::GridState;
 
@@ -69,13 +69,10 @@ void popupIfUsable(QMenu *menu, const QPoint &globalPos)
 } // namespace
 
 TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
-    : QMainWindow(parent), m_config(config)
+    : QMainWindow(parent), m_config(config), m_prompter(prompter)
 {
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
+    if (!m_prompter)
+        throw std::invalid_argument("TfrmMain needs a prompter for its messages");
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Rostavo"));
 
@@ -177,10 +174,8 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate()
 {
-    // One short date format for the whole program, month names written as numbers.
-    const QString format = NormaliseShortDateFormat(LocaleFormats::shortDateFormat());
-    LocaleFormats::setShortDateFormat(format);
-    DateEdit1->setDisplayFormat(format);
+    // The short date format every process uses (normalised once, in LocaleFormats).
+    DateEdit1->setDisplayFormat(LocaleFormats::shortDateFormat());
     setSelectedDate(today());
     lblDay->setText(DayName(DayOfWeek(today())));
 }

@@ -62,9 +62,10 @@ public:
     static constexpr int CommonQuestionsTopic = 300;
     static constexpr int MoveToCurrentTimeInterval = 60000;
 
-    // `prompter` shows the window's messages; null: message boxes owned by the window.
-    explicit TfrmMain(TConfig &config, Prompter *prompter = nullptr, QWidget *parent = nullptr);
-    TfrmMain(TConfig &config, TDM &dm, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    // `prompter` shows the window's messages (the program gives it message boxes over the
+    // window); it must outlive the window.
+    explicit TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent = nullptr);
+    TfrmMain(TConfig &config, TDM &dm, Prompter *prompter, QWidget *parent = nullptr);
     ~TfrmMain() override; // FormDestroy
 
     // Also sets the module's person-list, session and close hooks to this window's steps.
@@ -264,7 +265,6 @@ private:
 
     TConfig &m_config;
     QPointer<TDM> m_dm; // the module may go first at shutdown
-    std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;
     Services m_services;
 

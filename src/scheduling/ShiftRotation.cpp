@@ -1,6 +1,7 @@
 #include "scheduling/ShiftRotation.h"
 
 #include "common/Clock.h"
+#include "data/FolderLock.h"
 #include "data/fDM.h"
 #include "scheduling/RotationCore.h"
 #include "scheduling/StaffMessages.h"
@@ -51,16 +52,29 @@ bool RotateShiftSchedules(TDM &dm)
     return true;
 }
 
-void TimerRotateShiftsTimer(TDM &dm)
+RotationBusy::RotationBusy()
+    : std::runtime_error("Another running copy of the program is rotating the shifts of this data "
+                         "folder; try again in a moment.")
+{
+}
+
+bool TimerRotateShiftsTimer(TDM &dm)
 {
     TConfig &cfg = dm.config();
+    // The date this copy read at its start may be stale: another copy may have rotated since.
+    FolderLock lock(cfg.DataPath, QStringLiteral("Rotation"));
+    if (!lock.acquire(RotationLockTimeoutMs))
+        throw RotationBusy();
+    cfg.ReadSharedRotationDate();
     const QDate today = dm.clock().today();
     if (!RotationCore::isDue(cfg.LastRotationDate, cfg.RotationPeriod, today))
-        return;
+        return false;
     if (!RotateShiftSchedules(dm))
-        return;
-    cfg.LastRotationDate = RotationCore::advancedDate(cfg.LastRotationDate, cfg.RotationPeriod, today);
-    cfg.WriteSharedSettings();
+        return false;
+    cfg.LastRotationDate =
+        RotationCore::advancedDate(cfg.LastRotationDate, cfg.RotationPeriod, today);
+    cfg.WriteSharedRotationDate();
+    return true;
 }
 
 void UpdateRotationTimer(TDM &dm)
@@ -72,16 +86,26 @@ void UpdateRotationTimer(TDM &dm)
         dm.TimerRotateShifts.stop();
 }
 
+// A timer's tick: when another copy holds the rotation lock, that copy is rotating (or has just
+// rotated) for this period; the next tick looks again.
+static void tickUnlessBusy(TDM &dm)
+{
+    try {
+        TimerRotateShiftsTimer(dm);
+    } catch (const RotationBusy &) {
+    }
+}
+
 void InstallSchedulingTimers(TDM &dm)
 {
     QObject::connect(&dm.TimerRotateShifts, &QTimer::timeout, &dm, [&dm]() {
         if (dm.DB.isConnected())
-            TimerRotateShiftsTimer(dm);
+            tickUnlessBusy(dm);
     });
     dm.startRotation = [&dm]() {
         UpdateRotationTimer(dm);
         if (dm.TimerRotateShifts.isActive())
-            TimerRotateShiftsTimer(dm);
+            tickUnlessBusy(dm);
     };
     dm.checkUnderstaffed = [&dm]() { CheckUnderstaffedSchedules(dm); };
 }

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 class TDM;
 
 // Shift rotation: every schedule on a rotating shift moves to the next shift of the rotation
@@ -13,11 +15,26 @@ QStringList ListRotatingShifts(TDM &dm);
 // A change is reported to the data module (noteScheduleRewritten), since no undo stack records it.
 bool RotateShiftSchedules(TDM &dm);
 // The rotation timer's tick: rotates once when a period has passed and advances the rotation date
-// to the latest period boundary on or before today, saving the shared settings.
-void TimerRotateShiftsTimer(TDM &dm);
+// to the latest period boundary on or before today, saving it in the shared settings file. True
+// when it rotated.
+//
+// Every running copy that shares the data folder ticks: the tick takes the folder's rotation lock,
+// reads the shared rotation date afresh and holds the lock until the new date is written, so
+// exactly one copy rotates per period. Throws RotationBusy when another copy kept the lock for
+// RotationLockTimeoutMs, and SettingsError when the shared file cannot be read; nothing changes
+// then.
+bool TimerRotateShiftsTimer(TDM &dm);
+
+constexpr int RotationLockTimeoutMs = 30000;
+
+class RotationBusy : public std::runtime_error
+{
+public:
+    RotationBusy();
+};
 
 // Wires the data module's two timers and its start-up steps 7 and 8 to rotation and the
-// understaffing check.
+// understaffing check. A tick that finds the rotation lock busy leaves the work to the next one.
 void InstallSchedulingTimers(TDM &dm);
 // Enables the rotation timer exactly when a rotation period is set and rotation is on.
 void UpdateRotationTimer(TDM &dm);

@@ -17,6 +17,8 @@ const QString IniName = QStringLiteral("Rostavo.Ini");
 const QString Options = QStringLiteral("Options");
 const QString Defaults = QStringLiteral("Defaults");
 const QString Scheduler = QStringLiteral("Scheduler");
+const QString RotationDateKey = QStringLiteral("LastRotationDate");
+const QDate DefaultRotationDate(1, 1, 1);
 
 bool endsWithSeparator(const QString &path)
 {
@@ -192,7 +194,7 @@ void TConfig::ReadSharedSettings()
     SchedFontStyle = quint16(ini.readInteger(Options, QStringLiteral("SchedFontStyle"), 0));
     SchedFontColor = ini.readInteger(Options, QStringLiteral("SchedFontColor"), 0);
     RotateShifts = ini.readBool(Options, QStringLiteral("RotateShifts"), false);
-    LastRotationDate = ini.readDate(Options, QStringLiteral("LastRotationDate"), QDate(1, 1, 1));
+    LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
     RotationPeriod = quint16(ini.readInteger(Options, QStringLiteral("RotationPeriod"), 0));
 
     // An empty reports folder follows the program folder, wherever the program is installed.
@@ -210,6 +212,30 @@ void TConfig::ReadSharedSettings()
     ProductWebAddress = address(QStringLiteral("ProductWebAddress"), DefaultProductWebAddress);
     MakerWebAddress = address(QStringLiteral("MakerWebAddress"), DefaultMakerWebAddress);
     SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
+}
+
+void TConfig::ReadSharedRotationDate()
+{
+    IniFile ini(sharedIniPath());
+    if (!ini.load())
+        throw SettingsError(ini.errorString());
+    if (ini.contains(Options, RotationDateKey))
+        LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
+}
+
+bool TConfig::WriteSharedRotationDate()
+{
+    IniFile ini(sharedIniPath());
+    if (!ini.load()) {
+        reportFailure(ini.errorString());
+        return false;
+    }
+    ini.writeDate(Options, RotationDateKey, LastRotationDate);
+    if (!ini.save()) {
+        reportFailure(ini.errorString());
+        return false;
+    }
+    return true;
 }
 
 void TConfig::WriteSharedSettings()
@@ -241,7 +267,7 @@ void TConfig::WriteSharedSettings()
     ini.writeInteger(Options, QStringLiteral("SchedFontStyle"), SchedFontStyle);
     ini.writeInteger(Options, QStringLiteral("SchedFontColor"), SchedFontColor);
     ini.writeBool(Options, QStringLiteral("RotateShifts"), RotateShifts);
-    ini.writeDate(Options, QStringLiteral("LastRotationDate"), LastRotationDate);
+    ini.writeDate(Options, RotationDateKey, LastRotationDate);
     ini.writeInteger(Options, QStringLiteral("RotationPeriod"), RotationPeriod);
     const QString defaultReports = ProgramFolder + QStringLiteral("Reports") + QDir::separator();
     ini.writeString(Options, QStringLiteral("ReportsPath"),

@@ -52,6 +52,14 @@ public:
     // the file exists but cannot be read.
     void ReadSharedSettings();
     void WriteSharedSettings();
+    // The shared rotation date alone, which another running copy may have advanced since this
+    // copy read the file. Reading takes it afresh from the shared file (a file or key that is not
+    // there leaves the field as it is; a value that does not parse gives the default) and throws
+    // SettingsError when the file cannot be read. Writing stores it in the file as the file is
+    // now, every other key as another copy may have left it; false after a "Write error" was
+    // shown. Shift rotation does both under the data folder's rotation lock.
+    void ReadSharedRotationDate();
+    bool WriteSharedRotationDate();
     // The per-user folder "Orvanta" under the application-data folder, created when missing.
     QString GetUserFolder() const;
 

@@ -14,7 +14,30 @@ void ensureSodium()
         throw std::runtime_error("The password library could not be initialised.");
 }
 
+// Constant-initialised, so a test's own start-up code may lower it before main() runs.
+PasswordHashLimits g_limits{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+
 } // namespace
+
+PasswordHashLimits programPasswordHashLimits()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordHashLimits minimumPasswordHashLimits()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+PasswordHashLimits passwordHashLimits()
+{
+    return g_limits;
+}
+
+void setPasswordHashLimits(const PasswordHashLimits &limits)
+{
+    g_limits = limits;
+}
 
 QString trimPassword(const QString &typed)
 {
@@ -33,8 +56,7 @@ QString hashPassword(const QString &clear)
     const QByteArray utf8 = clear.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          g_limits.opsLimit, g_limits.memLimit) != 0)
         throw std::runtime_error("Not enough memory to protect the password.");
     return QString::fromLatin1(out);
 }

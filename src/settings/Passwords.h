@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // Employee passwords. What a user types is at most ten characters and loses its leading and
 // trailing blanks before it is checked or stored; what is stored is an argon2id hash string
 // (libsodium's crypto_pwhash_str). Data folders written by earlier versions hold the password in
@@ -14,6 +16,20 @@ constexpr int kMaxPasswordLength = 10;
 // Removes leading and trailing blanks: every character up to and including the space, as the
 // password boxes have always done, so control characters pasted along are dropped as well.
 QString trimPassword(const QString &typed);
+
+// How costly a new hash is to compute (argon2id's operations and memory in bytes). The program
+// hashes with libsodium's interactive limits and never changes them; tests lower them to the
+// library's minimum so that their fixtures hash quickly. A stored hash carries its own limits, so
+// checking a password works whatever the limits are now.
+struct PasswordHashLimits
+{
+    unsigned long long opsLimit = 0;
+    std::size_t memLimit = 0;
+};
+PasswordHashLimits programPasswordHashLimits();
+PasswordHashLimits minimumPasswordHashLimits();
+PasswordHashLimits passwordHashLimits();
+void setPasswordHashLimits(const PasswordHashLimits &limits);
 
 // A fresh argon2id hash string of `clear` (taken as typed; callers trim first). Throws
 // std::runtime_error when the hash cannot be computed (out of memory).

@@ -2,7 +2,6 @@
 
 #include "common/Prompter.h"
 #include "common/Translate.h"
-#include "common/ui/MessageBoxPrompter.h"
 #include "settings/Config.h"
 #include "support/Help.h"
 
@@ -14,18 +13,10 @@ namespace {
 
 const QString LaunchError = QStringLiteral("Launch Error");
 
-// Message boxes when the caller has no prompter of its own.
-Prompter &orBoxes(Prompter *prompter, MessageBoxPrompter &boxes)
-{
-    return prompter ? *prompter : boxes;
-}
-
 } // namespace
 
-bool OpenWebAddress(const QUrl &url, bool askFirst, Prompter *prompter)
+bool OpenWebAddress(const QUrl &url, Prompter &p, bool askFirst)
 {
-    MessageBoxPrompter boxes;
-    Prompter &p = orBoxes(prompter, boxes);
     if (askFirst && p.askYesNo(QStringLiteral("Connect to the Internet now?"),
                                TranslateText(QStringLiteral("Confirmation"))) != Prompter::Yes)
         return false;
@@ -36,30 +27,28 @@ bool OpenWebAddress(const QUrl &url, bool askFirst, Prompter *prompter)
     return true;
 }
 
-bool OpenWebAddress(const QString &address, bool askFirst, Prompter *prompter)
+bool OpenWebAddress(const QString &address, Prompter &prompter, bool askFirst)
 {
     // A bare "www.example.com" is taken as a web address, as a browser's address bar would.
     QUrl url(address.trimmed(), QUrl::TolerantMode);
     if (url.scheme().isEmpty())
         url = QUrl::fromUserInput(address);
-    return OpenWebAddress(url, askFirst, prompter);
+    return OpenWebAddress(url, prompter, askFirst);
 }
 
-bool LaunchFile(const QString &path, Prompter *prompter)
+bool LaunchFile(const QString &path, Prompter &prompter)
 {
-    MessageBoxPrompter boxes;
     if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        orBoxes(prompter, boxes).error(QStringLiteral("Could not launch ") + path, LaunchError);
+        prompter.error(QStringLiteral("Could not launch ") + path, LaunchError);
         return false;
     }
     return true;
 }
 
-bool LaunchWithParameters(const QString &program, const QStringList &parameters, Prompter *prompter)
+bool LaunchWithParameters(const QString &program, const QStringList &parameters, Prompter &prompter)
 {
-    MessageBoxPrompter boxes;
     if (program.isEmpty() || !QProcess::startDetached(program, parameters)) {
-        orBoxes(prompter, boxes).error(QStringLiteral("Could not launch ") + program, LaunchError);
+        prompter.error(QStringLiteral("Could not launch ") + program, LaunchError);
         return false;
     }
     return true;
@@ -76,10 +65,8 @@ QUrl FeedbackMailUrl(const QString &supportEmail)
     return url;
 }
 
-bool EmailFeedback(const TConfig &config, Prompter *prompter)
+bool EmailFeedback(const TConfig &config, Prompter &p)
 {
-    MessageBoxPrompter boxes;
-    Prompter &p = orBoxes(prompter, boxes);
     const Prompter::Answer answer =
         p.taskDialog(TranslateText(QStringLiteral("Email Feedback")),
                      TranslateText(QStringLiteral("Have you searched for help")),
@@ -88,17 +75,17 @@ bool EmailFeedback(const TConfig &config, Prompter *prompter)
                      Prompter::Buttons::YesNo, Prompter::Icon::Question);
     if (answer != Prompter::Yes)
         return false;
-    return OpenWebAddress(FeedbackMailUrl(config.SupportEmail), false, &p);
+    return OpenWebAddress(FeedbackMailUrl(config.SupportEmail), p);
 }
 
-bool OpenProductWebPage(const TConfig &config, Prompter *prompter)
+bool OpenProductWebPage(const TConfig &config, Prompter &prompter)
 {
-    return OpenWebAddress(config.ProductWebAddress, false, prompter);
+    return OpenWebAddress(config.ProductWebAddress, prompter);
 }
 
-bool OpenMakerWebSite(const TConfig &config, Prompter *prompter)
+bool OpenMakerWebSite(const TConfig &config, Prompter &prompter)
 {
-    if (OpenWebAddress(config.MakerWebAddress, true, prompter))
+    if (OpenWebAddress(config.MakerWebAddress, prompter, true))
         return true;
     ShowHelpPage(QStringLiteral("common-questions.html#contact"));
     return false;

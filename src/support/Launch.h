@@ -8,17 +8,18 @@ class Prompter;
 class TConfig;
 
 // Opening addresses, documents and programs with what the system uses for them. `prompter`
-// receives the question and the "Launch Error" messages; message boxes when null.
+// receives the question and the "Launch Error" messages (the program gives its window's message
+// boxes).
 
 // Opens a web page or a "mailto:" address. With `askFirst` the user is asked "Connect to the
 // Internet now?" and anything but Yes opens nothing. False when nothing was opened.
-bool OpenWebAddress(const QString &address, bool askFirst = false, Prompter *prompter = nullptr);
-bool OpenWebAddress(const QUrl &url, bool askFirst = false, Prompter *prompter = nullptr);
+bool OpenWebAddress(const QString &address, Prompter &prompter, bool askFirst = false);
+bool OpenWebAddress(const QUrl &url, Prompter &prompter, bool askFirst = false);
 // Opens a document with its program.
-bool LaunchFile(const QString &path, Prompter *prompter = nullptr);
+bool LaunchFile(const QString &path, Prompter &prompter);
 // Starts a program with arguments, detached from this one.
 bool LaunchWithParameters(const QString &program, const QStringList &parameters,
-                          Prompter *prompter = nullptr);
+                          Prompter &prompter);
 
 // The Help menu's commands that leave the program.
 
@@ -26,9 +27,9 @@ bool LaunchWithParameters(const QString &program, const QStringList &parameters,
 QUrl FeedbackMailUrl(const QString &supportEmail);
 // "Email feedback": asks whether the user searched the help and web site first; Yes opens a mail
 // to support. True when a mail was opened.
-bool EmailFeedback(const TConfig &config, Prompter *prompter = nullptr);
+bool EmailFeedback(const TConfig &config, Prompter &prompter);
 // "Rostavo on the web": the product's web page, without asking.
-bool OpenProductWebPage(const TConfig &config, Prompter *prompter = nullptr);
+bool OpenProductWebPage(const TConfig &config, Prompter &prompter);
 // "Other Orvanta software": the maker's web site after asking; when the user declines or no
 // browser starts, the help page on reaching the maker instead.
-bool OpenMakerWebSite(const TConfig &config, Prompter *prompter = nullptr);
+bool OpenMakerWebSite(const TConfig &config, Prompter &prompter);

@@ -12,21 +12,28 @@
 
 namespace {
 
-int employeeCount(const QString &dataFolder)
+// The first column of the first row of a query on a data folder's database, as text.
+QString firstValue(const QString &dataFolder, const QString &sql)
 {
     const QString name = QUuid::createUuid().toString();
-    int count = -1;
+    QString value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(dataFolder + Database::FileName);
         if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM Employees"), db);
+            QSqlQuery q(sql, db);
             if (q.next())
-                count = q.value(0).toInt();
+                value = q.value(0).toString();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    return count;
+    return value;
+}
+
+int employeeCount(const QString &dataFolder)
+{
+    const QString n = firstValue(dataFolder, QStringLiteral("SELECT COUNT(*) FROM Employees"));
+    return n.isEmpty() ? -1 : n.toInt();
 }
 
 // A home folder of its own, and the script run as scripts/run runs it.
@@ -172,6 +179,15 @@ void TestFirstRun::sameFolderAsTheProgram()
     QCOMPARE(config.DataPath, h.defaultFolder());
     QVERIFY(TDM::DataFilesPresent(config.DataPath));
     QVERIFY_PROMPTS(prompter);
+    // The week is planned already: the assign command filled the weekly template.
+    QVERIFY(firstValue(config.DataPath, QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees"))
+                .toInt() > 20);
+    // rostavo-cli hashes the demo's passwords with the program's own limits (64 MiB, two passes),
+    // not the minimum that test executables use.
+    const QString hash = firstValue(
+        config.DataPath,
+        QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'MariaLopez'"));
+    QVERIFY2(hash.startsWith(QLatin1String("$argon2id$v=19$m=65536,t=2,")), qPrintable(hash));
 }
 
 void TestFirstRun::secondRunDoesNothing()

@@ -22,10 +22,11 @@ private Q_SLOTS:
     void storageParsingRejectsOtherForms_data();
     void storageParsingRejectsOtherForms();
     void taskDialogFlattensLineBreaks();
-    void scriptedPrompterReportsMismatchAndLeftovers();
+    void scriptedPrompterAnswersAsScripted();
     void waitCursorRestoredOnException();
     void fixedClock();
     void localeFormatsWidenTwoDigitYears();
+    void shortDateNormalisedInEveryProcess();
     void translateReturnsArgument();
 };
 
@@ -36,8 +37,8 @@ void TestCommon::dayCountRoundTrip_data()
     QTest::newRow("epoch") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
     QTest::newRow("1900-01-01 06:00") << QDateTime(QDate(1900, 1, 1), QTime(6, 0)) << 2.25;
     QTest::newRow("2024-05-06 noon") << QDateTime(QDate(2024, 5, 6), QTime(12, 0)) << 45418.5;
-    QTest::newRow("last ms of day")
-        << QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59, 999)) << 36526.0 + 86399999.0 / 86400000.0;
+    QTest::newRow("last ms of day") << QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59, 999))
+                                    << 36526.0 + 86399999.0 / 86400000.0;
 }
 
 void TestCommon::dayCountRoundTrip()
@@ -97,9 +98,10 @@ void TestCommon::taskDialogFlattensLineBreaks()
     p.expectTask(Prompter::Icon::Question, QStringLiteral("Confirm Delete"),
                  QStringLiteral("Delete work period"), QStringLiteral("Are you sure?Really"),
                  Prompter::Yes);
-    const auto a = p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
-                                QStringLiteral("Are you sure?\r\nReally"), Prompter::Buttons::YesNo,
-                                Prompter::Icon::Question);
+    const auto a =
+        p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
+                     QStringLiteral("Are you sure?\r\nReally"), Prompter::Buttons::YesNo,
+                     Prompter::Icon::Question);
     QCOMPARE(int(a), 6);
     QVERIFY_PROMPTS(p);
     QCOMPARE(int(Prompter::No), 7);
@@ -107,27 +109,18 @@ void TestCommon::taskDialogFlattensLineBreaks()
     QCOMPARE(int(Prompter::Cancel), 2);
 }
 
-void TestCommon::scriptedPrompterReportsMismatchAndLeftovers()
+void TestCommon::scriptedPrompterAnswersAsScripted()
 {
+    // Its faults fail the test they happen in; tst_scripted_prompter runs them one by one.
     ScriptedPrompter p;
     p.expect(Prompter::Icon::Question, QStringLiteral("Confirmation"), QStringLiteral("Go on?"),
-             Prompter::No);
+             Prompter::No)
+        .expect(Prompter::Icon::Error, QStringLiteral("Error"), QStringLiteral("Boom*"));
     QCOMPARE(p.askYesNo(QStringLiteral("Go on?"), QStringLiteral("Confirmation")), Prompter::No);
+    p.error(QStringLiteral("Boom here"), QStringLiteral("Error"));
     QVERIFY(p.done());
-
-    ScriptedPrompter wrong;
-    wrong.expect(Prompter::Icon::Error, QStringLiteral("Error"), QStringLiteral("Boom*"));
-    wrong.information(QStringLiteral("Boom here"), QStringLiteral("Error"));
-    QVERIFY(!wrong.done());
-
-    ScriptedPrompter leftover;
-    leftover.expect(Prompter::Icon::Error, QStringLiteral("Error"), QStringLiteral("x"));
-    QVERIFY(!leftover.done());
-
-    ScriptedPrompter unexpected;
-    unexpected.warning(QStringLiteral("surprise"));
-    QVERIFY(!unexpected.done());
-    QCOMPARE(unexpected.seen().size(), 1);
+    QCOMPARE(p.seen().size(), 2);
+    QVERIFY(p.failures().isEmpty());
 }
 
 void TestCommon::waitCursorRestoredOnException()
@@ -165,6 +158,22 @@ void TestCommon::localeFormatsWidenTwoDigitYears()
     LocaleFormats::setShortDateFormat(QString());
     const QTime t(14, 15, 16);
     QCOMPARE(LocaleFormats::parseLongTime(LocaleFormats::formatLongTime(t)), t);
+}
+
+void TestCommon::shortDateNormalisedInEveryProcess()
+{
+    // Without the program's start-up having run: the normalised form already.
+    LocaleFormats::setShortDateFormat(QString());
+    const QString format = LocaleFormats::shortDateFormat();
+    QCOMPARE(format, NormaliseShortDateFormat(LocaleFormats::systemShortDateFormat()));
+    QVERIFY2(!format.contains(QLatin1String("MMM")), qPrintable(format));
+    const QDate date(2026, 12, 16);
+    QCOMPARE(LocaleFormats::parseShortDate(LocaleFormats::formatShortDate(date)), date);
+    // What earlier builds wrote in the system's own form still reads.
+    QCOMPARE(LocaleFormats::parseShortDate(
+                 QLocale::system().toString(date, LocaleFormats::systemShortDateFormat())),
+             date);
+    QVERIFY(!LocaleFormats::parseShortDate(QStringLiteral("16 Decembre")).isValid());
 }
 
 void TestCommon::translateReturnsArgument()

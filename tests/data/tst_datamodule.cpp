@@ -6,6 +6,7 @@
 #include "data/SeedWriter.h"
 #include "data/fDM.h"
 #include "scheduling/ShiftRotation.h"
+#include "scheduling/StaffMessages.h"
 #include "settings/Accounts.h"
 #include "settings/Config.h"
 #include "settings/DataModuleSecurity.h"
@@ -118,6 +119,9 @@ private Q_SLOTS:
     void deleteEmployeeWithoutAssignmentAsksNothing();
     void changeEmployeeIdCascade();
     void newRowNeverTriggersChangeCascade();
+    void renameOntoTakenKeyRefused_data();
+    void renameOntoTakenKeyRefused();
+    void failedCascadeChangesNothing();
     void deleteCategoryDeletesEmployeesByStatement();
     void changeCategoryCascade();
     void scheduleCascades();
@@ -304,6 +308,114 @@ void TestDataModule::newRowNeverTriggersChangeCascade()
     QVERIFY_PROMPTS(f.prompter);
 }
 
+void TestDataModule::renameOntoTakenKeyRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("key");   // of the row renamed
+    QTest::addColumn<QVariant>("taken"); // the key another row holds
+    QTest::addColumn<QString>("message");
+    QTest::newRow("employee") << "Employees"
+                              << "EmployeeID" << QVariant("Ann") << QVariant("Bob")
+                              << "There is already an employee with the ID \"Bob\". Choose "
+                                 "another ID; nothing was changed.";
+    QTest::newRow("employee with links onto one without")
+        << "Employees"
+        << "EmployeeID" << QVariant("Bob") << QVariant("Cid")
+        << "There is already an employee with the ID \"Cid\". Choose another ID; nothing was "
+           "changed.";
+    QTest::newRow("category") << "Categories"
+                              << "Category" << QVariant("Kitchen") << QVariant("Bar")
+                              << "There is already a category named \"Bar\". Choose another "
+                                 "name; nothing was changed.";
+    QTest::newRow("schedule") << "Schedules"
+                              << "ScheduleID" << QVariant(1) << QVariant(2)
+                              << "There is already a schedule with the number 2. Choose another "
+                                 "number; nothing was changed.";
+    QTest::newRow("shift") << "Shifts"
+                           << "Shift" << QVariant("Day") << QVariant("Late")
+                           << "There is already a shift named \"Late\". Choose another name; "
+                              "nothing was changed.";
+}
+
+void TestDataModule::renameOntoTakenKeyRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QVariant, key);
+    QFETCH(QVariant, taken);
+    QFETCH(QString, message);
+    Fixture f;
+    const auto everything = [&f]() {
+        QStringList all;
+        for (const QString &t : Schema::tableNames())
+            all << t << f.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+        return all;
+    };
+    const QStringList before = everything();
+    Table *t = nullptr;
+    for (Table *candidate :
+         {&f.dm->tblEmployees, &f.dm->tblCategories, &f.dm->tblSchedules, &f.dm->tblShifts})
+        if (candidate->tableName() == table)
+            t = candidate;
+    QVERIFY(t);
+    f.openAt(*t, key);
+    QVERIFY(t->edit());
+    // No cascade question: the prompter expects none.
+    try {
+        t->setValue(field, taken);
+        QFAIL("the rename was not refused");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::KeyViolation);
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(t->value(field), key); // the field keeps its value
+    t->post();                      // nothing of it to write
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(everything(), before);
+    QCOMPARE(f.backups(), 0);
+
+    // Renamed onto a free key, the cascade asks as ever.
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change*"), Prompter::No);
+    QVERIFY(t->edit());
+    t->setValue(field, key.typeId() == QMetaType::Int ? QVariant(9) : QVariant("Free"));
+    t->post();
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataModule::failedCascadeChangesNothing()
+{
+    Fixture f;
+    {
+        RawDb raw(f.data + Database::FileName);
+        QCOMPARE(
+            raw.value(QStringLiteral("CREATE TRIGGER fail_time BEFORE UPDATE ON EmployeeTime BEGIN "
+                                     "SELECT RAISE(ABORT, 'injected failure'); END")),
+            QVariant());
+    }
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to change this employee in all linked tables as well?"),
+        Prompter::Yes);
+    Table &t = f.dm->tblEmployees;
+    f.openAt(t, QStringLiteral("Ann"));
+    QVERIFY(t.edit());
+    // The second of the three statements fails: the first one is taken back.
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna")));
+    QCOMPARE(t.value(QStringLiteral("EmployeeID")).toString(), QStringLiteral("Ann"));
+    t.cancel();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
+        1);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
+             0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
+}
+
 void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
 {
     Fixture f;
@@ -462,6 +574,13 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     f.dm->DB.disconnect();
     QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"),
                                   "[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
+    // Prep needs two people on Monday and Tuesday; nobody works it on Tuesday. Cid manages it.
+    {
+        RawDb raw(f.data + Database::FileName);
+        QCOMPARE(
+            raw.value(QStringLiteral("UPDATE Schedules SET Manager = 'Cid' WHERE ScheduleID = 1")),
+            QVariant());
+    }
     InstallSecurityHooks(*f.dm);
     InstallSchedulingTimers(*f.dm);
     QVERIFY(f.dm->DataModuleCreate());
@@ -480,9 +599,11 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
              (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
     QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) && f.config->LastRotationDate <= QDate(2024, 5, 6));
     QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
-    // Step 8: the understaffing check ran (schedules here have no manager, so nothing is posted;
-    // the timer keeps running).
-    QVERIFY(f.dm->TimerCheckForUnderstaffedSchedules.isActive());
+    // Step 8: the understaffing check ran and told the manager of the short schedule.
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message FROM Messages "
+                                   "WHERE EmployeeID = 'Cid'")),
+             QStringList{QStringLiteral("Cid|2024-05-06 10:11:12.000|") +
+                         UnderstaffedMessage(QStringLiteral("Prep"), 2, 3, 0)});
 
     f.clock.advanceMSecs(60000);
     f.dm->DataModuleDestroy();

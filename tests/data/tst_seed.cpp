@@ -52,8 +52,28 @@ void TestSeed::demoIsARecognisableCafe()
     const QString dir = folder.path() + QStringLiteral("cafe");
     QString out;
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}, &out), 0);
-    QVERIFY(out.startsWith(QLatin1String("Created the demo data folder")));
     RawDb raw(dir + QStringLiteral("/") + Database::FileName);
+    // A planned week from the first start: the weekly template as the assign command fills it
+    // (the golden file of automatic scheduling on the demo).
+    QStringList golden =
+        QString::fromUtf8(
+            TestFolder::readFile(testDataPath(QStringLiteral("golden_autoschedule/expected.csv"))))
+            .trimmed()
+            .split(QLatin1Char('\n'));
+    golden.removeFirst(); // header
+    QVERIFY(golden.size() > 20);
+    for (QString &line : golden)
+        line.replace(QLatin1Char(','), QLatin1Char('|'));
+    QCOMPARE(raw.column(QStringLiteral(
+                 "SELECT ID, ScheduleID, EmployeeID, Day FROM ScheduledEmployees ORDER BY ID")),
+             golden);
+    QCOMPARE(
+        out,
+        QStringLiteral(
+            "Created the demo data folder %1 (%2 rows, %3 placements in the weekly template).\n")
+            .arg(QDir::toNativeSeparators(dir))
+            .arg(SeedData::demoBusiness(QDate::currentDate()).size())
+            .arg(golden.size()));
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees")).toInt(), 12);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Categories")).toInt(), 3);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Schedules")).toInt(), 8);

@@ -62,7 +62,9 @@ struct StartFixture
                                            folder.makeDir(QStringLiteral("user")));
         config->Initialize();
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, nullptr});
-        dm->askForDataFolder = [](const QString &path) { return AskForDataFolder(path); };
+        dm->askForDataFolder = [this](const QString &path) {
+            return AskForDataFolder(path, prompter);
+        };
         dm->closeMainWindow = [this]() { closed = true; };
     }
     QByteArray userIni() const { return TestFolder::readFile(config->LocalIniPath); }
@@ -99,7 +101,8 @@ private Q_SLOTS:
 
 void TestStartupWindows::dataMissingControls()
 {
-    TfrmDataMissing dialog;
+    ScriptedPrompter prompter; // no message expected
+    TfrmDataMissing dialog(prompter);
     dialog.setPath(QStringLiteral("/srv/rota/"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Data missing"));
     QVERIFY(dialog.lblMessage->wordWrap());
@@ -118,7 +121,7 @@ void TestStartupWindows::dataMissingControls()
     // Centred on the screen, not on whatever owns it.
     QWidget owner;
     owner.setGeometry(0, 0, 120, 80);
-    TfrmDataMissing owned(&owner);
+    TfrmDataMissing owned(prompter, &owner);
     owned.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owned));
     const QPoint screenCentre = owned.screen()->availableGeometry().center();
@@ -166,7 +169,8 @@ void TestStartupWindows::answer()
         else
             QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    const TDM::FolderAnswer answer = AskForDataFolder(QStringLiteral("/old/place/"));
+    ScriptedPrompter prompter; // no message expected
+    const TDM::FolderAnswer answer = AskForDataFolder(QStringLiteral("/old/place/"), prompter);
     QVERIFY(driver.done());
     QCOMPARE(shownPath, QStringLiteral("/old/place/"));
     QCOMPARE(answer.ok, ok);
@@ -305,7 +309,7 @@ void TestStartupWindows::newDataFolderRefusals()
     // The folder is named as it was entered.
     prompter.expect(Icon(icon), NewFolderCaption,
                     message.contains(QLatin1String("%1")) ? message.arg(path) : message);
-    TfrmDataMissing dialog(nullptr, &prompter);
+    TfrmDataMissing dialog(prompter);
     dialog.setPath(QStringLiteral("/old/"));
     dialog.diredtDataPath->setText(path);
     const QString label = dialog.lblMessage->text();
@@ -324,7 +328,8 @@ void TestStartupWindows::browseChoosesFolder()
     TestFolder folder;
     const QString parent = folder.makeDir(QStringLiteral("shared"));
     const QString chosen = folder.makeDir(QStringLiteral("shared/rota"));
-    TfrmDataMissing dialog;
+    ScriptedPrompter prompter; // no message expected
+    TfrmDataMissing dialog(prompter);
     dialog.setPath(parent + QStringLiteral("not yet made/")); // starts at what exists
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -2,7 +2,7 @@
 // the one transaction of the command, and the in-memory passes compared with the step-by-step
 // procedure that asks the tables for every check.
 
-#include "SchedulingFixture.h"
+#include "ReferenceAssign.h"
 
 #include "data/EngineError.h"
 #include "data/Table.h"
@@ -17,103 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-// One pass as the text describes it, kept deliberately naive: employees in the order of the
-// "Priority" index, candidate schedules by number, and for every listed day the production rules
-// IsAvailable, IsScheduleFull and IsAlreadyScheduled asked of the tables, each accepted placement
-// appended as its own row and the hours summed again by ScheduledHours.
-int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
-{
-    if (deleteExisting) {
-        Query del(dm.DB);
-        del.executeScript(QStringLiteral("DELETE FROM ScheduledEmployees"));
-    }
-    Table employees(dm.DB, QStringLiteral("Employees"));
-    employees.open();
-    employees.setIndexName(QStringLiteral("Priority"));
-    employees.first();
-    Table weekly(dm.DB, QStringLiteral("ScheduledEmployees"));
-    weekly.open();
-    Query candidates(dm.DB);
-    int added = 0;
-    while (!employees.eof()) {
-        const QString id = employees.asString(QStringLiteral("EmployeeID"));
-        const QString category = employees.asString(QStringLiteral("Category"));
-        const int limit = employees.asInteger(useMaximum ? QStringLiteral("MaximumHours")
-                                                         : QStringLiteral("MinimumHours"));
-        QString sql = QStringLiteral("SELECT ScheduleID, Days, StartTime, EndTime FROM Schedules "
-                                     "Sc JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)");
-        if (!category.isEmpty())
-            sql += QStringLiteral(" WHERE Category = ?");
-        sql += QStringLiteral(" ORDER BY ScheduleID");
-        candidates.setSql(sql);
-        if (!category.isEmpty())
-            candidates.bindValue(0, category);
-        candidates.open();
-        int h = ScheduledHours(dm, id);
-        while (!candidates.eof() && h < limit) {
-            const int s = candidates.asInteger(QStringLiteral("ScheduleID"));
-            const QString days = candidates.asString(QStringLiteral("Days"));
-            const QTime start = candidates.asTime(QStringLiteral("StartTime"));
-            const QTime end = candidates.asTime(QStringLiteral("EndTime"));
-            for (int position = 1; position < days.size() && h < limit; position += 2) {
-                const QString code = days.mid(position - 1, 2);
-                const int d = DayNumber(code);
-                if (!IsAvailable(dm, id, code, start, end))
-                    continue;
-                if (IsScheduleFull(dm, s, d))
-                    continue;
-                if (IsAlreadyScheduled(dm, id, s, d, PlacementRules::dayZero()))
-                    continue;
-                weekly.append();
-                weekly.setValue(QStringLiteral("ScheduleID"), s);
-                weekly.setValue(QStringLiteral("EmployeeID"), id);
-                weekly.setValue(QStringLiteral("Day"), d);
-                weekly.post();
-                ++added;
-                h = ScheduledHours(dm, id);
-            }
-            candidates.next();
-        }
-        candidates.close();
-        employees.next();
-    }
-    return added;
-}
-
-int referenceAssign(TDM &dm, bool deleteExisting)
-{
-    // One transaction only to keep the many single-row commits fast; it decides nothing.
-    Transaction tx(dm.DB);
-    const int added = referencePass(dm, deleteExisting, false) + referencePass(dm, false, true);
-    tx.commit();
-    return added;
-}
-
-// Rows a template already holds before the command runs, and the odd rows the tables allow:
-// a placement on a schedule that does not exist, one without a schedule, one without a person, an
-// approved working exception on day 0 of the date scale (which counts as already scheduled), time
-// off (which automatic scheduling ignores), and NULLs in the fields the passes read.
-void prefill(DataFolder &f)
-{
-    for (int i = 1; i <= 150; i += 9)
-        f.place(1 + (i * 7) % 30, QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), 1 + i % 7);
-    f.place(77, QStringLiteral("E002"), 2);
-    f.add("ScheduledEmployees", {{"EmployeeID", "E003"}, {"Day", 3}});
-    for (int s = 1; s <= 30; s += 4)
-        f.exception(QStringLiteral("E%1").arg(s + 10, 3, 10, QLatin1Char('0')), s,
-                    PlacementRules::dayZero(), PlacementRules::dayZero(), true);
-    f.exception(QStringLiteral("E020"), 2, QDate(2024, 5, 1), QDate(2024, 5, 31), false);
-    f.add("ScheduledEmployees", {{"ScheduleID", 5}, {"Day", 2}}); // nobody: not counted as staff
-    // NULL where the tables allow it: priorities (served first), limits, head counts, shifts.
-    f.exec(QStringLiteral("UPDATE Employees SET MinimumHours = NULL WHERE EmployeeID = 'E004'"));
-    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = NULL WHERE EmployeeID = 'E005'"));
-    f.exec(QStringLiteral("UPDATE Employees SET Priority = NULL WHERE EmployeeID IN ('E140', "
-                          "'E009', 'E061')"));
-    f.exec(QStringLiteral("UPDATE Schedules SET PeopleNeeded = NULL WHERE ScheduleID = 6"));
-    f.exec(QStringLiteral("UPDATE Schedules SET Shift = 'Gone' WHERE ScheduleID = 7"));
-    f.exec(QStringLiteral("UPDATE Schedules SET Shift = NULL WHERE ScheduleID = 8"));
-}
 
 QString goldenPath()
 {
@@ -371,6 +274,8 @@ void TestAutoSchedule::commandFailureRestoresCursor()
 
 void TestAutoSchedule::sameRowsAsStepByStepProcedure_data()
 {
+    // Small businesses, so the core tests stay quick; tst_autoschedule_large (label "slow") runs
+    // one of 150 employees.
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<bool>("prefilled");
     QTest::addColumn<bool>("deleteExisting");
@@ -385,26 +290,7 @@ void TestAutoSchedule::sameRowsAsStepByStepProcedure()
     QFETCH(quint32, seed);
     QFETCH(bool, prefilled);
     QFETCH(bool, deleteExisting);
-    const QList<SeedRow> business = SeedData::generatedBusiness(150, 30, seed);
-    DataFolder fast, reference;
-    fast.write(business);
-    reference.write(business);
-    if (prefilled) {
-        prefill(fast);
-        prefill(reference);
-    }
-    QCOMPARE(fast.weeklyTemplate(), reference.weeklyTemplate());
-
-    const int added = AssignEmployees(*fast, deleteExisting);
-    QCOMPARE(referenceAssign(*reference, deleteExisting), added);
-    const QStringList got = fast.weeklyTemplate();
-    QCOMPARE(got, reference.weeklyTemplate());
-    // A business where the passes do real work, past midnight included.
-    QVERIFY(added > 150);
-    QVERIFY(
-        fast.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees RV JOIN Schedules S ON "
-                                   "(S.ScheduleID = RV.ScheduleID) WHERE S.Shift = 'Night'"))
-            .toInt() > 0);
+    compareWithStepByStep(40, 10, seed, prefilled, deleteExisting);
 }
 
 void TestAutoSchedule::goldenBusiness()

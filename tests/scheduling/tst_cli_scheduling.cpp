@@ -86,23 +86,17 @@ private Q_SLOTS:
 
 void TestCliScheduling::autoscheduleDemoIsTheGolden()
 {
-    TestFolder one, two;
+    // init --demo fills the weekly template with the assign command itself.
+    TestFolder one;
     const QString a = made(one, {QStringLiteral("init"), QStringLiteral("--demo")});
-    const QString b = made(two, {QStringLiteral("init"), QStringLiteral("--demo")});
-    QVERIFY(!a.isEmpty() && !b.isEmpty());
-
+    QVERIFY(!a.isEmpty());
     const QStringList want = golden();
+    QCOMPARE(DataFolder::templateIn(a), want);
+
+    // Again without --delete: everything is placed already.
     Run r = cli({QStringLiteral("autoschedule"), a});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out,
-             QStringLiteral("Scheduling is complete: %1 placements added.\n").arg(want.size()));
-    QCOMPARE(DataFolder::templateIn(a), want);
-    QCOMPARE(cli({QStringLiteral("autoschedule"), b}).code, 0);
-    QCOMPARE(DataFolder::templateIn(b), want);
-
-    // Again without --delete: everything is placed already.
-    r = cli({QStringLiteral("autoschedule"), a});
     QCOMPARE(r.out, QStringLiteral("Scheduling is complete: 0 placements added.\n"));
     QCOMPARE(DataFolder::templateIn(a), want);
 
@@ -112,7 +106,10 @@ void TestCliScheduling::autoscheduleDemoIsTheGolden()
     QCOMPARE(r.out, QStringLiteral("Scheduling is complete: %1 placements added to an emptied "
                                    "schedule.\n")
                         .arg(want.size()));
-    QCOMPARE(placements(a), placements(b));
+    QStringList again;
+    for (const QString &row : want)
+        again << row.section(QLatin1Char('|'), 1);
+    QCOMPARE(placements(a), again);
     QCOMPARE(DataFolder::templateIn(a).first().section(QLatin1Char('|'), 0, 0),
              QString::number(want.size() + 1));
 }

@@ -2,6 +2,7 @@
 
 #include "SchedulingFixture.h"
 
+#include "data/FolderLock.h"
 #include "scheduling/ShiftRotation.h"
 
 #include <QFileInfo>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void defaultDateRotatesOnceToLatestBoundary();
     void oneStepPerTick();
     void timers();
+    void copiesShareTheRotationDate();
+    void rotationLock();
 };
 
 void TestRotation::cycleMovesEveryScheduleOneStep()
@@ -265,6 +268,53 @@ void TestRotation::timers()
     f.exec(QStringLiteral("UPDATE Schedules SET Manager = 'M' WHERE ScheduleID = 1"));
     f.dm->checkUnderstaffed();
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Messages")).toInt(), 1);
+}
+
+void TestRotation::copiesShareTheRotationDate()
+{
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+    f.config->WriteSharedSettings();
+    // Another running copy read the same settings at its start.
+    TConfig other(&f.prompter, f.program.path(), f.userRoot.path());
+    other.DataPath = f.data.path();
+    other.ReadSharedSettings();
+    std::unique_ptr<TDM> otherDm = f.openDataModule(other);
+    // Meanwhile an administrator changed another shared setting.
+    QByteArray text = TestFolder::readFile(f.config->sharedIniPath());
+    const QByteArray was = "MinColWidth=" + QByteArray::number(f.config->MinColWidth);
+    text.replace(was, QByteArray("MinColWidth=55"));
+    QVERIFY(text.contains("MinColWidth=55"));
+    QVERIFY(TestFolder::writeFile(f.config->sharedIniPath(), text));
+
+    QVERIFY(TimerRotateShiftsTimer(*f));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    // The other copy's tick reads the date the first one wrote: the period is not over.
+    QVERIFY(!TimerRotateShiftsTimer(*otherDm));
+    QCOMPARE(other.LastRotationDate, QDate(2024, 3, 15));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    // The tick wrote its date alone, leaving what others wrote.
+    TConfig fresh(&f.prompter, f.program.path(), f.userRoot.path());
+    fresh.DataPath = f.data.path();
+    fresh.ReadSharedSettings();
+    QCOMPARE(fresh.LastRotationDate, QDate(2024, 3, 15));
+    QCOMPARE(fresh.MinColWidth, quint16(55));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::rotationLock()
+{
+    // One holder at a time; another waits for it and gives up after its time.
+    DataFolder f;
+    FolderLock held(f.data.path(), QStringLiteral("Rotation"));
+    QVERIFY(held.acquire(0));
+    QVERIFY(QFileInfo::exists(f.data.path() + QStringLiteral("Rostavo.db-locks/Rotation.lck")));
+    FolderLock other(f.data.path(), QStringLiteral("Rotation"));
+    QVERIFY(!other.acquire(50));
+    held.release();
+    QVERIFY(other.acquire(0));
+    QVERIFY(other.isHeld());
 }
 
 QTEST_GUILESS_MAIN(TestRotation)

@@ -90,6 +90,9 @@ void TestLaunch::init()
 
 void TestLaunch::cleanup()
 {
+    // The prompter goes with the test: a question it still expects fails this test.
+    m_prompter = nullptr;
+    m_prompterOwner.reset();
     CloseHelpWindows();
     QTRY_VERIFY(!HelpWindow());
 }
@@ -119,7 +122,7 @@ void TestLaunch::webAddress()
         m_prompter->expect(Icon::Question, Confirmation,
                            QStringLiteral("Connect to the Internet now?"),
                            Prompter::Answer(answer));
-    QCOMPARE(OpenWebAddress(address, askFirst, m_prompter), !opened.isEmpty());
+    QCOMPARE(OpenWebAddress(address, *m_prompter, askFirst), !opened.isEmpty());
     QVERIFY_PROMPTS(*m_prompter);
     if (opened.isEmpty())
         QVERIFY(m_opened.urls.isEmpty());
@@ -131,7 +134,7 @@ void TestLaunch::invalidAddressReported()
 {
     m_prompter->expect(Icon::Error, LaunchError,
                        QStringLiteral("Could not start your Internet browser"));
-    QVERIFY(!OpenWebAddress(QStringLiteral("https://[::1"), false, m_prompter));
+    QVERIFY(!OpenWebAddress(QStringLiteral("https://[::1"), *m_prompter));
     QVERIFY_PROMPTS(*m_prompter);
     QVERIFY(m_opened.urls.isEmpty());
 }
@@ -166,7 +169,7 @@ void TestLaunch::emailFeedback()
         QStringLiteral("Have you searched for help"),
         QStringLiteral("Have you searched the help and web site before requesting support?"),
         Prompter::Answer(answer));
-    QCOMPARE(EmailFeedback(*m_config, m_prompter), !to.isEmpty());
+    QCOMPARE(EmailFeedback(*m_config, *m_prompter), !to.isEmpty());
     QVERIFY_PROMPTS(*m_prompter);
     QCOMPARE(m_prompter->seen().value(0).buttons, Prompter::Buttons::YesNo);
     if (to.isEmpty()) {
@@ -187,7 +190,7 @@ void TestLaunch::productPageWithoutAsking()
 {
     QCOMPARE(m_config->ProductWebAddress, QStringLiteral("https://www.orvanta.example/rostavo/"));
     m_config->ProductWebAddress = QStringLiteral("https://rostavo.example/news");
-    QVERIFY(OpenProductWebPage(*m_config, m_prompter));
+    QVERIFY(OpenProductWebPage(*m_config, *m_prompter));
     QVERIFY_PROMPTS(*m_prompter);
     QCOMPARE(m_opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://rostavo.example/news"))});
 }
@@ -204,7 +207,7 @@ void TestLaunch::makerSite()
     QFETCH(int, answer);
     m_prompter->expect(Icon::Question, Confirmation, QStringLiteral("Connect to the Internet now?"),
                        Prompter::Answer(answer));
-    const bool opened = OpenMakerWebSite(*m_config, m_prompter);
+    const bool opened = OpenMakerWebSite(*m_config, *m_prompter);
     QVERIFY_PROMPTS(*m_prompter);
     if (answer == Prompter::Yes) {
         QVERIFY(opened);
@@ -223,11 +226,11 @@ void TestLaunch::launchFile()
 {
     const QString file = m_folder->file(QStringLiteral("week 19.csv"));
     QVERIFY(TestFolder::writeFile(file, "a,b\n"));
-    QVERIFY(LaunchFile(file, m_prompter));
+    QVERIFY(LaunchFile(file, *m_prompter));
     QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
 
     m_prompter->expect(Icon::Error, LaunchError, QStringLiteral("Could not launch "));
-    QVERIFY(!LaunchFile(QString(), m_prompter));
+    QVERIFY(!LaunchFile(QString(), *m_prompter));
     QVERIFY_PROMPTS(*m_prompter);
 }
 
@@ -238,12 +241,12 @@ void TestLaunch::launchWithParameters()
     QVERIFY(LaunchWithParameters(QStringLiteral("/bin/sh"),
                                  {QStringLiteral("-c"), QStringLiteral("echo \"$0\" > \"$1\""),
                                   QStringLiteral("with spaces"), mark},
-                                 m_prompter));
+                                 *m_prompter));
     QTRY_COMPARE(TestFolder::readFile(mark), QByteArray("with spaces\n"));
 
     const QString missing = m_folder->file(QStringLiteral("no such program"));
     m_prompter->expect(Icon::Error, LaunchError, QStringLiteral("Could not launch ") + missing);
-    QVERIFY(!LaunchWithParameters(missing, {}, m_prompter));
+    QVERIFY(!LaunchWithParameters(missing, {}, *m_prompter));
     QVERIFY_PROMPTS(*m_prompter);
 }
 

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void usersStartAndEnd();
     void usersLongNameAndMissingTable();
     void dialogsServiceReadsTheSettings();
+    void hashLimits();
 };
 
 void TestAccounts::administratorCreated()
@@ -470,6 +471,26 @@ void TestAccounts::dialogsServiceReadsTheSettings()
                                     QStringLiteral("fresh")));
     QVERIFY(!accounts.CheckLogin(QStringLiteral("Ulf"), QStringLiteral("fresh")).expired);
     QVERIFY_PROMPTS(data.prompter);
+}
+
+void TestAccounts::hashLimits()
+{
+    // Test executables hash with the library's minimum; the program keeps the interactive
+    // limits, which every hash string names (memory in KiB, passes).
+    const PasswordHashLimits lowered = passwordHashLimits();
+    QCOMPARE(lowered.opsLimit, minimumPasswordHashLimits().opsLimit);
+    QCOMPARE(lowered.memLimit, minimumPasswordHashLimits().memLimit);
+    const QString fast = hashPassword(QStringLiteral("latte1"));
+    QVERIFY2(fast.startsWith(QLatin1String("$argon2id$v=19$m=8,t=1,")), qPrintable(fast));
+
+    setPasswordHashLimits(programPasswordHashLimits());
+    const QString program = hashPassword(QStringLiteral("latte1"));
+    setPasswordHashLimits(lowered);
+    QVERIFY2(program.startsWith(QLatin1String("$argon2id$v=19$m=65536,t=2,")), qPrintable(program));
+    // Each hash carries its own limits: both check, whatever the limits are now.
+    QVERIFY(passwordMatches(program, QStringLiteral("latte1")));
+    QVERIFY(passwordMatches(fast, QStringLiteral("latte1")));
+    QVERIFY(!passwordMatches(program, QStringLiteral("latte2")));
 }
 
 QTEST_GUILESS_MAIN(TestAccounts)

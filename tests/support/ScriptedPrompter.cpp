@@ -1,5 +1,15 @@
 #include "support/ScriptedPrompter.h"
 
+#include <QTest>
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    // A test that failed already has said what went wrong; what it then never asked follows
+    // from that.
+    if (!m_queue.isEmpty() && !(QTest::currentTestFunction() && QTest::currentTestFailed()))
+        done();
+}
+
 ScriptedPrompter &ScriptedPrompter::expect(Icon icon, const QString &caption, const QString &text,
                                            Answer answer)
 {
@@ -8,8 +18,8 @@ ScriptedPrompter &ScriptedPrompter::expect(Icon icon, const QString &caption, co
 }
 
 ScriptedPrompter &ScriptedPrompter::expectTask(Icon icon, const QString &title,
-                                               const QString &mainInstruction,
-                                               const QString &text, Answer answer)
+                                               const QString &mainInstruction, const QString &text,
+                                               Answer answer)
 {
     Expect e{icon, title, text, answer, mainInstruction, Kind::TaskDialog, true};
     m_queue.append(e);
@@ -23,32 +33,44 @@ static bool textMatches(const QString &want, const QString &got)
     return want == got;
 }
 
+void ScriptedPrompter::fail(const QString &what)
+{
+    m_failures << what;
+    const QByteArray message = QByteArrayLiteral("ScriptedPrompter: ") + what.toUtf8();
+    if (!QTest::currentTestFunction()) {
+        // No test function to fail (a fixture that outlived the run): end the executable, so
+        // that the fault cannot pass unnoticed.
+        qFatal("%s", message.constData());
+    }
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
 Prompter::Answer ScriptedPrompter::show(const Prompt &prompt)
 {
     m_seen.append(prompt);
     if (m_queue.isEmpty()) {
-        m_failures << QStringLiteral("unexpected prompt ") + describe(prompt);
+        fail(QStringLiteral("unexpected prompt ") + describe(prompt));
         return prompt.buttons == Buttons::Ok ? Ok : Cancel;
     }
     const Expect e = m_queue.takeFirst();
-    const bool ok = e.icon == prompt.icon && e.caption == prompt.caption &&
-                    textMatches(e.text, prompt.text) &&
-                    e.mainInstruction == prompt.mainInstruction &&
-                    (!e.checkKind || e.kind == prompt.kind);
+    const bool ok =
+        e.icon == prompt.icon && e.caption == prompt.caption && textMatches(e.text, prompt.text) &&
+        e.mainInstruction == prompt.mainInstruction && (!e.checkKind || e.kind == prompt.kind);
     if (!ok) {
         Prompt want{e.kind, e.icon, prompt.buttons, e.caption, e.mainInstruction, e.text, false};
-        m_failures << QStringLiteral("expected prompt ") + describe(want) +
-                          QStringLiteral("\n  but got ") + describe(prompt);
+        fail(QStringLiteral("expected prompt ") + describe(want) + QStringLiteral("\n  but got ") +
+             describe(prompt));
     }
     return e.answer;
 }
 
 bool ScriptedPrompter::done()
 {
-    for (const Expect &e : m_queue) {
-        Prompt want{e.kind, e.icon, Buttons::Ok, e.caption, e.mainInstruction, e.text, false};
-        m_failures << QStringLiteral("expected prompt never came: ") + describe(want);
-    }
+    const QList<Expect> left = m_queue;
     m_queue.clear();
+    for (const Expect &e : left) {
+        Prompt want{e.kind, e.icon, Buttons::Ok, e.caption, e.mainInstruction, e.text, false};
+        fail(QStringLiteral("expected prompt never came: ") + describe(want));
+    }
     return m_failures.isEmpty();
 }

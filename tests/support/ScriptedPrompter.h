@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// A prompter that answers from a queue of expected prompts. Any prompt that does not match the
-// head of the queue, and any expectation still queued when the test checks, fails the test.
+// A prompter that answers from a queue of expected prompts. It fails the running test by itself:
+// a prompt that does not match the head of the queue fails it at once, and an expected prompt that
+// never came fails it when the prompter goes (the fixture's tear-down) or at done(), whichever
+// comes first. Outside any test function such a fault ends the test executable.
 class ScriptedPrompter : public Prompter
 {
 public:
@@ -22,6 +24,11 @@ public:
         bool checkKind = false;
     };
 
+    ScriptedPrompter() = default;
+    ~ScriptedPrompter() override;
+    ScriptedPrompter(const ScriptedPrompter &) = delete;
+    ScriptedPrompter &operator=(const ScriptedPrompter &) = delete;
+
     ScriptedPrompter &expect(Icon icon, const QString &caption, const QString &text,
                              Answer answer = Ok);
     ScriptedPrompter &expectTask(Icon icon, const QString &title, const QString &mainInstruction,
@@ -29,21 +36,24 @@ public:
 
     Answer show(const Prompt &prompt) override;
 
-    // True when every expected prompt came and nothing unexpected did; reports what went wrong
-    // through QTest so the failure names the prompt.
+    // Fails the test for every expected prompt still queued, and forgets them. True when every
+    // expected prompt came and nothing unexpected did.
     bool done();
     const QList<Prompt> &seen() const { return m_seen; }
     QStringList failures() const { return m_failures; }
 
 private:
+    void fail(const QString &what);
+
     QList<Expect> m_queue;
     QList<Prompt> m_seen;
     QStringList m_failures;
 };
 
-// Use in a test function: QVERIFY_PROMPTS(prompter);
+// Use in a test function: QVERIFY_PROMPTS(prompter); checks now that every expected prompt came
+// and ends the test function when anything went wrong (the failures are reported already).
 #define QVERIFY_PROMPTS(p)                                                                         \
     do {                                                                                           \
         if (!(p).done())                                                                           \
-            QFAIL(qPrintable((p).failures().join(QStringLiteral("\n"))));                          \
+            return;                                                                                \
     } while (false)

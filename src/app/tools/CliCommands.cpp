@@ -26,6 +26,34 @@ QString nativeFolder(const QString &dir)
     return QDir::toNativeSeparators(QDir(dir).absolutePath());
 }
 
+// The data module of an existing data folder, for the commands that work on one.
+struct Session
+{
+    ConsolePrompter prompter;
+    SystemClock clock;
+    NullCursor cursor;
+    TConfig config{&prompter};
+    std::unique_ptr<TDM> dm;
+};
+
+// Opens the data module on `path` (ending in a separator); null after a message on `err`.
+std::unique_ptr<Session> openSession(const QString &path, QTextStream &err)
+{
+    auto s = std::make_unique<Session>();
+    s->config.DataPath = path;
+    try {
+        s->config.ReadSharedSettings();
+        s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
+        s->dm->TimerCheckForUnderstaffedSchedules.stop();
+        s->dm->DB.setFolder(path);
+        s->dm->DB.connect();
+    } catch (const std::exception &e) {
+        err << "rostavo-cli: " << e.what() << '\n';
+        return nullptr;
+    }
+    return s;
+}
+
 // Creates a new data folder, optionally filled with rows; refuses when one is there already.
 int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err)
 {
@@ -57,6 +85,29 @@ int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &er
     return 0;
 }
 
+// Fills the weekly template of a new demo folder with the assign command, as "Assign Employees
+// to Schedule" would. The number of placements, or -1 after a message (the new database is taken
+// away again, as a half-made folder is no use).
+int assignDemo(const QString &dir, QTextStream &err)
+{
+    const QString file = QDir(dir).filePath(Database::FileName);
+    int placed = -1;
+    {
+        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err);
+        if (s) {
+            try {
+                placed = AssignEmployees(*s->dm, false);
+                s->dm->DB.disconnect();
+            } catch (const EngineError &e) {
+                err << "rostavo-cli: " << e.message() << '\n';
+            }
+        }
+    }
+    if (placed < 0)
+        QFile::remove(file);
+    return placed;
+}
+
 // init DIR [--demo]: a new data folder holding Rostavo.db with the empty tables, or the demo café.
 int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -71,10 +122,14 @@ int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
     const int rc = createFolder(dir, rows, err);
     if (rc != 0)
         return rc;
-    if (demo)
+    if (demo) {
+        // A first start shows a planned week: the weekly template as the assign command fills it.
+        const int placed = assignDemo(dir, err);
+        if (placed < 0)
+            return 1;
         out << "Created the demo data folder " << nativeFolder(dir) << " (" << rows.size()
-            << " rows).\n";
-    else
+            << " rows, " << placed << " placements in the weekly template).\n";
+    } else
         out << "Created " << QDir::toNativeSeparators(QDir(dir).filePath(Database::FileName))
             << " with the empty tables " << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
     return 0;
@@ -123,16 +178,6 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
     return rc;
 }
 
-// The data module of an existing data folder, for the commands that work on one.
-struct Session
-{
-    ConsolePrompter prompter;
-    SystemClock clock;
-    NullCursor cursor;
-    TConfig config{&prompter};
-    std::unique_ptr<TDM> dm;
-};
-
 std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
                                     const QStringList &flags, QStringList *seenFlags,
                                     QTextStream &err, int *rc)
@@ -155,20 +200,8 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 1;
         return nullptr;
     }
-    auto s = std::make_unique<Session>();
-    s->config.DataPath = path;
-    try {
-        s->config.ReadSharedSettings();
-        s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
-        s->dm->TimerCheckForUnderstaffedSchedules.stop();
-        s->dm->DB.setFolder(path);
-        s->dm->DB.connect();
-    } catch (const std::exception &e) {
-        err << "rostavo-cli: " << e.what() << '\n';
-        *rc = 1;
-        return nullptr;
-    }
-    *rc = 0;
+    auto s = openSession(path, err);
+    *rc = s ? 0 : 1;
     return s;
 }
 
@@ -227,9 +260,7 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
             out << "Shift rotation is off in this data folder; nothing was changed.\n";
             return 0;
         }
-        const QDate before = cfg.LastRotationDate;
-        TimerRotateShiftsTimer(*s->dm);
-        if (cfg.LastRotationDate != before)
+        if (TimerRotateShiftsTimer(*s->dm))
             out << "Shifts rotated; next rotation from "
                 << cfg.LastRotationDate.addDays(cfg.RotationPeriod).toString(Qt::ISODate) << ".\n";
         else
