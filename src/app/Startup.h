@@ -8,7 +8,6 @@ class TDM;
 class TfrmSplash;
 class QWidget;
 
-
 // The steps of the program's start-up that main() runs, in this order, around the main window and
 // the data module. The application object (RostavoApplication) exists before the first of them:
 // no window can be shown without it.

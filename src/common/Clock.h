@@ -23,8 +23,7 @@ public:
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(const QDateTime &at = QDateTime(QDate(2024, 5, 6), QTime(9, 0)))
-        : m_now(at)
+    explicit FixedClock(const QDateTime &at = QDateTime(QDate(2024, 5, 6), QTime(9, 0))) : m_now(at)
     {
     }
     QDateTime now() const override { return m_now; }

@@ -35,8 +35,8 @@ public:
     void error(const QString &text, const QString &caption = QString());
     Answer askYesNo(const QString &text, const QString &caption, Icon icon = Icon::Question,
                     bool systemModal = false);
-    Answer askYesNoCancel(const QString &text, const QString &caption,
-                          Icon icon = Icon::Question, bool systemModal = false);
+    Answer askYesNoCancel(const QString &text, const QString &caption, Icon icon = Icon::Question,
+                          bool systemModal = false);
     // The task-dialog form: line breaks are removed from the text, as the system dialog shows it
     // on one flowing paragraph. Buttons are Ok or YesNo.
     Answer taskDialog(const QString &windowTitle, const QString &mainInstruction,

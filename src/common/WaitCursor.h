@@ -21,8 +21,16 @@ public:
 class CountingCursor : public CursorPort
 {
 public:
-    void setWait() override { ++waits; ++depth; }
-    void restore() override { ++restores; --depth; }
+    void setWait() override
+    {
+        ++waits;
+        ++depth;
+    }
+    void restore() override
+    {
+        ++restores;
+        --depth;
+    }
     int waits = 0;
     int restores = 0;
     int depth = 0;

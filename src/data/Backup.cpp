@@ -80,7 +80,8 @@ bool writeFlatZip(const QString &zipPath, const QList<QPair<QString, QString>> &
         }
         out.close();
         if (out.getZipError() != 0) {
-            *error = QStringLiteral("Cannot write %1 (error %2).").arg(zipPath).arg(out.getZipError());
+            *error =
+                QStringLiteral("Cannot write %1 (error %2).").arg(zipPath).arg(out.getZipError());
             zip.close();
             return false;
         }
@@ -116,7 +117,8 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
     QString base = archiveName(now);
     QString target = backupDir + QLatin1Char('/') + base;
     for (int n = 2; QFileInfo::exists(target); ++n) {
-        base = now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral("_%1.zip").arg(n);
+        base =
+            now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral("_%1.zip").arg(n);
         target = backupDir + QLatin1Char('/') + base;
     }
 

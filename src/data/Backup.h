@@ -12,7 +12,7 @@ struct Result
 {
     bool ok = false;
     QString archivePath;
-    QString error; // what went wrong, for the user
+    QString error;     // what went wrong, for the user
     int errorCode = 0; // the archive library's error number, or -1 for a file error
 };
 

@@ -98,7 +98,7 @@ public:
     bool canModify() const; // false for read-only query results
     // True when editing; false when the handler abandoned it. Without rows, edit() appends.
     bool edit();
-    void append();          // new row; unset fields get their defaults when posted
+    void append(); // new row; unset fields get their defaults when posted
     void post();
     void cancel();
     void deleteRecord();

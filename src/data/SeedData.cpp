@@ -23,11 +23,14 @@ QList<SeedRow> demoBusiness(const QDate &today)
 {
     QList<SeedRow> rows;
 
-    rows << row("Categories", {{"Category", "Barista"}, {"Description", "Coffee bar"},
+    rows << row("Categories", {{"Category", "Barista"},
+                               {"Description", "Coffee bar"},
                                {"Color", rgb(255, 236, 204)}})
-         << row("Categories", {{"Category", "Kitchen"}, {"Description", "Kitchen and bakery"},
+         << row("Categories", {{"Category", "Kitchen"},
+                               {"Description", "Kitchen and bakery"},
                                {"Color", rgb(214, 234, 248)}})
-         << row("Categories", {{"Category", "Floor"}, {"Description", "Tables and till"},
+         << row("Categories", {{"Category", "Floor"},
+                               {"Description", "Tables and till"},
                                {"Color", rgb(220, 245, 220)}});
 
     struct Person
@@ -46,52 +49,62 @@ QList<SeedRow> demoBusiness(const QDate &today)
         {"AnnaKowalski", "Anna", "Kowalski", "Barista", "MariaLopez", 24, 38, 2, white, "U",
          "555-0103", "latte1"},
         {"BenCarter", "Ben", "Carter", "Barista", "MariaLopez", 16, 30, 2, white, "U", "555-0104"},
-        {"ChloeNguyen", "Chloe", "Nguyen", "Barista", "MariaLopez", 12, 24, 3,
-         rgb(250, 200, 210), "U", "555-0105"},
+        {"ChloeNguyen", "Chloe", "Nguyen", "Barista", "MariaLopez", 12, 24, 3, rgb(250, 200, 210),
+         "U", "555-0105"},
         {"DavidOkafor", "David", "Okafor", "Kitchen", "TomBaker", 24, 40, 2, white, "U",
          "555-0106"},
-        {"EmmaSchulz", "Emma", "Schulz", "Kitchen", "TomBaker", 16, 32, 3, white, "U",
-         "555-0107"},
-        {"FinnMurphy", "Finn", "Murphy", "Kitchen", "TomBaker", 8, 24, 4, white, "U",
-         "555-0108"},
+        {"EmmaSchulz", "Emma", "Schulz", "Kitchen", "TomBaker", 16, 32, 3, white, "U", "555-0107"},
+        {"FinnMurphy", "Finn", "Murphy", "Kitchen", "TomBaker", 8, 24, 4, white, "U", "555-0108"},
         {"GraceKim", "Grace", "Kim", "Floor", "MariaLopez", 20, 36, 2, white, "U", "555-0109"},
-        {"HugoMartin", "Hugo", "Martin", "Floor", "MariaLopez", 16, 30, 3, rgb(255, 240, 170),
-         "U", "555-0110"},
+        {"HugoMartin", "Hugo", "Martin", "Floor", "MariaLopez", 16, 30, 3, rgb(255, 240, 170), "U",
+         "555-0110"},
         {"IslaBrown", "Isla", "Brown", "Floor", "MariaLopez", 8, 20, 4, white, "U", "555-0111"},
         {"JackWilson", "Jack", "Wilson", "", "MariaLopez", 8, 16, 5, white, "U", "555-0112"},
     };
     for (const Person &p : people) {
         QVariantMap e{{"EmployeeID", p.id},
-                                  {"FirstName", p.first},
-                                  {"LastName", p.last},
-                                  {"Category", p.category},
-                                  {"Manager", p.manager},
-                                  {"MinimumHours", p.minH},
-                                  {"MaximumHours", p.maxH},
-                                  {"Priority", p.priority},
-                                  {"HomePhone", p.phone},
-                                  {"City", "Portside"},
-                                  {"EMail", QString(QString::fromLatin1(p.first).toLower() +
-                                                         QStringLiteral("@harbourlane.example"))},
-                                  {"Color", p.color},
-                                  {"Level", p.level}};
+                      {"FirstName", p.first},
+                      {"LastName", p.last},
+                      {"Category", p.category},
+                      {"Manager", p.manager},
+                      {"MinimumHours", p.minH},
+                      {"MaximumHours", p.maxH},
+                      {"Priority", p.priority},
+                      {"HomePhone", p.phone},
+                      {"City", "Portside"},
+                      {"EMail", QString(QString::fromLatin1(p.first).toLower() +
+                                        QStringLiteral("@harbourlane.example"))},
+                      {"Color", p.color},
+                      {"Level", p.level}};
         if (p.password)
             e.insert(QStringLiteral("Password"), QString::fromLatin1(p.password));
         rows << row("Employees", e);
     }
 
     // Day, Evening and Night rotate in that order; Brunch stays put.
-    rows << row("Shifts", {{"Shift", "Day"}, {"StartTime", t(7)}, {"EndTime", t(15)},
-                           {"Manager", "MariaLopez"}, {"Sequence", 1},
+    rows << row("Shifts", {{"Shift", "Day"},
+                           {"StartTime", t(7)},
+                           {"EndTime", t(15)},
+                           {"Manager", "MariaLopez"},
+                           {"Sequence", 1},
                            {"Color", rgb(255, 221, 153)}})
-         << row("Shifts", {{"Shift", "Evening"}, {"StartTime", t(15)}, {"EndTime", t(23)},
-                           {"Manager", "TomBaker"}, {"Sequence", 2},
+         << row("Shifts", {{"Shift", "Evening"},
+                           {"StartTime", t(15)},
+                           {"EndTime", t(23)},
+                           {"Manager", "TomBaker"},
+                           {"Sequence", 2},
                            {"Color", rgb(173, 216, 230)}})
-         << row("Shifts", {{"Shift", "Night"}, {"StartTime", t(23)}, {"EndTime", t(7)},
-                           {"Manager", "TomBaker"}, {"Sequence", 3},
+         << row("Shifts", {{"Shift", "Night"},
+                           {"StartTime", t(23)},
+                           {"EndTime", t(7)},
+                           {"Manager", "TomBaker"},
+                           {"Sequence", 3},
                            {"Color", rgb(120, 110, 180)}})
-         << row("Shifts", {{"Shift", "Brunch"}, {"StartTime", t(9)}, {"EndTime", t(14)},
-                           {"Manager", "MariaLopez"}, {"Sequence", 0},
+         << row("Shifts", {{"Shift", "Brunch"},
+                           {"StartTime", t(9)},
+                           {"EndTime", t(14)},
+                           {"Manager", "MariaLopez"},
+                           {"Sequence", 0},
                            {"Color", rgb(200, 230, 170)}});
 
     struct Sched
@@ -162,11 +175,9 @@ QList<SeedRow> demoBusiness(const QDate &today)
     };
     exception("AnnaKowalski", 1, today.addDays(2), today.addDays(6), false, "Holiday", true);
     exception("DavidOkafor", 3, today.addDays(-1), today.addDays(-1), false, "Doctor", true);
-    exception("GraceKim", 6, today.addDays(1), today.addDays(1), true, "Extra brunch cover",
-              true);
+    exception("GraceKim", 6, today.addDays(1), today.addDays(1), true, "Extra brunch cover", true);
     exception("BenCarter", 2, today.addDays(8), today.addDays(9), false, "Family visit", false);
-    exception("IslaBrown", 5, today.addDays(3), today.addDays(3), true, "Wants extra hours",
-              false);
+    exception("IslaBrown", 5, today.addDays(3), today.addDays(3), true, "Wants extra hours", false);
     return rows;
 }
 
@@ -186,9 +197,8 @@ QList<SeedRow> generatedBusiness(int employees, int schedules, quint32 seed)
         const char *name;
         int start, end, sequence;
     };
-    const ShiftDef shifts[] = {{"Early", 6, 14, 1},   {"Late", 14, 22, 2},
-                               {"Night", 22, 6, 3},   {"Short", 10, 14, 0},
-                               {"Middle", 9, 17, 0},  {"HalfEve", 17, 21, 0}};
+    const ShiftDef shifts[] = {{"Early", 6, 14, 1},  {"Late", 14, 22, 2},  {"Night", 22, 6, 3},
+                               {"Short", 10, 14, 0}, {"Middle", 9, 17, 0}, {"HalfEve", 17, 21, 0}};
     const int shiftCount = int(sizeof(shifts) / sizeof(shifts[0]));
     for (const ShiftDef &s : shifts)
         rows << row("Shifts", {{"Shift", s.name},
@@ -202,7 +212,7 @@ QList<SeedRow> generatedBusiness(int employees, int schedules, quint32 seed)
         return QStringLiteral("E%1").arg(i, width, 10, QLatin1Char('0'));
     };
     for (int i = 1; i <= employees; ++i) {
-        const int minH = 8 * int(rng.bounded(5));          // 0..32
+        const int minH = 8 * int(rng.bounded(5));           // 0..32
         const int maxH = minH + 8 * int(rng.bounded(1, 3)); // min + 8..16
         QVariantMap e{{"EmployeeID", employeeId(i)},
                       {"FirstName", QStringLiteral("First%1").arg(i)},
@@ -222,8 +232,10 @@ QList<SeedRow> generatedBusiness(int employees, int schedules, quint32 seed)
         const QVariant none;
         switch (rng.bounded(5)) {
         case 0: // every day, any time
-            rows << row("EmployeesAvailable", {{"EmployeeID", employeeId(i)}, {"Day", none},
-                                               {"TimeFrom", none}, {"TimeTo", none}});
+            rows << row("EmployeesAvailable", {{"EmployeeID", employeeId(i)},
+                                               {"Day", none},
+                                               {"TimeFrom", none},
+                                               {"TimeTo", none}});
             break;
         case 1: { // some whole days
             for (int d = 1; d <= 7; ++d)

@@ -39,8 +39,9 @@ void write(Database &db, const QList<SeedRow> &rows)
         QStringList marks;
         for (int i = 0; i < fields.size(); ++i)
             marks << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(r.table, fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(r.table, fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         if (sql != lastSql) {
             q.setSql(sql);
             lastSql = sql;
@@ -49,7 +50,8 @@ void write(Database &db, const QList<SeedRow> &rows)
         for (const QString &f : fields) {
             QVariant v = stored(r.values.value(f));
             // Passwords are only ever stored as hashes.
-            if (r.table == QLatin1String("Employees") && f == QLatin1String("Password") && !v.isNull())
+            if (r.table == QLatin1String("Employees") && f == QLatin1String("Password") &&
+                !v.isNull())
                 v = storedPasswordFor(v.toString());
             q.bindValue(i++, v);
         }

@@ -25,25 +25,15 @@ const QString TDM::EmployeeListSql =
     QStringLiteral("SELECT EmployeeID, FirstName, LastName FROM Employees");
 
 TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
-    : QObject(parent),
-      tblCategories(DB, QStringLiteral("Categories")),
-      tblEmployees(DB, QStringLiteral("Employees")),
-      tblSchedules(DB, QStringLiteral("Schedules")),
-      tblUsers(DB, QStringLiteral("Users")),
-      tblShifts(DB, QStringLiteral("Shifts")),
+    : QObject(parent), tblCategories(DB, QStringLiteral("Categories")),
+      tblEmployees(DB, QStringLiteral("Employees")), tblSchedules(DB, QStringLiteral("Schedules")),
+      tblUsers(DB, QStringLiteral("Users")), tblShifts(DB, QStringLiteral("Shifts")),
       tblScheduledEmployees(DB, QStringLiteral("ScheduledEmployees")),
       tblExceptions(DB, QStringLiteral("Exceptions")),
       tblEmployeeTime(DB, QStringLiteral("EmployeeTime")),
       tblMessages(DB, QStringLiteral("Messages")),
-      tblEmployeesAvailable(DB, QStringLiteral("EmployeesAvailable")),
-      qry1(DB),
-      qry2(DB),
-      qry3(DB),
-      qryRefInteg(DB),
-      qryReports(DB),
-      qrySubReport(DB),
-      qEmployeeList(DB),
-      m_config(config),
+      tblEmployeesAvailable(DB, QStringLiteral("EmployeesAvailable")), qry1(DB), qry2(DB), qry3(DB),
+      qryRefInteg(DB), qryReports(DB), qrySubReport(DB), qEmployeeList(DB), m_config(config),
       m_ports(ports)
 {
     Q_ASSERT(m_ports.prompter && m_ports.clock);
@@ -118,9 +108,9 @@ bool TDM::DataModuleCreate()
     // 1. A data folder with the tables, or the user's refusal.
     while (!DataFilesPresent()) {
         if (!askForDataFolder) {
-            prompter().error(
-                QStringLiteral("At least some data files are missing from %1.").arg(m_config.DataPath),
-                TranslateText(QStringLiteral("Error")));
+            prompter().error(QStringLiteral("At least some data files are missing from %1.")
+                                 .arg(m_config.DataPath),
+                             TranslateText(QStringLiteral("Error")));
             if (closeMainWindow)
                 closeMainWindow();
             return false;
@@ -199,7 +189,8 @@ bool TDM::BackupData(bool silent)
     if (!QFileInfo(backupDir).isDir()) {
         if (!silent)
             prompter().information(TranslateText(QStringLiteral("Invalid data path:")) +
-                                   QLatin1Char(' ') + m_config.DataPath + QStringLiteral("Backup."));
+                                   QLatin1Char(' ') + m_config.DataPath +
+                                   QStringLiteral("Backup."));
         return false;
     }
 
@@ -213,8 +204,8 @@ bool TDM::BackupData(bool silent)
             prompter().error(QStringLiteral("Error: ") + QString::number(r.errorCode) +
                              QLatin1Char(' ') + r.error);
         else
-            prompter().information(
-                TranslateText(QStringLiteral("Data backed up to ") + r.archivePath + QStringLiteral(".")));
+            prompter().information(TranslateText(QStringLiteral("Data backed up to ") +
+                                                 r.archivePath + QStringLiteral(".")));
     }
     return r.ok;
 }
@@ -260,13 +251,11 @@ void TDM::installHandlers()
     for (Table *t : {&tblCategories, &tblEmployees, &tblSchedules, &tblUsers, &tblShifts,
                      &tblScheduledEmployees, &tblExceptions, &tblEmployeeTime, &tblMessages,
                      &tblEmployeesAvailable})
-        t->setEditErrorHandler([this](DataSet &ds, const EngineError &e) {
-            return tblCategoriesEditError(ds, e);
-        });
+        t->setEditErrorHandler(
+            [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
     for (Query *q : {&qry1, &qry2, &qry3, &qryRefInteg, &qryReports, &qrySubReport, &qEmployeeList})
-        q->setEditErrorHandler([this](DataSet &ds, const EngineError &e) {
-            return tblCategoriesEditError(ds, e);
-        });
+        q->setEditErrorHandler(
+            [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
 
     tblEmployees.setBeforeDeleteHandler([this](DataSet &ds) { tblEmployeesBeforeDelete(ds); });
     tblCategories.setBeforeDeleteHandler([this](DataSet &ds) { tblCategoriesBeforeDelete(ds); });
@@ -383,10 +372,11 @@ void TDM::tblEmployeesEmployeeIDChange(DataSet &ds)
     if (!askCascade(QStringLiteral("Do you wish to change this employee in all linked tables as "
                                    "well?")))
         return;
-    runStatements({QStringLiteral("UPDATE ScheduledEmployees SET EmployeeID = ? WHERE EmployeeID = ?"),
-                   QStringLiteral("UPDATE EmployeeTime SET EmployeeID = ? WHERE EmployeeID = ?"),
-                   QStringLiteral("UPDATE Exceptions SET EmployeeID = ? WHERE EmployeeID = ?")},
-                  {newId, oldId});
+    runStatements(
+        {QStringLiteral("UPDATE ScheduledEmployees SET EmployeeID = ? WHERE EmployeeID = ?"),
+         QStringLiteral("UPDATE EmployeeTime SET EmployeeID = ? WHERE EmployeeID = ?"),
+         QStringLiteral("UPDATE Exceptions SET EmployeeID = ? WHERE EmployeeID = ?")},
+        {newId, oldId});
 }
 
 void TDM::tblCategoriesBeforeDelete(DataSet &ds)
@@ -444,9 +434,10 @@ void TDM::tblSchedulesScheduleIDChange(DataSet &ds)
     if (!askCascade(QStringLiteral("Do you wish to change this schedule in all linked tables as "
                                    "well?")))
         return;
-    runStatements({QStringLiteral("UPDATE ScheduledEmployees SET ScheduleID = ? WHERE ScheduleID = ?"),
-                   QStringLiteral("UPDATE Exceptions SET ScheduleID = ? WHERE ScheduleID = ?")},
-                  {newValue, oldValue});
+    runStatements(
+        {QStringLiteral("UPDATE ScheduledEmployees SET ScheduleID = ? WHERE ScheduleID = ?"),
+         QStringLiteral("UPDATE Exceptions SET ScheduleID = ? WHERE ScheduleID = ?")},
+        {newValue, oldValue});
 }
 
 void TDM::tblShiftsBeforeDelete(DataSet &ds)

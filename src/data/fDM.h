@@ -42,10 +42,10 @@ public:
     // Hooks, in the order DataModuleCreate calls them.
     std::function<FolderAnswer(const QString &path)> askForDataFolder; // step 1
     std::function<void()> closeMainWindow;                             // after a cancelled step 1
-    std::function<void()> loadSecurity;   // step 2: ensure and load the security flag file
-    std::function<void()> upgradeSchema;  // step 4, with the wait cursor showing
-    std::function<void()> logUserStart;   // step 6
-    std::function<void()> startRotation;  // step 7: enable the rotation timer (and run it once)
+    std::function<void()> loadSecurity;      // step 2: ensure and load the security flag file
+    std::function<void()> upgradeSchema;     // step 4, with the wait cursor showing
+    std::function<void()> logUserStart;      // step 6
+    std::function<void()> startRotation;     // step 7: enable the rotation timer (and run it once)
     std::function<void()> checkUnderstaffed; // step 8
     std::function<void()> reloadPersonList;  // step 9
     std::function<void()> startSession;      // step 9
@@ -89,10 +89,10 @@ public:
     Table tblEmployeeTime;
     Table tblMessages;
     Table tblEmployeesAvailable;
-    Query qry1;         // placement rules, SQL files, replace-all, grids of small windows
-    Query qry2;         // automatic scheduling statements, the schedule window's main query
-    Query qry3;         // candidate schedules of automatic scheduling
-    Query qryRefInteg;  // the cascades' statements
+    Query qry1;        // placement rules, SQL files, replace-all, grids of small windows
+    Query qry2;        // automatic scheduling statements, the schedule window's main query
+    Query qry3;        // candidate schedules of automatic scheduling
+    Query qryRefInteg; // the cascades' statements
     Query qryReports;
     Query qrySubReport;
     Query qEmployeeList;

@@ -33,7 +33,6 @@ namespace ScheduleEditing {
 struct Outcome;
 }
 
-
 // The schedule window: the tool bar and menus, the person and date controls, and the schedule in
 // one of its views (a day, a person's week, everybody, everybody's week, a month) built afresh
 // from the tables on every change.

@@ -39,16 +39,11 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
         // Data Manager, Options, Reports, schedule printing, Messages, About, version check.
-        QStringLiteral("DataManager1"),
-        QStringLiteral("btnDataManager"),
-        QStringLiteral("Options1"),
-        QStringLiteral("btnOptions"),
-        QStringLiteral("Reports1"),
-        QStringLiteral("btnReports"),
-        QStringLiteral("ScheduleReport1"),
-        QStringLiteral("Messages1"),
-        QStringLiteral("About1"),
-        QStringLiteral("CheckforNewVersion1"),
+        QStringLiteral("DataManager1"),    QStringLiteral("btnDataManager"),
+        QStringLiteral("Options1"),        QStringLiteral("btnOptions"),
+        QStringLiteral("Reports1"),        QStringLiteral("btnReports"),
+        QStringLiteral("ScheduleReport1"), QStringLiteral("Messages1"),
+        QStringLiteral("About1"),          QStringLiteral("CheckforNewVersion1"),
     };
     return names;
 }

@@ -19,7 +19,8 @@ QVariant nullableTime(const QVariant &v)
 }
 
 // Reads every row of a SELECT into a callback, by position.
-template<typename Fn> void forEachRow(Query &q, const QString &sql, const QVariantList &values, Fn fn)
+template <typename Fn>
+void forEachRow(Query &q, const QString &sql, const QVariantList &values, Fn fn)
 {
     q.close();
     q.setSql(sql);
@@ -65,8 +66,9 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
                        {v(1).isNull() ? QVariant() : QVariant(v(1).toInt()), nullableTime(v(2)),
                         nullableTime(v(3))});
                });
-    forEachRow(dm.qry3, QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees"),
-               {}, [&s](auto v) {
+    forEachRow(dm.qry3,
+               QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees"), {},
+               [&s](auto v) {
                    // A NULL schedule or day matches no key a pass asks about.
                    s.assignments.append({v(0).isNull() ? -1 : v(0).toInt(),
                                          v(1).isNull() ? QString() : v(1).toString(),
@@ -106,7 +108,7 @@ void clearTemplate(TDM &dm)
 }
 
 // Runs `work` in a transaction of its own, or in the caller's when one is open.
-template<typename Fn> auto inTransaction(TDM &dm, Fn work)
+template <typename Fn> auto inTransaction(TDM &dm, Fn work)
 {
     if (dm.DB.inTransaction())
         return work();
@@ -149,9 +151,8 @@ int AssignEmployees(TDM &dm, bool deleteExisting)
 
 bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refreshDisplay)
 {
-    const Prompter::Answer a =
-        dm.prompter().askYesNoCancel(QStringLiteral("Delete existing schedule?"),
-                                     TranslateText(QStringLiteral("Confirmation")));
+    const Prompter::Answer a = dm.prompter().askYesNoCancel(
+        QStringLiteral("Delete existing schedule?"), TranslateText(QStringLiteral("Confirmation")));
     if (a == Prompter::Cancel)
         return false;
     WaitCursorGuard wait(dm.cursor());

@@ -27,9 +27,9 @@ struct Schedule
 {
     int id = 0;
     QString days;
-    QString category;   // empty or null: no category
+    QString category;      // empty or null: no category
     bool hasShift = false; // the schedule's shift exists
-    QTime start, end;   // the shift's times
+    QTime start, end;      // the shift's times
     int peopleNeeded = 0;
 };
 
@@ -42,13 +42,13 @@ struct Assignment
 
 struct Snapshot
 {
-    QList<Employee> employees;                               // any order; sorted by the pass
-    QList<Schedule> schedules;                               // any order; sorted by the pass
+    QList<Employee> employees; // any order; sorted by the pass
+    QList<Schedule> schedules; // any order; sorted by the pass
     QHash<QString, QList<PlacementCore::AvailabilityRow>> availability; // any order
-    QList<Assignment> assignments;                           // the template as it stands
+    QList<Assignment> assignments;                                      // the template as it stands
     // Approved working exceptions that cover the day the pass asks about (day 0 of the date
     // scale): they count as already scheduled.
-    QSet<QPair<QString, int>> workingExceptionsOnDayZero;    // (employee, schedule)
+    QSet<QPair<QString, int>> workingExceptionsOnDayZero; // (employee, schedule)
 };
 
 // Runs one pass over the snapshot and returns the rows it adds, in the order it adds them. The

@@ -41,9 +41,10 @@ void TestCommonUi::taskDialogLayout()
         title = box->windowTitle();
         box->button(QMessageBox::Yes)->click();
     });
-    const auto a = p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
-                                QStringLiteral("Are you sure\nyou want to?"),
-                                Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    const auto a =
+        p.taskDialog(QStringLiteral("Confirm Delete"), QStringLiteral("Delete work period"),
+                     QStringLiteral("Are you sure\nyou want to?"), Prompter::Buttons::YesNo,
+                     Prompter::Icon::Question);
     QCOMPARE(int(a), 6);
     QCOMPARE(title, QStringLiteral("Confirm Delete"));
     QCOMPARE(text, QStringLiteral("Delete work period"));

@@ -51,7 +51,8 @@ int countRows(const QString &file)
 {
     int n = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM T"), db);
@@ -80,7 +81,8 @@ void TestBackup::archiveHoldsSnapshotAndSettings()
 {
     TestFolder dir;
     LiveDb live(dir.file(QStringLiteral("Rostavo.db")));
-    QVERIFY(TestFolder::writeFile(dir.file(QStringLiteral("Rostavo.Ini")), "[Options]\nUseTimeClock=1\n"));
+    QVERIFY(TestFolder::writeFile(dir.file(QStringLiteral("Rostavo.Ini")),
+                                  "[Options]\nUseTimeClock=1\n"));
     // An uncommitted write in progress must not reach the snapshot, committed rows must.
     QSqlQuery q(live.db);
     QVERIFY(q.exec(QStringLiteral("BEGIN")));
@@ -98,10 +100,12 @@ void TestBackup::archiveHoldsSnapshotAndSettings()
     QCOMPARE(unzipEntry(r.archivePath, QStringLiteral("Rostavo.Ini")),
              QByteArray("[Options]\nUseTimeClock=1\n"));
     const QString restored = dir.file(QStringLiteral("restored.db"));
-    QVERIFY(TestFolder::writeFile(restored, unzipEntry(r.archivePath, QStringLiteral("Rostavo.db"))));
+    QVERIFY(
+        TestFolder::writeFile(restored, unzipEntry(r.archivePath, QStringLiteral("Rostavo.db"))));
     QCOMPARE(countRows(restored), 500);
     // Nothing but archives is left in the backup folder.
-    QCOMPARE(QDir(dir.path() + QStringLiteral("Backup")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(dir.path() + QStringLiteral("Backup"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("2024-05-06_14-03-09.zip")});
 }
 

@@ -36,19 +36,45 @@ QList<SeedRow> business()
     rows << r("Employees", {{"EmployeeID", "Ann"}, {"Category", "Kitchen"}, {"Manager", "Bob"}})
          << r("Employees", {{"EmployeeID", "Bob"}, {"Category", "Bar"}, {"Manager", "Ann"}})
          << r("Employees", {{"EmployeeID", "Cid"}, {"Category", "Kitchen"}});
-    rows << r("Shifts", {{"Shift", "Day"}, {"StartTime", QTime(8, 0)}, {"EndTime", QTime(16, 0)}, {"Sequence", 1}, {"Color", 0}})
-         << r("Shifts", {{"Shift", "Late"}, {"StartTime", QTime(16, 0)}, {"EndTime", QTime(23, 0)}, {"Sequence", 2}, {"Color", 0}});
-    rows << r("Schedules", {{"ScheduleID", 1}, {"Description", "Prep"}, {"Shift", "Day"}, {"Category", "Kitchen"}, {"PeopleNeeded", 2}, {"Days", "MoTu"}})
-         << r("Schedules", {{"ScheduleID", 2}, {"Description", "Bar"}, {"Shift", "Late"}, {"Category", "Bar"}, {"PeopleNeeded", 1}, {"Days", "Fr"}});
+    rows << r("Shifts", {{"Shift", "Day"},
+                         {"StartTime", QTime(8, 0)},
+                         {"EndTime", QTime(16, 0)},
+                         {"Sequence", 1},
+                         {"Color", 0}})
+         << r("Shifts", {{"Shift", "Late"},
+                         {"StartTime", QTime(16, 0)},
+                         {"EndTime", QTime(23, 0)},
+                         {"Sequence", 2},
+                         {"Color", 0}});
+    rows << r("Schedules", {{"ScheduleID", 1},
+                            {"Description", "Prep"},
+                            {"Shift", "Day"},
+                            {"Category", "Kitchen"},
+                            {"PeopleNeeded", 2},
+                            {"Days", "MoTu"}})
+         << r("Schedules", {{"ScheduleID", 2},
+                            {"Description", "Bar"},
+                            {"Shift", "Late"},
+                            {"Category", "Bar"},
+                            {"PeopleNeeded", 1},
+                            {"Days", "Fr"}});
     for (const char *id : {"Ann", "Bob"}) {
         rows << r("ScheduledEmployees", {{"ScheduleID", 1}, {"EmployeeID", id}, {"Day", 2}})
-             << r("EmployeeTime", {{"EmployeeID", id}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
-             << r("Exceptions", {{"EmployeeID", id}, {"ScheduleID", 1}, {"DateFrom", QDate(2024, 5, 6)}, {"DateTo", QDate(2024, 5, 7)}, {"Working", false}})
-             << r("Messages", {{"EmployeeID", id}, {"MessageTimeStamp", QDateTime(QDate(2024, 5, 6), QTime(9, 0))}, {"Message", "Hello"}})
+             << r("EmployeeTime",
+                  {{"EmployeeID", id}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
+             << r("Exceptions", {{"EmployeeID", id},
+                                 {"ScheduleID", 1},
+                                 {"DateFrom", QDate(2024, 5, 6)},
+                                 {"DateTo", QDate(2024, 5, 7)},
+                                 {"Working", false}})
+             << r("Messages", {{"EmployeeID", id},
+                               {"MessageTimeStamp", QDateTime(QDate(2024, 5, 6), QTime(9, 0))},
+                               {"Message", "Hello"}})
              << r("EmployeesAvailable", {{"EmployeeID", id}, {"Day", 2}});
     }
     // Cid works without any assignment.
-    rows << r("EmployeeTime", {{"EmployeeID", "Cid"}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
+    rows << r("EmployeeTime",
+              {{"EmployeeID", "Cid"}, {"StartTime", QDateTime(QDate(2024, 5, 6), QTime(8, 0))}})
          << r("EmployeesAvailable", {{"EmployeeID", "Cid"}});
     return rows;
 }
@@ -181,7 +207,8 @@ void TestDataModule::createAsksForFolderUntilPresent()
         return asked.size() == 1 ? TDM::FolderAnswer{true, stillEmpty}
                                  : TDM::FolderAnswer{true, QStringLiteral("  ") + good.chopped(1)};
     };
-    for (auto [hook, name] : std::initializer_list<std::pair<std::function<void()> *, const char *>>{
+    for (auto [hook, name] :
+         std::initializer_list<std::pair<std::function<void()> *, const char *>>{
              {&f.dm->loadSecurity, "security"},
              {&f.dm->logUserStart, "logUserStart"},
              {&f.dm->startRotation, "rotation"},
@@ -201,10 +228,11 @@ void TestDataModule::createAsksForFolderUntilPresent()
     QVERIFY(f.dm->DataModuleCreate());
     QVERIFY(!closed);
     QCOMPARE(asked, (QStringList{f.data, stillEmpty}));
-    QCOMPARE(calls, (QStringList{QStringLiteral("ask"), QStringLiteral("ask"), QStringLiteral("security"),
-                                 QStringLiteral("upgrade"), QStringLiteral("logUserStart"),
-                                 QStringLiteral("rotation"), QStringLiteral("understaffed"),
-                                 QStringLiteral("persons"), QStringLiteral("session")}));
+    QCOMPARE(calls,
+             (QStringList{QStringLiteral("ask"), QStringLiteral("ask"), QStringLiteral("security"),
+                          QStringLiteral("upgrade"), QStringLiteral("logUserStart"),
+                          QStringLiteral("rotation"), QStringLiteral("understaffed"),
+                          QStringLiteral("persons"), QStringLiteral("session")}));
     QCOMPARE(f.config->DataPath, good);
     QVERIFY(f.dm->DB.isConnected());
     QCOMPARE(f.cursor.depth, 0);
@@ -218,7 +246,9 @@ void TestDataModule::cancelledFolderPromptClosesAndKeepsPath()
     bool closed = false;
     bool session = false;
     const QString typed = f.folder.path() + QStringLiteral("typed/path");
-    f.dm->askForDataFolder = [&](const QString &) { return TDM::FolderAnswer{false, typed + QStringLiteral("  ")}; };
+    f.dm->askForDataFolder = [&](const QString &) {
+        return TDM::FolderAnswer{false, typed + QStringLiteral("  ")};
+    };
     f.dm->closeMainWindow = [&]() { closed = true; };
     f.dm->startSession = [&]() { session = true; };
     QVERIFY(!f.dm->DataModuleCreate());
@@ -240,18 +270,24 @@ void TestDataModule::deleteEmployeeCascade()
 {
     QFETCH(bool, yes);
     Fixture f;
-    f.prompter.expect(Prompter::Icon::Question, Confirmation,
-                      QStringLiteral("Do you wish to delete all records containing this employee in "
-                                     "all linked tables as well?"),
-                      yes ? Prompter::Yes : Prompter::No);
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to delete all records containing this employee in "
+                       "all linked tables as well?"),
+        yes ? Prompter::Yes : Prompter::No);
     f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 0);
     const int left = yes ? 0 : 1;
-    for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(QLatin1String(table))), left);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(QLatin1String(table))), 1);
+    for (const char *table :
+         {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'")
+                             .arg(QLatin1String(table))),
+                 left);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'")
+                             .arg(QLatin1String(table))),
+                 1);
     }
     // A confirmed cascade first writes a backup archive, which still holds Ann's rows.
     QCOMPARE(f.backups(), yes ? 1 : 0);
@@ -263,36 +299,49 @@ void TestDataModule::deleteEmployeeWithoutAssignmentAsksNothing()
     f.openAt(f.dm->tblEmployees, QStringLiteral("Cid"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeeTime WHERE EmployeeID = 'Cid'")), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Cid'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeeTime WHERE EmployeeID = 'Cid'")),
+             1);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Cid'")),
+        1);
     QCOMPARE(f.backups(), 0);
 }
 
 void TestDataModule::changeEmployeeIdCascade()
 {
     Fixture f;
-    f.prompter.expect(Prompter::Icon::Question, Confirmation,
-                      QStringLiteral("Do you wish to change this employee in all linked tables as well?"),
-                      Prompter::Yes);
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to change this employee in all linked tables as well?"),
+        Prompter::Yes);
     Table &t = f.dm->tblEmployees;
     f.openAt(t, QStringLiteral("Ann"));
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna"));
     // The cascade runs when the field changes, before the edited row is posted.
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Anna'")), 0);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
+             1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Anna'")),
+             0);
     t.post();
     QVERIFY_PROMPTS(f.prompter);
     for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions"}) {
         const QString t = QLatin1String(table);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Anna'").arg(t)), 1);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(t)), 0);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(t)), 1);
+        QCOMPARE(
+            f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Anna'").arg(t)), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(t)),
+                 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(t)),
+                 1);
     }
     // Messages, availability and the Manager fields keep the old name.
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Messages WHERE EmployeeID = 'Ann'")), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Ann'")), 1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Manager FROM Employees WHERE EmployeeID = 'Bob'")), QStringList{QStringLiteral("Ann")});
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Ann'")),
+        1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Manager FROM Employees WHERE EmployeeID = 'Bob'")),
+             QStringList{QStringLiteral("Ann")});
     QCOMPARE(f.backups(), 1);
 }
 
@@ -419,34 +468,43 @@ void TestDataModule::failedCascadeChangesNothing()
 void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
 {
     Fixture f;
-    f.prompter.expect(Prompter::Icon::Question, Confirmation,
-                      QStringLiteral("Do you wish to delete all records containing this category in "
-                                     "all linked tables as well?"),
-                      Prompter::Yes);
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to delete all records containing this category in "
+                       "all linked tables as well?"),
+        Prompter::Yes);
     f.openAt(f.dm->tblCategories, QStringLiteral("Kitchen"));
     f.dm->tblCategories.deleteRecord();
     QVERIFY_PROMPTS(f.prompter); // the employees' own cascade does not run
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees")), QStringList{QStringLiteral("Bob")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{QStringLiteral("2")});
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")), 1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories")), QStringList{QStringLiteral("Bar")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees")),
+             QStringList{QStringLiteral("Bob")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")),
+             QStringList{QStringLiteral("2")});
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
+        1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories")),
+             QStringList{QStringLiteral("Bar")});
 }
 
 void TestDataModule::changeCategoryCascade()
 {
     Fixture f;
-    f.prompter.expect(Prompter::Icon::Question, Confirmation,
-                      QStringLiteral("Do you wish to change this category in all linked tables as well?"),
-                      Prompter::Yes);
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to change this category in all linked tables as well?"),
+        Prompter::Yes);
     Table &t = f.dm->tblCategories;
     f.openAt(t, QStringLiteral("Kitchen"));
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Category"), QStringLiteral("Galley"));
     t.post();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees WHERE Category = 'Galley' ORDER BY EmployeeID")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT EmployeeID FROM Employees WHERE Category = 'Galley' ORDER BY EmployeeID")),
              (QStringList{QStringLiteral("Ann"), QStringLiteral("Cid")}));
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules WHERE Category = 'Galley'")), QStringList{QStringLiteral("1")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules WHERE Category = 'Galley'")),
+             QStringList{QStringLiteral("1")});
     QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories ORDER BY Category")),
              (QStringList{QStringLiteral("Bar"), QStringLiteral("Galley")}));
 }
@@ -456,17 +514,21 @@ void TestDataModule::scheduleCascades()
     Fixture f;
     f.prompter
         .expect(Prompter::Icon::Question, Confirmation,
-                QStringLiteral("Do you wish to change this schedule in all linked tables as well?"), Prompter::Yes)
+                QStringLiteral("Do you wish to change this schedule in all linked tables as well?"),
+                Prompter::Yes)
         .expect(Prompter::Icon::Question, Confirmation,
-                QStringLiteral("Do you wish to delete all records containing this schedule in all linked tables as well?"),
+                QStringLiteral("Do you wish to delete all records containing this schedule in all "
+                               "linked tables as well?"),
                 Prompter::Yes);
     Table &t = f.dm->tblSchedules;
     f.openAt(t, 1);
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("ScheduleID"), 7);
     t.post();
-    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM ScheduledEmployees")), QStringList{QStringLiteral("7")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM Exceptions")), QStringList{QStringLiteral("7")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM ScheduledEmployees")),
+             QStringList{QStringLiteral("7")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM Exceptions")),
+             QStringList{QStringLiteral("7")});
     QVERIFY(t.findKey({7}));
     t.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
@@ -480,36 +542,43 @@ void TestDataModule::shiftCascades()
     Fixture f;
     f.prompter
         .expect(Prompter::Icon::Question, Confirmation,
-                QStringLiteral("Do you wish to change this shift in all linked tables as well?"), Prompter::No)
+                QStringLiteral("Do you wish to change this shift in all linked tables as well?"),
+                Prompter::No)
         .expect(Prompter::Icon::Question, Confirmation,
-                QStringLiteral("Do you wish to delete all records containing this shift in all linked tables as well?"),
+                QStringLiteral("Do you wish to delete all records containing this shift in all "
+                               "linked tables as well?"),
                 Prompter::Yes);
     Table &t = f.dm->tblShifts;
     f.openAt(t, QStringLiteral("Day"));
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
     t.post(); // No: the shift is renamed, its schedules keep the old name
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules WHERE ScheduleID = 1")), QStringList{QStringLiteral("Day")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules WHERE ScheduleID = 1")),
+             QStringList{QStringLiteral("Day")});
     QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts ORDER BY Shift")),
              (QStringList{QStringLiteral("Early"), QStringLiteral("Late")}));
     QVERIFY(t.findKey({QStringLiteral("Late")}));
     t.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{QStringLiteral("1")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")),
+             QStringList{QStringLiteral("1")});
 }
 
 void TestDataModule::failedSilentBackupDoesNotStopCascade()
 {
     Fixture f;
     QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Backup"), "in the way"));
-    f.prompter.expect(Prompter::Icon::Question, Confirmation,
-                      QStringLiteral("Do you wish to delete all records containing this employee in "
-                                     "all linked tables as well?"),
-                      Prompter::Yes);
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to delete all records containing this employee in "
+                       "all linked tables as well?"),
+        Prompter::Yes);
     f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")), 0);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
+        0);
 }
 
 void TestDataModule::editConflicts()
@@ -543,7 +612,8 @@ void TestDataModule::editConflicts()
     mine.setValue(QStringLiteral("LastName"), QStringLiteral("Smith"));
     mine.post();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT FirstName || ' ' || LastName FROM Employees WHERE EmployeeID = 'Ann'")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT FirstName || ' ' || LastName FROM Employees WHERE EmployeeID = 'Ann'")),
              QStringList{QStringLiteral("Annie Smith")});
 }
 
@@ -587,7 +657,10 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     QVERIFY_PROMPTS(f.prompter);
 
     // Step 2: a fresh security flag file, log-in off.
-    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")), QByteArray("\x04" "1.00" "\x00", 6));
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")), QByteArray("\x04"
+                                                                                      "1.00"
+                                                                                      "\x00",
+                                                                                      6));
     QVERIFY(!f.config->Secure.Enabled);
     // Step 6: this account's start.
     const QString me = usersLoginIdFor(GetWindowsUserName());
@@ -597,8 +670,10 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     QVERIFY(f.dm->TimerRotateShifts.isActive());
     QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules ORDER BY ScheduleID")),
              (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
-    QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) && f.config->LastRotationDate <= QDate(2024, 5, 6));
-    QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
+    QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) &&
+            f.config->LastRotationDate <= QDate(2024, 5, 6));
+    QVERIFY(
+        TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
     // Step 8: the understaffing check ran and told the manager of the short schedule.
     QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message FROM Messages "
                                    "WHERE EmployeeID = 'Cid'")),
@@ -607,7 +682,8 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
 
     f.clock.advanceMSecs(60000);
     f.dm->DataModuleDestroy();
-    QCOMPARE(f.rows(QStringLiteral("SELECT LastOut FROM Users")), QStringList{QStringLiteral("2024-05-06 10:12:12.000")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT LastOut FROM Users")),
+             QStringList{QStringLiteral("2024-05-06 10:12:12.000")});
     QVERIFY(!f.dm->TimerRotateShifts.isActive());
 }
 

@@ -77,33 +77,56 @@ void TestSeed::demoIsARecognisableCafe()
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees")).toInt(), 12);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Categories")).toInt(), 3);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Schedules")).toInt(), 8);
-    QCOMPARE(raw.column(QStringLiteral("SELECT Shift FROM Shifts WHERE Sequence > 0 ORDER BY Sequence")),
-             (QStringList{QStringLiteral("Day"), QStringLiteral("Evening"), QStringLiteral("Night")}));
+    QCOMPARE(
+        raw.column(QStringLiteral("SELECT Shift FROM Shifts WHERE Sequence > 0 ORDER BY Sequence")),
+        (QStringList{QStringLiteral("Day"), QStringLiteral("Evening"), QStringLiteral("Night")}));
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Shifts WHERE Color = 0")).toInt(), 0);
     QVERIFY(raw.value(QStringLiteral("SELECT COUNT(DISTINCT Days) FROM Schedules")).toInt() >= 5);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE Level = 'M'")).toInt() >= 1);
+    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE Level = 'M'")).toInt() >=
+            1);
     // Availability of every kind.
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE Day IS NULL AND TimeFrom IS NULL")).toInt() > 0);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE Day IS NOT NULL AND TimeFrom IS NULL")).toInt() > 0);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE TimeFrom IS NOT NULL")).toInt() > 0);
+    QVERIFY(
+        raw
+            .value(QStringLiteral(
+                "SELECT COUNT(*) FROM EmployeesAvailable WHERE Day IS NULL AND TimeFrom IS NULL"))
+            .toInt() > 0);
+    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE Day IS NOT "
+                                     "NULL AND TimeFrom IS NULL"))
+                .toInt() > 0);
+    QVERIFY(raw.value(QStringLiteral(
+                          "SELECT COUNT(*) FROM EmployeesAvailable WHERE TimeFrom IS NOT NULL"))
+                .toInt() > 0);
     // Exceptions approved and waiting, around today.
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE Approved = 1")).toInt() > 0);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE Approved = 0")).toInt() > 0);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE DateTo >= date(?, '-7 day') AND DateFrom <= date(?, '+14 day')"),
-                      {today, today}).toInt() >= 4);
+    QVERIFY(
+        raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE Approved = 1")).toInt() >
+        0);
+    QVERIFY(
+        raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE Approved = 0")).toInt() >
+        0);
+    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE DateTo >= date(?, '-7 "
+                                     "day') AND DateFrom <= date(?, '+14 day')"),
+                      {today, today})
+                .toInt() >= 4);
     // Defaults of the tables apply to what the demo leaves unset.
-    QCOMPARE(raw.value(QStringLiteral("SELECT MIN(PasswordLastChanged) FROM Employees")).toString(), today);
+    QCOMPARE(raw.value(QStringLiteral("SELECT MIN(PasswordLastChanged) FROM Employees")).toString(),
+             today);
     QCOMPARE(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 
     // Log-in accounts of every level, whose passwords cannot be read from the file.
-    QCOMPARE(raw.column(QStringLiteral("SELECT EmployeeID || ' ' || Level FROM Employees WHERE Password IS NOT NULL ORDER BY Level")),
-             (QStringList{QStringLiteral("MariaLopez A"), QStringLiteral("TomBaker M"), QStringLiteral("AnnaKowalski U")}));
-    const struct { const char *id, *password; } accounts[] = {
-        {"MariaLopez", "owner1"}, {"TomBaker", "chef1"}, {"AnnaKowalski", "latte1"}};
+    QCOMPARE(raw.column(QStringLiteral("SELECT EmployeeID || ' ' || Level FROM Employees WHERE "
+                                       "Password IS NOT NULL ORDER BY Level")),
+             (QStringList{QStringLiteral("MariaLopez A"), QStringLiteral("TomBaker M"),
+                          QStringLiteral("AnnaKowalski U")}));
+    const struct
+    {
+        const char *id, *password;
+    } accounts[] = {{"MariaLopez", "owner1"}, {"TomBaker", "chef1"}, {"AnnaKowalski", "latte1"}};
     for (const auto &a : accounts) {
-        const QString stored = raw.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = ?"),
-                                         {QString::fromLatin1(a.id)}).toString();
+        const QString stored =
+            raw.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = ?"),
+                      {QString::fromLatin1(a.id)})
+                .toString();
         QVERIFY(isPasswordHash(stored));
         QVERIFY(passwordMatches(stored, QString::fromLatin1(a.password)));
         QVERIFY(!passwordMatches(stored, QStringLiteral("wrong")));
@@ -119,8 +142,9 @@ void TestSeed::generateIsDeterministicPerSeed()
     const auto make = [&](const QString &name, const QString &seed) {
         const QString dir = folder.path() + name;
         QString out;
-        const int rc = cli({QStringLiteral("generate"), dir, QStringLiteral("--employees"), QStringLiteral("120"),
-                            QStringLiteral("--schedules"), QStringLiteral("24"), QStringLiteral("--seed"), seed},
+        const int rc = cli({QStringLiteral("generate"), dir, QStringLiteral("--employees"),
+                            QStringLiteral("120"), QStringLiteral("--schedules"),
+                            QStringLiteral("24"), QStringLiteral("--seed"), seed},
                            &out);
         return rc == 0 ? dir : QString();
     };
@@ -134,20 +158,35 @@ void TestSeed::generateIsDeterministicPerSeed()
     RawDb raw(a + QStringLiteral("/") + Database::FileName);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees")).toInt(), 120);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Schedules")).toInt(), 24);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Shifts WHERE EndTime < StartTime")).toInt() >= 1);
+    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Shifts WHERE EndTime < StartTime"))
+                .toInt() >= 1);
     // Priorities tie, so the order among equals matters.
-    QVERIFY(raw.value(QStringLiteral("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM Employees GROUP BY Priority)")).toInt() > 1);
-    QVERIFY(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE MaximumHours < MinimumHours")).toInt() == 0);
+    QVERIFY(
+        raw.value(QStringLiteral(
+                      "SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM Employees GROUP BY Priority)"))
+            .toInt() > 1);
+    QVERIFY(raw.value(QStringLiteral(
+                          "SELECT COUNT(*) FROM Employees WHERE MaximumHours < MinimumHours"))
+                .toInt() == 0);
 }
 
 void TestSeed::generateRefusesExistingAndBadArguments_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<int>("rc");
-    QTest::newRow("missing schedules") << QStringList{QStringLiteral("--employees"), QStringLiteral("5")} << 2;
-    QTest::newRow("not a number") << QStringList{QStringLiteral("--employees"), QStringLiteral("five"), QStringLiteral("--schedules"), QStringLiteral("1")} << 2;
-    QTest::newRow("negative") << QStringList{QStringLiteral("--employees"), QStringLiteral("-1"), QStringLiteral("--schedules"), QStringLiteral("1")} << 2;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--employees"), QStringLiteral("1"), QStringLiteral("--schedules"), QStringLiteral("1"), QStringLiteral("--fast")} << 2;
+    QTest::newRow("missing schedules")
+        << QStringList{QStringLiteral("--employees"), QStringLiteral("5")} << 2;
+    QTest::newRow("not a number") << QStringList{QStringLiteral("--employees"),
+                                                 QStringLiteral("five"),
+                                                 QStringLiteral("--schedules"), QStringLiteral("1")}
+                                  << 2;
+    QTest::newRow("negative") << QStringList{QStringLiteral("--employees"), QStringLiteral("-1"),
+                                             QStringLiteral("--schedules"), QStringLiteral("1")}
+                              << 2;
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--employees"), QStringLiteral("1"),
+                       QStringLiteral("--schedules"), QStringLiteral("1"), QStringLiteral("--fast")}
+        << 2;
 }
 
 void TestSeed::generateRefusesExistingAndBadArguments()
@@ -164,8 +203,10 @@ void TestSeed::generateRefusesExistingAndBadArguments()
     // An existing database is never touched.
     QCOMPARE(cli({QStringLiteral("init"), dir}), 0);
     const QByteArray before = TestFolder::readFile(dir + QStringLiteral("/") + Database::FileName);
-    QCOMPARE(cli({QStringLiteral("generate"), dir, QStringLiteral("--employees"), QStringLiteral("3"),
-                  QStringLiteral("--schedules"), QStringLiteral("1")}, nullptr, &err), 1);
+    QCOMPARE(cli({QStringLiteral("generate"), dir, QStringLiteral("--employees"),
+                  QStringLiteral("3"), QStringLiteral("--schedules"), QStringLiteral("1")},
+                 nullptr, &err),
+             1);
     QVERIFY(err.contains(QLatin1String("already holds a database")));
     QCOMPARE(TestFolder::readFile(dir + QStringLiteral("/") + Database::FileName), before);
 }

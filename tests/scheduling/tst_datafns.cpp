@@ -101,17 +101,28 @@ void TestDataFns::dayNameAndAbbrev_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("abbrev");
-    QTest::newRow("1 code") << 1 << 2 << "Sunday" << "Su";
-    QTest::newRow("4 short") << 4 << 3 << "Wednesday" << "Wed";
-    QTest::newRow("7 short") << 7 << 3 << "Saturday" << "Sat";
-    QTest::newRow("8 is Sunday again") << 8 << 3 << "" << "Sun";
-    QTest::newRow("13 is Friday") << 13 << 2 << "" << "Fr";
-    QTest::newRow("14 is nothing") << 14 << 3 << "" << "";
-    QTest::newRow("0") << 0 << 3 << "" << "";
-    QTest::newRow("negative") << -1 << 3 << "" << "";
-    QTest::newRow("count beyond the name") << 3 << 20 << "Tuesday" << "Tuesday";
-    QTest::newRow("count 0") << 2 << 0 << "Monday" << "";
-    QTest::newRow("negative count") << 2 << -1 << "Monday" << "";
+    QTest::newRow("1 code") << 1 << 2 << "Sunday"
+                            << "Su";
+    QTest::newRow("4 short") << 4 << 3 << "Wednesday"
+                             << "Wed";
+    QTest::newRow("7 short") << 7 << 3 << "Saturday"
+                             << "Sat";
+    QTest::newRow("8 is Sunday again") << 8 << 3 << ""
+                                       << "Sun";
+    QTest::newRow("13 is Friday") << 13 << 2 << ""
+                                  << "Fr";
+    QTest::newRow("14 is nothing") << 14 << 3 << ""
+                                   << "";
+    QTest::newRow("0") << 0 << 3 << ""
+                       << "";
+    QTest::newRow("negative") << -1 << 3 << ""
+                              << "";
+    QTest::newRow("count beyond the name") << 3 << 20 << "Tuesday"
+                                           << "Tuesday";
+    QTest::newRow("count 0") << 2 << 0 << "Monday"
+                             << "";
+    QTest::newRow("negative count") << 2 << -1 << "Monday"
+                                    << "";
 }
 
 void TestDataFns::dayNameAndAbbrev()
@@ -259,7 +270,8 @@ void TestDataFns::uses24HourClock_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("twentyFour");
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
-    QTest::newRow("ko_KR marker in front") << QLocale(QLocale::Korean, QLocale::SouthKorea) << false;
+    QTest::newRow("ko_KR marker in front")
+        << QLocale(QLocale::Korean, QLocale::SouthKorea) << false;
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << true;
     QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
     QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << true;
@@ -296,8 +308,8 @@ void TestDataFns::csvField_data()
     QTest::newRow("blanks trimmed") << " a ,\t b \r" << comma << 1 << "b";
     QTest::newRow("blanks inside quotes trimmed") << "\" a \"" << comma << 0 << "a";
     QTest::newRow("quotes behind a blank stay") << "x, \"b\" ,y" << comma << 1 << "\"b\"";
-    QTest::newRow("no-break space kept") << QStringLiteral("\u00a0a,b") << comma << 0
-                                         << QStringLiteral("\u00a0a");
+    QTest::newRow("no-break space kept")
+        << QStringLiteral("\u00a0a,b") << comma << 0 << QStringLiteral("\u00a0a");
     QTest::newRow("empty last field") << "a," << comma << 1 << "";
     QTest::newRow("empty line") << "" << comma << 0 << "";
     QTest::newRow("tab delimiter") << "a\tb c\td" << QChar(u'\t') << 1 << "b c";
@@ -341,16 +353,26 @@ void TestDataFns::replaceCsvField_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("result");
-    QTest::newRow("first") << "a,b,c" << "X" << 0 << "X,b,c";
-    QTest::newRow("middle") << "a,bb,c" << "X" << 1 << "a,X,c";
-    QTest::newRow("last") << "a,b,c" << "X" << 2 << "a,b,X";
-    QTest::newRow("empty value") << "a,b,c" << "" << 1 << "a,,c";
-    QTest::newRow("empty field") << "a,,c" << "1.50" << 1 << "a,1.50,c";
-    QTest::newRow("after trailing delimiter") << "a,b," << "X" << 2 << "a,b,X";
-    QTest::newRow("too few delimiters: appended") << "a,b,c" << "X" << 3 << "a,b,cX";
-    QTest::newRow("far too few") << "a,b,c" << "X" << 9 << "a,b,cX";
-    QTest::newRow("empty line") << "" << "X" << 0 << "X";
-    QTest::newRow("quotes ignored") << "\"p,q\",r" << "X" << 1 << "\"p,X,r";
+    QTest::newRow("first") << "a,b,c"
+                           << "X" << 0 << "X,b,c";
+    QTest::newRow("middle") << "a,bb,c"
+                            << "X" << 1 << "a,X,c";
+    QTest::newRow("last") << "a,b,c"
+                          << "X" << 2 << "a,b,X";
+    QTest::newRow("empty value") << "a,b,c"
+                                 << "" << 1 << "a,,c";
+    QTest::newRow("empty field") << "a,,c"
+                                 << "1.50" << 1 << "a,1.50,c";
+    QTest::newRow("after trailing delimiter") << "a,b,"
+                                              << "X" << 2 << "a,b,X";
+    QTest::newRow("too few delimiters: appended") << "a,b,c"
+                                                  << "X" << 3 << "a,b,cX";
+    QTest::newRow("far too few") << "a,b,c"
+                                 << "X" << 9 << "a,b,cX";
+    QTest::newRow("empty line") << ""
+                                << "X" << 0 << "X";
+    QTest::newRow("quotes ignored") << "\"p,q\",r"
+                                    << "X" << 1 << "\"p,X,r";
 }
 
 void TestDataFns::replaceCsvField()
@@ -369,10 +391,18 @@ void TestDataFns::joinNonEmpty_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("both") << "A=1" << "B=2" << "A=1 AND B=2";
-    QTest::newRow("first empty") << "" << "B=2" << "B=2";
-    QTest::newRow("second empty") << "A=1" << "" << "A=1";
-    QTest::newRow("both empty") << "" << "" << "";
+    QTest::newRow("both") << "A=1"
+                          << "B=2"
+                          << "A=1 AND B=2";
+    QTest::newRow("first empty") << ""
+                                 << "B=2"
+                                 << "B=2";
+    QTest::newRow("second empty") << "A=1"
+                                  << ""
+                                  << "A=1";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "";
 }
 
 void TestDataFns::joinNonEmpty()
@@ -447,16 +477,26 @@ void TestDataFns::posFrom_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("pos");
-    QTest::newRow("start 0 counts as 1") << "b" << "abcabc" << 0 << 2;
-    QTest::newRow("start 1") << "b" << "abcabc" << 1 << 2;
-    QTest::newRow("start on it") << "b" << "abcabc" << 2 << 2;
-    QTest::newRow("start after first") << "b" << "abcabc" << 3 << 5;
-    QTest::newRow("none after start") << "b" << "abcabc" << 6 << 0;
-    QTest::newRow("start past end") << "c" << "abc" << 4 << 0;
-    QTest::newRow("at last character") << "c" << "abc" << 3 << 3;
-    QTest::newRow("case sensitive") << "B" << "abc" << 1 << 0;
-    QTest::newRow("empty sought") << "" << "abc" << 1 << 0;
-    QTest::newRow("longer than text") << "abcd" << "abc" << 1 << 0;
+    QTest::newRow("start 0 counts as 1") << "b"
+                                         << "abcabc" << 0 << 2;
+    QTest::newRow("start 1") << "b"
+                             << "abcabc" << 1 << 2;
+    QTest::newRow("start on it") << "b"
+                                 << "abcabc" << 2 << 2;
+    QTest::newRow("start after first") << "b"
+                                       << "abcabc" << 3 << 5;
+    QTest::newRow("none after start") << "b"
+                                      << "abcabc" << 6 << 0;
+    QTest::newRow("start past end") << "c"
+                                    << "abc" << 4 << 0;
+    QTest::newRow("at last character") << "c"
+                                       << "abc" << 3 << 3;
+    QTest::newRow("case sensitive") << "B"
+                                    << "abc" << 1 << 0;
+    QTest::newRow("empty sought") << ""
+                                  << "abc" << 1 << 0;
+    QTest::newRow("longer than text") << "abcd"
+                                      << "abc" << 1 << 0;
 }
 
 void TestDataFns::posFrom()
@@ -475,17 +515,32 @@ void TestDataFns::replaceFirstNoCase_data()
     QTest::addColumn<QString>("newText");
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("result");
-    QTest::newRow("case ignored, rest kept") << "Hello WORLD, world" << "world" << "There" << 1
-                                             << "Hello There, world";
-    QTest::newRow("start skips first") << "abcABC" << "abc" << "x" << 2 << "abcx";
-    QTest::newRow("start 0 counts as 1") << "abcABC" << "ABC" << "x" << 0 << "xABC";
-    QTest::newRow("absent") << "abc" << "zz" << "x" << 1 << "abc";
-    QTest::newRow("empty old") << "abc" << "" << "x" << 1 << "abc";
-    QTest::newRow("start past end") << "abc" << "c" << "x" << 4 << "abc";
-    QTest::newRow("match at end") << "abc" << "C" << "x" << 3 << "abx";
+    QTest::newRow("case ignored, rest kept") << "Hello WORLD, world"
+                                             << "world"
+                                             << "There" << 1 << "Hello There, world";
+    QTest::newRow("start skips first") << "abcABC"
+                                       << "abc"
+                                       << "x" << 2 << "abcx";
+    QTest::newRow("start 0 counts as 1") << "abcABC"
+                                         << "ABC"
+                                         << "x" << 0 << "xABC";
+    QTest::newRow("absent") << "abc"
+                            << "zz"
+                            << "x" << 1 << "abc";
+    QTest::newRow("empty old") << "abc"
+                               << ""
+                               << "x" << 1 << "abc";
+    QTest::newRow("start past end") << "abc"
+                                    << "c"
+                                    << "x" << 4 << "abc";
+    QTest::newRow("match at end") << "abc"
+                                  << "C"
+                                  << "x" << 3 << "abx";
     QTest::newRow("only A to Z fold") << QStringLiteral("\u00c4rger") << QStringLiteral("\u00e4")
                                       << "a" << 1 << QStringLiteral("\u00c4rger");
-    QTest::newRow("overlapping start") << "aaXa" << "ax" << "Y" << 1 << "aYa";
+    QTest::newRow("overlapping start") << "aaXa"
+                                       << "ax"
+                                       << "Y" << 1 << "aYa";
 }
 
 void TestDataFns::replaceFirstNoCase()
@@ -503,12 +558,24 @@ void TestDataFns::deleteFirst_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sought");
     QTest::addColumn<QString>("result");
-    QTest::newRow("first word and blank") << "05/03/2024 14:15 PM" << "05/03/2024 " << "14:15 PM";
-    QTest::newRow("first of several") << "a-b-c" << "-" << "ab-c";
-    QTest::newRow("absent") << "abc" << "z" << "abc";
-    QTest::newRow("case sensitive") << "abc" << "B" << "abc";
-    QTest::newRow("empty sought") << "abc" << "" << "abc";
-    QTest::newRow("whole text") << "abc" << "abc" << "";
+    QTest::newRow("first word and blank") << "05/03/2024 14:15 PM"
+                                          << "05/03/2024 "
+                                          << "14:15 PM";
+    QTest::newRow("first of several") << "a-b-c"
+                                      << "-"
+                                      << "ab-c";
+    QTest::newRow("absent") << "abc"
+                            << "z"
+                            << "abc";
+    QTest::newRow("case sensitive") << "abc"
+                                    << "B"
+                                    << "abc";
+    QTest::newRow("empty sought") << "abc"
+                                  << ""
+                                  << "abc";
+    QTest::newRow("whole text") << "abc"
+                                << "abc"
+                                << "";
 }
 
 void TestDataFns::deleteFirst()
@@ -525,18 +592,27 @@ void TestDataFns::trimBlanksAndIsBlank_data()
     QTest::addColumn<QString>("trimmed");
     QTest::addColumn<bool>("blank");
     const QString nbsp = QStringLiteral("\u00a0");
-    QTest::newRow("empty") << "" << "" << true;
-    QTest::newRow("blanks both ends") << "  a b  " << "a b" << false;
-    QTest::newRow("control characters") << "\t\r\n\x01x\x1f" << "x" << false;
-    QTest::newRow("leading no-break spaces") << nbsp + nbsp + "x" << "x" << false;
+    QTest::newRow("empty") << ""
+                           << "" << true;
+    QTest::newRow("blanks both ends") << "  a b  "
+                                      << "a b" << false;
+    QTest::newRow("control characters") << "\t\r\n\x01x\x1f"
+                                        << "x" << false;
+    QTest::newRow("leading no-break spaces") << nbsp + nbsp + "x"
+                                             << "x" << false;
     QTest::newRow("trailing no-break space kept") << "x" + nbsp << "x" + nbsp << false;
-    QTest::newRow("blank behind no-break space") << "x" + nbsp + " " << "x" + nbsp << false;
-    QTest::newRow("one blank") << " " << "" << true;
-    QTest::newRow("only blanks") << " \t " << "" << true;
+    QTest::newRow("blank behind no-break space") << "x" + nbsp + " "
+                                                 << "x" + nbsp << false;
+    QTest::newRow("one blank") << " "
+                               << "" << true;
+    QTest::newRow("only blanks") << " \t "
+                                 << "" << true;
     QTest::newRow("lone no-break space stays") << nbsp << nbsp << false;
     QTest::newRow("last no-break space stays") << " " + nbsp + nbsp << nbsp << false;
-    QTest::newRow("no-break space then blank") << nbsp + " " << "" << false;
-    QTest::newRow("character 33 is no blank") << "!" << "!" << false;
+    QTest::newRow("no-break space then blank") << nbsp + " "
+                                               << "" << false;
+    QTest::newRow("character 33 is no blank") << "!"
+                                              << "!" << false;
 }
 
 void TestDataFns::trimBlanksAndIsBlank()

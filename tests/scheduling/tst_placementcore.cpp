@@ -126,24 +126,35 @@ void TestPlacementCore::availability_data()
     const QList<AvailabilityRow> fromOnly{avail(none, tv(6), none)};
     const QList<AvailabilityRow> dayZero{avail(0, tv(6), tv(20))};
 
-    QTest::newRow("no rows") << QList<AvailabilityRow>() << 2 << QTime(9, 0) << QTime(17, 0) << false;
+    QTest::newRow("no rows") << QList<AvailabilityRow>() << 2 << QTime(9, 0) << QTime(17, 0)
+                             << false;
     QTest::newRow("always, any shift") << always << 5 << QTime(22, 0) << QTime(6, 0) << true;
-    QTest::newRow("window covers exactly") << mondayNineToFive << 2 << QTime(9, 0) << QTime(17, 0) << true;
-    QTest::newRow("starts too early") << mondayNineToFive << 2 << QTime(8, 0) << QTime(16, 0) << false;
-    QTest::newRow("other weekday") << mondayNineToFive << 3 << QTime(10, 0) << QTime(12, 0) << false;
+    QTest::newRow("window covers exactly")
+        << mondayNineToFive << 2 << QTime(9, 0) << QTime(17, 0) << true;
+    QTest::newRow("starts too early")
+        << mondayNineToFive << 2 << QTime(8, 0) << QTime(16, 0) << false;
+    QTest::newRow("other weekday")
+        << mondayNineToFive << 3 << QTime(10, 0) << QTime(12, 0) << false;
     QTest::newRow("whole day") << wholeMonday << 2 << QTime(22, 0) << QTime(6, 0) << true;
-    QTest::newRow("whole day, other day") << wholeMonday << 1 << QTime(9, 0) << QTime(10, 0) << false;
-    QTest::newRow("night window, night shift") << nights << 4 << QTime(22, 0) << QTime(6, 0) << true;
-    QTest::newRow("night window, late evening") << nights << 4 << QTime(21, 0) << QTime(23, 0) << true;
+    QTest::newRow("whole day, other day")
+        << wholeMonday << 1 << QTime(9, 0) << QTime(10, 0) << false;
+    QTest::newRow("night window, night shift")
+        << nights << 4 << QTime(22, 0) << QTime(6, 0) << true;
+    QTest::newRow("night window, late evening")
+        << nights << 4 << QTime(21, 0) << QTime(23, 0) << true;
     QTest::newRow("night window, day shift") << nights << 4 << QTime(9, 0) << QTime(17, 0) << false;
-    QTest::newRow("night shift outruns window") << QList<AvailabilityRow>{avail(none, tv(20), tv(2))} << 4
-                                               << QTime(22, 0) << QTime(6, 0) << false;
-    QTest::newRow("day window, night shift") << QList<AvailabilityRow>{avail(none, tv(0), tv(23, 59))} << 4
-                                            << QTime(22, 0) << QTime(6, 0) << false;
-    QTest::newRow("start without end covers nothing") << fromOnly << 2 << QTime(9, 0) << QTime(10, 0) << false;
+    QTest::newRow("night shift outruns window")
+        << QList<AvailabilityRow>{avail(none, tv(20), tv(2))} << 4 << QTime(22, 0) << QTime(6, 0)
+        << false;
+    QTest::newRow("day window, night shift")
+        << QList<AvailabilityRow>{avail(none, tv(0), tv(23, 59))} << 4 << QTime(22, 0)
+        << QTime(6, 0) << false;
+    QTest::newRow("start without end covers nothing")
+        << fromOnly << 2 << QTime(9, 0) << QTime(10, 0) << false;
     QTest::newRow("day 0 counts as any day") << dayZero << 6 << QTime(8, 0) << QTime(16, 0) << true;
-    QTest::newRow("later row of the day") << QList<AvailabilityRow>{avail(2, tv(6), tv(10)), avail(2, tv(12), tv(20))}
-                                          << 2 << QTime(13, 0) << QTime(19, 0) << true;
+    QTest::newRow("later row of the day")
+        << QList<AvailabilityRow>{avail(2, tv(6), tv(10)), avail(2, tv(12), tv(20))} << 2
+        << QTime(13, 0) << QTime(19, 0) << true;
 }
 
 void TestPlacementCore::availability()
@@ -159,13 +170,15 @@ void TestPlacementCore::availability()
 
 void TestPlacementCore::minimumPassOvershootsToTwentySix()
 {
-    // 18 hours placed (two 9-hour days), 20 wanted, only 8-hour shifts left: one more shift makes 26.
+    // 18 hours placed (two 9-hour days), 20 wanted, only 8-hour shifts left: one more shift
+    // makes 26.
     Snapshot s;
     s.employees << emp("Ann", 20, 40);
     s.schedules << sched(1, "MoTu", QTime(8, 0), QTime(17, 0), 1)
                 << sched(2, "WeThFr", QTime(9, 0), QTime(17, 0), 1);
     s.availability[QStringLiteral("Ann")] << avail(QVariant(), QVariant(), QVariant());
-    s.assignments << Assignment{1, QStringLiteral("Ann"), 2} << Assignment{1, QStringLiteral("Ann"), 3};
+    s.assignments << Assignment{1, QStringLiteral("Ann"), 2}
+                  << Assignment{1, QStringLiteral("Ann"), 3};
     const auto added = AutoScheduleCore::runPass(s, false);
     QCOMPARE(describe(added), QStringList{QStringLiteral("Ann/2/4")});
 }
@@ -206,12 +219,14 @@ void TestPlacementCore::orderByPriorityThenIdAndFullSchedules()
     Snapshot s;
     s.employees << emp("Zed", 8, 8, 1) << emp("Amy", 8, 8, 2) << emp("Bea", 8, 8, 1)
                 << emp("Nul", 8, 8, QVariant());
-    s.schedules << sched(1, "Mo", QTime(8, 0), QTime(16, 0), 2) << sched(2, "Tu", QTime(8, 0), QTime(16, 0), 0)
+    s.schedules << sched(1, "Mo", QTime(8, 0), QTime(16, 0), 2)
+                << sched(2, "Tu", QTime(8, 0), QTime(16, 0), 0)
                 << sched(3, "We", QTime(8, 0), QTime(16, 0), 1);
     for (const char *id : {"Zed", "Amy", "Bea", "Nul"})
         s.availability[QString::fromLatin1(id)] << avail(QVariant(), QVariant(), QVariant());
     QCOMPARE(describe(AutoScheduleCore::runPass(s, false)),
-             (QStringList{QStringLiteral("Nul/1/2"), QStringLiteral("Bea/1/2"), QStringLiteral("Zed/3/4")}));
+             (QStringList{QStringLiteral("Nul/1/2"), QStringLiteral("Bea/1/2"),
+                          QStringLiteral("Zed/3/4")}));
 }
 
 void TestPlacementCore::categoryFilterAndMissingShift()
@@ -228,14 +243,16 @@ void TestPlacementCore::categoryFilterAndMissingShift()
     // The cook sees only kitchen schedules; someone without a category sees every schedule
     // that has a shift, with or without category.
     QCOMPARE(describe(AutoScheduleCore::runPass(s, false)),
-             (QStringList{QStringLiteral("Cook/3/3"), QStringLiteral("Any/2/2"), QStringLiteral("Any/4/4")}));
+             (QStringList{QStringLiteral("Cook/3/3"), QStringLiteral("Any/2/2"),
+                          QStringLiteral("Any/4/4")}));
 }
 
 void TestPlacementCore::overlappingSchedulesBothReceive()
 {
     Snapshot s;
     s.employees << emp("Ann", 16, 16);
-    s.schedules << sched(1, "Mo", QTime(8, 0), QTime(16, 0), 1) << sched(2, "Mo", QTime(9, 0), QTime(17, 0), 1);
+    s.schedules << sched(1, "Mo", QTime(8, 0), QTime(16, 0), 1)
+                << sched(2, "Mo", QTime(9, 0), QTime(17, 0), 1);
     s.availability[QStringLiteral("Ann")] << avail(2, QVariant(), QVariant());
     QCOMPARE(describe(AutoScheduleCore::runPass(s, false)),
              (QStringList{QStringLiteral("Ann/1/2"), QStringLiteral("Ann/2/2")}));

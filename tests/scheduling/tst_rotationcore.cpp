@@ -21,11 +21,15 @@ void TestRotationCore::dateAdvance_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<bool>("due");
     QTest::addColumn<QDate>("advanced");
-    QTest::newRow("two periods passed") << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 20) << true << QDate(2024, 3, 15);
-    QTest::newRow("exactly one period") << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 8) << true << QDate(2024, 3, 8);
-    QTest::newRow("not yet") << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 7) << false << QDate(2024, 3, 1);
+    QTest::newRow("two periods passed")
+        << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 20) << true << QDate(2024, 3, 15);
+    QTest::newRow("exactly one period")
+        << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 8) << true << QDate(2024, 3, 8);
+    QTest::newRow("not yet") << QDate(2024, 3, 1) << 7 << QDate(2024, 3, 7) << false
+                             << QDate(2024, 3, 1);
     QTest::newRow("default date") << QDate(1, 1, 1) << 7 << QDate(2024, 3, 20) << true
-                                  << QDate(1, 1, 1).addDays(QDate(1, 1, 1).daysTo(QDate(2024, 3, 20)) / 7 * 7);
+                                  << QDate(1, 1, 1).addDays(
+                                         QDate(1, 1, 1).daysTo(QDate(2024, 3, 20)) / 7 * 7);
 }
 
 void TestRotationCore::dateAdvance()
@@ -59,8 +63,8 @@ void TestRotationCore::orderAndCycle()
                                              {3, QStringLiteral("Brunch")},
                                              {4, QStringLiteral("Day")}});
     QCOMPARE(moves, (QList<QPair<int, QString>>{{1, QStringLiteral("Evening")},
-                                                 {4, QStringLiteral("Evening")},
-                                                 {2, QStringLiteral("Day")}}));
+                                                {4, QStringLiteral("Evening")},
+                                                {2, QStringLiteral("Day")}}));
     // A single rotating shift moves its schedules onto itself.
     QCOMPARE(rotationMoves({QStringLiteral("Day")}, {{7, QStringLiteral("Day")}}),
              (QList<QPair<int, QString>>{{7, QStringLiteral("Day")}}));

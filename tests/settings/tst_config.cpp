@@ -72,36 +72,37 @@ static bool canCreateFileIn(const QString &folder)
     return true;
 }
 
-static const QByteArray DefaultSharedText = "[Options]\n"
-                                            "ExpirePassword=0\n"
-                                            "MonthsPasswordExpires=1\n"
-                                            "UseTimeClock=0\n"
-                                            "BeforeClockInWindow=0\n"
-                                            "AfterClockInWindow=0\n"
-                                            "SidebarPosition=0\n"
-                                            "BookingShape=0\n"
-                                            "ShowCurrentTime=0\n"
-                                            "MoveToCurrentTime=0\n"
-                                            "MinColWidth=40\n"
-                                            "MinRowHeight=30\n"
-                                            "AutomaticallyFillVacancies=1\n"
-                                            "SchedFontSize=9\n"
-                                            "SchedFont=Tahoma\n"
-                                            "SchedFontStyle=0\n"
-                                            "SchedFontColor=0\n"
-                                            "RotateShifts=0\n"
-                                            "LastRotationDate=01/01/0001\n"
-                                            "RotationPeriod=0\n"
-                                            "ReportsPath=\n"
-                                            "ProductWebAddress=https://www.orvanta.example/rostavo/\n"
-                                            "MakerWebAddress=https://www.orvanta.example/\n"
-                                            "SupportEmail=support@orvanta.example\n"
-                                            "\n"
-                                            "[Scheduler]\n"
-                                            "StartTime=08:00:00\n"
-                                            "EndTime=21:00:00\n"
-                                            "Interval=30\n"
-                                            "DayLength=8\n";
+static const QByteArray DefaultSharedText =
+    "[Options]\n"
+    "ExpirePassword=0\n"
+    "MonthsPasswordExpires=1\n"
+    "UseTimeClock=0\n"
+    "BeforeClockInWindow=0\n"
+    "AfterClockInWindow=0\n"
+    "SidebarPosition=0\n"
+    "BookingShape=0\n"
+    "ShowCurrentTime=0\n"
+    "MoveToCurrentTime=0\n"
+    "MinColWidth=40\n"
+    "MinRowHeight=30\n"
+    "AutomaticallyFillVacancies=1\n"
+    "SchedFontSize=9\n"
+    "SchedFont=Tahoma\n"
+    "SchedFontStyle=0\n"
+    "SchedFontColor=0\n"
+    "RotateShifts=0\n"
+    "LastRotationDate=01/01/0001\n"
+    "RotationPeriod=0\n"
+    "ReportsPath=\n"
+    "ProductWebAddress=https://www.orvanta.example/rostavo/\n"
+    "MakerWebAddress=https://www.orvanta.example/\n"
+    "SupportEmail=support@orvanta.example\n"
+    "\n"
+    "[Scheduler]\n"
+    "StartTime=08:00:00\n"
+    "EndTime=21:00:00\n"
+    "Interval=30\n"
+    "DayLength=8\n";
 
 class TestConfig : public QObject
 {
@@ -683,15 +684,15 @@ void TestConfig::valuesOutOfFormGiveDefaults_data()
         << QByteArray("[Scheduler]\nMinColWidth=99") << "MinColWidth"
         << "40";
     // An address that says nothing would open nothing: the default stands in.
-    QTest::newRow("support address empty") << QByteArray("[Options]\nSupportEmail=   ")
-                                           << "SupportEmail"
-                                           << "support@orvanta.example";
-    QTest::newRow("product page empty") << QByteArray("[Options]\nProductWebAddress=")
-                                        << "ProductWebAddress"
-                                        << "https://www.orvanta.example/rostavo/";
-    QTest::newRow("maker site set") << QByteArray("[options]\nmakerwebaddress = https://x.example/ ")
-                                    << "MakerWebAddress"
-                                    << "https://x.example/";
+    QTest::newRow("support address empty")
+        << QByteArray("[Options]\nSupportEmail=   ") << "SupportEmail"
+        << "support@orvanta.example";
+    QTest::newRow("product page empty")
+        << QByteArray("[Options]\nProductWebAddress=") << "ProductWebAddress"
+        << "https://www.orvanta.example/rostavo/";
+    QTest::newRow("maker site set")
+        << QByteArray("[options]\nmakerwebaddress = https://x.example/ ") << "MakerWebAddress"
+        << "https://x.example/";
 }
 
 void TestConfig::valuesOutOfFormGiveDefaults()

@@ -1,14 +1,14 @@
 #include "app/tools/CliCommands.h"
 
+#include "common/Clock.h"
+#include "common/Prompter.h"
+#include "common/WaitCursor.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
 #include "data/fDM.h"
-#include "common/Clock.h"
-#include "common/Prompter.h"
-#include "common/WaitCursor.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
@@ -118,7 +118,8 @@ int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString dir = rest.first();
-    const QList<SeedRow> rows = demo ? SeedData::demoBusiness(QDate::currentDate()) : QList<SeedRow>();
+    const QList<SeedRow> rows =
+        demo ? SeedData::demoBusiness(QDate::currentDate()) : QList<SeedRow>();
     const int rc = createFolder(dir, rows, err);
     if (rc != 0)
         return rc;
@@ -131,7 +132,8 @@ int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
             << " rows, " << placed << " placements in the weekly template).\n";
     } else
         out << "Created " << QDir::toNativeSeparators(QDir(dir).filePath(Database::FileName))
-            << " with the empty tables " << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
+            << " with the empty tables " << Schema::tableNames().join(QStringLiteral(", "))
+            << ".\n";
     return 0;
 }
 
@@ -173,8 +175,8 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
     const QList<SeedRow> rows = SeedData::generatedBusiness(employees, schedules, seed);
     const int rc = createFolder(dir, rows, err);
     if (rc == 0)
-        out << "Generated " << nativeFolder(dir) << ": " << employees << " employees, "
-            << schedules << " schedules, seed " << seed << " (" << rows.size() << " rows).\n";
+        out << "Generated " << nativeFolder(dir) << ": " << employees << " employees, " << schedules
+            << " schedules, seed " << seed << " (" << rows.size() << " rows).\n";
     return rc;
 }
 
@@ -206,7 +208,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
 }
 
 // Runs a command body, turning an engine failure into a message and exit code 1.
-template<typename Fn> int guarded(QTextStream &err, Fn body)
+template <typename Fn> int guarded(QTextStream &err, Fn body)
 {
     try {
         return body();
@@ -271,7 +273,8 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
 
 void printHelp(QTextStream &out)
 {
-    out << "Usage: rostavo-cli COMMAND [ARGS]\n\nHeadless commands for administrators and scripts.\n\n"
+    out << "Usage: rostavo-cli COMMAND [ARGS]\n\nHeadless commands for administrators and "
+           "scripts.\n\n"
         << "Commands:\n";
     for (const CliCommand &c : cliCommands())
         out << "  " << c.usage.leftJustified(44) << ' ' << c.summary << '\n';
