@@ -1,9 +1,9 @@
 #include "data/SeedWriter.h"
 
 #include "common/DateTimeConv.h"
+#include "common/Passwords.h"
 #include "data/Database.h"
 #include "data/Query.h"
-#include "settings/Passwords.h"
 
 #include <QTime>
 

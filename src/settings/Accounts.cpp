@@ -1,13 +1,13 @@
 #include "settings/Accounts.h"
 
 #include "common/Clock.h"
+#include "common/Passwords.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/OpenTableSafely.h"
 #include "data/Table.h"
 #include "settings/Config.h"
-#include "settings/Passwords.h"
 
 #include <QSqlQuery>
 #include <QtGlobal>

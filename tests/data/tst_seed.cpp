@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
 #include "app/tools/CliCommands.h"
+#include "common/Passwords.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
-#include "settings/Passwords.h"
 #include "support/TestFolders.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
 #include "common/Clock.h"
+#include "common/Passwords.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Table.h"
 #include "settings/Accounts.h"
 #include "settings/Config.h"
-#include "settings/Passwords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 

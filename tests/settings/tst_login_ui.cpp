@@ -1,4 +1,5 @@
 #include "common/Clock.h"
+#include "common/Passwords.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -6,7 +7,6 @@
 #include "settings/Accounts.h"
 #include "settings/Config.h"
 #include "settings/LoginCommand.h"
-#include "settings/Passwords.h"
 #include "settings/ui/fChangePassword.h"
 #include "settings/ui/fLogin.h"
 #include "support/ScriptedPrompter.h"

@@ -1,7 +1,7 @@
+#include "common/Passwords.h"
 #include "common/Prompter.h"
 #include "settings/Accounts.h"
 #include "settings/LoginCommand.h"
-#include "settings/Passwords.h"
 #include "settings/Security.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"

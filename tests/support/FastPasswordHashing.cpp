@@ -2,7 +2,7 @@
 // hashes are as valid as the program's (each carries its own limits); they only cost far less to
 // make. The program never lowers its limits; tst_accounts checks them.
 
-#include "settings/Passwords.h"
+#include "common/Passwords.h"
 
 namespace {
 
