@@ -1,12 +1,12 @@
 #include "schedule_window/EditRecord.h"
 
+#include "common/DataFns.h"
 #include "data/Database.h"
 #include "data/OpenTableSafely.h"
 #include "data/Query.h"
 #include "data/Table.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
-#include "scheduling/DataFns.h"
 
 #include <QMap>
 

@@ -1,5 +1,6 @@
 #include "schedule_window/ExceptionEntry.h"
 
+#include "common/DataFns.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "data/Database.h"
@@ -7,7 +8,6 @@
 #include "data/Query.h"
 #include "data/Table.h"
 #include "data/fDM.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementRules.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"

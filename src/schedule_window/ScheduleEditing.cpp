@@ -1,5 +1,6 @@
 #include "schedule_window/ScheduleEditing.h"
 
+#include "common/DataFns.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
@@ -8,7 +9,6 @@
 #include "data/Query.h"
 #include "data/Table.h"
 #include "data/fDM.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"

@@ -1,8 +1,8 @@
 #include "schedule_window/ScheduleFill.h"
 
+#include "common/DataFns.h"
 #include "common/DateTimeConv.h"
 #include "data/fDM.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementRules.h"
 
 namespace ScheduleFill {

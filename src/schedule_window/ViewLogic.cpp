@@ -1,6 +1,6 @@
 #include "schedule_window/ViewLogic.h"
 
-#include "scheduling/DataFns.h"
+#include "common/DataFns.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "schedule_window/fMain.h"
 
 #include "common/Clock.h"
+#include "common/DataFns.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
@@ -11,7 +12,6 @@
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
 #include "scheduling/AutoSchedule.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Accounts.h"
 #include "settings/Config.h"

@@ -1,6 +1,6 @@
 #include "scheduling/AutoScheduleCore.h"
 
-#include "scheduling/DataFns.h"
+#include "common/DataFns.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "scheduling/PlacementRules.h"
 
 #include "common/Clock.h"
+#include "common/DataFns.h"
 #include "common/DateTimeConv.h"
 #include "common/Translate.h"
 #include "data/fDM.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementCore.h"
 #include "settings/Config.h"
 

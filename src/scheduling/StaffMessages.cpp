@@ -1,9 +1,9 @@
 #include "scheduling/StaffMessages.h"
 
 #include "common/Clock.h"
+#include "common/DataFns.h"
 #include "common/DateTimeConv.h"
 #include "data/fDM.h"
-#include "scheduling/DataFns.h"
 #include "settings/Config.h"
 
 #include <QHash>

@@ -1,6 +1,7 @@
 // The schedule window over a real data folder, offscreen: what each view shows, where and in
 // which colours, the navigation, the person box, the menus at each user level and the log-in.
 #include "common/Clock.h"
+#include "common/DataFns.h"
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
 #include "common/ui/MessageBoxPrompter.h"
@@ -15,7 +16,6 @@
 #include "schedule_window/grid/GridTheme.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
 #include "settings/ui/fLogin.h"

@@ -6,9 +6,9 @@
 
 #include "SchedulingFixture.h"
 
+#include "common/DataFns.h"
 #include "data/Table.h"
 #include "scheduling/AutoSchedule.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementRules.h"
 
 #include <QtTest>

@@ -4,10 +4,10 @@
 
 #include "ReferenceAssign.h"
 
+#include "common/DataFns.h"
 #include "data/EngineError.h"
 #include "data/Table.h"
 #include "scheduling/AutoSchedule.h"
-#include "scheduling/DataFns.h"
 #include "scheduling/PlacementRules.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "SchedulingFixture.h"
 
-#include "scheduling/DataFns.h"
+#include "common/DataFns.h"
 #include "scheduling/PlacementRules.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "scheduling/DataFns.h"
+#include "common/DataFns.h"
 
 #include "common/DateTimeConv.h"
 
