@@ -3,6 +3,7 @@
 // security, schedule upgrade, the user's log, rotation, understaffing check, person list,
 // session), then the event loop until the main window closes.
 
+#include "accounts/DataModuleSecurity.h"
 #include "app/Startup.h"
 #include "common/Clock.h"
 #include "common/ui/MessageBoxPrompter.h"
@@ -11,7 +12,6 @@
 #include "schedule_window/fMain.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
-#include "settings/DataModuleSecurity.h"
 #include "support/ErrorHandler.h"
 #include "support/Help.h"
 #include "support/Launch.h"

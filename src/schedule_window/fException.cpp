@@ -1,12 +1,12 @@
 #include "schedule_window/fException.h"
 
+#include "accounts/Accounts.h"
 #include "common/Clock.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "data/Query.h"
 #include "data/fDM.h"
 #include "schedule_window/ComboMatch.h"
-#include "settings/Accounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

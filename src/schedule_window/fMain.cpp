@@ -1,5 +1,6 @@
 #include "schedule_window/fMain.h"
 
+#include "accounts/Accounts.h"
 #include "common/Clock.h"
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"
@@ -13,7 +14,6 @@
 #include "schedule_window/grid/TimeGrid.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/ShiftRotation.h"
-#include "settings/Accounts.h"
 #include "settings/Config.h"
 
 #include <QAction>

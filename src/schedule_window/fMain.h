@@ -1,9 +1,9 @@
 #pragma once
 
+#include "accounts/LoginCommand.h"
 #include "common/LocaleFormats.h"
 #include "schedule_window/ViewLogic.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
-#include "settings/LoginCommand.h"
 
 #include <QDate>
 #include <QMainWindow>

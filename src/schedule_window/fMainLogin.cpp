@@ -1,13 +1,13 @@
 // The schedule window's log-in, log-out and password commands, and its help commands.
 #include "schedule_window/fMain.h"
 
+#include "accounts/Accounts.h"
+#include "accounts/ui/fChangePassword.h"
+#include "accounts/ui/fLogin.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "data/fDM.h"
-#include "settings/Accounts.h"
 #include "settings/Config.h"
-#include "settings/ui/fChangePassword.h"
-#include "settings/ui/fLogin.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 // the other copies (rotation_peer) are real processes; the program's path is its own start-up
 // order in this process (settings, main window, data module with its start-up steps).
 
+#include "accounts/DataModuleSecurity.h"
 #include "common/Clock.h"
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
@@ -17,7 +18,6 @@
 #include "scheduling/RotationCore.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
-#include "settings/DataModuleSecurity.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 

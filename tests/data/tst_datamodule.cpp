@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "accounts/Accounts.h"
+#include "accounts/DataModuleSecurity.h"
 #include "common/Clock.h"
 #include "common/WaitCursor.h"
 #include "data/Schema.h"
@@ -7,9 +9,7 @@
 #include "data/fDM.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
-#include "settings/Accounts.h"
 #include "settings/Config.h"
-#include "settings/DataModuleSecurity.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 

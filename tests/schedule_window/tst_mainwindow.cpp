@@ -1,5 +1,6 @@
 // The schedule window over a real data folder, offscreen: what each view shows, where and in
 // which colours, the navigation, the person box, the menus at each user level and the log-in.
+#include "accounts/ui/fLogin.h"
 #include "common/Clock.h"
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"
@@ -18,7 +19,6 @@
 #include "schedule_window/grid/TimeGrid.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
-#include "settings/ui/fLogin.h"
 #include "support/Help.h"
 #include "support/HelpWindow.h"
 #include "support/ModalDriver.h"

@@ -1,4 +1,4 @@
-#include "settings/Accounts.h"
+#include "accounts/Accounts.h"
 
 #include "common/Clock.h"
 #include "common/Passwords.h"

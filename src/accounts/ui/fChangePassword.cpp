@@ -1,8 +1,8 @@
-#include "settings/ui/fChangePassword.h"
+#include "accounts/ui/fChangePassword.h"
 
+#include "accounts/LoginCommand.h"
 #include "common/Passwords.h"
 #include "common/Prompter.h"
-#include "settings/LoginCommand.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Accounts.h"
+#include "accounts/Accounts.h"
 
 #include <QHash>
 #include <QString>

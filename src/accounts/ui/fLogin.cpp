@@ -1,8 +1,8 @@
-#include "settings/ui/fLogin.h"
+#include "accounts/ui/fLogin.h"
 
+#include "accounts/LoginCommand.h"
+#include "accounts/ui/fChangePassword.h"
 #include "common/Prompter.h"
-#include "settings/LoginCommand.h"
-#include "settings/ui/fChangePassword.h"
 
 #include <QClipboard>
 #include <QComboBox>

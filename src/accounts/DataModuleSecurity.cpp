@@ -1,7 +1,7 @@
-#include "settings/DataModuleSecurity.h"
+#include "accounts/DataModuleSecurity.h"
 
+#include "accounts/Accounts.h"
 #include "data/fDM.h"
-#include "settings/Accounts.h"
 #include "settings/Config.h"
 
 void InstallSecurityHooks(TDM &dm)

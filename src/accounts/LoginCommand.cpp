@@ -1,4 +1,4 @@
-#include "settings/LoginCommand.h"
+#include "accounts/LoginCommand.h"
 
 #include "common/Prompter.h"
 #include "common/Translate.h"
