@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schedule_window/ExceptionEntry.h"
-#include "schedule_window/ScheduleEditing.h"
+#include "schedule_window/logic/ExceptionEntry.h"
+#include "schedule_window/logic/ScheduleEditing.h"
 
 #include <QDialog>
 

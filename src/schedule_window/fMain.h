@@ -2,8 +2,8 @@
 
 #include "accounts/LoginCommand.h"
 #include "common/LocaleFormats.h"
-#include "schedule_window/ViewLogic.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
+#include "schedule_window/logic/ViewLogic.h"
 
 #include <QDate>
 #include <QMainWindow>

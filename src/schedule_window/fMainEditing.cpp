@@ -5,11 +5,11 @@
 #include "schedule_window/fMain.h"
 
 #include "data/fDM.h"
-#include "schedule_window/ScheduleEditing.h"
 #include "schedule_window/ScheduleUndo.h"
 #include "schedule_window/fException.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
+#include "schedule_window/logic/ScheduleEditing.h"
 
 #include <QAction>
 #include <QMenu>

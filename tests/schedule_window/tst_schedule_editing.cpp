@@ -5,9 +5,9 @@
 #include "EditingFixture.h"
 
 #include "data/SeedData.h"
-#include "schedule_window/EditRecord.h"
-#include "schedule_window/ExceptionEntry.h"
-#include "schedule_window/ScheduleEditing.h"
+#include "schedule_window/logic/EditRecord.h"
+#include "schedule_window/logic/ExceptionEntry.h"
+#include "schedule_window/logic/ScheduleEditing.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementRules.h"

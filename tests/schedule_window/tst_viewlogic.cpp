@@ -1,4 +1,4 @@
-#include "schedule_window/ViewLogic.h"
+#include "schedule_window/logic/ViewLogic.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schedule_window/EditRecord.h"
-#include "schedule_window/ViewLogic.h"
+#include "schedule_window/logic/EditRecord.h"
+#include "schedule_window/logic/ViewLogic.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedule_window/EditRecord.h"
+#include "schedule_window/logic/EditRecord.h"
 
 #include <QDate>
 #include <QString>

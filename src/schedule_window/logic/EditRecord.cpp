@@ -1,4 +1,4 @@
-#include "schedule_window/EditRecord.h"
+#include "schedule_window/logic/EditRecord.h"
 
 #include "common/DataFns.h"
 #include "data/Database.h"

@@ -1,4 +1,4 @@
-#include "schedule_window/ScheduleFill.h"
+#include "schedule_window/logic/ScheduleFill.h"
 
 #include "common/DataFns.h"
 #include "common/DateTimeConv.h"

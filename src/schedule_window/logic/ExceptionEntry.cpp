@@ -1,4 +1,4 @@
-#include "schedule_window/ExceptionEntry.h"
+#include "schedule_window/logic/ExceptionEntry.h"
 
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"

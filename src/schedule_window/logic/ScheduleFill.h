@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedule_window/ViewLogic.h"
+#include "schedule_window/logic/ViewLogic.h"
 
 #include <QDate>
 #include <QHash>

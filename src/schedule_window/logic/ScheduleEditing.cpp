@@ -1,4 +1,4 @@
-#include "schedule_window/ScheduleEditing.h"
+#include "schedule_window/logic/ScheduleEditing.h"
 
 #include "common/DataFns.h"
 #include "common/Prompter.h"
