@@ -1,7 +1,6 @@
 #include "data/Database.h"
 
 #include "data/DataSet.h"
-#include "data/Schema.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/SqlText.h"
 
@@ -301,9 +300,18 @@ QString Database::Impl::lockName(const QString &table)
             return name;
     } catch (const EngineError &) {
     }
-    if (const TableDef *def = Schema::table(table))
+    if (const TableDef *def = expectedTable(table))
         return def->name;
     return table;
+}
+
+const TableDef *Database::Impl::expectedTable(const QString &table) const
+{
+    for (const TableDef &def : expectedTables) {
+        if (def.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &def;
+    }
+    return nullptr;
 }
 
 QSqlDatabase Database::Impl::db() const
@@ -825,6 +833,16 @@ QString Database::filePath() const
     return d->filePath();
 }
 
+void Database::setExpectedTables(const QList<TableDef> &tables)
+{
+    d->expectedTables = tables;
+}
+
+const QList<TableDef> &Database::expectedTables() const
+{
+    return d->expectedTables;
+}
+
 void Database::setTempFolder(const QString &folder)
 {
     d->tempFolder = folder;
@@ -1017,7 +1035,7 @@ void Database::upgradeFileFormat()
             // any other starts from 1.0 and the schema upgrade brings it forward.
             for (const QString &name : tableNames()) {
                 const TableDef found = d->readTableDef(name);
-                const TableDef *current = Schema::table(name);
+                const TableDef *current = d->expectedTable(name);
                 if (current && current->sameLayout(found))
                     d->writeVersion(found.name, current->version, current->description);
                 else

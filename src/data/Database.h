@@ -41,6 +41,13 @@ public:
     QString folder() const;   // as set
     QString filePath() const; // folder + "Rostavo.db"
 
+    // The table layouts the program expects, from the caller (the data module passes the
+    // schema's): they give the lock file of a table that a damaged file no longer lists its
+    // usual name, set the versions at the upgrade of the file format, and bring back, empty, the
+    // tables a repaired file had lost. Without them those steps go by the file alone.
+    void setExpectedTables(const QList<TableDef> &tables);
+    const QList<TableDef> &expectedTables() const;
+
     // Folder for the engine's temporary files (large sorts, rebuilds); empty for the system's
     // default. SQLite keeps this setting for the whole process.
     void setTempFolder(const QString &folder);

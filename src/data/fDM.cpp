@@ -37,6 +37,7 @@ TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
       m_ports(ports)
 {
     Q_ASSERT(m_ports.prompter && m_ports.clock);
+    DB.setExpectedTables(Schema::tables());
     // The report query's text is written in the report engine's dialect; it is only run by the
     // reports window, which translates it.
     qEmployeeList.setSql(EmployeeListSql);

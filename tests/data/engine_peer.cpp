@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/EngineError.h"
 #include "data/Query.h"
+#include "data/Schema.h"
 #include "data/Table.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
         try {
             if (cmd == QLatin1String("connect")) {
                 db = std::make_unique<Database>(a.value(1));
+                db->setExpectedTables(Schema::tables());
                 db->connect();
             } else if (cmd == QLatin1String("open")) {
                 table(a.value(1)).open();

@@ -59,6 +59,7 @@ void TestEngine::init()
     m_folder = new TestFolder;
     Schema::createDatabase(m_folder->path());
     m_db = new Database(m_folder->path());
+    m_db->setExpectedTables(Schema::tables());
 }
 
 void TestEngine::cleanup()

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void inconsistentIndexIsReindexed();
     void truncatedFileIsRepaired();
     void garbageFileIsReplaced();
+    void replacedFileHoldsTheCallersTables();
     void repairRefusedWhileAnotherCopyIsConnected();
     void olderFormatIsUpgraded();
     void newerFormatIsRefused();
@@ -47,6 +48,7 @@ void TestMaintenance::init()
     m_folder = new TestFolder;
     Schema::createDatabase(m_folder->path());
     m_db = new Database(m_folder->path());
+    m_db->setExpectedTables(Schema::tables());
 }
 
 void TestMaintenance::cleanup()
@@ -223,6 +225,28 @@ void TestMaintenance::garbageFileIsReplaced()
     const QStringList kept = keptDamagedFiles();
     QCOMPARE(kept.size(), 1);
     QCOMPARE(TestFolder::readFile(m_folder->file(kept.first())), QByteArray(20000, 'x'));
+}
+
+void TestMaintenance::replacedFileHoldsTheCallersTables()
+{
+    // The engine knows no table list of its own: what comes back is what its caller expects.
+    m_db->disconnect();
+    QVERIFY(TestFolder::writeFile(m_db->filePath(), QByteArray(20000, 'x')));
+    const TableDef notes{QStringLiteral("Notes"),
+                         {FieldDef{QStringLiteral("Line"), FieldType::Text, 40, true, {}}},
+                         {IndexDef{QString(), {QStringLiteral("Line")}, true, true}},
+                         TableVersion{2, 5},
+                         QStringLiteral("Notes")};
+    Database db(m_folder->path());
+    db.setExpectedTables({notes});
+    Table t(db, QStringLiteral("notes"));
+    ScriptedPrompter prompter;
+    QVERIFY(OpenTableSafely(t, prompter));
+    QVERIFY_PROMPTS(prompter);
+    QCOMPARE(t.recordCount(), 0);
+    QCOMPARE(db.tableNames(), QStringList{QStringLiteral("Notes")});
+    QCOMPARE(db.tableVersion(QStringLiteral("Notes")), (TableVersion{2, 5}));
+    QVERIFY(db.tableDef(QStringLiteral("Notes")).sameLayout(notes));
 }
 
 void TestMaintenance::repairRefusedWhileAnotherCopyIsConnected()

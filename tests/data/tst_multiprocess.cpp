@@ -102,6 +102,7 @@ void TestMultiProcess::init()
     m_folder = new TestFolder;
     Schema::createDatabase(m_folder->path());
     m_db = new Database(m_folder->path());
+    m_db->setExpectedTables(Schema::tables());
     Table t(*m_db, QStringLiteral("Categories"));
     t.open();
     t.appendRecord({QStringLiteral("Cooks"), QStringLiteral("kitchen")});

@@ -25,6 +25,7 @@ struct Database::Impl
     Database *q;
     QString folder;
     QString tempFolder;
+    QList<TableDef> expectedTables;
     QString connectionName;
     bool connected = false;
     bool transaction = false;
@@ -41,6 +42,8 @@ struct Database::Impl
     // when the file is too damaged to say.
     QString lockName(const QString &table);
     QSqlDatabase db() const;
+    // The expected layout of a table, by name in any letter case; nullptr when none is expected.
+    const TableDef *expectedTable(const QString &table) const;
     sqlite3 *handle() const;
 
     void ensureConnected();

@@ -2,7 +2,6 @@
 // with the same tables and indexes; the damaged file stays beside it under another name.
 // Works on the SQLite C API, which lets a scan go on past a damaged page.
 
-#include "data/Schema.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/SqlText.h"
 
@@ -174,7 +173,7 @@ void copyTable(sqlite3 *src, sqlite3 *dst, const QString &table)
     copyFrom(src, backward, insert.get(), int(cols.size()), 0, true, &ignored, &ignoredAny);
 }
 
-void salvageInto(const QString &srcPath, const QString &dstPath)
+void salvageInto(const QString &srcPath, const QString &dstPath, const QList<TableDef> &expected)
 {
     Connection src(srcPath, SQLITE_OPEN_READWRITE);
     Connection dst(dstPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -214,8 +213,8 @@ void salvageInto(const QString &srcPath, const QString &dstPath)
             !o.name.startsWith(QLatin1String("sqlite_")) && dst.exec(o.sql))
             tables << o.name;
     }
-    // Tables the damaged file no longer describes come back empty, in their current layout.
-    for (const TableDef &def : Schema::tables()) {
+    // Tables the damaged file no longer describes come back empty, in their expected layout.
+    for (const TableDef &def : expected) {
         if (created(def.name))
             continue;
         if (dst.exec(Ddl::createTable(def, def.name))) {
@@ -225,7 +224,7 @@ void salvageInto(const QString &srcPath, const QString &dstPath)
         }
     }
     if (!created(Database::VersionTable) && dst.exec(Ddl::versionTable())) {
-        for (const TableDef &def : Schema::tables()) {
+        for (const TableDef &def : expected) {
             Statement ins(dst.get(), QStringLiteral("INSERT OR IGNORE INTO TableVersions "
                                                     "(TableName, Major, Minor, Description) "
                                                     "VALUES (?, ?, ?, ?)"));
@@ -288,7 +287,7 @@ void Database::Impl::salvage()
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(fresh + QLatin1String(suffix));
     try {
-        salvageInto(path, fresh);
+        salvageInto(path, fresh, expectedTables);
     } catch (...) {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(fresh + QLatin1String(suffix));
