@@ -3,10 +3,10 @@
 #include "common/Clock.h"
 #include "common/Passwords.h"
 #include "common/Prompter.h"
-#include "data/Database.h"
-#include "data/EngineError.h"
 #include "data/OpenTableSafely.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Table.h"
 #include "settings/Config.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "data/FolderLock.h"
 
-#include "data/Database.h"
-#include "data/EngineError.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
 #include "data/engine/LockFile.h"
 
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #include "data/OpenTableSafely.h"
 
 #include "common/Prompter.h"
-#include "data/Database.h"
-#include "data/EngineError.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Table.h"
 
 bool OpenTableSafely(Table &table, Prompter &prompter)
 {

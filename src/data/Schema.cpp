@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "data/Database.h"
+#include "data/engine/Database.h"
 
 namespace Schema {
 

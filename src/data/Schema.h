@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/TableDef.h"
+#include "data/engine/TableDef.h"
 
 #include <QList>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "common/DateTimeConv.h"
 #include "common/Passwords.h"
-#include "data/Database.h"
-#include "data/Query.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
 
 #include <QTime>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Ports.h"
-#include "data/Database.h"
-#include "data/Query.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+#include "data/engine/Table.h"
 
 #include <QObject>
 #include <QString>

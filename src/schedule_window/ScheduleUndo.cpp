@@ -2,7 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
-#include "data/EngineError.h"
+#include "data/engine/EngineError.h"
 #include "data/fDM.h"
 
 #include <QUndoStack>

@@ -2,8 +2,8 @@
 
 #include "common/Prompter.h"
 #include "common/ui/FolderEdit.h"
-#include "data/EngineError.h"
 #include "data/Schema.h"
+#include "data/engine/EngineError.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "common/Clock.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
-#include "data/Query.h"
+#include "data/engine/Query.h"
 #include "data/fDM.h"
 #include "schedule_window/ComboMatch.h"
 

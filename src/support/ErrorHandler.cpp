@@ -1,6 +1,6 @@
 #include "support/ErrorHandler.h"
 
-#include "data/EngineError.h"
+#include "data/engine/EngineError.h"
 
 #include <QDateTime>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "data/Database.h"
+#include "data/engine/Database.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "support/ScriptedPrompter.h"

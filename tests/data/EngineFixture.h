@@ -2,8 +2,8 @@
 
 // Small helpers shared by the engine adapter's tests.
 
-#include "data/Database.h"
-#include "data/EngineError.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -2,11 +2,11 @@
 // and drives it through standard input, one tab-separated command per line, one reply per line
 // ("OK [value]" or "ERR code message").
 
-#include "data/Database.h"
-#include "data/EngineError.h"
-#include "data/Query.h"
 #include "data/Schema.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Query.h"
+#include "data/engine/Table.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
-#include "data/Database.h"
-#include "data/Query.h"
 #include "data/Schema.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+#include "data/engine/Table.h"
 #include "support/TestFolders.h"
 
 #include <QtTest>

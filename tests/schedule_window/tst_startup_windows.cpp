@@ -1,7 +1,7 @@
 #include "common/Clock.h"
 #include "common/ui/FolderEdit.h"
-#include "data/Database.h"
 #include "data/Schema.h"
+#include "data/engine/Database.h"
 #include "data/fDM.h"
 #include "schedule_window/Splash.h"
 #include "schedule_window/fDataMissing.h"

@@ -7,7 +7,7 @@
 #include "SchedulingFixture.h"
 
 #include "common/DataFns.h"
-#include "data/Table.h"
+#include "data/engine/Table.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementRules.h"
 

@@ -5,8 +5,8 @@
 #include "ReferenceAssign.h"
 
 #include "common/DataFns.h"
-#include "data/EngineError.h"
-#include "data/Table.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Table.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementRules.h"
 

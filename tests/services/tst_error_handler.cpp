@@ -1,4 +1,4 @@
-#include "data/EngineError.h"
+#include "data/engine/EngineError.h"
 #include "support/ErrorHandler.h"
 #include "support/ModalDriver.h"
 

@@ -3,8 +3,8 @@
 // The inside of Database, shared by the engine adapter's own files (Table, Query, DataSet,
 // salvage). Not for use elsewhere.
 
-#include "data/Database.h"
-#include "data/EngineError.h"
+#include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
 #include "data/engine/LockFile.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "data/engine/FieldValue.h"
 
 #include "common/DateTimeConv.h"
-#include "data/EngineError.h"
+#include "data/engine/EngineError.h"
 
 #include <cmath>
 #include <limits>

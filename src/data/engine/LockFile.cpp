@@ -1,6 +1,6 @@
 #include "data/engine/LockFile.h"
 
-#include "data/EngineError.h"
+#include "data/engine/EngineError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "schedule_window/logic/EditRecord.h"
 
 #include "common/DataFns.h"
-#include "data/Database.h"
 #include "data/OpenTableSafely.h"
-#include "data/Query.h"
-#include "data/Table.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+#include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
 

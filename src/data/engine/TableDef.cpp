@@ -1,4 +1,4 @@
-#include "data/TableDef.h"
+#include "data/engine/TableDef.h"
 
 bool FieldDef::operator==(const FieldDef &o) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DataSet.h"
+#include "data/engine/DataSet.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
-#include "data/Table.h"
+#include "data/engine/Table.h"
 
-#include "data/Database.h"
+#include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"

@@ -1,6 +1,6 @@
-#include "data/Query.h"
+#include "data/engine/Query.h"
 
-#include "data/Database.h"
+#include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/EngineError.h"
-#include "data/TableDef.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/TableDef.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "data/Database.h"
+#include "data/engine/Database.h"
 
-#include "data/DataSet.h"
+#include "data/engine/DataSet.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/SqlText.h"
 

@@ -1,7 +1,7 @@
-#include "data/DataSet.h"
+#include "data/engine/DataSet.h"
 
 #include "common/DateTimeConv.h"
-#include "data/Database.h"
+#include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
