@@ -238,7 +238,7 @@ bool TConfig::WriteSharedRotationDate()
     return true;
 }
 
-void TConfig::WriteSharedSettings()
+void TConfig::WriteSharedSettings(RotationDate rotationDate)
 {
     IniFile ini(sharedIniPath());
     if (!ini.load()) {
@@ -267,7 +267,10 @@ void TConfig::WriteSharedSettings()
     ini.writeInteger(Options, QStringLiteral("SchedFontStyle"), SchedFontStyle);
     ini.writeInteger(Options, QStringLiteral("SchedFontColor"), SchedFontColor);
     ini.writeBool(Options, QStringLiteral("RotateShifts"), RotateShifts);
-    ini.writeDate(Options, RotationDateKey, LastRotationDate);
+    if (rotationDate == RotationDate::KeepFile && ini.contains(Options, RotationDateKey))
+        LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
+    else
+        ini.writeDate(Options, RotationDateKey, LastRotationDate);
     ini.writeInteger(Options, QStringLiteral("RotationPeriod"), RotationPeriod);
     const QString defaultReports = ProgramFolder + QStringLiteral("Reports") + QDir::separator();
     ini.writeString(Options, QStringLiteral("ReportsPath"),

@@ -51,7 +51,13 @@ public:
     // Reads nothing when the file has not changed since the last read. Throws SettingsError when
     // the file exists but cannot be read.
     void ReadSharedSettings();
-    void WriteSharedSettings();
+    // How WriteSharedSettings treats the shared rotation date. Another running copy may have
+    // advanced it since this copy read it (the rotation lock's protocol, see
+    // ReadSharedRotationDate), so by default the date a file holds stays: the field takes it, and
+    // only a file without one gets the field's date. Write stores the field, for a date the user
+    // has just set; the caller holds the rotation lock then.
+    enum class RotationDate { KeepFile, Write };
+    void WriteSharedSettings(RotationDate rotationDate = RotationDate::KeepFile);
     // The shared rotation date alone, which another running copy may have advanced since this
     // copy read the file. Reading takes it afresh from the shared file (a file or key that is not
     // there leaves the field as it is; a value that does not parse gives the default) and throws
