@@ -102,6 +102,8 @@ public:
     void MonthlyView1Click();
     void RefreshSchedule1Click();
     void AssignEmployeesToSchedule1Click();
+    // "&Options": the Options dialog; after OK the views take the new settings and refill.
+    void Options1Click();
     void Exit1Click();
     void btnPrevDateClick();
     void btnNextDateClick();

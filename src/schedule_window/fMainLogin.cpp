@@ -1,4 +1,5 @@
-// The schedule window's log-in, log-out and password commands, and its help commands.
+// The schedule window's log-in, log-out and password commands, the Options command, and its help
+// commands.
 #include "schedule_window/fMain.h"
 
 #include "common/Prompter.h"
@@ -7,6 +8,7 @@
 #include "settings/Accounts.h"
 #include "settings/Config.h"
 #include "settings/ui/fChangePassword.h"
+#include "settings/ui/fConfig.h"
 #include "settings/ui/fLogin.h"
 
 #include <QAction>
@@ -115,6 +117,22 @@ void TfrmMain::ChangePassword1Click()
             m_services.showHelpTopic(topic);
     });
     dialog.exec();
+}
+
+void TfrmMain::Options1Click()
+{
+    if (!m_dm)
+        return;
+    TfrmConfig dialog(m_config, *m_prompter, m_dm->clock(), this);
+    dialog.btnHelp->setEnabled(bool(m_services.showHelpTopic));
+    connect(&dialog, &TfrmConfig::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyDisplaySettings();
+    FillSchedule();
 }
 
 // ---- help -------------------------------------------------------------------------------------

@@ -38,11 +38,9 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Options, Reports, schedule printing, Messages, About, version check.
+        // Data Manager, Reports, schedule printing, Messages, About, version check.
         QStringLiteral("DataManager1"),
         QStringLiteral("btnDataManager"),
-        QStringLiteral("Options1"),
-        QStringLiteral("btnOptions"),
         QStringLiteral("Reports1"),
         QStringLiteral("btnReports"),
         QStringLiteral("ScheduleReport1"),
@@ -116,6 +114,7 @@ void TfrmMain::createActions()
     connect(AssignEmployeesToSchedule1, &QAction::triggered, this,
             &TfrmMain::AssignEmployeesToSchedule1Click);
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    connect(Options1, &QAction::triggered, this, &TfrmMain::Options1Click);
     connect(WeeklyView1, &QAction::triggered, this, &TfrmMain::WeeklyView1Click);
     connect(PeopleView1, &QAction::triggered, this, &TfrmMain::PeopleView1Click);
     connect(PeopleThisWeekView1, &QAction::triggered, this, &TfrmMain::PeopleThisWeekView1Click);
@@ -206,6 +205,7 @@ void TfrmMain::createToolBar()
     connect(btnPeopleView, &QToolButton::clicked, this, &TfrmMain::PeopleView1Click);
     connect(btnPeopleThisWeek, &QToolButton::clicked, this, &TfrmMain::PeopleThisWeekView1Click);
     connect(btnMonthlyView, &QToolButton::clicked, this, &TfrmMain::MonthlyView1Click);
+    connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::Options1Click);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::HowtouseRostavo1Click);
 }
 
