@@ -38,7 +38,7 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Options, Reports, schedule printing, Messages, About, version check.
+        // Data Manager, Options, Reports, schedule printing, Messages.
         QStringLiteral("DataManager1"),
         QStringLiteral("btnDataManager"),
         QStringLiteral("Options1"),
@@ -47,8 +47,6 @@ const QSet<QString> &TfrmMain::notBuiltYet()
         QStringLiteral("btnReports"),
         QStringLiteral("ScheduleReport1"),
         QStringLiteral("Messages1"),
-        QStringLiteral("About1"),
-        QStringLiteral("CheckforNewVersion1"),
     };
     return names;
 }
@@ -128,6 +126,8 @@ void TfrmMain::createActions()
     connect(Emailfeedback1, &QAction::triggered, this, &TfrmMain::Emailfeedback1Click);
     connect(OtherOrvantasoftware1, &QAction::triggered, this,
             &TfrmMain::OtherOrvantasoftware1Click);
+    connect(CheckforNewVersion1, &QAction::triggered, this, &TfrmMain::CheckforNewVersion1Click);
+    connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
 }
 
 void TfrmMain::createMenus()
@@ -322,6 +322,8 @@ void TfrmMain::updateServiceCommands()
     Rostavoontheweb1->setEnabled(bool(m_services.openProductPage));
     Emailfeedback1->setEnabled(bool(m_services.sendFeedbackMail));
     OtherOrvantasoftware1->setEnabled(bool(m_services.openOtherSoftware));
+    CheckforNewVersion1->setEnabled(bool(m_services.checkForNewVersion));
+    About1->setEnabled(bool(m_services.showAbout));
 }
 
 QObject *TfrmMain::controlByName(const QString &name) const
