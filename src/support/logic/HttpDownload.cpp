@@ -142,8 +142,9 @@ void HttpDownload::onFinished()
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason =
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-    Q_EMIT transferEnded();
+    // The status line ends on "Done".
     Q_EMIT statusChanged(QStringLiteral("Disconnected."));
+    Q_EMIT transferEnded();
 
     if (!m_error.isEmpty()) {
         fail(m_error); // the file could not be written
