@@ -56,6 +56,10 @@ public:
         std::function<void()> openProductPage;        // "Rostavo on the web"
         std::function<void()> sendFeedbackMail;       // after the user confirmed
         std::function<void()> openOtherSoftware;      // the maker's other programs
+        std::function<void()> showAbout;              // the About box
+        // The version check; true when the user went to fetch a newer version and the program
+        // is to close.
+        std::function<bool()> checkForNewVersion;
     };
 
     static constexpr int HelpTopic = 50;
@@ -136,6 +140,8 @@ public:
     void Rostavoontheweb1Click();
     void Emailfeedback1Click();
     void OtherOrvantasoftware1Click();
+    void CheckforNewVersion1Click();
+    void About1Click();
 
     // Sets the date without running the change handler, as every change made by the program does.
     void setSelectedDate(const QDate &date);

@@ -180,3 +180,15 @@ void TfrmMain::OtherOrvantasoftware1Click()
     if (m_services.openOtherSoftware)
         m_services.openOtherSoftware();
 }
+
+void TfrmMain::CheckforNewVersion1Click()
+{
+    if (m_services.checkForNewVersion && m_services.checkForNewVersion())
+        close(); // the installer is on its way: the program ends
+}
+
+void TfrmMain::About1Click()
+{
+    if (m_services.showAbout)
+        m_services.showAbout();
+}

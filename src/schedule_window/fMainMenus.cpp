@@ -38,15 +38,13 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Reports, schedule printing, Messages, About, version check.
+        // Data Manager, Reports, schedule printing, Messages.
         QStringLiteral("DataManager1"),
         QStringLiteral("btnDataManager"),
         QStringLiteral("Reports1"),
         QStringLiteral("btnReports"),
         QStringLiteral("ScheduleReport1"),
         QStringLiteral("Messages1"),
-        QStringLiteral("About1"),
-        QStringLiteral("CheckforNewVersion1"),
     };
     return names;
 }
@@ -127,6 +125,8 @@ void TfrmMain::createActions()
     connect(Emailfeedback1, &QAction::triggered, this, &TfrmMain::Emailfeedback1Click);
     connect(OtherOrvantasoftware1, &QAction::triggered, this,
             &TfrmMain::OtherOrvantasoftware1Click);
+    connect(CheckforNewVersion1, &QAction::triggered, this, &TfrmMain::CheckforNewVersion1Click);
+    connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
 }
 
 void TfrmMain::createMenus()
@@ -322,6 +322,8 @@ void TfrmMain::updateServiceCommands()
     Rostavoontheweb1->setEnabled(bool(m_services.openProductPage));
     Emailfeedback1->setEnabled(bool(m_services.sendFeedbackMail));
     OtherOrvantasoftware1->setEnabled(bool(m_services.openOtherSoftware));
+    CheckforNewVersion1->setEnabled(bool(m_services.checkForNewVersion));
+    About1->setEnabled(bool(m_services.showAbout));
 }
 
 QObject *TfrmMain::controlByName(const QString &name) const

@@ -80,7 +80,10 @@ public:
     QChar CurrentLevel;    // 'A', 'M', 'U' or QChar() for nobody
     QString LastGridState; // at most one character
     QString SchedFont;
-    QString Language; // no setting sets it; the translator takes the empty name as "none"
+    // The translation the windows show: user setting "Defaults"/"Language", the name of a file
+    // "<name>.lng" in the program folder; "English" for the built-in texts. Only read, so the
+    // line a user wrote stays as it is.
+    QString Language;
     QString CurrentLoginID;
     QString LastPerson;
     QString UserFolder;
@@ -121,9 +124,16 @@ public:
     QString ProductWebAddress = DefaultProductWebAddress;
     QString MakerWebAddress = DefaultMakerWebAddress;
     QString SupportEmail = DefaultSupportEmail;
+    // Where "Check for New Version" reads the newest version and where it sends the user to
+    // fetch it: shared settings "Options"/"VersionFileAddress" and "DownloadWebAddress". Nothing
+    // is fetched unless the user chooses the command.
+    QString VersionFileAddress = DefaultVersionFileAddress;
+    QString DownloadWebAddress = DefaultDownloadWebAddress;
     static const QString DefaultProductWebAddress;
     static const QString DefaultMakerWebAddress;
     static const QString DefaultSupportEmail;
+    static const QString DefaultVersionFileAddress;
+    static const QString DefaultDownloadWebAddress;
 
     // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
     TSecure Secure;

@@ -1002,7 +1002,8 @@ void TestMainWindow::helpCommandsFollowServices()
     Fixture f;
     TfrmMain &w = *f.window;
     for (QAction *a : {w.HowtouseRostavo1, w.Keywordsearch1, w.Commonquestions1, w.Rostavoontheweb1,
-                       w.Emailfeedback1, w.OtherOrvantasoftware1, w.Orvantawebsite1})
+                       w.Emailfeedback1, w.OtherOrvantasoftware1, w.Orvantawebsite1,
+                       w.CheckforNewVersion1, w.About1})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(!w.btnHelp->isEnabled());
 
@@ -1014,6 +1015,12 @@ void TestMainWindow::helpCommandsFollowServices()
     services.openProductPage = [&opened]() { opened << QStringLiteral("product"); };
     services.sendFeedbackMail = [&opened]() { opened << QStringLiteral("mail"); };
     services.openOtherSoftware = [&opened]() { opened << QStringLiteral("other"); };
+    services.showAbout = [&opened]() { opened << QStringLiteral("about"); };
+    // The second check finds a newer version and the user goes to fetch it.
+    services.checkForNewVersion = [&opened]() {
+        opened << QStringLiteral("version");
+        return opened.count(QStringLiteral("version")) == 2;
+    };
     w.setServices(services);
     QVERIFY(w.btnHelp->isEnabled());
     QVERIFY(!w.Orvantawebsite1->isEnabled()); // it has no command
@@ -1037,6 +1044,13 @@ void TestMainWindow::helpCommandsFollowServices()
     w.Emailfeedback1->trigger();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(opened, (QStringList{"search", "product", "other", "mail"}));
+
+    w.About1->trigger();
+    w.CheckforNewVersion1->trigger();
+    QVERIFY(!w.wasClosed());
+    w.CheckforNewVersion1->trigger();
+    QVERIFY(w.wasClosed()); // the program ends for the installer
+    QCOMPARE(opened.mid(4), (QStringList{"about", "version", "version"}));
 }
 
 void TestMainWindow::assignEmployeesRefillsAndReports()
