@@ -12,9 +12,14 @@
 #include "schedule_window/fMain.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
+#include "support/About.h"
 #include "support/ErrorHandler.h"
 #include "support/Help.h"
+#include "support/Lang.h"
 #include "support/Launch.h"
+#include "support/NewVersion.h"
+#include "support/logic/LangCore.h"
+#include "support/tipdlg.h"
 
 #include <memory>
 
@@ -39,6 +44,10 @@ int main(int argc, char *argv[])
     MessageBoxPrompter windowPrompter;
     auto window = std::make_unique<TfrmMain>(*config, &windowPrompter);
     windowPrompter.setParent(window.get());
+    // Its translator lists the window's texts for translators; the window is not translated.
+    AttachTranslator(window.get(), LangCore::MainWindowKeys(), QStringLiteral(";"));
+    // The tip of the day, as the window's creation ends (no network is contacted at start-up).
+    ShowTipOfTheDayAtStart(*config);
     TfrmMain::Services services;
     services.showHelpTopic = [](int topic) {
         if (topic == 0)
@@ -53,6 +62,10 @@ int main(int argc, char *argv[])
         OpenWebAddress(FeedbackMailUrl(config->SupportEmail), windowPrompter);
     };
     services.openOtherSoftware = [&]() { OpenMakerWebSite(*config, windowPrompter); };
+    services.showAbout = [&]() { ShowAboutBox(*config, windowPrompter, window.get()); };
+    services.checkForNewVersion = [&]() {
+        return CheckForNewVersion(*config, windowPrompter, window.get());
+    };
     window->setServices(services);
 
     auto dm = std::make_unique<TDM>(*config, Ports{&window->prompter(), &clock, &cursor});

@@ -55,6 +55,10 @@ public:
         std::function<void()> openProductPage;        // "Rostavo on the web"
         std::function<void()> sendFeedbackMail;       // after the user confirmed
         std::function<void()> openOtherSoftware;      // the maker's other programs
+        std::function<void()> showAbout;              // the About box
+        // The version check; true when the user went to fetch a newer version and the program
+        // is to close.
+        std::function<bool()> checkForNewVersion;
     };
 
     static constexpr int HelpTopic = 50;
@@ -101,6 +105,8 @@ public:
     void MonthlyView1Click();
     void RefreshSchedule1Click();
     void AssignEmployeesToSchedule1Click();
+    // "&Options": the Options dialog; after OK the views take the new settings and refill.
+    void Options1Click();
     void Exit1Click();
     void btnPrevDateClick();
     void btnNextDateClick();
@@ -133,6 +139,8 @@ public:
     void Rostavoontheweb1Click();
     void Emailfeedback1Click();
     void OtherOrvantasoftware1Click();
+    void CheckforNewVersion1Click();
+    void About1Click();
 
     // Sets the date without running the change handler, as every change made by the program does.
     void setSelectedDate(const QDate &date);

@@ -1,4 +1,5 @@
-// The schedule window's log-in, log-out and password commands, and its help commands.
+// The schedule window's log-in, log-out and password commands, the Options command, and its help
+// commands.
 #include "schedule_window/fMain.h"
 
 #include "accounts/Accounts.h"
@@ -8,6 +9,7 @@
 #include "common/Translate.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
+#include "settings/ui/fConfig.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -117,6 +119,22 @@ void TfrmMain::ChangePassword1Click()
     dialog.exec();
 }
 
+void TfrmMain::Options1Click()
+{
+    if (!m_dm)
+        return;
+    TfrmConfig dialog(m_config, *m_prompter, m_dm->clock(), this);
+    dialog.btnHelp->setEnabled(bool(m_services.showHelpTopic));
+    connect(&dialog, &TfrmConfig::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyDisplaySettings();
+    FillSchedule();
+}
+
 // ---- help -------------------------------------------------------------------------------------
 
 void TfrmMain::HowtouseRostavo1Click()
@@ -161,4 +179,16 @@ void TfrmMain::OtherOrvantasoftware1Click()
 {
     if (m_services.openOtherSoftware)
         m_services.openOtherSoftware();
+}
+
+void TfrmMain::CheckforNewVersion1Click()
+{
+    if (m_services.checkForNewVersion && m_services.checkForNewVersion())
+        close(); // the installer is on its way: the program ends
+}
+
+void TfrmMain::About1Click()
+{
+    if (m_services.showAbout)
+        m_services.showAbout();
 }

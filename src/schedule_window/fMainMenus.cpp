@@ -38,12 +38,10 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Options, Reports, schedule printing, Messages, About, version check.
+        // Data Manager, Reports, schedule printing, Messages.
         QStringLiteral("DataManager1"),    QStringLiteral("btnDataManager"),
-        QStringLiteral("Options1"),        QStringLiteral("btnOptions"),
         QStringLiteral("Reports1"),        QStringLiteral("btnReports"),
         QStringLiteral("ScheduleReport1"), QStringLiteral("Messages1"),
-        QStringLiteral("About1"),          QStringLiteral("CheckforNewVersion1"),
     };
     return names;
 }
@@ -111,6 +109,7 @@ void TfrmMain::createActions()
     connect(AssignEmployeesToSchedule1, &QAction::triggered, this,
             &TfrmMain::AssignEmployeesToSchedule1Click);
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    connect(Options1, &QAction::triggered, this, &TfrmMain::Options1Click);
     connect(WeeklyView1, &QAction::triggered, this, &TfrmMain::WeeklyView1Click);
     connect(PeopleView1, &QAction::triggered, this, &TfrmMain::PeopleView1Click);
     connect(PeopleThisWeekView1, &QAction::triggered, this, &TfrmMain::PeopleThisWeekView1Click);
@@ -123,6 +122,8 @@ void TfrmMain::createActions()
     connect(Emailfeedback1, &QAction::triggered, this, &TfrmMain::Emailfeedback1Click);
     connect(OtherOrvantasoftware1, &QAction::triggered, this,
             &TfrmMain::OtherOrvantasoftware1Click);
+    connect(CheckforNewVersion1, &QAction::triggered, this, &TfrmMain::CheckforNewVersion1Click);
+    connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
 }
 
 void TfrmMain::createMenus()
@@ -201,6 +202,7 @@ void TfrmMain::createToolBar()
     connect(btnPeopleView, &QToolButton::clicked, this, &TfrmMain::PeopleView1Click);
     connect(btnPeopleThisWeek, &QToolButton::clicked, this, &TfrmMain::PeopleThisWeekView1Click);
     connect(btnMonthlyView, &QToolButton::clicked, this, &TfrmMain::MonthlyView1Click);
+    connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::Options1Click);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::HowtouseRostavo1Click);
 }
 
@@ -317,6 +319,8 @@ void TfrmMain::updateServiceCommands()
     Rostavoontheweb1->setEnabled(bool(m_services.openProductPage));
     Emailfeedback1->setEnabled(bool(m_services.sendFeedbackMail));
     OtherOrvantasoftware1->setEnabled(bool(m_services.openOtherSoftware));
+    CheckforNewVersion1->setEnabled(bool(m_services.checkForNewVersion));
+    About1->setEnabled(bool(m_services.showAbout));
 }
 
 QObject *TfrmMain::controlByName(const QString &name) const

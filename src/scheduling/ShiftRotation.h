@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+class Prompter;
+class TConfig;
 class TDM;
 
 // Shift rotation: every schedule on a rotating shift moves to the next shift of the rotation
@@ -32,6 +34,15 @@ class RotationBusy : public std::runtime_error
 public:
     RotationBusy();
 };
+
+// Writes the shared settings file (TConfig::WriteSharedSettings) under the rotation lock of the
+// folder it lies in, so that the write cannot undo a date that a tick of another running copy
+// writes meanwhile. The rotation date is written only with `writeRotationDate` (the user set it);
+// otherwise the file's date stays and the field takes it. A lock that stays busy for `timeoutMs`,
+// or that cannot be taken at all, is shown as a "Write error" through `prompter` and nothing is
+// written; false then.
+bool WriteSharedSettingsLocked(TConfig &cfg, bool writeRotationDate, Prompter &prompter,
+                               int timeoutMs = RotationLockTimeoutMs);
 
 // Wires the data module's two timers and its start-up steps 7 and 8 to rotation and the
 // understaffing check. A tick that finds the rotation lock busy leaves the work to the next one.

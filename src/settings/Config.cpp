@@ -49,6 +49,10 @@ const QString TConfig::DefaultProductWebAddress =
     QStringLiteral("https://www.orvanta.example/rostavo/");
 const QString TConfig::DefaultMakerWebAddress = QStringLiteral("https://www.orvanta.example/");
 const QString TConfig::DefaultSupportEmail = QStringLiteral("support@orvanta.example");
+const QString TConfig::DefaultVersionFileAddress =
+    QStringLiteral("https://www.orvanta.example/rostavo/versions.ini");
+const QString TConfig::DefaultDownloadWebAddress =
+    QStringLiteral("https://www.orvanta.example/rostavo/download/");
 
 TConfig::TConfig(Prompter *prompter, const QString &programFolder, const QString &userDataRoot)
     : m_prompter(prompter), m_userDataRoot(userDataRoot)
@@ -134,6 +138,7 @@ void TConfig::ReadLocalSettings()
         ini.readString(Defaults, QStringLiteral("LastGridState"), QStringLiteral("N")).left(1);
     LastTable = quint16(ini.readInteger(Defaults, QStringLiteral("LastTable"), 0));
     LastTableTab = quint16(ini.readInteger(Defaults, QStringLiteral("LastTableTab"), 0));
+    Language = ini.readString(Defaults, QStringLiteral("Language"));
 }
 
 void TConfig::WriteLocalSettings()
@@ -212,6 +217,8 @@ void TConfig::ReadSharedSettings()
     ProductWebAddress = address(QStringLiteral("ProductWebAddress"), DefaultProductWebAddress);
     MakerWebAddress = address(QStringLiteral("MakerWebAddress"), DefaultMakerWebAddress);
     SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
+    VersionFileAddress = address(QStringLiteral("VersionFileAddress"), DefaultVersionFileAddress);
+    DownloadWebAddress = address(QStringLiteral("DownloadWebAddress"), DefaultDownloadWebAddress);
 }
 
 void TConfig::ReadSharedRotationDate()
@@ -238,7 +245,7 @@ bool TConfig::WriteSharedRotationDate()
     return true;
 }
 
-void TConfig::WriteSharedSettings()
+void TConfig::WriteSharedSettings(RotationDate rotationDate)
 {
     IniFile ini(sharedIniPath());
     if (!ini.load()) {
@@ -267,7 +274,10 @@ void TConfig::WriteSharedSettings()
     ini.writeInteger(Options, QStringLiteral("SchedFontStyle"), SchedFontStyle);
     ini.writeInteger(Options, QStringLiteral("SchedFontColor"), SchedFontColor);
     ini.writeBool(Options, QStringLiteral("RotateShifts"), RotateShifts);
-    ini.writeDate(Options, RotationDateKey, LastRotationDate);
+    if (rotationDate == RotationDate::KeepFile && ini.contains(Options, RotationDateKey))
+        LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
+    else
+        ini.writeDate(Options, RotationDateKey, LastRotationDate);
     ini.writeInteger(Options, QStringLiteral("RotationPeriod"), RotationPeriod);
     const QString defaultReports = ProgramFolder + QStringLiteral("Reports") + QDir::separator();
     ini.writeString(Options, QStringLiteral("ReportsPath"),
@@ -275,6 +285,8 @@ void TConfig::WriteSharedSettings()
     ini.writeString(Options, QStringLiteral("ProductWebAddress"), ProductWebAddress);
     ini.writeString(Options, QStringLiteral("MakerWebAddress"), MakerWebAddress);
     ini.writeString(Options, QStringLiteral("SupportEmail"), SupportEmail);
+    ini.writeString(Options, QStringLiteral("VersionFileAddress"), VersionFileAddress);
+    ini.writeString(Options, QStringLiteral("DownloadWebAddress"), DownloadWebAddress);
     // The save syncs the file to disk before it replaces the old one.
     if (!ini.save())
         reportFailure(ini.errorString());

@@ -51,7 +51,13 @@ public:
     // Reads nothing when the file has not changed since the last read. Throws SettingsError when
     // the file exists but cannot be read.
     void ReadSharedSettings();
-    void WriteSharedSettings();
+    // How WriteSharedSettings treats the shared rotation date. Another running copy may have
+    // advanced it since this copy read it (the rotation lock's protocol, see
+    // ReadSharedRotationDate), so by default the date a file holds stays: the field takes it, and
+    // only a file without one gets the field's date. Write stores the field, for a date the user
+    // has just set; the caller holds the rotation lock then.
+    enum class RotationDate { KeepFile, Write };
+    void WriteSharedSettings(RotationDate rotationDate = RotationDate::KeepFile);
     // The shared rotation date alone, which another running copy may have advanced since this
     // copy read the file. Reading takes it afresh from the shared file (a file or key that is not
     // there leaves the field as it is; a value that does not parse gives the default) and throws
@@ -74,7 +80,10 @@ public:
     QChar CurrentLevel;    // 'A', 'M', 'U' or QChar() for nobody
     QString LastGridState; // at most one character
     QString SchedFont;
-    QString Language; // no setting sets it; the translator takes the empty name as "none"
+    // The translation the windows show: user setting "Defaults"/"Language", the name of a file
+    // "<name>.lng" in the program folder; "English" for the built-in texts. Only read, so the
+    // line a user wrote stays as it is.
+    QString Language;
     QString CurrentLoginID;
     QString LastPerson;
     QString UserFolder;
@@ -115,9 +124,16 @@ public:
     QString ProductWebAddress = DefaultProductWebAddress;
     QString MakerWebAddress = DefaultMakerWebAddress;
     QString SupportEmail = DefaultSupportEmail;
+    // Where "Check for New Version" reads the newest version and where it sends the user to
+    // fetch it: shared settings "Options"/"VersionFileAddress" and "DownloadWebAddress". Nothing
+    // is fetched unless the user chooses the command.
+    QString VersionFileAddress = DefaultVersionFileAddress;
+    QString DownloadWebAddress = DefaultDownloadWebAddress;
     static const QString DefaultProductWebAddress;
     static const QString DefaultMakerWebAddress;
     static const QString DefaultSupportEmail;
+    static const QString DefaultVersionFileAddress;
+    static const QString DefaultDownloadWebAddress;
 
     // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
     TSecure Secure;

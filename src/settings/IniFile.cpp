@@ -200,6 +200,20 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return findEntry(section, key) != nullptr;
 }
 
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList names;
+    const int s = findSection(section);
+    if (s < 0)
+        return names;
+    for (int i = s + 1; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i) {
+        const Line &line = m_lines[i];
+        if (line.kind == Line::Key && !names.contains(line.name, Qt::CaseInsensitive))
+            names.append(line.name);
+    }
+    return names;
+}
+
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {

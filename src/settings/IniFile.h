@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -36,6 +37,8 @@ public:
     QByteArray toBytes() const;
 
     bool contains(const QString &section, const QString &key) const;
+    // The keys of a section in file order, each once, as the file spells it.
+    QStringList keys(const QString &section) const;
     // The value as written, or defaultValue when the key is missing. A key that is present with an
     // empty value gives the empty text, not the default.
     QString readString(const QString &section, const QString &key,

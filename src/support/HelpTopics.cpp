@@ -62,6 +62,7 @@ const QList<Page> &pages()
         {QStringLiteral("schedule-views.html"), QStringLiteral("The schedule views")},
         {QStringLiteral("auto-scheduling.html"), QStringLiteral("Automatic scheduling")},
         {QStringLiteral("login.html"), QStringLiteral("Log-in and user levels")},
+        {QStringLiteral("options.html"), QStringLiteral("The options")},
         {QStringLiteral("data-folder.html"),
          QStringLiteral("Your data folder, settings and backups")},
         {QStringLiteral("command-line.html"), QStringLiteral("The command line")},
@@ -90,6 +91,10 @@ QList<QPair<int, QString>> topicMap()
         {MainWindow, QStringLiteral("schedule-window.html")},
         {Login, QStringLiteral("login.html")},
         {CommonQuestions, QStringLiteral("common-questions.html")},
+        {Options, QStringLiteral("options.html")},
+        {OptionsGeneral, QStringLiteral("options.html#general")},
+        {OptionsSchedule, QStringLiteral("options.html#schedule")},
+        {OptionsShift, QStringLiteral("options.html#shift")},
     };
 }
 

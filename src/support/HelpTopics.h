@@ -12,6 +12,10 @@ constexpr int MainWindow = 50;
 constexpr int ChangePassword = 50;
 constexpr int Login = 295;
 constexpr int CommonQuestions = 300;
+constexpr int Options = 260;
+constexpr int OptionsGeneral = 270;
+constexpr int OptionsSchedule = 280;
+constexpr int OptionsShift = 292;
 
 struct Page
 {
@@ -25,9 +29,10 @@ QString contentsPage();
 // The title of a page file ("" for one that is not a help page).
 QString titleOf(const QString &file);
 
-// The page for a topic number; an unknown topic gives the contents page.
+// The page for a topic number, with an "#anchor" where the topic is a part of its page; an unknown
+// topic gives the contents page.
 QString pageForTopic(int topic);
-// The topic numbers that have a page of their own, with their pages.
+// The topic numbers that have a page of their own, with their pages (and anchors).
 QList<QPair<int, QString>> topicMap();
 
 // "qrc:/help/<file>", keeping an "#anchor".

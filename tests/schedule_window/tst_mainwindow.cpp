@@ -19,6 +19,8 @@
 #include "schedule_window/logic/ScheduleFill.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
+#include "settings/ui/SplitDateTimePicker.h"
+#include "settings/ui/fConfig.h"
 #include "support/Help.h"
 #include "support/HelpWindow.h"
 #include "support/ModalDriver.h"
@@ -28,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -278,6 +281,9 @@ private Q_SLOTS:
     void menusWithLoginOff();
     void loginPerLevel_data();
     void loginPerLevel();
+    // Before any test that closes the main window: closing it ends the event loops that follow
+    // until the next QApplication::exec(), and the Options dialog is modal.
+    void optionsCommand();
     void cancelledLogoutClosesWindow();
     void helpCommandsFollowServices();
     void assignEmployeesRefillsAndReports();
@@ -819,8 +825,8 @@ void TestMainWindow::menusWithLoginOff()
     QCOMPARE(w.windowTitle(), QStringLiteral("Rostavo"));
     // Everybody may do everything that is there.
     for (QObject *o : std::initializer_list<QObject *>{
-             w.cboPerson, w.btnAutoSchedule, w.AssignEmployeesToSchedule1, w.WeeklyView1,
-             w.RefreshSchedule1, w.Exit1, w.Addday1, w.Addexceptiontoschedule1,
+             w.cboPerson, w.btnAutoSchedule, w.AssignEmployeesToSchedule1, w.Options1, w.btnOptions,
+             w.WeeklyView1, w.RefreshSchedule1, w.Exit1, w.Addday1, w.Addexceptiontoschedule1,
              w.Removeexceptionfromschedule1, w.Deleteworkperiod1, w.Createexceptioninworkperiod1})
         QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
     QVERIFY(w.gridPopupEnabled());
@@ -890,9 +896,10 @@ void TestMainWindow::loginPerLevel()
     QCOMPARE(w.btnAutoSchedule->isEnabled(), manager);
     QCOMPARE(w.AssignEmployeesToSchedule1->isEnabled(), manager);
     QCOMPARE(w.gridPopupEnabled(), admin);
+    QCOMPARE(w.Options1->isEnabled(), admin);
+    QCOMPARE(w.btnOptions->isEnabled(), admin);
     // Not built yet, whatever the level.
     QVERIFY(!w.DataManager1->isEnabled() && !w.btnDataManager->isEnabled());
-    QVERIFY(!w.Options1->isEnabled() && !w.btnOptions->isEnabled());
     QCOMPARE(w.Deleteworkperiod1->isEnabled(), admin);
     // The view, date and refresh stay for everyone.
     QVERIFY(w.WeeklyView1->isEnabled() && w.btnNextDate->isEnabled() &&
@@ -928,12 +935,75 @@ void TestMainWindow::cancelledLogoutClosesWindow()
     QVERIFY(f.window->File1->menuAction()->isEnabled());
 }
 
+void TestMainWindow::optionsCommand()
+{
+    Fixture f;
+    f.show(GridState::Day, QStringLiteral("Ann"));
+    TfrmMain &w = *f.window;
+    const QString shared = f.data + TConfig::settingsFileName();
+    const QStringList shown = f.placed();
+    QVERIFY(!shown.isEmpty());
+    QSignalSpy fills(&w, &TfrmMain::scheduleFilled);
+    QList<int> topics;
+    TfrmMain::Services services;
+    services.showHelpTopic = [&topics](int topic) { topics << topic; };
+    w.setServices(services);
+
+    // Cancel: nothing changes, nothing is refilled or written.
+    int opened = 0;
+    onNextModal<TfrmConfig>(this, [&opened](TfrmConfig *dialog) {
+        ++opened;
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Rostavo Options"));
+        dialog->edtInterval->setText(QStringLiteral("60"));
+        dialog->btnHelp->click();
+        dialog->btnCancel->click();
+    });
+    w.btnOptions->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(fills.size(), 0);
+    QCOMPARE(topics, QList<int>{260});
+    QCOMPARE(f.config->Interval, quint16(30));
+    QCOMPARE(w.Planner1->minutesPerRow(), 30);
+    QVERIFY(!QFileInfo::exists(shared));
+
+    // OK: the grid takes the new hours, interval and row height, and is refilled once.
+    onNextModal<TfrmConfig>(this, [&opened](TfrmConfig *dialog) {
+        ++opened;
+        dialog->dtpStartTime->setTime(QTime(6, 0));
+        dialog->dtpEndTime->setTime(QTime(22, 0));
+        dialog->edtInterval->setText(QStringLiteral("60"));
+        dialog->edtMinRowHeight->setText(QStringLiteral("36"));
+        dialog->chkEnableSecurity->click();
+        dialog->btnOK->click();
+    });
+    w.Options1->trigger();
+    QCOMPARE(opened, 2);
+    QCOMPARE(fills.size(), 1);
+    QCOMPARE(f.config->Interval, quint16(60));
+    QCOMPARE(f.config->StartTime, QTime(6, 0));
+    QCOMPARE(w.Planner1->minutesPerRow(), 60);
+    QCOMPARE(w.Planner1->firstDisplayRow(), 6);
+    QCOMPARE(w.Planner1->lastDisplayRow(), 21);
+    QCOMPARE(w.Planner1->rowHeight(), 36);
+    QVERIFY(QFileInfo::exists(shared));
+    QCOMPARE(f.placed(), shown); // the same work, on the new grid
+    // Log-in is on from the next log-in command; the hidden "Log&in" item follows at once.
+    QVERIFY(f.config->Secure.Enabled);
+    QVERIFY(w.Login1->isEnabled());
+    QVERIFY(!w.Logout1->isEnabled());
+    TSecure flag;
+    flag.LoadSecurity(f.data, f.prompter);
+    QVERIFY(flag.Enabled);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
 void TestMainWindow::helpCommandsFollowServices()
 {
     Fixture f;
     TfrmMain &w = *f.window;
     for (QAction *a : {w.HowtouseRostavo1, w.Keywordsearch1, w.Commonquestions1, w.Rostavoontheweb1,
-                       w.Emailfeedback1, w.OtherOrvantasoftware1, w.Orvantawebsite1})
+                       w.Emailfeedback1, w.OtherOrvantasoftware1, w.Orvantawebsite1,
+                       w.CheckforNewVersion1, w.About1})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(!w.btnHelp->isEnabled());
 
@@ -945,6 +1015,12 @@ void TestMainWindow::helpCommandsFollowServices()
     services.openProductPage = [&opened]() { opened << QStringLiteral("product"); };
     services.sendFeedbackMail = [&opened]() { opened << QStringLiteral("mail"); };
     services.openOtherSoftware = [&opened]() { opened << QStringLiteral("other"); };
+    services.showAbout = [&opened]() { opened << QStringLiteral("about"); };
+    // The second check finds a newer version and the user goes to fetch it.
+    services.checkForNewVersion = [&opened]() {
+        opened << QStringLiteral("version");
+        return opened.count(QStringLiteral("version")) == 2;
+    };
     w.setServices(services);
     QVERIFY(w.btnHelp->isEnabled());
     QVERIFY(!w.Orvantawebsite1->isEnabled()); // it has no command
@@ -968,6 +1044,13 @@ void TestMainWindow::helpCommandsFollowServices()
     w.Emailfeedback1->trigger();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(opened, (QStringList{"search", "product", "other", "mail"}));
+
+    w.About1->trigger();
+    w.CheckforNewVersion1->trigger();
+    QVERIFY(!w.wasClosed());
+    w.CheckforNewVersion1->trigger();
+    QVERIFY(w.wasClosed()); // the program ends for the installer
+    QCOMPARE(opened.mid(4), (QStringList{"about", "version", "version"}));
 }
 
 void TestMainWindow::assignEmployeesRefillsAndReports()

@@ -65,6 +65,9 @@ private Q_SLOTS:
     void timers();
     void copiesShareTheRotationDate();
     void rotationLock();
+    void savingSettingsKeepsTheSharedRotationDate_data();
+    void savingSettingsKeepsTheSharedRotationDate();
+    void savingSettingsWaitsForTheRotationLock();
 };
 
 void TestRotation::cycleMovesEveryScheduleOneStep()
@@ -315,6 +318,75 @@ void TestRotation::rotationLock()
     held.release();
     QVERIFY(other.acquire(0));
     QVERIFY(other.isHeld());
+}
+
+void TestRotation::savingSettingsKeepsTheSharedRotationDate_data()
+{
+    QTest::addColumn<bool>("userSetDate");
+    QTest::addColumn<QDate>("fileDate");  // in the file afterwards
+    QTest::addColumn<QDate>("fieldDate"); // in the saving copy's settings afterwards
+    // This copy read 1 March and its user set 10 March, or did not; another copy rotated on
+    // 15 March meanwhile.
+    QTest::newRow("date untouched: the other copy's stays")
+        << false << QDate(2024, 3, 15) << QDate(2024, 3, 15);
+    QTest::newRow("date set by the user: written")
+        << true << QDate(2024, 3, 10) << QDate(2024, 3, 10);
+}
+
+void TestRotation::savingSettingsKeepsTheSharedRotationDate()
+{
+    QFETCH(bool, userSetDate);
+    QFETCH(QDate, fileDate);
+    QFETCH(QDate, fieldDate);
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+    f.config->WriteSharedSettings(TConfig::RotationDate::Write);
+    TConfig other(&f.prompter, f.program.path(), f.userRoot.path());
+    other.DataPath = f.data.path();
+    other.ReadSharedSettings();
+    std::unique_ptr<TDM> otherDm = f.openDataModule(other);
+    QVERIFY(TimerRotateShiftsTimer(*otherDm));
+    QCOMPARE(other.LastRotationDate, QDate(2024, 3, 15));
+
+    // This copy still holds 1 March; its user changes another setting and saves.
+    f.config->MinColWidth = 55;
+    if (userSetDate)
+        f.config->LastRotationDate = QDate(2024, 3, 10);
+    QVERIFY(WriteSharedSettingsLocked(*f.config, userSetDate, f.prompter));
+    QCOMPARE(savedRotationDate(f), fileDate);
+    QCOMPARE(f.config->LastRotationDate, fieldDate);
+    TConfig fresh(&f.prompter, f.program.path(), f.userRoot.path());
+    fresh.DataPath = f.data.path();
+    fresh.ReadSharedSettings();
+    QCOMPARE(fresh.MinColWidth, quint16(55));
+    // Without a user's date no tick rotates twice in the period.
+    if (!userSetDate)
+        QVERIFY(!TimerRotateShiftsTimer(*f));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::savingSettingsWaitsForTheRotationLock()
+{
+    // While another copy rotates, the settings are not written over its date: the save waits for
+    // the lock and, when it stays taken, says so and writes nothing.
+    DataFolder f;
+    f.config->WriteSharedSettings();
+    const QByteArray before = TestFolder::readFile(f.config->sharedIniPath());
+    FolderLock rotating(f.data.path(), QStringLiteral("Rotation"));
+    QVERIFY(rotating.acquire(0));
+    f.config->MinColWidth = 77;
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Write error"),
+                      QStringLiteral("Another running copy of the program is rotating the shifts "
+                                     "of this data folder, so the shared settings were not saved; "
+                                     "open the options again in a moment."));
+    QVERIFY(!WriteSharedSettingsLocked(*f.config, false, f.prompter, 50));
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(TestFolder::readFile(f.config->sharedIniPath()), before);
+
+    rotating.release();
+    QVERIFY(WriteSharedSettingsLocked(*f.config, false, f.prompter, 50));
+    QVERIFY(TestFolder::readFile(f.config->sharedIniPath()).contains("MinColWidth=77"));
 }
 
 QTEST_GUILESS_MAIN(TestRotation)

@@ -69,6 +69,10 @@ void TestHelp::topicMap_data()
     QTest::newRow("change password") << HelpTopics::ChangePassword << "schedule-window.html";
     QTest::newRow("log-in") << 295 << "login.html";
     QTest::newRow("common questions") << 300 << "common-questions.html";
+    QTest::newRow("options") << 260 << "options.html";
+    QTest::newRow("options, general page") << 270 << "options.html#general";
+    QTest::newRow("options, schedule page") << 280 << "options.html#schedule";
+    QTest::newRow("options, shift page") << 292 << "options.html#shift";
     QTest::newRow("unknown") << 12345 << "index.html";
     QTest::newRow("no topic") << 0 << "index.html";
     QTest::newRow("negative") << -1 << "index.html";
@@ -94,8 +98,14 @@ void TestHelp::everyPageShippedAndTitled()
         QCOMPARE(matches(html, QStringLiteral("<h1>(.*)</h1>")).size(), 1);
         QCOMPARE(HelpTopics::fileOf(HelpTopics::urlOf(page.file)), page.file);
     }
-    for (const auto &entry : HelpTopics::topicMap())
-        QVERIFY2(files.contains(entry.second), qPrintable(entry.second));
+    for (const auto &entry : HelpTopics::topicMap()) {
+        const QString file = entry.second.section(QLatin1Char('#'), 0, 0);
+        const QString anchor = entry.second.section(QLatin1Char('#'), 1);
+        QVERIFY2(files.contains(file), qPrintable(entry.second));
+        if (!anchor.isEmpty())
+            QVERIFY2(HelpTopics::html(file).contains(QStringLiteral("name=\"%1\"").arg(anchor)),
+                     qPrintable(entry.second));
+    }
     QVERIFY(HelpTopics::html(QStringLiteral("missing.html")).isEmpty());
     QCOMPARE(HelpTopics::fileOf(QUrl(QStringLiteral("https://www.orvanta.example/"))), QString());
 }

@@ -97,6 +97,8 @@ static const QByteArray DefaultSharedText =
     "ProductWebAddress=https://www.orvanta.example/rostavo/\n"
     "MakerWebAddress=https://www.orvanta.example/\n"
     "SupportEmail=support@orvanta.example\n"
+    "VersionFileAddress=https://www.orvanta.example/rostavo/versions.ini\n"
+    "DownloadWebAddress=https://www.orvanta.example/rostavo/download/\n"
     "\n"
     "[Scheduler]\n"
     "StartTime=08:00:00\n"
@@ -530,6 +532,8 @@ void TestConfig::roundTripEveryKey()
         w->ProductWebAddress = QStringLiteral("https://rostavo.example/?from=app&v=2");
         w->MakerWebAddress = QStringLiteral("http://intranet.local/software");
         w->SupportEmail = QStringLiteral("it-desk@harbour-lane.example");
+        w->VersionFileAddress = QStringLiteral("https://updates.harbour-lane.example/v.ini");
+        w->DownloadWebAddress = QStringLiteral("https://updates.harbour-lane.example/setup/");
         w->WriteLocalSettings();
         w->WriteSharedSettings();
     }
@@ -570,6 +574,8 @@ void TestConfig::roundTripEveryKey()
     QCOMPARE(r->ProductWebAddress, QStringLiteral("https://rostavo.example/?from=app&v=2"));
     QCOMPARE(r->MakerWebAddress, QStringLiteral("http://intranet.local/software"));
     QCOMPARE(r->SupportEmail, QStringLiteral("it-desk@harbour-lane.example"));
+    QCOMPARE(r->VersionFileAddress, QStringLiteral("https://updates.harbour-lane.example/v.ini"));
+    QCOMPARE(r->DownloadWebAddress, QStringLiteral("https://updates.harbour-lane.example/setup/"));
 
     const QByteArray shared = TestFolder::readFile(env.sharedIni());
     const QByteArray start = "\nStartTime=" + LocaleFormats::formatLongTime(QTime(6, 30)).toUtf8();
@@ -693,6 +699,9 @@ void TestConfig::valuesOutOfFormGiveDefaults_data()
     QTest::newRow("maker site set")
         << QByteArray("[options]\nmakerwebaddress = https://x.example/ ") << "MakerWebAddress"
         << "https://x.example/";
+    QTest::newRow("version file empty")
+        << QByteArray("[Options]\nVersionFileAddress= ") << "VersionFileAddress"
+        << "https://www.orvanta.example/rostavo/versions.ini";
 }
 
 void TestConfig::valuesOutOfFormGiveDefaults()
@@ -715,6 +724,7 @@ void TestConfig::valuesOutOfFormGiveDefaults()
         {"SupportEmail", c->SupportEmail},
         {"ProductWebAddress", c->ProductWebAddress},
         {"MakerWebAddress", c->MakerWebAddress},
+        {"VersionFileAddress", c->VersionFileAddress},
     };
     QVERIFY(got.contains(field));
     QCOMPARE(got.value(field), expected);
@@ -780,6 +790,7 @@ void TestConfig::handEditedFileKeptOnWrite()
                      "showtips = 0\n"
                      "LASTPERSON=Ann\n"
                      "Colour=blue\n"
+                     "language = de\n"
                      "\n"
                      "[frmReports]\n"
                      "Height=400\n"
@@ -789,6 +800,7 @@ void TestConfig::handEditedFileKeptOnWrite()
     QCOMPARE(config->DataPath, env.data.path());
     QCOMPARE(config->ShowTips, false);
     QCOMPARE(config->LastPerson, QStringLiteral("Ann"));
+    QCOMPARE(config->Language, QStringLiteral("de")); // read, never written
 
     config->LastPerson = QStringLiteral("Bob");
     config->LastTable = 3;
@@ -804,6 +816,7 @@ void TestConfig::handEditedFileKeptOnWrite()
                                                              "showtips = 0\n"
                                                              "LASTPERSON=Bob\n"
                                                              "Colour=blue\n"
+                                                             "language = de\n"
                                                              "StartingTip=1\n"
                                                              "LastGridState=N\n"
                                                              "LastTable=3\n"

@@ -13,6 +13,8 @@
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
+#include "support/logic/HttpDownload.h"
+#include "support/logic/VersionCheck.h"
 
 #include <memory>
 
@@ -271,6 +273,60 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
+// version [--check [DIR]]: the program's version; with --check, the maker's version file is
+// fetched (from the address in DIR's shared settings, or the user's data folder's) and compared
+// with this build.
+int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.isEmpty()) {
+        out << "Rostavo " << ROSTAVO_VERSION << " (build " << VersionCheck::BuildText << ")\n";
+        return 0;
+    }
+    if (args.first() != QLatin1String("--check") || args.size() > 2 ||
+        (args.size() == 2 && args.at(1).startsWith(QLatin1Char('-')))) {
+        err << "Usage: rostavo-cli version [--check [DIR]]\n";
+        return 2;
+    }
+    ConsolePrompter prompter;
+    TConfig config(&prompter);
+    config.Initialize();
+    if (args.size() == 2) {
+        QString path = QDir(args.at(1)).absolutePath();
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        config.DataPath = path;
+    }
+    try {
+        config.ReadSharedSettings();
+    } catch (const SettingsError &e) {
+        err << "rostavo-cli: " << e.message() << '\n';
+        return 1;
+    }
+    const QString file = config.UserFolder + VersionCheck::VersionFileName;
+    HttpDownload download;
+    if (!download.exec(config.VersionFileAddress, file)) {
+        err << "rostavo-cli: " << download.errorString() << '\n';
+        return 1;
+    }
+    const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
+    switch (outcome.kind) {
+    case VersionCheck::Outcome::Failed:
+        err << "rostavo-cli: " << outcome.message << '\n';
+        return 1;
+    case VersionCheck::Outcome::UpToDate:
+        out << VersionCheck::UpToDateText() << '\n';
+        return 0;
+    case VersionCheck::Outcome::NewerAvailable:
+        break;
+    }
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    out << "Rostavo version "
+        << locale.toString(outcome.remote, 'g', QLocale::FloatingPointShortest)
+        << " is now available: " << config.DownloadWebAddress << '\n';
+    return 0;
+}
+
 void printHelp(QTextStream &out)
 {
     out << "Usage: rostavo-cli COMMAND [ARGS]\n\nHeadless commands for administrators and "
@@ -287,12 +343,10 @@ void printHelp(QTextStream &out)
 const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
-        {QStringLiteral("version"), QStringLiteral("version"),
-         QStringLiteral("Print the program version"),
-         [](const QStringList &, QTextStream &out, QTextStream &) {
-             out << "Rostavo " << ROSTAVO_VERSION << '\n';
-             return 0;
-         }},
+        {QStringLiteral("version"), QStringLiteral("version [--check [DIR]]"),
+         QStringLiteral("Print the program version; --check asks the maker's server for a newer "
+                        "one"),
+         runVersion},
         {QStringLiteral("init"), QStringLiteral("init DIR [--demo]"),
          QStringLiteral("Create DIR (and its parents) holding a new database with empty tables, "
                         "or with the demo café"),

@@ -1,0 +1,34 @@
+#include "support/NewVersion.h"
+
+#include "common/Prompter.h"
+#include "common/Translate.h"
+#include "settings/Config.h"
+#include "support/Launch.h"
+#include "support/fDownloadDialog.h"
+#include "support/logic/VersionCheck.h"
+
+bool CheckForNewVersion(const TConfig &config, Prompter &prompter, QWidget *owner,
+                        int transferTimeout)
+{
+    const QString file = config.UserFolder + VersionCheck::VersionFileName;
+    // A failed fetch has been reported by the download already.
+    if (!DownloadFile(config.VersionFileAddress, file, prompter, owner, transferTimeout))
+        return false;
+    const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
+    switch (outcome.kind) {
+    case VersionCheck::Outcome::Failed:
+        prompter.error(outcome.message);
+        return false;
+    case VersionCheck::Outcome::UpToDate:
+        prompter.information(VersionCheck::UpToDateText());
+        return false;
+    case VersionCheck::Outcome::NewerAvailable:
+        break;
+    }
+    if (prompter.askYesNo(VersionCheck::UpdateQuestion(outcome.remote),
+                          TranslateText(QStringLiteral("Confirmation")), Prompter::Icon::Question,
+                          true) != Prompter::Yes)
+        return false;
+    // Closing the program only helps once the browser has the download page.
+    return OpenWebAddress(config.DownloadWebAddress, prompter, false);
+}
