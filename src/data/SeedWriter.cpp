@@ -46,15 +46,16 @@ void write(Database &db, const QList<SeedRow> &rows)
             q.setSql(sql);
             lastSql = sql;
         }
-        int i = 0;
+        QVariantList values;
         for (const QString &f : fields) {
             QVariant v = stored(r.values.value(f));
             // Passwords are only ever stored as hashes.
             if (r.table == QLatin1String("Employees") && f == QLatin1String("Password") &&
                 !v.isNull())
                 v = storedPasswordFor(v.toString());
-            q.bindValue(i++, v);
+            values << v;
         }
+        q.bindAll(values);
         q.execute();
     }
     tx.commit();

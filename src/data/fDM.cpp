@@ -32,9 +32,8 @@ TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
       tblExceptions(DB, QStringLiteral("Exceptions")),
       tblEmployeeTime(DB, QStringLiteral("EmployeeTime")),
       tblMessages(DB, QStringLiteral("Messages")),
-      tblEmployeesAvailable(DB, QStringLiteral("EmployeesAvailable")), qry1(DB), qry2(DB), qry3(DB),
-      qryRefInteg(DB), qryReports(DB), qrySubReport(DB), qEmployeeList(DB), m_config(config),
-      m_ports(ports)
+      tblEmployeesAvailable(DB, QStringLiteral("EmployeesAvailable")), qryReports(DB),
+      qrySubReport(DB), qEmployeeList(DB), m_config(config), m_ports(ports)
 {
     Q_ASSERT(m_ports.prompter && m_ports.clock);
     DB.setExpectedTables(Schema::tables());
@@ -247,36 +246,149 @@ DataSet::EditAction TDM::tblCategoriesEditError(DataSet &dataSet, const EngineEr
 
 // --- Cascades ---
 
+// What a deleted row or a changed key does to the tables linked to it: the rows of `dependents`
+// (in this order) that hold the key are deleted or take the new key, after the user agreed to
+// `question`. Whether to ask at all is decided by the first dependent table.
+struct TDM::CascadeRule
+{
+    enum Kind { Delete, Rename } kind;
+    const char *table;
+    const char *key; // the key field, named alike in every dependent table
+    QStringList dependents;
+    const char *question;
+    const char *taken; // Rename: the refusal when another row holds the new key (%1)
+};
+
+const QList<TDM::CascadeRule> &TDM::cascadeRules()
+{
+    static const QList<CascadeRule> rules{
+        {CascadeRule::Delete,
+         "Employees",
+         "EmployeeID",
+         {QStringLiteral("ScheduledEmployees"), QStringLiteral("EmployeeTime"),
+          QStringLiteral("Exceptions"), QStringLiteral("Messages"),
+          QStringLiteral("EmployeesAvailable")},
+         "Do you wish to delete all records containing this employee in all linked tables as "
+         "well?",
+         nullptr},
+        {CascadeRule::Rename,
+         "Employees",
+         "EmployeeID",
+         {QStringLiteral("ScheduledEmployees"), QStringLiteral("EmployeeTime"),
+          QStringLiteral("Exceptions")},
+         "Do you wish to change this employee in all linked tables as well?",
+         "There is already an employee with the ID \"%1\". Choose another ID; nothing was "
+         "changed."},
+        {CascadeRule::Delete,
+         "Categories",
+         "Category",
+         {QStringLiteral("Employees"), QStringLiteral("Schedules")},
+         "Do you wish to delete all records containing this category in all linked tables as "
+         "well?",
+         nullptr},
+        {CascadeRule::Rename,
+         "Categories",
+         "Category",
+         {QStringLiteral("Employees"), QStringLiteral("Schedules")},
+         "Do you wish to change this category in all linked tables as well?",
+         "There is already a category named \"%1\". Choose another name; nothing was changed."},
+        {CascadeRule::Delete,
+         "Schedules",
+         "ScheduleID",
+         {QStringLiteral("ScheduledEmployees"), QStringLiteral("Exceptions")},
+         "Do you wish to delete all records containing this schedule in all linked tables as "
+         "well?",
+         nullptr},
+        {CascadeRule::Rename,
+         "Schedules",
+         "ScheduleID",
+         {QStringLiteral("ScheduledEmployees"), QStringLiteral("Exceptions")},
+         "Do you wish to change this schedule in all linked tables as well?",
+         "There is already a schedule with the number %1. Choose another number; nothing was "
+         "changed."},
+        {CascadeRule::Delete,
+         "Shifts",
+         "Shift",
+         {QStringLiteral("Schedules")},
+         "Do you wish to delete all records containing this shift in all linked tables as well?",
+         nullptr},
+        {CascadeRule::Rename,
+         "Shifts",
+         "Shift",
+         {QStringLiteral("Schedules")},
+         "Do you wish to change this shift in all linked tables as well?",
+         "There is already a shift named \"%1\". Choose another name; nothing was changed."},
+    };
+    return rules;
+}
+
 void TDM::installHandlers()
 {
-    for (Table *t : {&tblCategories, &tblEmployees, &tblSchedules, &tblUsers, &tblShifts,
-                     &tblScheduledEmployees, &tblExceptions, &tblEmployeeTime, &tblMessages,
-                     &tblEmployeesAvailable})
+    for (Table *t : tables())
         t->setEditErrorHandler(
             [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
-    for (Query *q : {&qry1, &qry2, &qry3, &qryRefInteg, &qryReports, &qrySubReport, &qEmployeeList})
+    for (Query *q : {&qryReports, &qrySubReport, &qEmployeeList})
         q->setEditErrorHandler(
             [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
 
-    tblEmployees.setBeforeDeleteHandler([this](DataSet &ds) { tblEmployeesBeforeDelete(ds); });
-    tblCategories.setBeforeDeleteHandler([this](DataSet &ds) { tblCategoriesBeforeDelete(ds); });
-    tblSchedules.setBeforeDeleteHandler([this](DataSet &ds) { tblSchedulesBeforeDelete(ds); });
-    tblShifts.setBeforeDeleteHandler([this](DataSet &ds) { tblShiftsBeforeDelete(ds); });
+    for (const CascadeRule &rule : cascadeRules()) {
+        Table *table = tableNamed(QLatin1String(rule.table));
+        Q_ASSERT(table);
+        if (rule.kind == CascadeRule::Delete) {
+            table->setBeforeDeleteHandler([this, &rule](DataSet &ds) { runCascade(rule, ds); });
+        } else {
+            const QString key = QLatin1String(rule.key);
+            table->setFieldChangedHandler([this, &rule, key](DataSet &ds, const QString &field) {
+                if (field.compare(key, Qt::CaseInsensitive) == 0)
+                    runCascade(rule, ds);
+            });
+        }
+    }
+}
 
-    auto onField = [](const QString &wanted, std::function<void(DataSet &)> handler) {
-        return [wanted, handler](DataSet &ds, const QString &field) {
-            if (field.compare(wanted, Qt::CaseInsensitive) == 0)
-                handler(ds);
-        };
-    };
-    tblEmployees.setFieldChangedHandler(onField(
-        QStringLiteral("EmployeeID"), [this](DataSet &ds) { tblEmployeesEmployeeIDChange(ds); }));
-    tblCategories.setFieldChangedHandler(onField(
-        QStringLiteral("Category"), [this](DataSet &ds) { tblCategoriesCategoryChange(ds); }));
-    tblSchedules.setFieldChangedHandler(onField(
-        QStringLiteral("ScheduleID"), [this](DataSet &ds) { tblSchedulesScheduleIDChange(ds); }));
-    tblShifts.setFieldChangedHandler(
-        onField(QStringLiteral("Shift"), [this](DataSet &ds) { tblShiftsShiftChange(ds); }));
+QList<Table *> TDM::tables()
+{
+    return {&tblCategories, &tblEmployees,          &tblSchedules,  &tblUsers,
+            &tblShifts,     &tblScheduledEmployees, &tblExceptions, &tblEmployeeTime,
+            &tblMessages,   &tblEmployeesAvailable};
+}
+
+Table *TDM::tableNamed(const QString &name)
+{
+    for (Table *t : tables()) {
+        if (t->tableName().compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return nullptr;
+}
+
+void TDM::runCascade(const CascadeRule &rule, DataSet &ds)
+{
+    const QString key = QLatin1String(rule.key);
+    Table *linked = tableNamed(rule.dependents.first());
+    Q_ASSERT(linked);
+    QStringList statements;
+    QVariantList values;
+    if (rule.kind == CascadeRule::Delete) {
+        const QVariant value = ds.value(key);
+        if (!linkedByIndex(*linked, key, value))
+            return;
+        for (const QString &table : rule.dependents)
+            statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key);
+        values = {value};
+    } else {
+        refuseTakenKey(ds, QLatin1String(rule.table), key, QLatin1String(rule.taken));
+        const QVariant oldValue = ds.oldValue(key);
+        const QVariant newValue = ds.value(key);
+        if (!linkedByField(*linked, key, oldValue))
+            return;
+        for (const QString &table : rule.dependents)
+            statements << QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, key);
+        values = {newValue, oldValue};
+    }
+    if (!askCascade(QLatin1String(rule.question)))
+        return;
+    runStatements(statements, values);
 }
 
 bool TDM::linkedByIndex(Table &table, const QString &index, const QVariant &key)
@@ -306,12 +418,11 @@ void TDM::refuseTakenKey(DataSet &ds, const QString &table, const QString &field
     const QVariant newValue = ds.value(field);
     if (newValue.isNull() || newValue == ds.oldValue(field))
         return; // back to the row's own key
-    qryRefInteg.close();
-    qryRefInteg.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, field));
-    qryRefInteg.bindValue(0, newValue);
-    qryRefInteg.open();
-    const bool taken = qryRefInteg.recordCount() > 0 && qryRefInteg.valueAt(0, 0).toInt() > 0;
-    qryRefInteg.close();
+    const bool taken =
+        Query(DB, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, field),
+              {newValue})
+            .firstValue()
+            .toInt() > 0;
     if (taken)
         throw EngineError(EngineCode::KeyViolation,
                           TranslateText(message).arg(newValue.toString()));
@@ -333,137 +444,8 @@ void TDM::runStatements(const QStringList &statements, const QVariantList &value
     std::optional<Transaction> tx;
     if (!DB.inTransaction())
         tx.emplace(DB);
-    for (const QString &sql : statements) {
-        qryRefInteg.close();
-        qryRefInteg.setSql(sql);
-        for (int i = 0; i < values.size(); ++i)
-            qryRefInteg.bindValue(i, values.at(i));
-        qryRefInteg.execute();
-    }
-    qryRefInteg.close();
+    for (const QString &sql : statements)
+        Query(DB, sql, values).execute();
     if (tx)
         tx->commit();
-}
-
-void TDM::tblEmployeesBeforeDelete(DataSet &ds)
-{
-    const QVariant id = ds.value(QStringLiteral("EmployeeID"));
-    if (!linkedByIndex(tblScheduledEmployees, QStringLiteral("EmployeeID"), id))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to delete all records containing this employee "
-                                   "in all linked tables as well?")))
-        return;
-    runStatements({QStringLiteral("DELETE FROM ScheduledEmployees WHERE EmployeeID = ?"),
-                   QStringLiteral("DELETE FROM EmployeeTime WHERE EmployeeID = ?"),
-                   QStringLiteral("DELETE FROM Exceptions WHERE EmployeeID = ?"),
-                   QStringLiteral("DELETE FROM Messages WHERE EmployeeID = ?"),
-                   QStringLiteral("DELETE FROM EmployeesAvailable WHERE EmployeeID = ?")},
-                  {id});
-}
-
-void TDM::tblEmployeesEmployeeIDChange(DataSet &ds)
-{
-    refuseTakenKey(ds, QStringLiteral("Employees"), QStringLiteral("EmployeeID"),
-                   QStringLiteral("There is already an employee with the ID \"%1\". Choose another "
-                                  "ID; nothing was changed."));
-    const QVariant oldId = ds.oldValue(QStringLiteral("EmployeeID"));
-    const QVariant newId = ds.value(QStringLiteral("EmployeeID"));
-    if (!linkedByField(tblScheduledEmployees, QStringLiteral("EmployeeID"), oldId))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to change this employee in all linked tables as "
-                                   "well?")))
-        return;
-    runStatements(
-        {QStringLiteral("UPDATE ScheduledEmployees SET EmployeeID = ? WHERE EmployeeID = ?"),
-         QStringLiteral("UPDATE EmployeeTime SET EmployeeID = ? WHERE EmployeeID = ?"),
-         QStringLiteral("UPDATE Exceptions SET EmployeeID = ? WHERE EmployeeID = ?")},
-        {newId, oldId});
-}
-
-void TDM::tblCategoriesBeforeDelete(DataSet &ds)
-{
-    const QVariant category = ds.value(QStringLiteral("Category"));
-    if (!linkedByIndex(tblEmployees, QStringLiteral("Category"), category))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to delete all records containing this category "
-                                   "in all linked tables as well?")))
-        return;
-    runStatements({QStringLiteral("DELETE FROM Employees WHERE Category = ?"),
-                   QStringLiteral("DELETE FROM Schedules WHERE Category = ?")},
-                  {category});
-}
-
-void TDM::tblCategoriesCategoryChange(DataSet &ds)
-{
-    refuseTakenKey(ds, QStringLiteral("Categories"), QStringLiteral("Category"),
-                   QStringLiteral("There is already a category named \"%1\". Choose another "
-                                  "name; nothing was changed."));
-    const QVariant oldValue = ds.oldValue(QStringLiteral("Category"));
-    const QVariant newValue = ds.value(QStringLiteral("Category"));
-    if (!linkedByField(tblEmployees, QStringLiteral("Category"), oldValue))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to change this category in all linked tables as "
-                                   "well?")))
-        return;
-    runStatements({QStringLiteral("UPDATE Employees SET Category = ? WHERE Category = ?"),
-                   QStringLiteral("UPDATE Schedules SET Category = ? WHERE Category = ?")},
-                  {newValue, oldValue});
-}
-
-void TDM::tblSchedulesBeforeDelete(DataSet &ds)
-{
-    const QVariant id = ds.value(QStringLiteral("ScheduleID"));
-    if (!linkedByIndex(tblScheduledEmployees, QStringLiteral("ScheduleID"), id))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to delete all records containing this schedule "
-                                   "in all linked tables as well?")))
-        return;
-    runStatements({QStringLiteral("DELETE FROM ScheduledEmployees WHERE ScheduleID = ?"),
-                   QStringLiteral("DELETE FROM Exceptions WHERE ScheduleID = ?")},
-                  {id});
-}
-
-void TDM::tblSchedulesScheduleIDChange(DataSet &ds)
-{
-    refuseTakenKey(ds, QStringLiteral("Schedules"), QStringLiteral("ScheduleID"),
-                   QStringLiteral("There is already a schedule with the number %1. Choose another "
-                                  "number; nothing was changed."));
-    const QVariant oldValue = ds.oldValue(QStringLiteral("ScheduleID"));
-    const QVariant newValue = ds.value(QStringLiteral("ScheduleID"));
-    if (!linkedByField(tblScheduledEmployees, QStringLiteral("ScheduleID"), oldValue))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to change this schedule in all linked tables as "
-                                   "well?")))
-        return;
-    runStatements(
-        {QStringLiteral("UPDATE ScheduledEmployees SET ScheduleID = ? WHERE ScheduleID = ?"),
-         QStringLiteral("UPDATE Exceptions SET ScheduleID = ? WHERE ScheduleID = ?")},
-        {newValue, oldValue});
-}
-
-void TDM::tblShiftsBeforeDelete(DataSet &ds)
-{
-    const QVariant shift = ds.value(QStringLiteral("Shift"));
-    if (!linkedByIndex(tblSchedules, QStringLiteral("Shift"), shift))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to delete all records containing this shift in "
-                                   "all linked tables as well?")))
-        return;
-    runStatements({QStringLiteral("DELETE FROM Schedules WHERE Shift = ?")}, {shift});
-}
-
-void TDM::tblShiftsShiftChange(DataSet &ds)
-{
-    refuseTakenKey(ds, QStringLiteral("Shifts"), QStringLiteral("Shift"),
-                   QStringLiteral("There is already a shift named \"%1\". Choose another name; "
-                                  "nothing was changed."));
-    const QVariant oldValue = ds.oldValue(QStringLiteral("Shift"));
-    const QVariant newValue = ds.value(QStringLiteral("Shift"));
-    if (!linkedByField(tblSchedules, QStringLiteral("Shift"), oldValue))
-        return;
-    if (!askCascade(QStringLiteral("Do you wish to change this shift in all linked tables as "
-                                   "well?")))
-        return;
-    runStatements({QStringLiteral("UPDATE Schedules SET Shift = ? WHERE Shift = ?")},
-                  {newValue, oldValue});
 }

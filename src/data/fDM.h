@@ -17,7 +17,7 @@ class Clock;
 class CursorPort;
 
 // The data module: the one owner of the database connection, a table object for every table, the
-// shared queries and the two background timers. Every other part of the program reaches the data
+// report queries and the two background timers. Every other part of the program reaches the data
 // through it. It keeps related tables consistent when a key changes or a row is deleted (asking
 // first, after a silent backup) and answers edit conflicts with other running copies.
 //
@@ -89,10 +89,6 @@ public:
     Table tblEmployeeTime;
     Table tblMessages;
     Table tblEmployeesAvailable;
-    Query qry1;        // placement rules, SQL files, replace-all, grids of small windows
-    Query qry2;        // automatic scheduling statements, the schedule window's main query
-    Query qry3;        // candidate schedules of automatic scheduling
-    Query qryRefInteg; // the cascades' statements
     Query qryReports;
     Query qrySubReport;
     Query qEmployeeList;
@@ -111,18 +107,15 @@ private:
     // The edit-error answer shared by every table.
     DataSet::EditAction tblCategoriesEditError(DataSet &dataSet, const EngineError &error);
 
-    // One cascade: look for a linked row, ask, back up, run the statements one at a time.
+    // The cascades: one rule per deleted row or changed key of a table, run by one function
+    // (look for a linked row, ask, back up silently, run the statements in one transaction).
+    struct CascadeRule;
+    static const QList<CascadeRule> &cascadeRules();
+    QList<Table *> tables();
+    Table *tableNamed(const QString &name);
+    void runCascade(const CascadeRule &rule, DataSet &ds);
     bool askCascade(const QString &question);
     void runStatements(const QStringList &statements, const QVariantList &values);
-
-    void tblEmployeesBeforeDelete(DataSet &ds);
-    void tblEmployeesEmployeeIDChange(DataSet &ds);
-    void tblCategoriesBeforeDelete(DataSet &ds);
-    void tblCategoriesCategoryChange(DataSet &ds);
-    void tblSchedulesBeforeDelete(DataSet &ds);
-    void tblSchedulesScheduleIDChange(DataSet &ds);
-    void tblShiftsBeforeDelete(DataSet &ds);
-    void tblShiftsShiftChange(DataSet &ds);
 
     // A key renamed onto one that another row holds already: refused (EngineCode::KeyViolation
     // with `message`, which names the value as %1) before any cascade changes a linked row.

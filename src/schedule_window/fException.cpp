@@ -135,12 +135,8 @@ TfrmException::TfrmException(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     EmployeeAccounts(dm.tblEmployees, dm.config(), dm.prompter(), dm.clock())
         .ListEmployeeIDs(people);
     cboPerson->addItems(people);
-    Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT ScheduleID FROM Schedules ORDER BY ScheduleID"));
-    q.open();
-    for (int i = 0; i < q.recordCount(); ++i)
-        cboSchedule->addItem(q.valueAt(i, 0).toString());
-    q.close();
+    Query(dm.DB, QStringLiteral("SELECT ScheduleID FROM Schedules ORDER BY ScheduleID"), {})
+        .forEachRow([this](const QueryRow &v) { cboSchedule->addItem(v(0).toString()); });
     cboPerson->setCurrentIndex(-1);
     cboSchedule->setCurrentIndex(-1);
 

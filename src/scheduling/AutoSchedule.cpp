@@ -18,93 +18,74 @@ QVariant nullableTime(const QVariant &v)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-// Reads every row of a SELECT into a callback, by position.
-template <typename Fn>
-void forEachRow(Query &q, const QString &sql, const QVariantList &values, Fn fn)
-{
-    q.close();
-    q.setSql(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    q.open();
-    const int n = q.recordCount();
-    for (int r = 0; r < n; ++r)
-        fn([&q, r](int c) { return q.valueAt(r, c); });
-    q.close();
-}
-
 AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
 {
     AutoScheduleCore::Snapshot s;
-    forEachRow(dm.qry3,
-               QStringLiteral("SELECT EmployeeID, Category, Priority, MinimumHours, MaximumHours "
-                              "FROM Employees"),
-               {}, [&s](auto v) {
-                   s.employees.append({v(0).toString(), v(1).toString(),
-                                       v(2).isNull() ? QVariant() : QVariant(v(2).toLongLong()),
-                                       v(3).toInt(), v(4).toInt()});
-               });
-    forEachRow(dm.qry3,
-               QStringLiteral("SELECT Sc.ScheduleID, Sc.Days, Sc.Category, Sc.PeopleNeeded, "
-                              "Sh.Shift, Sh.StartTime, Sh.EndTime FROM Schedules Sc LEFT JOIN "
-                              "Shifts Sh ON (Sc.Shift = Sh.Shift)"),
-               {}, [&s](auto v) {
-                   AutoScheduleCore::Schedule sc;
-                   sc.id = v(0).toInt();
-                   sc.days = v(1).toString();
-                   sc.category = v(2).toString();
-                   sc.peopleNeeded = v(3).toInt();
-                   sc.hasShift = !v(4).isNull();
-                   sc.start = StorageText::timeOfValue(v(5));
-                   sc.end = StorageText::timeOfValue(v(6));
-                   s.schedules.append(sc);
-               });
-    forEachRow(dm.qry3,
-               QStringLiteral("SELECT EmployeeID, Day, TimeFrom, TimeTo FROM EmployeesAvailable"),
-               {}, [&s](auto v) {
-                   s.availability[v(0).toString()].append(
-                       {v(1).isNull() ? QVariant() : QVariant(v(1).toInt()), nullableTime(v(2)),
-                        nullableTime(v(3))});
-               });
-    forEachRow(dm.qry3,
-               QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees"), {},
-               [&s](auto v) {
-                   // A NULL schedule or day matches no key a pass asks about.
-                   s.assignments.append({v(0).isNull() ? -1 : v(0).toInt(),
-                                         v(1).isNull() ? QString() : v(1).toString(),
-                                         v(2).isNull() ? -1 : v(2).toInt()});
-               });
+    Query(dm.DB,
+          QStringLiteral("SELECT EmployeeID, Category, Priority, MinimumHours, MaximumHours "
+                         "FROM Employees"),
+          {})
+        .forEachRow([&s](auto v) {
+            s.employees.append({v(0).toString(), v(1).toString(),
+                                v(2).isNull() ? QVariant() : QVariant(v(2).toLongLong()),
+                                v(3).toInt(), v(4).toInt()});
+        });
+    Query(dm.DB,
+          QStringLiteral("SELECT Sc.ScheduleID, Sc.Days, Sc.Category, Sc.PeopleNeeded, "
+                         "Sh.Shift, Sh.StartTime, Sh.EndTime FROM Schedules Sc LEFT JOIN "
+                         "Shifts Sh ON (Sc.Shift = Sh.Shift)"),
+          {})
+        .forEachRow([&s](auto v) {
+            AutoScheduleCore::Schedule sc;
+            sc.id = v(0).toInt();
+            sc.days = v(1).toString();
+            sc.category = v(2).toString();
+            sc.peopleNeeded = v(3).toInt();
+            sc.hasShift = !v(4).isNull();
+            sc.start = StorageText::timeOfValue(v(5));
+            sc.end = StorageText::timeOfValue(v(6));
+            s.schedules.append(sc);
+        });
+    Query(dm.DB, QStringLiteral("SELECT EmployeeID, Day, TimeFrom, TimeTo FROM EmployeesAvailable"),
+          {})
+        .forEachRow([&s](auto v) {
+            s.availability[v(0).toString()].append(
+                {v(1).isNull() ? QVariant() : QVariant(v(1).toInt()), nullableTime(v(2)),
+                 nullableTime(v(3))});
+        });
+    Query(dm.DB, QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees"), {})
+        .forEachRow([&s](auto v) {
+            // A NULL schedule or day matches no key a pass asks about.
+            s.assignments.append({v(0).isNull() ? -1 : v(0).toInt(),
+                                  v(1).isNull() ? QString() : v(1).toString(),
+                                  v(2).isNull() ? -1 : v(2).toInt()});
+        });
     const QString zero = StorageText::date(PlacementRules::dayZero());
-    forEachRow(dm.qry3,
-               QStringLiteral("SELECT EmployeeID, ScheduleID FROM Exceptions WHERE Approved = 1 "
-                              "AND Working = 1 AND DateFrom <= ? AND DateTo >= ?"),
-               {zero, zero}, [&s](auto v) {
-                   s.workingExceptionsOnDayZero.insert({v(0).toString(), v(1).toInt()});
-               });
+    Query(dm.DB,
+          QStringLiteral("SELECT EmployeeID, ScheduleID FROM Exceptions WHERE Approved = 1 "
+                         "AND Working = 1 AND DateFrom <= ? AND DateTo >= ?"),
+          {zero, zero})
+        .forEachRow([&s](auto v) {
+            s.workingExceptionsOnDayZero.insert({v(0).toString(), v(1).toInt()});
+        });
     return s;
 }
 
 void insertAssignments(TDM &dm, const QList<AutoScheduleCore::Assignment> &rows)
 {
-    Query &q = dm.qry2;
-    q.close();
-    q.setSql(QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
-                            "(?, ?, ?)"));
+    Query q(dm.DB,
+            QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
+                           "(?, ?, ?)"),
+            {});
     for (const auto &a : rows) {
-        q.bindValue(0, a.scheduleId);
-        q.bindValue(1, a.employeeId);
-        q.bindValue(2, a.day);
+        q.bindAll({a.scheduleId, a.employeeId, a.day});
         q.execute();
     }
-    q.close();
 }
 
 void clearTemplate(TDM &dm)
 {
-    dm.qry2.close();
-    dm.qry2.setSql(QStringLiteral("DELETE FROM ScheduledEmployees"));
-    dm.qry2.execute();
-    dm.qry2.close();
+    Query(dm.DB, QStringLiteral("DELETE FROM ScheduledEmployees"), {}).execute();
 }
 
 // Runs `work` in a transaction of its own, or in the caller's when one is open.

@@ -18,29 +18,15 @@ QVariant nullableTime(const QVariant &v)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-// Runs a SELECT on the scratch query with positional values; the caller reads and then closes.
-Query &select(TDM &dm, const QString &sql, const QVariantList &values)
-{
-    Query &q = dm.qry1;
-    q.close();
-    q.setSql(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    q.open();
-    return q;
-}
-
-// The approved exceptions of a person and schedule covering a date, as a query to read.
-Query &exceptionsOn(TDM &dm, const QString &employee, int schedule, const QDate &date,
-                    const QString &extra, const QVariantList &extraValues)
+// The approved exceptions of a person and schedule covering a date, with `extra` conditions.
+void selectExceptionsOn(Query &q, const QString &employee, int schedule, const QDate &date,
+                        const QString &extra, const QVariantList &extraValues)
 {
     const QString d = SqlDateText(date);
-    return select(dm,
-                  QStringLiteral("SELECT Working FROM Exceptions WHERE Approved = 1 AND "
-                                 "EmployeeID = ? AND ScheduleID = ? AND DateFrom <= ? AND "
-                                 "DateTo >= ?") +
-                      extra + QStringLiteral(" ORDER BY ID"),
-                  QVariantList{employee, schedule, d, d} + extraValues);
+    q.setSql(QStringLiteral("SELECT Working FROM Exceptions WHERE Approved = 1 AND EmployeeID = ? "
+                            "AND ScheduleID = ? AND DateFrom <= ? AND DateTo >= ?") +
+             extra + QStringLiteral(" ORDER BY ID"));
+    q.bindAll(QVariantList{employee, schedule, d, d} + extraValues);
 }
 
 qint64 msOf(const QTime &t)
@@ -60,18 +46,16 @@ QDate dayZero()
 bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const QTime &start,
                  const QTime &end)
 {
-    Query &q = select(dm,
-                      QStringLiteral("SELECT Day, TimeFrom, TimeTo FROM EmployeesAvailable "
-                                     "WHERE EmployeeID = ?"),
-                      {employee});
     QList<PlacementCore::AvailabilityRow> rows;
-    const int n = q.recordCount();
-    for (int i = 0; i < n; ++i) {
-        const QVariant day = q.valueAt(i, 0);
-        rows.append({day.isNull() ? QVariant() : QVariant(day.toInt()),
-                     nullableTime(q.valueAt(i, 1)), nullableTime(q.valueAt(i, 2))});
-    }
-    q.close();
+    Query(dm.DB,
+          QStringLiteral("SELECT Day, TimeFrom, TimeTo FROM EmployeesAvailable WHERE EmployeeID "
+                         "= ?"),
+          {employee})
+        .forEachRow([&rows](const QueryRow &v) {
+            const QVariant day = v(0);
+            rows.append({day.isNull() ? QVariant() : QVariant(day.toInt()), nullableTime(v(1)),
+                         nullableTime(v(2))});
+        });
     std::stable_sort(rows.begin(), rows.end(), PlacementCore::availabilityIndexLess);
     return PlacementCore::isAvailable(rows, DayNumber(dayText), start, end);
 }
@@ -89,26 +73,26 @@ int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
 {
     QVariantList values{employee};
     const QString without = leavingOut(leaveOut, values);
-    Query &q = select(dm,
-                      QStringLiteral("SELECT StartTime, EndTime FROM Shifts Sh, Schedules Sc, "
-                                     "ScheduledEmployees RV WHERE Sc.Shift = Sh.Shift AND "
-                                     "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?") +
-                          without,
-                      values);
     qint64 total = 0;
-    const int n = q.recordCount();
-    for (int i = 0; i < n; ++i)
-        total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(q.valueAt(i, 0)),
-                                              StorageText::timeOfValue(q.valueAt(i, 1)));
-    q.close();
+    Query(dm.DB,
+          QStringLiteral("SELECT StartTime, EndTime FROM Shifts Sh, Schedules Sc, "
+                         "ScheduledEmployees RV WHERE Sc.Shift = Sh.Shift AND "
+                         "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?") +
+              without,
+          values)
+        .forEachRow([&total](const QueryRow &v) {
+            total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(v(0)),
+                                                  StorageText::timeOfValue(v(1)));
+        });
     return PlacementCore::roundedHours(total);
 }
 
 bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut)
 {
     const int b = ScheduledHours(dm, employee, leaveOut);
-    Query &q = select(dm, QStringLiteral("SELECT MaximumHours FROM Employees WHERE EmployeeID = ?"),
-                      {employee});
+    Query q(dm.DB, QStringLiteral("SELECT MaximumHours FROM Employees WHERE EmployeeID = ?"),
+            {employee});
+    q.open();
     const int m = q.recordCount() > 0 ? q.asInteger(QStringLiteral("MaximumHours")) : 0;
     q.close();
     return m < hours + b;
@@ -118,17 +102,19 @@ bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut)
 {
     QVariantList values{schedule, day};
     const QString without = leavingOut(leaveOut, values);
-    Query &q = select(dm,
-                      QStringLiteral("SELECT COUNT(RV.EmployeeID) AS NumPeople FROM Shifts Sh, "
-                                     "Schedules Sc, ScheduledEmployees RV WHERE Sc.Shift = "
-                                     "Sh.Shift AND Sc.ScheduleID = RV.ScheduleID AND "
-                                     "RV.ScheduleID = ? AND RV.Day = ?") +
-                          without,
-                      values);
+    Query q(dm.DB,
+            QStringLiteral("SELECT COUNT(RV.EmployeeID) AS NumPeople FROM Shifts Sh, "
+                           "Schedules Sc, ScheduledEmployees RV WHERE Sc.Shift = "
+                           "Sh.Shift AND Sc.ScheduleID = RV.ScheduleID AND "
+                           "RV.ScheduleID = ? AND RV.Day = ?") +
+                without,
+            values);
+    q.open();
     const int n = q.recordCount() > 0 ? q.asInteger(QStringLiteral("NumPeople")) : 0;
     q.close();
-    Query &s = select(dm, QStringLiteral("SELECT PeopleNeeded FROM Schedules WHERE ScheduleID = ?"),
-                      {schedule});
+    Query s(dm.DB, QStringLiteral("SELECT PeopleNeeded FROM Schedules WHERE ScheduleID = ?"),
+            {schedule});
+    s.open();
     const bool exists = s.recordCount() > 0;
     const int needed = exists ? s.asInteger(QStringLiteral("PeopleNeeded")) : 0;
     s.close();
@@ -137,12 +123,11 @@ bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut)
 
 bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day, const QDate &date)
 {
-    Query &q = select(dm,
-                      QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ScheduleID = ? AND "
-                                     "EmployeeID = ? AND Day = ?"),
-                      {schedule, employee, day});
-    const bool placed = q.recordCount() > 0;
-    q.close();
+    const bool placed = Query(dm.DB,
+                              QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ScheduleID = "
+                                             "? AND EmployeeID = ? AND Day = ?"),
+                              {schedule, employee, day})
+                            .hasRows();
     if (placed)
         return true;
     return HasException(dm, employee, schedule, true, date);
@@ -150,16 +135,17 @@ bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
 
 bool HasException(TDM &dm, const QString &employee, int schedule, bool working, const QDate &date)
 {
-    Query &q = exceptionsOn(dm, employee, schedule, date, QStringLiteral(" AND Working = ?"),
-                            {working ? 1 : 0});
-    const bool any = q.recordCount() > 0;
-    q.close();
-    return any;
+    Query q(dm.DB);
+    selectExceptionsOn(q, employee, schedule, date, QStringLiteral(" AND Working = ?"),
+                       {working ? 1 : 0});
+    return q.hasRows();
 }
 
 bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate &date)
 {
-    Query &q = exceptionsOn(dm, employee, schedule, date, QString(), {});
+    Query q(dm.DB);
+    selectExceptionsOn(q, employee, schedule, date, QString(), {});
+    q.open();
     const bool working = q.recordCount() > 0 ? q.asBoolean(QStringLiteral("Working")) : true;
     q.close();
     return working;
@@ -181,7 +167,8 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
         values << QVariant(QStringLiteral("%") + dayText.left(2) + QStringLiteral("%"));
     }
     sql += QStringLiteral(" ORDER BY ScheduleID");
-    Query &q = select(dm, sql, values);
+    Query q(dm.DB, sql, values);
+    q.open();
     const qint64 s = msOf(slotStart), e = msOf(slotEnd);
     int found = -1;
     QTime foundStart, foundEnd;
@@ -215,10 +202,11 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
 
 bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
 {
-    Query &q = select(dm,
-                      QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S "
-                                     "JOIN Shifts Sh ON (S.Shift = Sh.Shift) WHERE ScheduleID = ?"),
-                      {schedule});
+    Query q(dm.DB,
+            QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S JOIN Shifts Sh "
+                           "ON (S.Shift = Sh.Shift) WHERE ScheduleID = ?"),
+            {schedule});
+    q.open();
     const bool found = q.recordCount() > 0;
     if (found) {
         start = StorageText::timeOfValue(q.value(QStringLiteral("StartTime")));
@@ -230,8 +218,9 @@ bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
 
 static QString employeeField(TDM &dm, const QString &employee, const QString &field)
 {
-    Query &q = select(
-        dm, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field), {employee});
+    Query q(dm.DB, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field),
+            {employee});
+    q.open();
     const QString v = q.recordCount() > 0 ? q.asString(field) : QString();
     q.close();
     return v;
@@ -249,7 +238,8 @@ QString GetEmployeeManager(TDM &dm, const QString &employee)
 
 static int colorOf(TDM &dm, const QString &sql, const QString &key)
 {
-    Query &q = select(dm, sql, {key});
+    Query q(dm.DB, sql, {key});
+    q.open();
     const int c = (q.recordCount() > 0 && !q.isNull(QStringLiteral("Color")))
                       ? q.asInteger(QStringLiteral("Color"))
                       : PlacementRules::White;
@@ -276,14 +266,12 @@ bool MayClockInNow(TDM &dm)
     if (before == 0 && after == 0)
         return true;
     const QDateTime now = dm.clock().now();
-    Query &q = select(dm,
-                      QStringLiteral("SELECT ScheduleID FROM ScheduledEmployees WHERE EmployeeID "
-                                     "= ? AND Day = ? ORDER BY EmployeeID, Day, ID"),
-                      {cfg.CurrentLoginID, DayOfWeek(now.date())});
     QList<int> schedules;
-    for (int i = 0; i < q.recordCount(); ++i)
-        schedules << q.valueAt(i, 0).toInt();
-    q.close();
+    Query(dm.DB,
+          QStringLiteral("SELECT ScheduleID FROM ScheduledEmployees WHERE EmployeeID = ? AND Day "
+                         "= ? ORDER BY EmployeeID, Day, ID"),
+          {cfg.CurrentLoginID, DayOfWeek(now.date())})
+        .forEachRow([&schedules](const QueryRow &v) { schedules << v(0).toInt(); });
     // Time of day without wrapping: a window that reaches past midnight stays open at its end.
     const qint64 t = now.time().msecsSinceStartOfDay();
     for (int s : schedules) {

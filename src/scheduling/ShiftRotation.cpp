@@ -12,15 +12,14 @@
 
 QStringList ListRotatingShifts(TDM &dm)
 {
-    Query &q = dm.qry1;
-    q.close();
-    q.setSql(QStringLiteral("SELECT Shift, Sequence FROM Shifts WHERE Sequence >= 1 AND Sequence "
-                            "<= 65535"));
-    q.open();
     QList<RotationCore::RotatingShift> shifts;
-    for (int i = 0; i < q.recordCount(); ++i)
-        shifts.append({q.valueAt(i, 0).toString(), q.valueAt(i, 1).toInt()});
-    q.close();
+    Query(dm.DB,
+          QStringLiteral("SELECT Shift, Sequence FROM Shifts WHERE Sequence >= 1 AND Sequence <= "
+                         "65535"),
+          {})
+        .forEachRow([&shifts](const QueryRow &v) {
+            shifts.append({v(0).toString(), v(1).toInt()});
+        });
     return RotationCore::rotationOrder(shifts);
 }
 
@@ -29,27 +28,24 @@ bool RotateShiftSchedules(TDM &dm)
     const QStringList order = ListRotatingShifts(dm);
     if (order.isEmpty())
         return false;
-    Query &q = dm.qry1;
-    q.close();
-    q.setSql(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules WHERE Shift IS NOT NULL "
-                            "ORDER BY Shift, ScheduleID"));
-    q.open();
     QList<QPair<int, QString>> scheduleShifts;
-    for (int i = 0; i < q.recordCount(); ++i)
-        scheduleShifts.append({q.valueAt(i, 0).toInt(), q.valueAt(i, 1).toString()});
-    q.close();
+    Query(dm.DB,
+          QStringLiteral("SELECT ScheduleID, Shift FROM Schedules WHERE Shift IS NOT NULL ORDER BY "
+                         "Shift, ScheduleID"),
+          {})
+        .forEachRow([&scheduleShifts](const QueryRow &v) {
+            scheduleShifts.append({v(0).toInt(), v(1).toString()});
+        });
 
     const auto moves = RotationCore::rotationMoves(order, scheduleShifts);
     if (moves.isEmpty())
         return false;
     Transaction tx(dm.DB);
-    q.setSql(QStringLiteral("UPDATE Schedules SET Shift = ? WHERE ScheduleID = ?"));
+    Query q(dm.DB, QStringLiteral("UPDATE Schedules SET Shift = ? WHERE ScheduleID = ?"), {});
     for (const auto &m : moves) {
-        q.bindValue(0, m.second);
-        q.bindValue(1, m.first);
+        q.bindAll({m.second, m.first});
         q.execute();
     }
-    q.close();
     tx.commit();
     dm.noteScheduleRewritten(); // no undo stack records a rotation
     return true;

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void exclusiveOpenInOneProcess();
     void transactions();
     void queryParametersAndResults();
+    void queryWithItsValues();
     void queryEditableSingleTable();
     void queryReadOnlyAndErrors();
     void executeScript();
@@ -797,6 +798,52 @@ void TestEngine::queryParametersAndResults()
 
     q.setSql(QStringLiteral("SELECT * FROM Employees WHERE EmployeeID = :id"));
     QCOMPARE(engineCode([&] { q.open(); }), EngineCode::General); // no value for :id
+}
+
+void TestEngine::queryWithItsValues()
+{
+    Table e(*m_db, QStringLiteral("Employees"));
+    e.open();
+    e.appendRecord({QStringLiteral("Ames"), QStringLiteral("Al"), {}, QStringLiteral("Bar")});
+    e.appendRecord({QStringLiteral("Bell"), QStringLiteral("Bo"), {}, QStringLiteral("Bar")});
+    e.appendRecord({QStringLiteral("Cole"), QStringLiteral("Cy"), {}, QStringLiteral("Cooks")});
+    e.close();
+
+    // Every row in order, typed by its field, and the result closed afterwards.
+    Query q(*m_db,
+            QStringLiteral("SELECT EmployeeID, PasswordLastChanged FROM Employees WHERE "
+                           "Category = ? AND EmployeeID <> ? ORDER BY EmployeeID DESC"),
+            {QStringLiteral("Bar"), QStringLiteral("Nobody")});
+    QStringList seen;
+    q.forEachRow([&](const QueryRow &row) {
+        seen << QString::number(row.index()) + QLatin1Char(':') + row(0).toString();
+        QCOMPARE(row(1).typeId(), QMetaType::QDate);
+        QVERIFY(row(7).isNull()); // past the last column
+    });
+    QCOMPARE(seen, (QStringList{QStringLiteral("0:Bell"), QStringLiteral("1:Ames")}));
+    QVERIFY(!q.isOpen());
+
+    // bindAll replaces every value bound before; the query runs again with the new ones.
+    q.bindAll({QStringLiteral("Cooks"), QStringLiteral("Nobody")});
+    QCOMPARE(q.firstValue(), QVariant(QStringLiteral("Cole")));
+    q.bindAll({QStringLiteral("Floor"), QStringLiteral("Nobody")});
+    QVERIFY(q.firstValue().isNull());
+    QVERIFY(!q.hasRows());
+    QVERIFY(!q.isOpen());
+
+    QCOMPARE(Query(*m_db, QStringLiteral("UPDATE Employees SET Category = ? WHERE Category = ?"),
+                   {QStringLiteral("Floor"), QStringLiteral("Bar")})
+                 .execute(),
+             2);
+    QVERIFY(Query(*m_db, QStringLiteral("SELECT 1 FROM Employees WHERE Category = ?"),
+                  {QStringLiteral("Floor")})
+                .hasRows());
+
+    // Too few values is an error, not a NULL; a failed read leaves nothing open.
+    q.bindAll({QStringLiteral("Bar")});
+    QCOMPARE(engineCode([&] { q.forEachRow([](const QueryRow &) { QFAIL("no row expected"); }); }),
+             EngineCode::General);
+    QVERIFY(!q.isOpen());
 }
 
 void TestEngine::queryEditableSingleTable()

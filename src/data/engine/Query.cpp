@@ -13,6 +13,16 @@
 
 Query::Query(Database &db, QObject *parent) : DataSet(db, parent) {}
 
+Query::Query(Database &db, const QString &sql, const QVariantList &values, QObject *parent)
+    : DataSet(db, parent), m_sql(sql), m_positional(values)
+{
+}
+
+QVariant QueryRow::operator()(int column) const
+{
+    return m_query.valueAt(m_row, column);
+}
+
 Query::~Query()
 {
     Query::close();
@@ -50,6 +60,36 @@ void Query::clearBindings()
 {
     m_positional.clear();
     m_named.clear();
+}
+
+void Query::bindAll(const QVariantList &values)
+{
+    m_positional = values;
+}
+
+void Query::forEachRow(const std::function<void(const QueryRow &row)> &fn)
+{
+    open();
+    const int n = recordCount();
+    for (int r = 0; r < n; ++r)
+        fn(QueryRow(*this, r));
+    close();
+}
+
+QVariant Query::firstValue()
+{
+    open();
+    const QVariant v = recordCount() > 0 ? valueAt(0, 0) : QVariant();
+    close();
+    return v;
+}
+
+bool Query::hasRows()
+{
+    open();
+    const bool any = recordCount() > 0;
+    close();
+    return any;
 }
 
 void Query::close()

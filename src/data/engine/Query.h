@@ -4,6 +4,23 @@
 
 #include <QVariantList>
 
+#include <functional>
+
+class Query;
+
+// One row of a result read by Query::forEachRow: its values by position, typed as the field is.
+class QueryRow
+{
+public:
+    QueryRow(const Query &query, int row) : m_query(query), m_row(row) {}
+    QVariant operator()(int column) const;
+    int index() const { return m_row; }
+
+private:
+    const Query &m_query;
+    int m_row;
+};
+
 // SQL text run on the database: a SELECT opens a result to navigate; any other statement, or a
 // script of statements each ending in ";", is executed. Values are bound as parameters, never
 // written into the text: positional "?" (bindValue(int), 0-based) or named ":name".
@@ -17,6 +34,9 @@ class Query : public DataSet
 
 public:
     explicit Query(Database &db, QObject *parent = nullptr);
+    // A query with its text and its positional values, ready to run: Query(db, sql, {a, b})
+    // .forEachRow(...), .execute(), .firstValue() ...
+    Query(Database &db, const QString &sql, const QVariantList &values, QObject *parent = nullptr);
     ~Query() override;
 
     // Setting the text closes the result and clears the bound values.
@@ -25,6 +45,16 @@ public:
     void bindValue(int position, const QVariant &value);
     void bindValue(const QString &name, const QVariant &value); // ":name" or "name"
     void clearBindings();
+    // Replaces every bound value: values[i] goes to the (i+1)-th "?".
+    void bindAll(const QVariantList &values);
+
+    // Opens the SELECT, calls `fn` with each row in order and closes the result again.
+    void forEachRow(const std::function<void(const QueryRow &row)> &fn);
+    // Opens the SELECT, reads the first column of its first row (null when there is no row) and
+    // closes the result again.
+    QVariant firstValue();
+    // Opens the SELECT and tells whether it gives any row; the result is closed again.
+    bool hasRows();
 
     // Runs the SELECT and opens its result on the first row. A statement that returns no rows
     // raises EngineCode::General.

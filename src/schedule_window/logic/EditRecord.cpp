@@ -100,14 +100,7 @@ bool clashes(TDM &dm, Table &table, const QString &tableName, const QVariantList
         bound << id;
     }
     sql += QStringLiteral(" AND ID NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    Query q(dm.DB);
-    q.setSql(sql);
-    for (int i = 0; i < bound.size(); ++i)
-        q.bindValue(i, bound.at(i));
-    q.open();
-    const bool any = q.recordCount() > 0 && q.valueAt(0, 0).toLongLong() > 0;
-    q.close();
-    return any;
+    return Query(dm.DB, sql, bound).firstValue().toLongLong() > 0;
 }
 
 Applied replay(TDM &dm, const EditRecord &record, bool backwards)
@@ -174,21 +167,17 @@ EditRecord fillVacancies(TDM &dm)
 {
     // Automatic scheduling only appends, and the caller's transaction keeps other copies from
     // writing meanwhile: the rows above the highest ID before it are the ones it added.
-    Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT MAX(ID) FROM ScheduledEmployees"));
-    q.open();
-    const qint64 highest = q.recordCount() > 0 ? q.valueAt(0, 0).toLongLong() : 0;
-    q.close();
+    const qint64 highest =
+        Query(dm.DB, QStringLiteral("SELECT MAX(ID) FROM ScheduledEmployees"), {})
+            .firstValue()
+            .toLongLong();
 
     AutoSchedule(dm, false, false);
 
-    q.setSql(QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ID > ? ORDER BY ID"));
-    q.bindValue(0, highest);
-    q.open();
     QList<qint64> added;
-    for (int i = 0; i < q.recordCount(); ++i)
-        added << q.valueAt(i, 0).toLongLong();
-    q.close();
+    Query(dm.DB, QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ID > ? ORDER BY ID"),
+          {highest})
+        .forEachRow([&added](const QueryRow &v) { added << v(0).toLongLong(); });
 
     EditRecord record;
     Table &table = dm.tblScheduledEmployees;

@@ -25,17 +25,11 @@ bool overlapsAnother(TDM &dm, const QString &person, int schedule, const QDate &
                      const QDate &to)
 {
     // Unapproved requests count too: a second request over the same days would only pile up.
-    Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT Working FROM Exceptions WHERE EmployeeID = ? AND "
-                            "ScheduleID = ? AND DateTo >= ? AND DateFrom <= ?"));
-    q.bindValue(0, person);
-    q.bindValue(1, schedule);
-    q.bindValue(2, SqlDateText(from));
-    q.bindValue(3, SqlDateText(to));
-    q.open();
-    const bool any = q.recordCount() > 0;
-    q.close();
-    return any;
+    return Query(dm.DB,
+                 QStringLiteral("SELECT Working FROM Exceptions WHERE EmployeeID = ? AND "
+                                "ScheduleID = ? AND DateTo >= ? AND DateFrom <= ?"),
+                 {person, schedule, SqlDateText(from), SqlDateText(to)})
+        .hasRows();
 }
 
 } // namespace

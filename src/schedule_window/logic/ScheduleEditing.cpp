@@ -391,29 +391,17 @@ Outcome Removeexceptionfromschedule1Click(TDM &dm, const View &view, const Cell 
         "DateFrom <= ? AND DateTo >= ? AND Working = 0");
     const QVariantList values{target->person, schedule, SqlDateText(target->date),
                               SqlDateText(target->date)};
-    auto bind = [&](Query &q) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-    };
 
     Transaction tx(dm.DB);
-    Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT ID") + where + QStringLiteral(" ORDER BY ID"));
-    bind(q);
-    q.open();
     QList<qint64> ids;
-    for (int i = 0; i < q.recordCount(); ++i)
-        ids << q.valueAt(i, 0).toLongLong();
-    q.close();
+    Query(dm.DB, QStringLiteral("SELECT ID") + where + QStringLiteral(" ORDER BY ID"), values)
+        .forEachRow([&ids](const QueryRow &v) { ids << v(0).toLongLong(); });
     outcome.edit.text = EditText::RemoveException;
     for (qint64 id : ids)
         outcome.edit.changes.append(
             {Exceptions, id, EditRecords::readRow(*table, id), std::nullopt});
     // The whole exception goes, not only the day of the cell.
-    q.setSql(QStringLiteral("DELETE") + where);
-    bind(q);
-    q.execute();
-    q.close();
+    Query(dm.DB, QStringLiteral("DELETE") + where, values).execute();
     tx.commit();
 
     outcome.written = true;

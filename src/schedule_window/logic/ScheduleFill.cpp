@@ -45,23 +45,6 @@ bool boolOf(const QVariant &v)
     return v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-// Runs a SELECT on the window's query with positional values and hands each row to `fn` as a
-// column reader; the query is closed again afterwards.
-template <typename Fn>
-void forEachRow(TDM &dm, const QString &sql, const QVariantList &values, Fn fn)
-{
-    Query &q = dm.qry2;
-    q.close();
-    q.setSql(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    q.open();
-    const int n = q.recordCount();
-    for (int r = 0; r < n; ++r)
-        fn([&q, r](int c) { return q.valueAt(r, c); });
-    q.close();
-}
-
 // " WHERE a AND b ..." from the conditions, or nothing.
 QString whereClause(const QStringList &conditions)
 {
@@ -77,16 +60,17 @@ QString whereClause(const QStringList &conditions)
 ColorBook ColorBook::load(TDM &dm)
 {
     ColorBook book;
-    forEachRow(dm, QStringLiteral("SELECT EmployeeID, Category, Color FROM Employees"), {},
-               [&book](auto v) {
-                   Employee e;
-                   e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
-                   e.color = v(2).isNull() ? kWhite : v(2).toInt();
-                   book.m_employees.insert(v(0).toString(), e);
-               });
-    forEachRow(dm, QStringLiteral("SELECT Category, Color FROM Categories"), {}, [&book](auto v) {
-        book.m_categories.insert(v(0).toString(), v(1).isNull() ? kWhite : v(1).toInt());
-    });
+    Query(dm.DB, QStringLiteral("SELECT EmployeeID, Category, Color FROM Employees"), {})
+        .forEachRow([&book](auto v) {
+            Employee e;
+            e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
+            e.color = v(2).isNull() ? kWhite : v(2).toInt();
+            book.m_employees.insert(v(0).toString(), e);
+        });
+    Query(dm.DB, QStringLiteral("SELECT Category, Color FROM Categories"), {})
+        .forEachRow([&book](auto v) {
+            book.m_categories.insert(v(0).toString(), v(1).isNull() ? kWhite : v(1).toInt());
+        });
     return book;
 }
 
@@ -125,17 +109,18 @@ WorkingDays WorkingDays::load(TDM &dm, const QDate &first, const QDate &last,
         conditions << QStringLiteral("EmployeeID = ?");
         values << employeeId;
     }
-    forEachRow(dm,
-               QStringLiteral("SELECT EmployeeID, ScheduleID, DateFrom, DateTo, Working FROM "
-                              "Exceptions") +
-                   whereClause(conditions) + QStringLiteral(" ORDER BY ID"),
-               values, [&days](auto v) {
-                   // A NULL person or schedule never equals a bound value.
-                   if (v(0).isNull() || v(1).isNull())
-                       return;
-                   days.m_exceptions[{v(0).toString(), v(1).toLongLong()}].append(
-                       {dateText(v(2)), dateText(v(3)), boolOf(v(4))});
-               });
+    Query(dm.DB,
+          QStringLiteral("SELECT EmployeeID, ScheduleID, DateFrom, DateTo, Working FROM "
+                         "Exceptions") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY ID"),
+          values)
+        .forEachRow([&days](auto v) {
+            // A NULL person or schedule never equals a bound value.
+            if (v(0).isNull() || v(1).isNull())
+                return;
+            days.m_exceptions[{v(0).toString(), v(1).toLongLong()}].append(
+                {dateText(v(2)), dateText(v(3)), boolOf(v(4))});
+        });
     return days;
 }
 
@@ -174,29 +159,30 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
         values << *filter.day;
     }
     QList<WorkPeriodRow> rows;
-    forEachRow(dm,
-               QStringLiteral(
-                   "SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
-                   "Se.ScheduleID, Se.Comment, Sh.Color, Sc.Description FROM ScheduledEmployees Se "
-                   "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
-                   "Sh ON (Sc.Shift = Sh.Shift)") +
-                   whereClause(conditions) + QStringLiteral(" ORDER BY Se.ID"),
-               values, [&rows, &colors, names](auto v) {
-                   WorkPeriodRow row;
-                   row.id = v(0).toInt();
-                   row.startTime = StorageText::timeOfValue(v(1));
-                   row.endTime = StorageText::timeOfValue(v(2));
-                   row.day = v(3).toInt();
-                   row.employeeId = v(4).toString();
-                   row.scheduleId = v(5).toInt();
-                   row.comment = v(6).toString();
-                   row.shiftColor = v(7).toInt();
-                   row.employeeColor = colors.employeeColor(row.employeeId);
-                   row.categoryColor = colors.categoryColorOf(row.employeeId);
-                   if (names)
-                       names->insert(row.id, v(8).toString());
-                   rows.append(row);
-               });
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
+              "Se.ScheduleID, Se.Comment, Sh.Color, Sc.Description FROM ScheduledEmployees Se "
+              "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
+              "Sh ON (Sc.Shift = Sh.Shift)") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY Se.ID"),
+          values)
+        .forEachRow([&rows, &colors, names](auto v) {
+            WorkPeriodRow row;
+            row.id = v(0).toInt();
+            row.startTime = StorageText::timeOfValue(v(1));
+            row.endTime = StorageText::timeOfValue(v(2));
+            row.day = v(3).toInt();
+            row.employeeId = v(4).toString();
+            row.scheduleId = v(5).toInt();
+            row.comment = v(6).toString();
+            row.shiftColor = v(7).toInt();
+            row.employeeColor = colors.employeeColor(row.employeeId);
+            row.categoryColor = colors.categoryColorOf(row.employeeId);
+            if (names)
+                names->insert(row.id, v(8).toString());
+            rows.append(row);
+        });
     return rows;
 }
 
@@ -213,15 +199,15 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
                << QStringLiteral("E.DateFrom <= ?");
     values << SqlDateText(filter.first) << SqlDateText(filter.last);
     QList<ExceptionRow> rows;
-    forEachRow(
-        dm,
-        QStringLiteral(
-            "SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
-            "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
-            "E.Working, Sc.Description FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
-            "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
-            whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
-        values, [&rows, &colors, names](auto v) {
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
+              "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
+              "E.Working, Sc.Description FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
+              "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
+          values)
+        .forEachRow([&rows, &colors, names](auto v) {
             ExceptionRow row;
             row.id = v(0).toInt();
             row.dateFrom = dateOf(v(1));
