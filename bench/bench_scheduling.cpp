@@ -123,7 +123,7 @@ void runSize(QTextStream &out, int employees)
     printRow(out, employees, "understaffing, empty", shortEverywhere,
              QStringLiteral("%1 messages posted").arg(posted));
 
-    const Step assign = measure([&]() { AssignEmployeesToSchedule1Click(dm, {}); });
+    const Step assign = measure([&]() { askAndAssignEmployees(dm, {}); });
     printRow(
         out, employees, "assign command (Yes)", assign,
         QStringLiteral("%1 placements").arg(count(dm.DB, QStringLiteral("ScheduledEmployees"))));

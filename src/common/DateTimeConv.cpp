@@ -1,9 +1,11 @@
 #include "common/DateTimeConv.h"
 
+#include "common/TimeUnits.h"
+
 #include <cmath>
 
 namespace {
-constexpr double kMsPerDay = 86400000.0;
+constexpr double kMsPerDay = double(TimeUnits::MsPerDay);
 }
 
 namespace DayCount {

@@ -157,7 +157,7 @@ void TfrmException::OKBtnClick()
         cboPerson->currentText(), cboSchedule->currentText(), dtpFrom->date(),        dtpTo->date(),
         memReason->toPlainText(), memComments->toPlainText(), chkWorking->isChecked()};
     m_result =
-        ExceptionEntry::OKBtnClick(m_dm, input, items(cboPerson), items(cboSchedule), m_also);
+        ExceptionEntry::storeException(m_dm, input, items(cboPerson), items(cboSchedule), m_also);
     if (m_result.stored)
         accept();
 }

@@ -637,7 +637,7 @@ void TfrmMain::AssignEmployeesToSchedule1Click()
 {
     if (!m_dm)
         return;
-    ::AssignEmployeesToSchedule1Click(*m_dm, [this]() { FillSchedule(); });
+    ::askAndAssignEmployees(*m_dm, [this]() { FillSchedule(); });
 }
 
 void TfrmMain::Exit1Click()

@@ -45,15 +45,21 @@ std::optional<ScheduleEditing::Item> selectedEditingItem(const TfrmMain &window,
         if (i < 0 || i >= window.PlannerMonthView1->itemCount())
             return std::nullopt;
         const MonthCalendarItem &item = window.PlannerMonthView1->item(i);
+        const auto kind = ViewLogic::itemKindOf(item.textLines.value(0));
+        if (!kind)
+            return std::nullopt;
         *index = i;
-        return ScheduleEditing::Item{item.textLines.value(0), item.sourceId, 0};
+        return ScheduleEditing::Item{*kind, item.sourceId, 0};
     }
     const int i = window.Planner1->selectedItem();
     if (i < 0 || i >= window.Planner1->itemCount())
         return std::nullopt;
     const TimeGridItem &item = window.Planner1->item(i);
+    const auto kind = ViewLogic::itemKindOf(item.textLines.value(0));
+    if (!kind)
+        return std::nullopt;
     *index = i;
-    return ScheduleEditing::Item{item.textLines.value(0), item.sourceId, item.position};
+    return ScheduleEditing::Item{*kind, item.sourceId, item.position};
 }
 
 } // namespace
@@ -111,8 +117,8 @@ void TfrmMain::Addday1Click()
 {
     if (!m_dm)
         return;
-    applyEditOutcome(ScheduleEditing::Addday1Click(*m_dm, editingView(*this),
-                                                   rememberedEditingCell(*this), m_moveInProgress),
+    applyEditOutcome(ScheduleEditing::addWorkPeriod(*m_dm, editingView(*this),
+                                                    rememberedEditingCell(*this), m_moveInProgress),
                      QString(), -1);
 }
 
@@ -120,8 +126,8 @@ void TfrmMain::Addexceptiontoschedule1Click()
 {
     if (!m_dm)
         return;
-    applyEditOutcome(ScheduleEditing::Addexceptiontoschedule1Click(*m_dm, editingView(*this),
-                                                                   rememberedEditingCell(*this)),
+    applyEditOutcome(ScheduleEditing::addWorkingException(*m_dm, editingView(*this),
+                                                          rememberedEditingCell(*this)),
                      ScheduleEditing::EditText::AddException, -1);
 }
 
@@ -129,9 +135,9 @@ void TfrmMain::Removeexceptionfromschedule1Click()
 {
     if (!m_dm)
         return;
-    applyEditOutcome(ScheduleEditing::Removeexceptionfromschedule1Click(
-                         *m_dm, editingView(*this), rememberedEditingCell(*this)),
-                     QString(), -1);
+    applyEditOutcome(
+        ScheduleEditing::removeDayOff(*m_dm, editingView(*this), rememberedEditingCell(*this)),
+        QString(), -1);
 }
 
 void TfrmMain::Deleteworkperiod1Click()
@@ -140,8 +146,8 @@ void TfrmMain::Deleteworkperiod1Click()
         return;
     int index = -1;
     const auto item = selectedEditingItem(*this, &index);
-    applyEditOutcome(ScheduleEditing::Deleteworkperiod1Click(*m_dm, editingView(*this), item),
-                     QString(), index);
+    applyEditOutcome(ScheduleEditing::deleteWorkPeriod(*m_dm, editingView(*this), item), QString(),
+                     index);
 }
 
 void TfrmMain::Createexceptioninworkperiod1Click()
@@ -150,8 +156,7 @@ void TfrmMain::Createexceptioninworkperiod1Click()
         return;
     int index = -1;
     const auto item = selectedEditingItem(*this, &index);
-    applyEditOutcome(ScheduleEditing::Createexceptioninworkperiod1Click(*m_dm, editingView(*this),
-                                                                        item, m_monthClickDate),
+    applyEditOutcome(ScheduleEditing::addDayOff(*m_dm, editingView(*this), item, m_monthClickDate),
                      ScheduleEditing::EditText::CreateException, -1);
 }
 
@@ -171,11 +176,17 @@ void TfrmMain::Planner1ItemMove(int item, int fromBegin, int fromEnd, int fromPo
     if (toPos == fromPos && toBegin == fromBegin && toEnd == fromEnd)
         return;
     const TimeGridItem &dragged = Planner1->item(item);
-    const ScheduleEditing::Move move{
-        dragged.textLines.value(0),         dragged.sourceId, Planner1->timeAt(fromPos, fromBegin),
-        Planner1->timeAt(fromPos, fromEnd), fromPos,          toPos};
+    const auto kind = ViewLogic::itemKindOf(dragged.textLines.value(0));
+    if (!kind)
+        return;
+    const ScheduleEditing::Move move{*kind,
+                                     dragged.sourceId,
+                                     Planner1->timeAt(fromPos, fromBegin),
+                                     Planner1->timeAt(fromPos, fromEnd),
+                                     fromPos,
+                                     toPos};
     const ScheduleEditing::Outcome outcome =
-        ScheduleEditing::Planner1ItemMove(*m_dm, editingView(*this), move);
+        ScheduleEditing::moveWorkPeriod(*m_dm, editingView(*this), move);
     // The grid leaves a dragged item where it came from until it is told otherwise.
     if (outcome.putBack && item < Planner1->itemCount())
         Planner1->setItemPlace(item, outcome.backStart, outcome.backEnd, outcome.backPosition);

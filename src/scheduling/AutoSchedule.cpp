@@ -130,7 +130,7 @@ int AssignEmployees(TDM &dm, bool deleteExisting)
     return count;
 }
 
-bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refreshDisplay)
+bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
 {
     const Prompter::Answer a = dm.prompter().askYesNoCancel(
         QStringLiteral("Delete existing schedule?"), TranslateText(QStringLiteral("Confirmation")));

@@ -20,4 +20,4 @@ int AssignEmployees(TDM &dm, bool deleteExisting);
 // The "Assign Employees to Schedule" command: asks whether to delete the existing schedule, runs
 // both passes with the wait cursor, refreshes the display and reports completion. False when the
 // user cancelled.
-bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refreshDisplay);
+bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay);

@@ -1,5 +1,7 @@
 #include "scheduling/PlacementCore.h"
 
+#include "common/TimeUnits.h"
+
 #include <cmath>
 
 namespace PlacementCore {
@@ -15,7 +17,7 @@ qint64 shiftLengthMs(const QTime &start, const QTime &end)
         return 0;
     const qint64 s = msOf(start);
     const qint64 e = msOf(end);
-    return e < s ? e - s + kMsPerDay : e - s;
+    return e < s ? e - s + TimeUnits::MsPerDay : e - s;
 }
 
 int roundHalfEven(double value)
@@ -32,11 +34,11 @@ int roundHalfEven(double value)
 int roundedHours(qint64 totalMs)
 {
     // Whole hours and the remainder in integers, so a half is exactly a half.
-    const qint64 whole = totalMs / kMsPerHour;
-    const qint64 rest = totalMs % kMsPerHour;
-    if (rest * 2 > kMsPerHour)
+    const qint64 whole = totalMs / TimeUnits::MsPerHour;
+    const qint64 rest = totalMs % TimeUnits::MsPerHour;
+    if (rest * 2 > TimeUnits::MsPerHour)
         return int(whole + 1);
-    if (rest * 2 < kMsPerHour)
+    if (rest * 2 < TimeUnits::MsPerHour)
         return int(whole);
     return (whole % 2 == 0) ? int(whole) : int(whole + 1);
 }
@@ -73,11 +75,11 @@ bool windowCovers(const QVariant &timeFrom, const QVariant &timeTo, const QTime 
     const qint64 from = isNull(timeFrom) ? 0 : msOf(timeFrom.toTime());
     qint64 to = msOf(timeTo.toTime());
     if (to < from)
-        to += kMsPerDay;
+        to += TimeUnits::MsPerDay;
     const qint64 s = msOf(start);
     qint64 e = msOf(end);
     if (e < s)
-        e += kMsPerDay;
+        e += TimeUnits::MsPerDay;
     return from <= s && to >= e;
 }
 

@@ -10,9 +10,6 @@
 // Sharing these functions is what keeps the two in step.
 namespace PlacementCore {
 
-constexpr qint64 kMsPerHour = 3600000;
-constexpr qint64 kMsPerDay = 24 * kMsPerHour;
-
 // Length of a shift. One whose end is earlier than its start runs past midnight (22:00-06:00 is
 // 8 hours). A shift without both times counts nothing, as a sum over NULL does.
 qint64 shiftLengthMs(const QTime &start, const QTime &end);

@@ -18,6 +18,7 @@ using namespace EditingFixture;
 using namespace ScheduleEditing;
 using Icon = Prompter::Icon;
 using ViewLogic::GridState;
+using ViewLogic::ItemKind;
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr int Sun = 0, Mon = 1, Tue = 2, Wed = 3, Sat = 6;
 
 Item workPeriod(int id, int position = 0)
 {
-    return {QStringLiteral("S"), id, position};
+    return {ItemKind::WorkPeriod, id, position};
 }
 
 } // namespace
@@ -131,7 +132,7 @@ void TestScheduleEditing::addRefusalsInOrder()
     const QStringList before = f.scheduled();
     f.prompter.expect(Icon::Information, QString(), message);
     const Outcome out =
-        Addday1Click(*f.dm, f.view(GridState::Week, Today, person), cell(position, top), false);
+        addWorkPeriod(*f.dm, f.view(GridState::Week, Today, person), cell(position, top), false);
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!out.written);
     QCOMPARE(out.refill, Refill::None);
@@ -178,7 +179,7 @@ void TestScheduleEditing::addResolvesTheCell()
         QCOMPARE(v.layout.captions.at(Mon + v.layout.leading),
                  ViewLogic::todayHighlight(QStringLiteral("Mon")));
     const QStringList before = f.scheduled();
-    const Outcome out = Addday1Click(*f.dm, v, cell(position, top), false);
+    const Outcome out = addWorkPeriod(*f.dm, v, cell(position, top), false);
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(out.refill, Refill::Fill);
@@ -193,12 +194,12 @@ void TestScheduleEditing::addDoesNothingOffTheColumnsOrWhileDragging()
     Fixture f;
     const QStringList before = f.scheduled();
     const View week = f.view(GridState::Week, Today, QStringLiteral("Eve"));
-    QVERIFY(!Addday1Click(*f.dm, week, cell(Tue, Eight), true).written);
-    QVERIFY(!Addday1Click(*f.dm, week, cell(-1, Eight), false).written);
-    QVERIFY(!Addday1Click(*f.dm, week, cell(int(week.layout.captions.size()) + 1, Eight), false)
+    QVERIFY(!addWorkPeriod(*f.dm, week, cell(Tue, Eight), true).written);
+    QVERIFY(!addWorkPeriod(*f.dm, week, cell(-1, Eight), false).written);
+    QVERIFY(!addWorkPeriod(*f.dm, week, cell(int(week.layout.captions.size()) + 1, Eight), false)
                  .written);
     // Within the caption count but past the last column: nobody to place.
-    QVERIFY(!Addday1Click(*f.dm, week, cell(7, Eight), false).written);
+    QVERIFY(!addWorkPeriod(*f.dm, week, cell(7, Eight), false).written);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.scheduled(), before);
 }
@@ -254,7 +255,7 @@ void TestScheduleEditing::moveChecksAndPutsBack()
     QFETCH(int, state);
     QFETCH(QDate, date);
     QFETCH(QString, person);
-    QFETCH(QString, kind);
+    QFETCH(QString, kind); // the letter the item shows
     QFETCH(int, id);
     QFETCH(int, fromPos);
     QFETCH(int, toPos);
@@ -267,8 +268,9 @@ void TestScheduleEditing::moveChecksAndPutsBack()
     const QStringList exceptionsBefore = f.exceptions();
     if (!message.isEmpty())
         f.prompter.expect(Icon::Information, QString(), message);
-    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state), date, person),
-                                         {kind, id, QTime(9, 0), QTime(12, 0), fromPos, toPos});
+    const Outcome out = moveWorkPeriod(
+        *f.dm, f.view(GridState(state), date, person),
+        {*ViewLogic::itemKindOf(kind), id, QTime(9, 0), QTime(12, 0), fromPos, toPos});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.putBack);
     QCOMPARE(out.backPosition, fromPos);
@@ -284,8 +286,8 @@ void TestScheduleEditing::moveWritesTheCoveringSchedule()
 {
     Fixture f;
     // Ann's Monday Prep to Tuesday in the week view.
-    Outcome out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                                   {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue});
+    Outcome out = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                 {ItemKind::WorkPeriod, 1, Eight, Sixteen, Mon, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QVERIFY(!out.putBack);
@@ -298,16 +300,16 @@ void TestScheduleEditing::moveWritesTheCoveringSchedule()
     // Friday row working on a Saturday.
     f.exec(QStringLiteral("INSERT INTO Schedules (ScheduleID, Description, Shift, PeopleNeeded, "
                           "Days) VALUES (3, 'Weekend prep', 'Day', 1, 'SaSu')"));
-    out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                           {QStringLiteral("S"), 1, Eight, Sixteen, Tue, Sat});
+    out = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                         {ItemKind::WorkPeriod, 1, Eight, Sixteen, Tue, Sat});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(f.scheduled().first(), QStringLiteral("1|3|Ann|7|"));
 
     // Then to Bob in the people view of Tuesday 14 May, dragged from the evening: the row takes
     // the schedule covering those times.
-    out = Planner1ItemMove(*f.dm, f.view(GridState::People, QDate(2024, 5, 14)),
-                           {QStringLiteral("S"), 1, Sixteen, QTime(22, 0), 0, 1});
+    out = moveWorkPeriod(*f.dm, f.view(GridState::People, QDate(2024, 5, 14)),
+                         {ItemKind::WorkPeriod, 1, Sixteen, QTime(22, 0), 0, 1});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(f.scheduled().first(), QStringLiteral("1|2|Bob|3|"));
@@ -345,8 +347,8 @@ void TestScheduleEditing::moveLeavesTheMovedRowOutOfItsOwnCounts()
 
     Fixture f;
     f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 8 WHERE EmployeeID = 'Ann'"));
-    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState(state), date),
-                                         {QStringLiteral("S"), id, Eight, Sixteen, fromPos, toPos});
+    const Outcome out = moveWorkPeriod(*f.dm, f.view(GridState(state), date),
+                                       {ItemKind::WorkPeriod, id, Eight, Sixteen, fromPos, toPos});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QVERIFY(f.scheduled().contains(moved));
@@ -385,8 +387,8 @@ void TestScheduleEditing::moveInItsOwnColumnSnapsBack()
                           "(1, 'Dan', 3)"));
     const QStringList before = f.scheduled();
     const Outcome out =
-        Planner1ItemMove(*f.dm, f.view(GridState(state), date, person),
-                         {QStringLiteral("S"), id, QTime(9, 0), QTime(12, 0), position, position});
+        moveWorkPeriod(*f.dm, f.view(GridState(state), date, person),
+                       {ItemKind::WorkPeriod, id, QTime(9, 0), QTime(12, 0), position, position});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.putBack);
     QCOMPARE(out.backPosition, position);
@@ -482,8 +484,8 @@ void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
                 continue;
             log.texts.clear();
             const Outcome out =
-                Planner1ItemMove(dm, f.view(GridState::Week, Today, p.person),
-                                 {QStringLiteral("S"), int(p.id), start, end, p.day - 1, day - 1});
+                moveWorkPeriod(dm, f.view(GridState::Week, Today, p.person),
+                               {ItemKind::WorkPeriod, int(p.id), start, end, p.day - 1, day - 1});
             if (out.written) {
                 QVERIFY(log.texts.isEmpty());
                 QCOMPARE(EditRecords::undo(dm, out.edit), EditRecords::Applied::Done);
@@ -515,8 +517,8 @@ void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
     const Placed saturday = placement(dm, maria, 2, 7);
     QVERIFY(saturday.id != 0);
     const QTime seven(7, 0), fifteen(15, 0);
-    Outcome out = Planner1ItemMove(dm, f.view(GridState::Week, Today, maria),
-                                   {QStringLiteral("S"), int(saturday.id), seven, fifteen, 6, 5});
+    Outcome out = moveWorkPeriod(dm, f.view(GridState::Week, Today, maria),
+                                 {ItemKind::WorkPeriod, int(saturday.id), seven, fifteen, 6, 5});
     QVERIFY2(log.texts.isEmpty(), qPrintable(log.texts.join(QLatin1Char('\n'))));
     QVERIFY(out.written);
     QCOMPARE(placement(dm, maria, 1, 6).id, saturday.id);
@@ -524,8 +526,8 @@ void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
     // And her Thursday to the Saturday left short: a weekend coffee bar shift again.
     const Placed thursday = placement(dm, maria, 1, 5);
     QVERIFY(thursday.id != 0);
-    out = Planner1ItemMove(dm, f.view(GridState::Week, Today, maria),
-                           {QStringLiteral("S"), int(thursday.id), seven, fifteen, 4, 6});
+    out = moveWorkPeriod(dm, f.view(GridState::Week, Today, maria),
+                         {ItemKind::WorkPeriod, int(thursday.id), seven, fifteen, 4, 6});
     QVERIFY2(log.texts.isEmpty(), qPrintable(log.texts.join(QLatin1Char('\n'))));
     QVERIFY(out.written);
     QCOMPARE(placement(dm, maria, 2, 7).id, thursday.id);
@@ -539,8 +541,8 @@ void TestScheduleEditing::moveOfAVanishedRow()
 {
     Fixture f;
     f.prompter.expect(Icon::Information, QString(), "Work period ID: 42 not found in database.");
-    const Outcome out = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                                         {QStringLiteral("S"), 42, Eight, Sixteen, Mon, Tue});
+    const Outcome out = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                       {ItemKind::WorkPeriod, 42, Eight, Sixteen, Mon, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!out.written);
     QVERIFY(!out.putBack);
@@ -560,8 +562,8 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     // Exception 1 and work period 1 share the number: the item's kind decides.
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                           "Are you sure you want to delete this work period?", Prompter::Yes);
-    Outcome out =
-        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("N"), 1, Tue});
+    Outcome out = deleteWorkPeriod(*f.dm, f.view(GridState::Week),
+                                   Item{ItemKind::NonWorkingException, 1, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(out.refill, Refill::Fill); // its other days go, the work it hid comes back
@@ -572,7 +574,7 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     // A work period in the month view: refill, since the calendar shows it on several days.
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                           "Are you sure you want to delete this work period?", Prompter::Yes);
-    out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Month), workPeriod(1));
+    out = deleteWorkPeriod(*f.dm, f.view(GridState::Month), workPeriod(1));
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(out.refill, Refill::Fill);
     QCOMPARE(f.scheduled(), scheduled.mid(1));
@@ -587,13 +589,13 @@ void TestScheduleEditing::deleteLooksInTheTableOfTheKind()
     } cases[] = {
         {GridState::Week, workPeriod(2, Wed), Refill::RemoveItem},
         {GridState::People, workPeriod(3, 4), Refill::RemoveItem},
-        {GridState::PeopleWeek, Item{QStringLiteral("N"), 2, 29}, Refill::Fill},
-        {GridState::Day, Item{QStringLiteral("E"), 3, 0}, Refill::Fill},
+        {GridState::PeopleWeek, Item{ItemKind::NonWorkingException, 2, 29}, Refill::Fill},
+        {GridState::Day, Item{ItemKind::WorkingException, 3, 0}, Refill::Fill},
     };
     for (const auto &c : cases) {
         f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                               "Are you sure you want to delete this work period?", Prompter::Yes);
-        out = Deleteworkperiod1Click(*f.dm, f.view(c.state), c.item);
+        out = deleteWorkPeriod(*f.dm, f.view(c.state), c.item);
         QVERIFY_PROMPTS(f.prompter);
         QVERIFY(out.written);
         QCOMPARE(out.refill, c.refill);
@@ -613,12 +615,12 @@ void TestScheduleEditing::deleteRefusalsAndAnswerNo()
         .expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                     "Are you sure you want to delete this work period?", Prompter::No);
     const View v = f.view(GridState::Week);
-    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, std::nullopt).written);
-    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, workPeriod(9)).written);
+    QVERIFY(!deleteWorkPeriod(*f.dm, v, std::nullopt).written);
+    QVERIFY(!deleteWorkPeriod(*f.dm, v, workPeriod(9)).written);
     // Another copy deletes exception 3; work period 3 still exists, and is not the one meant.
     f.exec(QStringLiteral("DELETE FROM Exceptions WHERE ID = 3"));
-    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, Item{QStringLiteral("E"), 3, Mon}).written);
-    QVERIFY(!Deleteworkperiod1Click(*f.dm, v, workPeriod(3)).written);
+    QVERIFY(!deleteWorkPeriod(*f.dm, v, Item{ItemKind::WorkingException, 3, Mon}).written);
+    QVERIFY(!deleteWorkPeriod(*f.dm, v, workPeriod(3)).written);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.scheduled(), scheduled);
     QCOMPARE(f.exceptions(), exceptions.mid(0, 2));
@@ -633,7 +635,7 @@ void TestScheduleEditing::deleteFillsVacanciesInOneTransaction()
     // it can.
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                           "Are you sure you want to delete this work period?", Prompter::Yes);
-    const Outcome out = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
+    const Outcome out = deleteWorkPeriod(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(out.refill, Refill::Fill);
     const QStringList after = f.scheduled();
@@ -658,7 +660,7 @@ void TestScheduleEditing::failedVacancyFillLeavesTheScheduleAsItWas()
                           "Are you sure you want to delete this work period?", Prompter::Yes);
     bool threw = false;
     try {
-        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
+        deleteWorkPeriod(*f.dm, f.view(GridState::Week), workPeriod(2, Wed));
     } catch (const EngineError &) {
         threw = true;
     }
@@ -671,8 +673,8 @@ void TestScheduleEditing::failedVacancyFillLeavesTheScheduleAsItWas()
     // A refused insert of "Add to schedule" leaves the table ready for the next command.
     threw = false;
     try {
-        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")), cell(Mon, Eight),
-                     false);
+        addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                      cell(Mon, Eight), false);
     } catch (const EngineError &) {
         threw = true;
     }
@@ -691,18 +693,18 @@ void TestScheduleEditing::addExceptionChecks()
 
     // Ann works Prep on Monday already.
     f.prompter.expect(Icon::Information, QString(), Conflict);
-    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Mon, Eight)).openException);
+    QVERIFY(!addWorkingException(*f.dm, week, cell(Mon, Eight)).openException);
     // Nothing covers Saturday morning.
     f.prompter.expect(Icon::Information, QString(), NoWork);
-    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Sat, Eight)).openException);
+    QVERIFY(!addWorkingException(*f.dm, week, cell(Sat, Eight)).openException);
     // Wednesday's Prep is full: asked, and No ends it.
     const QString full = QStringLiteral("There are enough people already working at this time. "
                                         "Are you sure you want to create this exception?");
     f.prompter.expect(Icon::Question, "Confirmation", full, Prompter::No);
-    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(Wed, Eight)).openException);
+    QVERIFY(!addWorkingException(*f.dm, week, cell(Wed, Eight)).openException);
     QVERIFY(f.prompter.seen().last().systemModal);
     f.prompter.expect(Icon::Question, "Confirmation", full, Prompter::Yes);
-    Outcome out = Addexceptiontoschedule1Click(*f.dm, week, cell(Wed, Eight));
+    Outcome out = addWorkingException(*f.dm, week, cell(Wed, Eight));
     QVERIFY(out.openException);
     QCOMPARE(out.openException->person, QStringLiteral("Ann"));
     QCOMPARE(out.openException->schedule, QStringLiteral("1"));
@@ -714,10 +716,10 @@ void TestScheduleEditing::addExceptionChecks()
     QVERIFY(!out.written);
 
     // Off the columns: nothing at all.
-    QVERIFY(!Addexceptiontoschedule1Click(*f.dm, week, cell(-1, Eight)).openException);
+    QVERIFY(!addWorkingException(*f.dm, week, cell(-1, Eight)).openException);
 
     // In the people-week view the day number is the date's: Sunday evening of the second person.
-    out = Addexceptiontoschedule1Click(*f.dm, f.view(GridState::PeopleWeek), cell(7, Sixteen));
+    out = addWorkingException(*f.dm, f.view(GridState::PeopleWeek), cell(7, Sixteen));
     QVERIFY(out.openException);
     QCOMPARE(out.openException->person, QStringLiteral("Bob"));
     QCOMPARE(out.openException->schedule, QStringLiteral("2"));
@@ -748,9 +750,8 @@ void TestScheduleEditing::createExceptionDates()
 
     Fixture f;
     f.config->AutomaticallyFillVacancies = true;
-    const Outcome out =
-        Createexceptioninworkperiod1Click(*f.dm, f.view(GridState(state), QDate(2024, 5, 15)),
-                                          workPeriod(3, position), QDate(2024, 5, 27));
+    const Outcome out = addDayOff(*f.dm, f.view(GridState(state), QDate(2024, 5, 15)),
+                                  workPeriod(3, position), QDate(2024, 5, 27));
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.openException);
     QCOMPARE(out.openException->person, QStringLiteral("Eve"));
@@ -771,15 +772,13 @@ void TestScheduleEditing::createExceptionRefusals()
         .expect(Icon::Information, QString(), notWork)
         .expect(Icon::Information, QString(), notWork);
     const View v = f.view(GridState::Week);
-    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, std::nullopt, {}).openException);
+    QVERIFY(!addDayOff(*f.dm, v, std::nullopt, {}).openException);
     // Exception 1 has the number of a work period that exists: still not a work period.
-    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, Item{QStringLiteral("N"), 1, Tue}, {})
-                 .openException);
-    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, workPeriod(77), {}).openException);
+    QVERIFY(!addDayOff(*f.dm, v, Item{ItemKind::NonWorkingException, 1, Tue}, {}).openException);
+    QVERIFY(!addDayOff(*f.dm, v, workPeriod(77), {}).openException);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.cursor.depth, 0);
-    QVERIFY(!Createexceptioninworkperiod1Click(*f.dm, v, workPeriod(1, Mon), {})
-                 .openException->fillVacancies);
+    QVERIFY(!addDayOff(*f.dm, v, workPeriod(1, Mon), {}).openException->fillVacancies);
 }
 
 void TestScheduleEditing::cancelledExceptionDialogStillFillsVacancies()
@@ -803,9 +802,9 @@ void TestScheduleEditing::removeExceptionRemovesTheWholeVacation()
     const QStringList before = f.exceptions();
     // Thursday 16 May, in the middle of Eve's two weeks off.
     f.prompter.expect(Icon::Information, QString(), "Exception deleted");
-    const Outcome out = Removeexceptionfromschedule1Click(
-        *f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
-        cell(4, QTime(10, 0)));
+    const Outcome out =
+        removeDayOff(*f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
+                     cell(4, QTime(10, 0)));
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(out.written);
     QCOMPARE(out.refill, Refill::Fill);
@@ -822,14 +821,11 @@ void TestScheduleEditing::removeExceptionNeedsAnApprovedDayOff()
     f.prompter.expect(Icon::Information, QString(), none)
         .expect(Icon::Information, QString(), none);
     // Ann has no day off; Dan's exception is a working one and not approved.
-    QVERIFY(!Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week), cell(Tue, Eight))
+    QVERIFY(!removeDayOff(*f.dm, f.view(GridState::Week), cell(Tue, Eight)).written);
+    QVERIFY(!removeDayOff(*f.dm, f.view(GridState::Week, QDate(2024, 5, 20), QStringLiteral("Dan")),
+                          cell(Mon, Eight))
                  .written);
-    QVERIFY(!Removeexceptionfromschedule1Click(
-                 *f.dm, f.view(GridState::Week, QDate(2024, 5, 20), QStringLiteral("Dan")),
-                 cell(Mon, Eight))
-                 .written);
-    QVERIFY(!Removeexceptionfromschedule1Click(*f.dm, f.view(GridState::Week), cell(99, Eight))
-                 .written);
+    QVERIFY(!removeDayOff(*f.dm, f.view(GridState::Week), cell(99, Eight)).written);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.exceptions(), before);
 }
@@ -883,7 +879,7 @@ void TestScheduleEditing::exceptionOkRefusals()
     Fixture f;
     const QStringList before = f.exceptions();
     f.prompter.expect(Icon::Information, QString(), message);
-    const auto result = ExceptionEntry::OKBtnClick(
+    const auto result = ExceptionEntry::storeException(
         *f.dm, {person, schedule, from, to, QString(), QString(), working}, people(),
         {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY_PROMPTS(f.prompter);
@@ -897,10 +893,10 @@ void TestScheduleEditing::exceptionStoredApprovedForAdministrators()
     Fixture f;
     // Ann's Monday off: a one-day exception, typed in lower case.
     const auto result =
-        ExceptionEntry::OKBtnClick(*f.dm,
-                                   {QStringLiteral("ann"), QStringLiteral("1"), Today, Today,
-                                    QStringLiteral("Sick"), QString(), false},
-                                   people(), {QStringLiteral("1"), QStringLiteral("2")});
+        ExceptionEntry::storeException(*f.dm,
+                                       {QStringLiteral("ann"), QStringLiteral("1"), Today, Today,
+                                        QStringLiteral("Sick"), QString(), false},
+                                       people(), {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(result.stored);
     QCOMPARE(result.id, qint64(4));
@@ -911,11 +907,11 @@ void TestScheduleEditing::exceptionStoredApprovedForAdministrators()
     QCOMPARE(f.dm->tblExceptions.indexName(), QString());
 
     // The same dates with "Working" would have been refused; a working day on Tuesday is fine.
-    const auto working =
-        ExceptionEntry::OKBtnClick(*f.dm,
-                                   {QStringLiteral("Ann"), QStringLiteral("1"), QDate(2024, 5, 7),
-                                    QDate(2024, 5, 7), QString(), QStringLiteral("Cover"), true},
-                                   people(), {QStringLiteral("1")});
+    const auto working = ExceptionEntry::storeException(*f.dm,
+                                                        {QStringLiteral("Ann"), QStringLiteral("1"),
+                                                         QDate(2024, 5, 7), QDate(2024, 5, 7),
+                                                         QString(), QStringLiteral("Cover"), true},
+                                                        people(), {QStringLiteral("1")});
     QVERIFY(working.stored);
     QCOMPARE(f.exceptions().last(),
              QStringLiteral("5|Ann|1|2024-05-07|2024-05-07|||true||Cover|true"));
@@ -926,7 +922,7 @@ void TestScheduleEditing::managersExceptionIsARequest()
     Fixture f;
     f.config->CurrentLoginID = QStringLiteral("Mia");
     f.config->CurrentLevel = QLatin1Char('M');
-    const auto result = ExceptionEntry::OKBtnClick(
+    const auto result = ExceptionEntry::storeException(
         *f.dm,
         {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today, QString(), QString(), false},
         people(), {QStringLiteral("1")});
@@ -941,12 +937,12 @@ void TestScheduleEditing::managersExceptionIsARequest()
 
     // A person without a manager: stored unapproved, nobody told.
     f.config->CurrentLevel = QLatin1Char('U');
-    QVERIFY(
-        ExceptionEntry::OKBtnClick(*f.dm,
-                                   {QStringLiteral("Bob"), QStringLiteral("1"), QDate(2024, 5, 8),
-                                    QDate(2024, 5, 8), QString(), QString(), false},
-                                   people(), {QStringLiteral("1")})
-            .stored);
+    QVERIFY(ExceptionEntry::storeException(*f.dm,
+                                           {QStringLiteral("Bob"), QStringLiteral("1"),
+                                            QDate(2024, 5, 8), QDate(2024, 5, 8), QString(),
+                                            QString(), false},
+                                           people(), {QStringLiteral("1")})
+                .stored);
     QCOMPARE(f.messages().size(), 1);
 }
 
@@ -981,7 +977,7 @@ void TestScheduleEditing::exceptionForTheExactPerson()
     f.config->CurrentLoginID = QStringLiteral("Cid");
     f.config->CurrentLevel = QLatin1Char('U');
     const QStringList listed = QStringList{QStringLiteral("ANN")} + people(); // in key order
-    const auto result = ExceptionEntry::OKBtnClick(
+    const auto result = ExceptionEntry::storeException(
         *f.dm, {typed, QStringLiteral("1"), Today, Today, QString(), QString(), false}, listed,
         {QStringLiteral("1")});
     QVERIFY_PROMPTS(f.prompter);
@@ -1002,7 +998,7 @@ void TestScheduleEditing::exceptionFailureStoresNothing()
                           "BEGIN SELECT RAISE(ABORT, 'no messages today'); END"));
     const QStringList before = f.exceptions();
     f.prompter.expect(Icon::Error, QString(), "*");
-    const auto result = ExceptionEntry::OKBtnClick(
+    const auto result = ExceptionEntry::storeException(
         *f.dm,
         {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today, QString(), QString(), false},
         people(), {QStringLiteral("1")});
@@ -1013,10 +1009,10 @@ void TestScheduleEditing::exceptionFailureStoresNothing()
     QCOMPARE(f.exceptions(), before);
     QVERIFY(!f.dm->DB.inTransaction());
     f.exec(QStringLiteral("DROP TRIGGER refuse"));
-    QVERIFY(ExceptionEntry::OKBtnClick(*f.dm,
-                                       {QStringLiteral("Ann"), QStringLiteral("1"), Today, Today,
-                                        QString(), QString(), false},
-                                       people(), {QStringLiteral("1")})
+    QVERIFY(ExceptionEntry::storeException(*f.dm,
+                                           {QStringLiteral("Ann"), QStringLiteral("1"), Today,
+                                            Today, QString(), QString(), false},
+                                           people(), {QStringLiteral("1")})
                 .stored);
 }
 
@@ -1044,29 +1040,28 @@ void TestScheduleEditing::undoAndRedoEveryEdit()
 
     EditRecord record;
     if (edit == QLatin1String("add")) {
-        record = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                              cell(Mon, Eight), false)
+        record = addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                               cell(Mon, Eight), false)
                      .edit;
     } else if (edit == QLatin1String("move")) {
-        record = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                                  {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue})
+        record = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                {ItemKind::WorkPeriod, 1, Eight, Sixteen, Mon, Tue})
                      .edit;
     } else if (edit.startsWith(QLatin1String("delete"))) {
         f.config->AutomaticallyFillVacancies = edit == QLatin1String("delete-fill");
         f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period", confirm,
                               Prompter::Yes);
         const Item item = edit == QLatin1String("delete-exception")
-                              ? Item{QStringLiteral("N"), 2, Mon}
+                              ? Item{ItemKind::NonWorkingException, 2, Mon}
                               : workPeriod(2, Wed);
-        record = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), item).edit;
+        record = deleteWorkPeriod(*f.dm, f.view(GridState::Week), item).edit;
     } else if (edit == QLatin1String("exception-fill")) {
         // Eve's Wednesday off from her work period, with the vacancy fill in the same write.
         f.config->AutomaticallyFillVacancies = true;
-        const Outcome out = Createexceptioninworkperiod1Click(*f.dm, f.view(GridState::Week),
-                                                              workPeriod(3, Wed), {});
+        const Outcome out = addDayOff(*f.dm, f.view(GridState::Week), workPeriod(3, Wed), {});
         QVERIFY(out.openException);
         const ExceptionRequest &r = *out.openException;
-        const auto stored = ExceptionEntry::OKBtnClick(
+        const auto stored = ExceptionEntry::storeException(
             *f.dm, {r.person, r.schedule, r.dateFrom, r.dateTo, QString(), QString(), r.working},
             people(), {QStringLiteral("1"), QStringLiteral("2")},
             [&] { return EditRecords::fillVacancies(*f.dm); });
@@ -1075,10 +1070,10 @@ void TestScheduleEditing::undoAndRedoEveryEdit()
         QVERIFY(record.changes.size() > 1);
     } else {
         f.prompter.expect(Icon::Information, QString(), "Exception deleted");
-        record = Removeexceptionfromschedule1Click(
-                     *f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
-                     cell(4, QTime(10, 0)))
-                     .edit;
+        record =
+            removeDayOff(*f.dm, f.view(GridState::Week, QDate(2024, 5, 16), QStringLiteral("Eve")),
+                         cell(4, QTime(10, 0)))
+                .edit;
     }
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!record.isEmpty());
@@ -1107,7 +1102,7 @@ void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                           "Are you sure you want to delete this work period?", Prompter::Yes);
     const EditRecord record =
-        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), workPeriod(2, Wed)).edit;
+        deleteWorkPeriod(*f.dm, f.view(GridState::Week), workPeriod(2, Wed)).edit;
     QVERIFY(record.changes.size() > 1);
     // Someone changes a row the vacancy fill added: taking the delete back would undo their
     // change too, so nothing is written.
@@ -1119,8 +1114,8 @@ void TestScheduleEditing::undoRefusesWhenTheRowsChangedSince()
     QCOMPARE(f.scheduled(), changed);
     // And a redo is refused when the deleted row's ID is back in use.
     const EditRecord add =
-        Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Bob")),
-                     cell(Mon, Sixteen), false)
+        addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Bob")),
+                      cell(Mon, Sixteen), false)
             .edit;
     QCOMPARE(EditRecords::undo(*f.dm, add), EditRecords::Applied::Done);
     f.exec(QStringLiteral("INSERT INTO ScheduledEmployees (ID, ScheduleID, EmployeeID, Day) "
@@ -1166,19 +1161,20 @@ void TestScheduleEditing::undoNeverMakesASecondPlacement()
     Fixture f;
     EditRecord record;
     if (edit == QLatin1String("add")) {
-        record = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                              cell(Mon, Eight), false)
+        record = addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                               cell(Mon, Eight), false)
                      .edit;
     } else if (edit == QLatin1String("move")) {
-        record = Planner1ItemMove(*f.dm, f.view(GridState::Week),
-                                  {QStringLiteral("S"), 1, Eight, Sixteen, Mon, Tue})
+        record = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                {ItemKind::WorkPeriod, 1, Eight, Sixteen, Mon, Tue})
                      .edit;
     } else {
         f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
                               "Are you sure you want to delete this work period?", Prompter::Yes);
-        const Item item = edit == QLatin1String("delete") ? workPeriod(2, Wed)
-                                                          : Item{QStringLiteral("N"), 2, Mon};
-        record = Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), item).edit;
+        const Item item = edit == QLatin1String("delete")
+                              ? workPeriod(2, Wed)
+                              : Item{ItemKind::NonWorkingException, 2, Mon};
+        record = deleteWorkPeriod(*f.dm, f.view(GridState::Week), item).edit;
     }
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!record.isEmpty());

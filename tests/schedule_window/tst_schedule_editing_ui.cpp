@@ -27,6 +27,7 @@ using namespace EditingFixture;
 using namespace ScheduleEditing;
 using Icon = Prompter::Icon;
 using ViewLogic::GridState;
+using ViewLogic::ItemKind;
 
 namespace {
 
@@ -155,8 +156,8 @@ void TestScheduleEditingUi::execFillsVacanciesWithTheException()
     addAdministrator(f);
     f.config->AutomaticallyFillVacancies = true;
     const QStringList scheduled = f.scheduled();
-    const Outcome out = Createexceptioninworkperiod1Click(*f.dm, f.view(GridState::Week),
-                                                          Item{QStringLiteral("S"), 3, 3}, {});
+    const Outcome out =
+        addDayOff(*f.dm, f.view(GridState::Week), Item{ItemKind::WorkPeriod, 3, 3}, {});
     QVERIFY(out.openException);
     bool filledIn = false;
     whenDialogShows([&](TfrmException &d) {
@@ -208,20 +209,20 @@ void TestScheduleEditingUi::undoStackTakesEditsBackAndRefills()
     auto refill = [&refills]() { ++refills; };
     const QStringList original = f.scheduled();
 
-    const Outcome add = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                                     cell(1, QTime(8, 0)), false);
+    const Outcome add = addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                                      cell(1, QTime(8, 0)), false);
     pushScheduleEdit(stack, *f.dm, add.edit, refill);
     const QStringList added = f.scheduled();
-    const Outcome move = Planner1ItemMove(
-        *f.dm, f.view(GridState::Week), {QStringLiteral("S"), 1, QTime(8, 0), QTime(16, 0), 1, 2});
+    const Outcome move = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                        {ItemKind::WorkPeriod, 1, QTime(8, 0), QTime(16, 0), 1, 2});
     pushScheduleEdit(stack, *f.dm, move.edit, refill);
     const QStringList moved = f.scheduled();
     // A refused command writes nothing and leaves the stack alone.
     f.prompter.expect(Icon::Information, QString(),
                       "There is no work scheduled for this employee at this time.");
-    pushScheduleEdit(stack, *f.dm,
-                     Addday1Click(*f.dm, f.view(GridState::Week), cell(6, QTime(8, 0)), false).edit,
-                     refill);
+    pushScheduleEdit(
+        stack, *f.dm,
+        addWorkPeriod(*f.dm, f.view(GridState::Week), cell(6, QTime(8, 0)), false).edit, refill);
     QCOMPARE(stack.count(), 2);
     QCOMPARE(refills, 0); // pushing does not write again
     QCOMPARE(stack.undoText(), EditText::Move);
@@ -246,8 +247,8 @@ void TestScheduleEditingUi::undoStackDropsAnEditThatCannotBeTakenBack()
     Fixture f;
     QUndoStack stack;
     int refills = 0;
-    const Outcome add = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                                     cell(1, QTime(8, 0)), false);
+    const Outcome add = addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                                      cell(1, QTime(8, 0)), false);
     pushScheduleEdit(stack, *f.dm, add.edit, [&refills]() { ++refills; });
     // Another copy of the program moves the new row meanwhile.
     f.exec(QStringLiteral("UPDATE ScheduledEmployees SET Day = 3 WHERE ID = 4"));
@@ -277,7 +278,7 @@ void TestScheduleEditingUi::unrecordedWritesEndOlderEdits()
     f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period", confirm,
                           Prompter::Yes);
     const Outcome del =
-        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("S"), 2, 3});
+        deleteWorkPeriod(*f.dm, f.view(GridState::Week), Item{ItemKind::WorkPeriod, 2, 3});
     pushScheduleEdit(stack, *f.dm, del.edit, refill);
     QVERIFY(f.scheduled().filter(QRegularExpression(bobWednesday)).isEmpty());
     f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 0 WHERE EmployeeID <> 'Bob'"));
@@ -297,8 +298,8 @@ void TestScheduleEditingUi::unrecordedWritesEndOlderEdits()
 
     // A stack that listens is emptied by the command itself, and by a rotation tick.
     clearOnScheduleRewrite(stack, *f.dm);
-    const Outcome add = Addday1Click(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
-                                     cell(1, QTime(16, 0)), false);
+    const Outcome add = addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Eve")),
+                                      cell(1, QTime(16, 0)), false);
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(add.written);
     pushScheduleEdit(stack, *f.dm, add.edit, refill);
@@ -321,7 +322,7 @@ void TestScheduleEditingUi::unrecordedWritesEndOlderEdits()
                           Prompter::Yes);
     const int first = f.scheduled().first().section(QLatin1Char('|'), 0, 0).toInt();
     const Outcome filled =
-        Deleteworkperiod1Click(*f.dm, f.view(GridState::Week), Item{QStringLiteral("S"), first, 0});
+        deleteWorkPeriod(*f.dm, f.view(GridState::Week), Item{ItemKind::WorkPeriod, first, 0});
     QVERIFY(filled.written);
     pushScheduleEdit(stack, *f.dm, filled.edit, refill);
     QCOMPARE(rewrites.size(), noted);

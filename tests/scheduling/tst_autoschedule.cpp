@@ -188,7 +188,7 @@ void TestAutoSchedule::command()
                       QStringLiteral("Delete existing schedule?"), Prompter::Answer(answer));
     if (answer != Prompter::Cancel)
         f.prompter.expect(Prompter::Icon::Information, QString(), Done);
-    const bool ran = AssignEmployeesToSchedule1Click(*f, [&]() {
+    const bool ran = askAndAssignEmployees(*f, [&]() {
         events << QStringLiteral("refresh");
         QCOMPARE(f.cursor.depth, 1);           // still busy while the display refills
         QCOMPARE(f.prompter.seen().size(), 1); // before the completion message
@@ -263,8 +263,7 @@ void TestAutoSchedule::commandFailureRestoresCursor()
     f.prompter.expect(Prompter::Icon::Question, QStringLiteral("Confirmation"),
                       QStringLiteral("Delete existing schedule?"), Prompter::Yes);
     bool refreshed = false;
-    QVERIFY_THROWS_EXCEPTION(EngineError,
-                             AssignEmployeesToSchedule1Click(*f, [&]() { refreshed = true; }));
+    QVERIFY_THROWS_EXCEPTION(EngineError, askAndAssignEmployees(*f, [&]() { refreshed = true; }));
     QVERIFY_PROMPTS(f.prompter); // and no completion message
     QVERIFY(!refreshed);
     QCOMPARE(f.cursor.waits, 1);

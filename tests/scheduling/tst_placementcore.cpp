@@ -1,3 +1,4 @@
+#include "common/TimeUnits.h"
 #include "scheduling/AutoScheduleCore.h"
 #include "scheduling/PlacementCore.h"
 
@@ -85,7 +86,7 @@ void TestPlacementCore::hoursRoundHalfToEven()
 {
     QFETCH(double, hours);
     QFETCH(int, rounded);
-    QCOMPARE(roundedHours(qint64(hours * kMsPerHour)), rounded);
+    QCOMPARE(roundedHours(qint64(hours * TimeUnits::MsPerHour)), rounded);
     QCOMPARE(roundHalfEven(hours), rounded);
 }
 
@@ -108,7 +109,7 @@ void TestPlacementCore::shiftLength()
     QFETCH(QTime, start);
     QFETCH(QTime, end);
     QFETCH(double, hours);
-    QCOMPARE(double(shiftLengthMs(start, end)) / kMsPerHour, hours);
+    QCOMPARE(double(shiftLengthMs(start, end)) / TimeUnits::MsPerHour, hours);
 }
 
 void TestPlacementCore::availability_data()

@@ -96,6 +96,13 @@ void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 
 } // namespace Ddl
 
+// "table \"Employees\"", for messages.
+QString tableContext(const QString &table);
+// The folder with a trailing separator (none for an empty folder).
+QString withSeparator(const QString &folder);
+// A Qt connection name of its own for each connection this process opens.
+QString nextConnectionName();
+
 // Maps an SQLite result code and its text onto an EngineError.
 EngineError sqliteError(int code, const QString &text, const QString &context,
                         const QString &filePath);

@@ -11,6 +11,15 @@
 
 #include <sqlite3.h>
 
+// A result column as SQLite describes it, before the statement runs.
+struct Query::Column
+{
+    QString name;
+    QString declared;
+    QString table;
+    QString origin;
+};
+
 Query::Query(Database &db, QObject *parent) : DataSet(db, parent) {}
 
 Query::Query(Database &db, const QString &sql, const QVariantList &values, QObject *parent)
@@ -131,16 +140,9 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
     return q;
 }
 
-struct Column
-{
-    QString name;
-    QString declared;
-    QString table;
-    QString origin;
-};
-
 // Reads the result columns of a statement without running it.
-bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *code, QString *text)
+bool describeColumns(sqlite3 *h, const QString &sql, QList<Query::Column> &cols, int *code,
+                     QString *text)
 {
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -154,9 +156,9 @@ bool describeColumns(sqlite3 *h, const QString &sql, QList<Column> &cols, int *c
     const int n = st ? sqlite3_column_count(st) : 0;
     for (int i = 0; i < n; ++i) {
         const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
-        cols << Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
-                       str(sqlite3_column_table_name(st, i)),
-                       str(sqlite3_column_origin_name(st, i))};
+        cols << Query::Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
+                              str(sqlite3_column_table_name(st, i)),
+                              str(sqlite3_column_origin_name(st, i))};
     }
     sqlite3_finalize(st);
     return true;
@@ -203,9 +205,29 @@ void Query::refresh()
     runSelect(m_hasCurrent ? m_current.rowid : -1, m_pos);
 }
 
+// What a SELECT gives and how it is run: whether its rows can be written back to one table, and
+// the fields of its result.
+struct Query::SelectPlan
+{
+    QString sql; // as run: with the row id in front when editable
+    bool editable = false;
+    QString source; // the table rows are written back to
+    QList<Column> cols;
+    QList<FieldDef> fields;
+    QStringList sourceColumns; // per field, its column in the source table (empty: not written)
+};
+
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
-    Database::Impl *d = m_db->impl();
+    SelectPlan plan = planSelect(singleStatement());
+    planFields(plan);
+    std::vector<Row> rows = readRows(plan);
+    std::unique_ptr<LockFile> lock = lockForEdits(plan);
+    takeResult(plan, std::move(rows), std::move(lock), keepRowid, keepPos);
+}
+
+QString Query::singleStatement() const
+{
     const QStringList stmts = SqlText::splitStatements(m_sql);
     if (stmts.size() != 1) {
         throw EngineError(EngineCode::General,
@@ -215,17 +237,19 @@ void Query::runSelect(qint64 keepRowid, int keepPos)
                                                "%1.")
                                     .arg(stmts.size()));
     }
-    const QString stmt = stmts.first();
-    sqlite3 *h = d->handle();
+    return stmts.first();
+}
 
+Query::SelectPlan Query::planSelect(const QString &stmt) const
+{
+    Database::Impl *d = m_db->impl();
+    sqlite3 *h = d->handle();
+    SelectPlan plan;
+    plan.sql = stmt;
     // A SELECT of one table is run with the row id in front, so edits can find their rows.
-    QString sql = stmt;
-    bool editable = false;
-    QString source;
-    QList<Column> cols;
     const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
     if (one.ok && h) {
-        source = d->canonicalTableName(one.table);
+        const QString source = d->canonicalTableName(one.table);
         if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
             const QString augmented = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
                                       QStringLiteral(".rowid AS \"__rowid__\",") +
@@ -234,71 +258,78 @@ void Query::runSelect(qint64 keepRowid, int keepPos)
             QString text;
             QList<Column> found;
             if (describeColumns(h, augmented, found, &code, &text) && found.size() > 1) {
-                editable = true;
+                bool editable = true;
                 for (int i = 1; i < found.size(); ++i) {
                     editable = editable &&
                                found.at(i).table.compare(source, Qt::CaseInsensitive) == 0 &&
                                !found.at(i).origin.isEmpty();
                 }
                 if (editable) {
-                    sql = augmented;
-                    cols = found.mid(1);
+                    plan.editable = true;
+                    plan.source = source;
+                    plan.sql = augmented;
+                    plan.cols = found.mid(1);
+                    return plan;
                 }
             }
         }
     }
-    if (!editable) {
-        int code = 0;
-        QString text;
-        if (h && !describeColumns(h, stmt, cols, &code, &text))
-            throw d->error(code, text, QString());
-        if (h && cols.isEmpty()) {
-            throw EngineError(EngineCode::General,
-                              QStringLiteral("The statement returns no rows; run it with "
-                                             "execute()."));
-        }
+    int code = 0;
+    QString text;
+    if (h && !describeColumns(h, stmt, plan.cols, &code, &text))
+        throw d->error(code, text, QString());
+    if (h && plan.cols.isEmpty()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("The statement returns no rows; run it with "
+                                         "execute()."));
     }
+    return plan;
+}
 
-    // Fields: a written-back column takes its table field's type, size and checks.
-    QList<FieldDef> fields;
-    QStringList sourceColumns;
-    if (editable) {
-        const TableDef def = d->readTableDef(source);
-        for (const Column &c : cols) {
+void Query::planFields(SelectPlan &plan) const
+{
+    // A written-back column takes its table field's type, size and checks.
+    if (plan.editable) {
+        const TableDef def = m_db->impl()->readTableDef(plan.source);
+        for (const Column &c : std::as_const(plan.cols)) {
             const FieldDef *f = def.field(c.origin);
             FieldDef fd = f ? *f : fieldOfDeclared(c.name, c.declared);
             fd.name = c.name;
-            fields << fd;
-            sourceColumns << (f ? f->name : QString());
+            plan.fields << fd;
+            plan.sourceColumns << (f ? f->name : QString());
         }
     } else {
-        for (const Column &c : cols) {
-            fields << fieldOfDeclared(c.name, c.declared);
-            sourceColumns << QString();
+        for (const Column &c : std::as_const(plan.cols)) {
+            plan.fields << fieldOfDeclared(c.name, c.declared);
+            plan.sourceColumns << QString();
         }
     }
+}
 
+std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
+{
+    Database::Impl *d = m_db->impl();
     int next = 0;
-    QSqlQuery q = prepared(d, sql, m_positional, m_named, next, describe());
+    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
     if (!q.exec())
         throw d->error(q.lastError(), QString());
-    const int offset = editable ? 1 : 0;
-    if (cols.isEmpty()) {
+    const int offset = plan.editable ? 1 : 0;
+    if (plan.cols.isEmpty()) {
         // No column description (no native handle): take the record Qt gives.
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
             FieldDef f;
             f.name = rec.fieldName(i);
             f.type = FieldType::Any;
-            fields << f;
-            sourceColumns << QString();
+            plan.fields << f;
+            plan.sourceColumns << QString();
         }
     }
     std::vector<Row> rows;
-    const int n = int(fields.size());
+    const int n = int(plan.fields.size());
     while (q.next()) {
         Row r;
-        r.rowid = editable ? q.value(0).toLongLong() : qint64(rows.size());
+        r.rowid = plan.editable ? q.value(0).toLongLong() : qint64(rows.size());
         r.values.resize(n);
         for (int i = 0; i < n; ++i)
             r.values[i] = q.isNull(i + offset) ? QVariant() : q.value(i + offset);
@@ -307,38 +338,46 @@ void Query::runSelect(qint64 keepRowid, int keepPos)
     if (q.lastError().isValid())
         throw d->error(q.lastError(), QString());
     q.finish();
+    return rows;
+}
 
-    std::unique_ptr<LockFile> lock;
-    if (editable) {
-        // Edits take row locks in the table's lock file; when another copy holds the table
-        // exclusively the result can still be read, not changed.
-        lock = std::make_unique<LockFile>(d->lockPath(source));
-        QString why;
-        if (!lock->open(&why) || !lock->tryLock(LockFile::TableByte, false)) {
-            lock.reset();
-            editable = false;
-            for (QString &c : sourceColumns)
-                c.clear();
-        }
+std::unique_ptr<LockFile> Query::lockForEdits(SelectPlan &plan) const
+{
+    if (!plan.editable)
+        return nullptr;
+    // Edits take row locks in the table's lock file; when another copy holds the table
+    // exclusively the result can still be read, not changed.
+    auto lock = std::make_unique<LockFile>(m_db->impl()->lockPath(plan.source));
+    QString why;
+    if (!lock->open(&why) || !lock->tryLock(LockFile::TableByte, false)) {
+        plan.editable = false;
+        for (QString &c : plan.sourceColumns)
+            c.clear();
+        return nullptr;
     }
+    return lock;
+}
 
+void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<LockFile> lock,
+                       qint64 keepRowid, int keepPos)
+{
     unlockRow();
     m_lock = std::move(lock);
-    m_fields = fields;
+    m_fields = plan.fields;
     m_fieldByName.clear();
-    for (int i = 0; i < n; ++i) {
-        if (!m_fieldByName.contains(fields.at(i).name.toLower()))
-            m_fieldByName.insert(fields.at(i).name.toLower(), i);
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        if (!m_fieldByName.contains(m_fields.at(i).name.toLower()))
+            m_fieldByName.insert(m_fields.at(i).name.toLower(), i);
     }
-    m_sourceColumns = sourceColumns;
-    m_sourceTable = editable ? source : QString();
-    m_writable = editable;
+    m_sourceColumns = plan.sourceColumns;
+    m_sourceTable = plan.editable ? plan.source : QString();
+    m_writable = plan.editable;
     m_rows = std::move(rows);
     m_buffer.clear();
     m_assigned.clear();
     int pos = -1;
     if (!m_rows.empty()) {
-        for (int i = 0; editable && keepRowid >= 0 && i < int(m_rows.size()); ++i) {
+        for (int i = 0; plan.editable && keepRowid >= 0 && i < int(m_rows.size()); ++i) {
             if (m_rows[size_t(i)].rowid == keepRowid)
                 pos = i;
         }

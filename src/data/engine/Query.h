@@ -33,6 +33,8 @@ class Query : public DataSet
     Q_OBJECT
 
 public:
+    struct Column; // a result column as the engine describes it
+
     explicit Query(Database &db, QObject *parent = nullptr);
     // A query with its text and its positional values, ready to run: Query(db, sql, {a, b})
     // .forEachRow(...), .execute(), .firstValue() ...
@@ -77,7 +79,17 @@ protected:
     void afterDelete() override;
 
 private:
+    // Opening a SELECT, step by step: its one statement, whether its rows can be written back and
+    // the fields of its result, its rows, the lock for edits, and the result taken in.
+    struct SelectPlan;
     void runSelect(qint64 keepRowid, int keepPos);
+    QString singleStatement() const;
+    SelectPlan planSelect(const QString &stmt) const;
+    void planFields(SelectPlan &plan) const;
+    std::vector<Row> readRows(SelectPlan &plan) const;
+    std::unique_ptr<LockFile> lockForEdits(SelectPlan &plan) const;
+    void takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<LockFile> lock,
+                    qint64 keepRowid, int keepPos);
 
     QString m_sql;
     QVariantList m_positional;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TimeUnits.h"
+
 #include <QList>
 #include <QTime>
 
@@ -12,7 +14,7 @@
 class TimeAxis
 {
 public:
-    static constexpr int MinutesPerDay = 24 * 60;
+    static constexpr int MinutesPerDay = TimeUnits::MinutesPerDay;
 
     // Minutes per row. Zero or less would leave no usable axis; the axis then counts in hours.
     void setMinutesPerRow(int minutes);

@@ -44,9 +44,9 @@ QString requestMessage(const QString &loginId, bool working, const QString &pers
            LocaleFormats::formatShortDate(to);
 }
 
-Result OKBtnClick(TDM &dm, const Input &input, const QStringList &people,
-                  const QStringList &schedules,
-                  const std::function<EditRecord()> &alsoInTransaction)
+Result storeException(TDM &dm, const Input &input, const QStringList &people,
+                      const QStringList &schedules,
+                      const std::function<EditRecord()> &alsoInTransaction)
 {
     Prompter &prompter = dm.prompter();
     Result result;

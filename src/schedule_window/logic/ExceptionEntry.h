@@ -36,13 +36,13 @@ struct Result
 QString requestMessage(const QString &loginId, bool working, const QString &person,
                        const QDate &from, const QDate &to);
 
-// OKBtnClick's steps in order; the first that fails shows its message and ends it, writing
+// storeException's steps in order; the first that fails shows its message and ends it, writing
 // nothing. `people` and `schedules` are the items of the two combo boxes. The person is stored as
 // the list spells it: the item typed exactly, else one that differs only in letter case. The row
 // and the manager's message are written in one transaction together with `alsoInTransaction` (the
 // vacancy fill of the caller), so a failure of any of them stores nothing; its message is shown.
-Result OKBtnClick(TDM &dm, const Input &input, const QStringList &people,
-                  const QStringList &schedules,
-                  const std::function<EditRecord()> &alsoInTransaction = {});
+Result storeException(TDM &dm, const Input &input, const QStringList &people,
+                      const QStringList &schedules,
+                      const std::function<EditRecord()> &alsoInTransaction = {});
 
 } // namespace ExceptionEntry

@@ -59,9 +59,9 @@ QVariantList currentValues(const Table &table)
     return values;
 }
 
-bool isWorkPeriod(const QString &kindMarker)
+bool isWorkPeriod(ViewLogic::ItemKind kind)
 {
-    return kindMarker == QLatin1String("S");
+    return kind == ViewLogic::ItemKind::WorkPeriod;
 }
 
 // The date of an item of the grid: the day of its column in the week views, the day last pressed
@@ -85,7 +85,7 @@ QDate itemDate(const View &view, const Item &item, const QDate &monthClickDate)
 
 } // namespace
 
-Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInProgress)
+Outcome addWorkPeriod(TDM &dm, const View &view, const Cell &cell, bool moveInProgress)
 {
     Outcome outcome;
     if (moveInProgress)
@@ -128,7 +128,7 @@ Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInPro
     return outcome;
 }
 
-Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
+Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
 {
     Outcome outcome;
     auto putBack = [&](const QTime &start, const QTime &end) {
@@ -140,7 +140,7 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
     };
 
     // Exceptions are dated: they never move.
-    if (!isWorkPeriod(move.kindMarker))
+    if (!isWorkPeriod(move.kind))
         return putBack(move.fromBegin, move.fromEnd);
 
     // The schedule the work period is on now; -1 when its row cannot be read.
@@ -231,7 +231,7 @@ Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move)
     return outcome;
 }
 
-Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<Item> &item)
+Outcome deleteWorkPeriod(TDM &dm, const View &view, const std::optional<Item> &item)
 {
     Outcome outcome;
     Prompter &prompter = dm.prompter();
@@ -242,7 +242,7 @@ Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<It
 
     WaitCursorGuard wait(dm.cursor());
     // IDs of the two tables are separate counters: the kind says which table the ID belongs to.
-    const bool workPeriod = isWorkPeriod(item->kindMarker);
+    const bool workPeriod = isWorkPeriod(item->kind);
     const QString tableName = workPeriod ? ScheduledEmployees : Exceptions;
     Table *table = opened(dm, workPeriod ? dm.tblScheduledEmployees : dm.tblExceptions);
     if (!table)
@@ -283,7 +283,7 @@ Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<It
     return outcome;
 }
 
-Outcome Addexceptiontoschedule1Click(TDM &dm, const View &view, const Cell &cell)
+Outcome addWorkingException(TDM &dm, const View &view, const Cell &cell)
 {
     Outcome outcome;
     const auto target = resolve(view, cell);
@@ -318,9 +318,8 @@ Outcome Addexceptiontoschedule1Click(TDM &dm, const View &view, const Cell &cell
     return outcome;
 }
 
-Outcome Createexceptioninworkperiod1Click(TDM &dm, const View &view,
-                                          const std::optional<Item> &item,
-                                          const QDate &monthClickDate)
+Outcome addDayOff(TDM &dm, const View &view, const std::optional<Item> &item,
+                  const QDate &monthClickDate)
 {
     Outcome outcome;
     Prompter &prompter = dm.prompter();
@@ -332,7 +331,7 @@ Outcome Createexceptioninworkperiod1Click(TDM &dm, const View &view,
     WaitCursorGuard wait(dm.cursor());
     std::optional<QVariantList> row;
     Table *table = nullptr;
-    if (isWorkPeriod(item->kindMarker)) {
+    if (isWorkPeriod(item->kind)) {
         table = opened(dm, dm.tblScheduledEmployees);
         if (!table)
             return outcome;
@@ -367,7 +366,7 @@ EditRecord afterExceptionDialogCancelled(TDM &dm, const ExceptionRequest &reques
     return edit;
 }
 
-Outcome Removeexceptionfromschedule1Click(TDM &dm, const View &view, const Cell &cell)
+Outcome removeDayOff(TDM &dm, const View &view, const Cell &cell)
 {
     Outcome outcome;
     const auto target = resolve(view, cell);

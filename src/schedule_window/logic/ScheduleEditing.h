@@ -38,15 +38,15 @@ struct Cell
 // The grid's selected item.
 struct Item
 {
-    QString kindMarker; // its first text line: "S", "E" or "N"
-    int sourceId = 0;   // ScheduledEmployees.ID for "S", Exceptions.ID otherwise
+    ViewLogic::ItemKind kind = ViewLogic::ItemKind::WorkPeriod;
+    int sourceId = 0; // ScheduledEmployees.ID for a work period, Exceptions.ID otherwise
     int position = 0;
 };
 
 // A dropped item: where it came from and the column it was dropped on.
 struct Move
 {
-    QString kindMarker;
+    ViewLogic::ItemKind kind = ViewLogic::ItemKind::WorkPeriod;
     int sourceId = 0;
     QTime fromBegin; // the times at the top of (FromPos, FromBegin) and (FromPos, FromEnd)
     QTime fromEnd;
@@ -90,27 +90,26 @@ struct Outcome
 };
 
 // "&Add to schedule" on the remembered cell. Nothing while an item is being dragged.
-Outcome Addday1Click(TDM &dm, const View &view, const Cell &cell, bool moveInProgress);
+Outcome addWorkPeriod(TDM &dm, const View &view, const Cell &cell, bool moveInProgress);
 
 // The drop of a dragged item. Exceptions always go back, and so does a work period dropped in its
 // own column (the same person and day), to its shift's times, writing nothing. Otherwise the work
 // period takes the schedule that covers its times for the target person and day (its own where
 // that runs then) and goes back when no schedule covers them or the target person may not work
 // there; its own hours and its own place in a head count do not count against the move.
-Outcome Planner1ItemMove(TDM &dm, const View &view, const Move &move);
+Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move);
 
 // "&Delete work period/exception" on the selected item (none: nullopt). The item's ID is looked
 // up in the table its kind names.
-Outcome Deleteworkperiod1Click(TDM &dm, const View &view, const std::optional<Item> &item);
+Outcome deleteWorkPeriod(TDM &dm, const View &view, const std::optional<Item> &item);
 
 // "Add e&xception to schedule" on the remembered cell: a working exception.
-Outcome Addexceptiontoschedule1Click(TDM &dm, const View &view, const Cell &cell);
+Outcome addWorkingException(TDM &dm, const View &view, const Cell &cell);
 
 // "Create e&xception in work period" on the selected item: a day off. `monthClickDate` is the
 // day last pressed in the month calendar.
-Outcome Createexceptioninworkperiod1Click(TDM &dm, const View &view,
-                                          const std::optional<Item> &item,
-                                          const QDate &monthClickDate);
+Outcome addDayOff(TDM &dm, const View &view, const std::optional<Item> &item,
+                  const QDate &monthClickDate);
 
 // After the exception dialog of a request has closed without storing anything: the vacancy fill
 // the request asks for, in a transaction of its own. Returns the rows it added.
@@ -118,7 +117,7 @@ EditRecord afterExceptionDialogCancelled(TDM &dm, const ExceptionRequest &reques
 
 // "&Remove exception from schedule" on the remembered cell: the whole non-working exception that
 // covers the cell's date goes, not only that day.
-Outcome Removeexceptionfromschedule1Click(TDM &dm, const View &view, const Cell &cell);
+Outcome removeDayOff(TDM &dm, const View &view, const Cell &cell);
 
 // The texts of the Edit menu's Undo and Redo items for each edit.
 namespace EditText {

@@ -1,6 +1,7 @@
 #include "schedule_window/logic/ViewLogic.h"
 
 #include "common/DataFns.h"
+#include "common/TimeUnits.h"
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@ const QString kHighlightClose = QStringLiteral("</FONT></P>");
 
 constexpr int kDefaultInterval = 30;
 constexpr int kDefaultRowHeight = 30;
-constexpr int kMinutesPerDay = 24 * 60;
-constexpr int kMsPerDay = kMinutesPerDay * 60 * 1000;
 
 bool isWeekView(GridState state)
 {
@@ -41,7 +40,7 @@ void appendShortDayCaptions(QStringList &captions, int fromDay, int toDay, int t
 
 QStringList itemLines(ItemKind kind)
 {
-    return {QString(QChar(char16_t(static_cast<char>(kind))))};
+    return {itemKindText(kind)};
 }
 
 PlannerItem workPeriodItem(const WorkPeriodRow &row)
@@ -108,6 +107,21 @@ std::optional<int> captionIndexOfPerson(const GridLayout &layout, const QString 
 
 } // namespace
 
+QString itemKindText(ItemKind kind)
+{
+    return QString(QChar(char16_t(static_cast<char>(kind))));
+}
+
+std::optional<ItemKind> itemKindOf(const QString &text)
+{
+    for (ItemKind kind :
+         {ItemKind::WorkPeriod, ItemKind::WorkingException, ItemKind::NonWorkingException}) {
+        if (text == itemKindText(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
 // --- Grid state and view commands ---
 
 GridState gridStateFromText(const QString &text)
@@ -163,7 +177,7 @@ int TimeAxis::rowCount() const
 {
     if (!plainDayAxis)
         return int(rowStartTimes.size());
-    return minutesPerRow > 0 ? kMinutesPerDay / minutesPerRow : 0;
+    return minutesPerRow > 0 ? TimeUnits::MinutesPerDay / minutesPerRow : 0;
 }
 
 QTime TimeAxis::rowStartTime(int row) const
@@ -202,7 +216,7 @@ TimeAxis ConfigureTimeAxis(const TimeAxisSettings &settings)
     // a row that would begin on the next day ends the list.
     axis.sidebarWidth = kExplicitAxisSidebarWidth;
     const qint64 endMs = end.msecsSinceStartOfDay();
-    for (qint64 t = start.msecsSinceStartOfDay(); t <= endMs && t < kMsPerDay;
+    for (qint64 t = start.msecsSinceStartOfDay(); t <= endMs && t < TimeUnits::MsPerDay;
          t += qint64(interval) * 60 * 1000)
         axis.rowStartTimes.append(QTime::fromMSecsSinceStartOfDay(int(t)));
     // The list starts at the start time, so its rows are exactly the rows to show; slot numbers

@@ -186,6 +186,11 @@ enum class ItemKind : char {
     NonWorkingException = 'N',
 };
 
+// The letter of a kind, as an item's first text line shows it: "S", "E" or "N".
+QString itemKindText(ItemKind kind);
+// The kind whose letter `text` is; none for any other text.
+std::optional<ItemKind> itemKindOf(const QString &text);
+
 struct PlannerItem
 {
     ItemKind kind = ItemKind::WorkPeriod;
