@@ -7,9 +7,18 @@ QList<StaffMessage> ListStaffMessages(TDM &dm, const QString &recipient)
 {
     QList<StaffMessage> messages;
     Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT MessageTimeStamp, Message, Read FROM Messages WHERE "
-                            "EmployeeID = ? ORDER BY Read, MessageTimeStamp DESC"));
-    q.bindValue(0, recipient);
+    const QString order = QStringLiteral(" ORDER BY Read, MessageTimeStamp DESC");
+    if (recipient.isEmpty()) {
+        // Nobody logged in: the messages addressed to nobody, however the empty ID was stored.
+        q.setSql(QStringLiteral("SELECT MessageTimeStamp, Message, Read FROM Messages WHERE "
+                                "EmployeeID IS NULL OR EmployeeID = ''") +
+                 order);
+    } else {
+        q.setSql(QStringLiteral(
+                     "SELECT MessageTimeStamp, Message, Read FROM Messages WHERE EmployeeID = ?") +
+                 order);
+        q.bindValue(0, recipient);
+    }
     q.open();
     const int n = q.recordCount();
     messages.reserve(n);
@@ -28,7 +37,10 @@ bool MarkStaffMessageRead(TDM &dm, const QString &recipient, const QDateTime &ti
         return false;
     t.cancelRange();
     t.setIndexName(QString());
-    if (!t.findKey({recipient, timeStamp}))
+    const bool found = recipient.isEmpty() ? t.findKey({QVariant(), timeStamp}) ||
+                                                 t.findKey({QStringLiteral(""), timeStamp})
+                                           : t.findKey({recipient, timeStamp});
+    if (!found)
         return false;
     if (t.asBoolean(QStringLiteral("Read")))
         return true;
