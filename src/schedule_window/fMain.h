@@ -107,6 +107,8 @@ public:
     void AssignEmployeesToSchedule1Click();
     // "&Options": the Options dialog; after OK the views take the new settings and refill.
     void Options1Click();
+    // "&Messages": the logged-in employee's staff messages.
+    void Messages1Click();
     void Exit1Click();
     void btnPrevDateClick();
     void btnNextDateClick();
@@ -245,6 +247,9 @@ private:
     QObject *controlByName(const QString &name) const;
 
     void applyLoginOutcome(LoginOutcome outcome);
+    // The time-clock terminal's loop of log-in and Time Clock window, one person after another.
+    void runTimeClockLogins();
+    void showTimeClock();
     void applyLoginRights();
     void applyLoginMenuStates();
     // Reads every EmployeeID anew and brings the person box's list up to date with it.

@@ -8,8 +8,12 @@
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "data/fDM.h"
+#include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
 #include "settings/ui/fConfig.h"
+#include "timeclock/TimeClock.h"
+#include "timeclock/ui/fMessages.h"
+#include "timeclock/ui/fTimeClock.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,8 +36,8 @@ LoginResult TfrmMain::RunLoginDialog()
     });
     const auto result = LoginResult(dialog.exec());
     setTopMenusEnabled(true);
-    // An employee with unread staff messages sees the Messages window here once that window is
-    // part of the program.
+    if (result == LoginResult::Ok && HasUnreadMessages(*m_dm))
+        Messages1Click();
     return result;
 }
 
@@ -41,8 +45,10 @@ void TfrmMain::Login1Click()
 {
     if (!m_dm)
         return;
-    // The time-clock terminal (UseTimeClock) runs its own log-in loop; it joins with the time
-    // clock window.
+    if (m_config.UseTimeClock) {
+        runTimeClockLogins();
+        return;
+    }
     const LoginSession session{m_config.CurrentLoginID, m_config.CurrentLevel};
     applyLoginOutcome(runLoginCommand(m_config.Secure.Enabled, m_config.DataPath, session,
                                       *m_prompter, [this]() { return RunLoginDialog(); }));
@@ -55,9 +61,39 @@ void TfrmMain::Logout1Click()
     Login1->setEnabled(true);
     Logout1->setEnabled(false);
     ChangePassword1->setEnabled(false);
+    if (m_config.UseTimeClock) {
+        m_config.CurrentLoginID.clear();
+        m_config.CurrentLevel = QChar();
+        runTimeClockLogins();
+        return;
+    }
     const LoginSession session{m_config.CurrentLoginID, m_config.CurrentLevel};
     applyLoginOutcome(runLogoutCommand(m_config.Secure.Enabled, m_config.DataPath, session,
                                        *m_prompter, [this]() { return RunLoginDialog(); }));
+}
+
+void TfrmMain::showTimeClock()
+{
+    TfrmTimeClock clock(*m_dm, *m_prompter, this);
+    clock.btnHelp->setEnabled(bool(m_services.showHelpTopic));
+    connect(&clock, &TfrmTimeClock::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    clock.exec();
+}
+
+void TfrmMain::runTimeClockLogins()
+{
+    // Whatever the security flag: on a punch-clock terminal only "Administrator" reaches this
+    // window, and giving up the log-in closes it.
+    const LoginOutcome outcome =
+        runTimeClockLoop([this]() { return RunLoginDialog(); }, [this]() { showTimeClock(); });
+    if (outcome == LoginOutcome::CloseMainWindow) {
+        close();
+        return;
+    }
+    applyLoginMenuStates();
 }
 
 void TfrmMain::applyLoginOutcome(LoginOutcome outcome)
@@ -113,6 +149,18 @@ void TfrmMain::ChangePassword1Click()
         accounts, LoginSession{m_config.CurrentLoginID, m_config.CurrentLevel}, *m_prompter, this);
     dialog.btnHelp->setEnabled(bool(m_services.showHelpTopic));
     connect(&dialog, &TfrmChangePassword::helpRequested, this, [this](int topic) {
+        if (m_services.showHelpTopic)
+            m_services.showHelpTopic(topic);
+    });
+    dialog.exec();
+}
+
+void TfrmMain::Messages1Click()
+{
+    if (!m_dm)
+        return;
+    TfrmMessages dialog(*m_dm, this);
+    connect(&dialog, &TfrmMessages::helpRequested, this, [this](int topic) {
         if (m_services.showHelpTopic)
             m_services.showHelpTopic(topic);
     });

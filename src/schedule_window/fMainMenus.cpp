@@ -38,10 +38,10 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Reports, schedule printing, Messages.
+        // Data Manager, Reports, schedule printing.
         QStringLiteral("DataManager1"),    QStringLiteral("btnDataManager"),
         QStringLiteral("Reports1"),        QStringLiteral("btnReports"),
-        QStringLiteral("ScheduleReport1"), QStringLiteral("Messages1"),
+        QStringLiteral("ScheduleReport1"),
     };
     return names;
 }
@@ -110,6 +110,7 @@ void TfrmMain::createActions()
             &TfrmMain::AssignEmployeesToSchedule1Click);
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
     connect(Options1, &QAction::triggered, this, &TfrmMain::Options1Click);
+    connect(Messages1, &QAction::triggered, this, &TfrmMain::Messages1Click);
     connect(WeeklyView1, &QAction::triggered, this, &TfrmMain::WeeklyView1Click);
     connect(PeopleView1, &QAction::triggered, this, &TfrmMain::PeopleView1Click);
     connect(PeopleThisWeekView1, &QAction::triggered, this, &TfrmMain::PeopleThisWeekView1Click);

@@ -62,6 +62,7 @@ const QList<Page> &pages()
         {QStringLiteral("schedule-views.html"), QStringLiteral("The schedule views")},
         {QStringLiteral("auto-scheduling.html"), QStringLiteral("Automatic scheduling")},
         {QStringLiteral("login.html"), QStringLiteral("Log-in and user levels")},
+        {QStringLiteral("time-clock.html"), QStringLiteral("Punch clock and staff messages")},
         {QStringLiteral("options.html"), QStringLiteral("The options")},
         {QStringLiteral("data-folder.html"),
          QStringLiteral("Your data folder, settings and backups")},
@@ -90,6 +91,8 @@ QList<QPair<int, QString>> topicMap()
     return {
         {MainWindow, QStringLiteral("schedule-window.html")},
         {Login, QStringLiteral("login.html")},
+        {TimeClock, QStringLiteral("time-clock.html#time-clock")},
+        {Messages, QStringLiteral("time-clock.html#messages")},
         {CommonQuestions, QStringLiteral("common-questions.html")},
         {Options, QStringLiteral("options.html")},
         {OptionsGeneral, QStringLiteral("options.html#general")},

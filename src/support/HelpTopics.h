@@ -11,6 +11,8 @@ namespace HelpTopics {
 constexpr int MainWindow = 50;
 constexpr int ChangePassword = 50;
 constexpr int Login = 295;
+constexpr int TimeClock = 110;
+constexpr int Messages = 108;
 constexpr int CommonQuestions = 300;
 constexpr int Options = 260;
 constexpr int OptionsGeneral = 270;

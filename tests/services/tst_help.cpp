@@ -68,6 +68,8 @@ void TestHelp::topicMap_data()
     QTest::newRow("main window") << 50 << "schedule-window.html";
     QTest::newRow("change password") << HelpTopics::ChangePassword << "schedule-window.html";
     QTest::newRow("log-in") << 295 << "login.html";
+    QTest::newRow("time clock") << 110 << "time-clock.html#time-clock";
+    QTest::newRow("messages") << 108 << "time-clock.html#messages";
     QTest::newRow("common questions") << 300 << "common-questions.html";
     QTest::newRow("options") << 260 << "options.html";
     QTest::newRow("options, general page") << 270 << "options.html#general";

@@ -15,6 +15,7 @@
 #include "settings/Config.h"
 #include "support/logic/HttpDownload.h"
 #include "support/logic/VersionCheck.h"
+#include "timeclock/TimeClock.h"
 
 #include <memory>
 
@@ -273,6 +274,60 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
+// punch DIR EMPLOYEE in|out: the time clock without its window, with its checks: punching in only
+// while clocked out and within the punch-in window, punching out only while clocked in.
+int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out");
+    if (args.size() != 3 ||
+        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out"))) {
+        err << "Usage: rostavo-cli " << usage << "\n";
+        return 2;
+    }
+    int rc = 0;
+    auto s = openFolder({args.at(0)}, usage, {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    const QString employee = args.at(1);
+    const bool in = args.at(2) == QLatin1String("in");
+    return guarded(err, [&]() {
+        Query q(s->dm->DB);
+        q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees WHERE EmployeeID = ?"));
+        q.bindValue(0, employee);
+        q.open();
+        const bool known = q.recordCount() > 0;
+        q.close();
+        if (!known) {
+            err << "rostavo-cli: Invalid LoginID.\n";
+            return 1;
+        }
+        s->config.CurrentLoginID = employee;
+        TimeClock clock(*s->dm);
+        QDateTime at;
+        switch (in ? clock.punchIn(&at) : clock.punchOut(&at)) {
+        case TimeClock::Result::PunchedIn:
+            out << employee << " punched in at " << PunchTimeText(at) << ".\n";
+            return 0;
+        case TimeClock::Result::PunchedOut:
+            out << employee << " punched out at " << PunchTimeText(at) << ".\n";
+            return 0;
+        case TimeClock::Result::OutsideWindow:
+            err << "rostavo-cli: " << TimeClock::outsideWindowText() << '\n';
+            return 1;
+        case TimeClock::Result::AlreadyIn:
+            err << "rostavo-cli: " << employee << " is clocked in since "
+                << PunchTimeText(clock.clockedInSince()) << "; nothing was changed.\n";
+            return 1;
+        case TimeClock::Result::NotIn:
+            err << "rostavo-cli: " << employee << " is not clocked in; nothing was changed.\n";
+            return 1;
+        case TimeClock::Result::Unavailable:
+            break;
+        }
+        return 1;
+    });
+}
+
 // version [--check [DIR]]: the program's version; with --check, the maker's version file is
 // fetched (from the address in DIR's shared settings, or the user's data folder's) and compared
 // with this build.
@@ -362,6 +417,8 @@ const std::vector<CliCommand> &cliCommands()
         {QStringLiteral("rotate"), QStringLiteral("rotate DIR"),
          QStringLiteral("Run one tick of shift rotation with the folder's shared settings"),
          runRotate},
+        {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
+         QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
     };
     return commands;
 }
