@@ -163,3 +163,8 @@ bool AssignEmployeesToSchedule1Click(TDM &dm, const std::function<void()> &refre
                                              "and make any adjustments manually."));
     return true;
 }
+
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm)
+{
+    return loadSnapshot(dm);
+}
