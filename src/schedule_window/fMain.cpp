@@ -105,6 +105,7 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
 
     createPopupMenus();
     createEditing();
+    createCalendarCommands();
     updateServiceCommands();
 
     TimeGridItem item = Planner1->defaultItem();

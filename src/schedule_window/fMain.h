@@ -134,6 +134,11 @@ public:
     // The edits made here, for Edit > Undo and Redo.
     QUndoStack *undoStack() const { return m_undoStack; }
 
+    // Calendar export and placement explanations (fMainCalendar.cpp).
+    void ExportCalendar1Click();
+    void ExplainWeek1Click();
+    void WhyNobodyPlaced1Click();
+
     // Help.
     void HowtouseRostavo1Click();
     void Keywordsearch1Click();
@@ -177,6 +182,7 @@ public:
     QAction *Logout1 = nullptr;
     QAction *ChangePassword1 = nullptr;
     QAction *AssignEmployeesToSchedule1 = nullptr;
+    QAction *ExportCalendar1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Edit1 = nullptr;
     QAction *Undo1 = nullptr;
@@ -192,6 +198,8 @@ public:
     QAction *PeopleThisWeekView1 = nullptr;
     QAction *MonthlyView1 = nullptr;
     QAction *RefreshSchedule1 = nullptr;
+    QMenu *Person1 = nullptr;
+    QAction *ExplainWeek1 = nullptr;
     QMenu *Help1 = nullptr;
     QAction *HowtouseRostavo1 = nullptr;
     QAction *Keywordsearch1 = nullptr;
@@ -208,6 +216,7 @@ public:
     QAction *Addday1 = nullptr;
     QAction *Addexceptiontoschedule1 = nullptr;
     QAction *Removeexceptionfromschedule1 = nullptr;
+    QAction *WhyNobodyPlaced1 = nullptr;
     QMenu *popPlanner = nullptr;
     QAction *Deleteworkperiod1 = nullptr;
     QAction *Createexceptioninworkperiod1 = nullptr;
@@ -238,6 +247,7 @@ private:
     void createPopupMenus();
     // The editing commands, the Edit menu and the undo stack (fMainEditing.cpp).
     void createEditing();
+    void createCalendarCommands();
     void applyEditOutcome(const ScheduleEditing::Outcome &outcome, const QString &dialogEditText,
                           int removeItem);
     void setTopMenusEnabled(bool enabled);

@@ -306,7 +306,7 @@ void TfrmMain::createPopupMenus()
 
 void TfrmMain::setTopMenusEnabled(bool enabled)
 {
-    for (QMenu *menu : {File1, Edit1, View1, Help1})
+    for (QMenu *menu : {File1, Edit1, View1, Person1, Help1})
         menu->menuAction()->setEnabled(enabled);
 }
 

@@ -144,3 +144,8 @@ bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
                                              "and make any adjustments manually."));
     return true;
 }
+
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm)
+{
+    return loadSnapshot(dm);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scheduling/AutoScheduleCore.h"
+
 #include <functional>
 
 class TDM;
@@ -21,3 +23,7 @@ int AssignEmployees(TDM &dm, bool deleteExisting);
 // both passes with the wait cursor, refreshes the display and reports completion. False when the
 // user cancelled.
 bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay);
+
+// Everything a pass reads, loaded from the tables as the passes load it; the placement
+// explanation decides on the same load.
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm);

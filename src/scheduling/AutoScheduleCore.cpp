@@ -8,32 +8,6 @@ namespace AutoScheduleCore {
 
 namespace {
 
-struct ScheduleDay
-{
-    int schedule;
-    int day;
-    bool operator==(const ScheduleDay &o) const { return schedule == o.schedule && day == o.day; }
-};
-size_t qHash(const ScheduleDay &k, size_t seed = 0)
-{
-    return ::qHash(qint64(k.schedule) * 8 + k.day, seed);
-}
-
-struct Key
-{
-    int schedule;
-    QString employee;
-    int day;
-    bool operator==(const Key &o) const
-    {
-        return schedule == o.schedule && day == o.day && employee == o.employee;
-    }
-};
-size_t qHash(const Key &k, size_t seed = 0)
-{
-    return ::qHash(k.employee, seed) ^ ::qHash(qint64(k.schedule) * 8 + k.day, seed);
-}
-
 bool priorityLess(const Employee &a, const Employee &b)
 {
     const bool an = a.priority.isNull() || !a.priority.isValid();
@@ -48,30 +22,116 @@ bool priorityLess(const Employee &a, const Employee &b)
     return a.id < b.id;
 }
 
+qint64 scheduleDay(int schedule, int day)
+{
+    return qint64(schedule) * 8 + day;
+}
+
 } // namespace
+
+TemplateState::TemplateState(const Snapshot &snapshot) : m_snapshot(snapshot)
+{
+    for (const Employee &e : snapshot.employees)
+        m_employees.insert(e.id, &e);
+    for (const Schedule &s : snapshot.schedules) {
+        m_schedules.insert(s.id, &s);
+        int mask = 0;
+        for (int d : DaysOfText(s.days))
+            if (d >= 0 && d <= 7)
+                mask |= 1 << d;
+        m_dayMask.insert(s.id, mask);
+    }
+    for (const Assignment &a : snapshot.assignments)
+        place(a);
+}
+
+const Employee *TemplateState::employee(const QString &id) const
+{
+    return m_employees.value(id);
+}
+
+const Schedule *TemplateState::schedule(int id) const
+{
+    return m_schedules.value(id);
+}
+
+int TemplateState::hours(const QString &employee) const
+{
+    return PlacementCore::roundedHours(m_msByEmployee.value(employee));
+}
+
+bool TemplateState::hasReached(const Employee &employee, int limit) const
+{
+    return hours(employee.id) >= limit;
+}
+
+bool TemplateState::offers(const Employee &employee, const Schedule &schedule) const
+{
+    // Schedules without a category go only to employees without one.
+    return schedule.hasShift &&
+           (employee.category.isEmpty() || schedule.category == employee.category);
+}
+
+bool TemplateState::runsOn(const Schedule &schedule, int day) const
+{
+    return day >= 0 && day <= 7 && (m_dayMask.value(schedule.id) & (1 << day));
+}
+
+bool TemplateState::available(const Employee &employee, int day, const QTime &start,
+                              const QTime &end) const
+{
+    auto it = m_availability.find(employee.id);
+    if (it == m_availability.end()) {
+        Availability a;
+        a.rows = m_snapshot.availability.value(employee.id);
+        std::stable_sort(a.rows.begin(), a.rows.end(), PlacementCore::availabilityIndexLess);
+        it = m_availability.insert(employee.id, a);
+    }
+    // Few shifts and seven days: the answer for one weekday and pair of times is asked for many
+    // schedules, so each is worked out once per employee.
+    const auto ms = [](const QTime &t) {
+        return quint64(t.isValid() ? t.msecsSinceStartOfDay() + 1 : 0);
+    };
+    const quint64 key = (quint64(day) << 56) | (ms(start) << 28) | ms(end);
+    const auto known = it->answers.constFind(key);
+    if (known != it->answers.constEnd())
+        return known.value();
+    const bool yes = PlacementCore::isAvailable(it->rows, day, start, end);
+    it->answers.insert(key, yes);
+    return yes;
+}
+
+Refusal TemplateState::refusal(const Employee &e, const Schedule &s, int day, int limit) const
+{
+    if (!offers(e, s) || !runsOn(s, day))
+        return Refusal::NotOffered;
+    if (m_placed.contains({{s.id, day}, e.id}) ||
+        m_snapshot.workingExceptionsOnDayZero.contains({e.id, s.id}))
+        return Refusal::AlreadyScheduled;
+    if (!available(e, day, s.start, s.end))
+        return Refusal::NotAvailable;
+    if (hasReached(e, limit))
+        return Refusal::HoursReached;
+    if (s.peopleNeeded <= m_headCount.value(scheduleDay(s.id, day)))
+        return Refusal::ScheduleFull;
+    return Refusal::None;
+}
+
+void TemplateState::place(const Assignment &a)
+{
+    // What the hours sum and the head count see: assignments whose schedule and shift exist.
+    m_placed.insert({{a.scheduleId, a.day}, a.employeeId});
+    const Schedule *s = m_schedules.value(a.scheduleId);
+    if (!s || !s->hasShift)
+        return;
+    m_msByEmployee[a.employeeId] += PlacementCore::shiftLengthMs(s->start, s->end);
+    if (!a.employeeId.isNull())
+        ++m_headCount[scheduleDay(a.scheduleId, a.day)];
+}
 
 QList<Assignment> runPass(Snapshot &snap, bool useMaximum)
 {
-    QHash<int, const Schedule *> byId;
-    for (const Schedule &s : snap.schedules)
-        byId.insert(s.id, &s);
-
-    // What the hours sum and the head count see: assignments whose schedule and shift exist.
-    QHash<QString, qint64> msByEmployee;
-    QHash<ScheduleDay, int> headCount;
-    QSet<Key> placed;
-    auto count = [&](const Assignment &a) {
-        placed.insert({a.scheduleId, a.employeeId, a.day});
-        const Schedule *s = byId.value(a.scheduleId);
-        if (!s || !s->hasShift)
-            return;
-        msByEmployee[a.employeeId] += PlacementCore::shiftLengthMs(s->start, s->end);
-        if (!a.employeeId.isNull())
-            ++headCount[{a.scheduleId, a.day}];
-    };
-    for (const Assignment &a : snap.assignments)
-        count(a);
-
+    TemplateState state(snap);
     QList<Employee> employees = snap.employees;
     std::stable_sort(employees.begin(), employees.end(), priorityLess);
     QList<const Schedule *> candidates;
@@ -89,48 +149,20 @@ QList<Assignment> runPass(Snapshot &snap, bool useMaximum)
     QList<Assignment> added;
     for (const Employee &e : employees) {
         const int limit = useMaximum ? e.maximumHours : e.minimumHours;
-        int hours = PlacementCore::roundedHours(msByEmployee.value(e.id));
-        if (hours >= limit)
-            continue;
-        QList<PlacementCore::AvailabilityRow> avail = snap.availability.value(e.id);
-        std::stable_sort(avail.begin(), avail.end(), PlacementCore::availabilityIndexLess);
-        // Few shifts and seven days: the answer for one weekday and pair of times is asked for
-        // many schedules, so each is worked out once per employee.
-        QHash<quint64, bool> availableOn;
-        auto available = [&](int d, const QTime &start, const QTime &end) {
-            const auto ms = [](const QTime &t) {
-                return quint64(t.isValid() ? t.msecsSinceStartOfDay() + 1 : 0);
-            };
-            const quint64 key = (quint64(d) << 56) | (ms(start) << 28) | ms(end);
-            const auto it = availableOn.constFind(key);
-            if (it != availableOn.constEnd())
-                return it.value();
-            const bool yes = PlacementCore::isAvailable(avail, d, start, end);
-            availableOn.insert(key, yes);
-            return yes;
-        };
-
-        for (qsizetype c = 0; c < candidates.size(); ++c) {
+        // Once the limit is reached every further candidate is refused for it: stop asking.
+        for (qsizetype c = 0; c < candidates.size() && !state.hasReached(e, limit); ++c) {
             const Schedule *s = candidates.at(c);
-            if (hours >= limit)
-                break;
-            if (!e.category.isEmpty() && s->category != e.category)
+            if (!state.offers(e, *s))
                 continue;
             const QList<int> &days = candidateDays.at(c);
-            for (qsizetype i = 0; i < days.size() && hours < limit; ++i) {
+            for (qsizetype i = 0; i < days.size() && !state.hasReached(e, limit); ++i) {
                 const int d = days.at(i);
-                if (!available(d, s->start, s->end))
-                    continue;
-                if (s->peopleNeeded <= headCount.value({s->id, d}))
-                    continue;
-                if (placed.contains({s->id, e.id, d}) ||
-                    snap.workingExceptionsOnDayZero.contains({e.id, s->id}))
+                if (state.refusal(e, *s, d, limit) != Refusal::None)
                     continue;
                 const Assignment a{s->id, e.id, d};
                 added.append(a);
                 snap.assignments.append(a);
-                count(a);
-                hours = PlacementCore::roundedHours(msByEmployee.value(e.id));
+                state.place(a);
             }
         }
     }

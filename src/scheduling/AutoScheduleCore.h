@@ -51,6 +51,60 @@ struct Snapshot
     QSet<QPair<QString, int>> workingExceptionsOnDayZero; // (employee, schedule)
 };
 
+// Why a pass does not place an employee on a schedule's weekday; None when it does. In the
+// order the checks are made, so the first that applies is the one reported.
+enum class Refusal {
+    None,
+    NotOffered,       // not a schedule of the employee's category, no shift, or not on that day
+    AlreadyScheduled, // placed there already, or an approved working exception on day 0
+    NotAvailable,     // the availability does not cover the shift on that weekday
+    HoursReached,     // the employee has reached the pass's limit of hours
+    ScheduleFull,     // the schedule has PeopleNeeded people on that weekday
+};
+
+// The weekly template as a pass sees it, and the pass's decision for one candidate. Automatic
+// scheduling asks nothing else before it places someone, and the placement explanation asks the
+// same, so the two cannot disagree.
+class TemplateState
+{
+public:
+    explicit TemplateState(const Snapshot &snapshot);
+
+    const Employee *employee(const QString &id) const;
+    const Schedule *schedule(int id) const;
+    // Whole weekly hours of the employee's placements whose schedule and shift exist.
+    int hours(const QString &employee) const;
+    // Whether the employee has the limit's hours already: a pass gives him nothing more.
+    bool hasReached(const Employee &employee, int limit) const;
+    // Whether a pass offers the schedule to the employee at all: its shift exists and it is of
+    // his category (an employee without a category is offered every schedule).
+    bool offers(const Employee &employee, const Schedule &schedule) const;
+    // Whether the schedule's Days text names the weekday.
+    bool runsOn(const Schedule &schedule, int day) const;
+    // The first check that refuses placing the employee on the schedule on weekday `day` in a
+    // pass that fills up to `limit` hours.
+    Refusal refusal(const Employee &employee, const Schedule &schedule, int day, int limit) const;
+
+    void place(const Assignment &assignment);
+
+private:
+    struct Availability
+    {
+        QList<PlacementCore::AvailabilityRow> rows; // in index order
+        QHash<quint64, bool> answers;               // (weekday, start, end) -> available
+    };
+    bool available(const Employee &employee, int day, const QTime &start, const QTime &end) const;
+
+    const Snapshot &m_snapshot;
+    QHash<QString, const Employee *> m_employees;
+    QHash<int, const Schedule *> m_schedules;
+    QHash<int, int> m_dayMask; // schedule -> bit d set for each weekday d its Days text names
+    QHash<QString, qint64> m_msByEmployee;
+    QHash<qint64, int> m_headCount; // schedule * 8 + day
+    QSet<QPair<QPair<int, int>, QString>> m_placed;
+    mutable QHash<QString, Availability> m_availability;
+};
+
 // Runs one pass over the snapshot and returns the rows it adds, in the order it adds them. The
 // snapshot's assignments grow by the same rows, so a second pass continues from there.
 QList<Assignment> runPass(Snapshot &snapshot, bool useMaximum);

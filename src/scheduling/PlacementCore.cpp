@@ -20,6 +20,14 @@ qint64 shiftLengthMs(const QTime &start, const QTime &end)
     return e < s ? e - s + TimeUnits::MsPerDay : e - s;
 }
 
+bool shiftCoversSlot(const QTime &start, const QTime &end, const QTime &slotStart,
+                     const QTime &slotEnd)
+{
+    const qint64 st = msOf(start), en = msOf(end);
+    const qint64 s = msOf(slotStart), e = msOf(slotEnd);
+    return en < st ? st <= s : (st <= s && en >= e);
+}
+
 int roundHalfEven(double value)
 {
     const double fl = std::floor(value);

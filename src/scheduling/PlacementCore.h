@@ -19,6 +19,11 @@ qint64 shiftLengthMs(const QTime &start, const QTime &end);
 int roundedHours(qint64 totalMs);
 int roundHalfEven(double value);
 
+// Whether a shift covers a slot of the grid (times of day). A shift past midnight covers the slots
+// from its start to midnight.
+bool shiftCoversSlot(const QTime &start, const QTime &end, const QTime &slotStart,
+                     const QTime &slotEnd);
+
 // One availability row: Day and the two times may be NULL (invalid QVariant).
 struct AvailabilityRow
 {

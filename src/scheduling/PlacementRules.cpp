@@ -6,6 +6,7 @@
 #include "common/Translate.h"
 #include "data/fDM.h"
 #include "scheduling/PlacementCore.h"
+#include "scheduling/PlacementMessages.h"
 #include "settings/Config.h"
 
 #include <algorithm>
@@ -169,7 +170,6 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
     sql += QStringLiteral(" ORDER BY ScheduleID");
     Query q(dm.DB, sql, values);
     q.open();
-    const qint64 s = msOf(slotStart), e = msOf(slotEnd);
     int found = -1;
     QTime foundStart, foundEnd;
     const int n = q.recordCount();
@@ -178,10 +178,7 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
         const QTime end = StorageText::timeOfValue(q.valueAt(i, 2));
         if (!start.isValid() || !end.isValid())
             continue;
-        const qint64 st = msOf(start), en = msOf(end);
-        // A shift past midnight covers the slots from its start to midnight.
-        const bool covers = en < st ? st <= s : (st <= s && en >= e);
-        if (!covers)
+        if (!PlacementCore::shiftCoversSlot(start, end, slotStart, slotEnd))
             continue;
         const int id = q.valueAt(i, 0).toInt();
         if (found < 0 || id == preferred) {
@@ -293,30 +290,28 @@ Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayTex
     QTime start = slotStart, end = slotEnd;
     const int schedule = FindCoveringSchedule(dm, dayText, employee, start, end);
     if (schedule == -1) {
-        p.message = QStringLiteral("There is no work scheduled for this employee at this time.");
+        p.message = PlacementMessages::noCoveringSchedule();
         return p;
     }
     if (HasException(dm, employee, schedule, false, date)) {
-        p.message = QStringLiteral("Person has a non-working exception at this time.");
+        p.message = PlacementMessages::nonWorkingException();
         return p;
     }
     if (IsAlreadyScheduled(dm, employee, schedule, d, date)) {
-        p.message = TranslateText(QStringLiteral("Person cannot be scheduled due to time conflict "
-                                                 "with work period in selected area."));
+        p.message = PlacementMessages::alreadyScheduled();
         return p;
     }
     if (!IsAvailable(dm, employee, dayText, start, end)) {
-        p.message = QStringLiteral("Person is not available to work at this time.");
+        p.message = PlacementMessages::notAvailable();
         return p;
     }
     const int h = PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
     if (WouldExceedMaximumHours(dm, employee, h)) {
-        p.message =
-            QStringLiteral("Person is working too many hours already to work at this time.");
+        p.message = PlacementMessages::tooManyHours();
         return p;
     }
     if (IsScheduleFull(dm, schedule, d)) {
-        p.message = QStringLiteral("There are enough people already working at this time.");
+        p.message = PlacementMessages::scheduleFull();
         return p;
     }
     p.ok = true;

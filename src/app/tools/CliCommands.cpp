@@ -1,5 +1,6 @@
 #include "app/tools/CliCommands.h"
 
+#include "calendar/CalendarExport.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
@@ -10,6 +11,7 @@
 #include "data/engine/EngineError.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
+#include "scheduling/PlacementExplanation.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
@@ -328,6 +330,78 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
+// A date argument: yyyy-MM-dd.
+QDate dateArgument(const QString &text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+// ics DIR EMPLOYEE FROM TO FILE: the employee's work FROM .. TO as an iCalendar file; EMPLOYEE
+// "all" writes one file per employee into the folder FILE.
+int runIcs(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString usage = QStringLiteral("ics DIR EMPLOYEE FROM TO FILE");
+    if (args.size() != 5) {
+        err << "Usage: rostavo-cli " << usage
+            << "\n  FROM and TO are dates written yyyy-MM-dd; EMPLOYEE \"all\" writes one file "
+               "per employee into the folder FILE.\n";
+        return 2;
+    }
+    CalendarExport::Request request;
+    request.employee = args.at(1);
+    request.first = dateArgument(args.at(2));
+    request.last = dateArgument(args.at(3));
+    request.path = args.at(4);
+    for (int i : {2, 3})
+        if (!dateArgument(args.at(i)).isValid()) {
+            err << "rostavo-cli: " << args.at(i) << " is not a date (write it yyyy-MM-dd).\n";
+            return 2;
+        }
+    int rc = 0;
+    auto s = openFolder({args.first()}, usage, {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const CalendarExport::Result result = CalendarExport::exportCalendar(*s->dm, request);
+        if (!result.ok) {
+            err << "rostavo-cli: " << result.message << '\n';
+            return 1;
+        }
+        out << CalendarExport::summary(request, result) << '\n';
+        return 0;
+    });
+}
+
+// explain DIR EMPLOYEE DATE: one line per schedule of the employee's category, with the first
+// placement rule that refuses it on that date or "would be placed".
+int runExplain(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString usage = QStringLiteral("explain DIR EMPLOYEE DATE");
+    if (args.size() != 3) {
+        err << "Usage: rostavo-cli " << usage << "\n  DATE is written yyyy-MM-dd.\n";
+        return 2;
+    }
+    const QDate date = dateArgument(args.at(2));
+    if (!date.isValid()) {
+        err << "rostavo-cli: " << args.at(2) << " is not a date (write it yyyy-MM-dd).\n";
+        return 2;
+    }
+    int rc = 0;
+    auto s = openFolder({args.first()}, usage, {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const PlacementExplanation::Explainer explainer(*s->dm);
+        if (!explainer.hasEmployee(args.at(1))) {
+            err << "rostavo-cli: There is no employee \"" << args.at(1) << "\".\n";
+            return 1;
+        }
+        for (const PlacementExplanation::Line &line : explainer.explainDay(args.at(1), date))
+            out << line.scheduleText() << '\n';
+        return 0;
+    });
+}
+
 // version [--check [DIR]]: the program's version; with --check, the maker's version file is
 // fetched (from the address in DIR's shared settings, or the user's data folder's) and compared
 // with this build.
@@ -419,6 +493,14 @@ const std::vector<CliCommand> &cliCommands()
          runRotate},
         {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
          QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
+        {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE FROM TO FILE"),
+         QStringLiteral("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; "
+                        "\"all\": one file per employee in the folder FILE"),
+         runIcs},
+        {QStringLiteral("explain"), QStringLiteral("explain DIR EMPLOYEE DATE"),
+         QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "
+                        "it on DATE, or \"would be placed\""),
+         runExplain},
     };
     return commands;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/Translate.h"
+
+#include <QString>
+
+// The refusals of the placement rules, as the user reads them: when a person is added by hand
+// (CheckPlacement) and when the program explains why someone is not placed. One text per rule.
+namespace PlacementMessages {
+
+inline QString noCoveringSchedule()
+{
+    return QStringLiteral("There is no work scheduled for this employee at this time.");
+}
+inline QString nonWorkingException()
+{
+    return QStringLiteral("Person has a non-working exception at this time.");
+}
+// The one refusal that passes through the translation point.
+inline QString alreadyScheduled()
+{
+    return TranslateText(QStringLiteral("Person cannot be scheduled due to time conflict with "
+                                        "work period in selected area."));
+}
+inline QString notAvailable()
+{
+    return QStringLiteral("Person is not available to work at this time.");
+}
+inline QString tooManyHours()
+{
+    return QStringLiteral("Person is working too many hours already to work at this time.");
+}
+inline QString scheduleFull()
+{
+    return QStringLiteral("There are enough people already working at this time.");
+}
+
+} // namespace PlacementMessages
