@@ -56,6 +56,9 @@ TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
 TDM::~TDM()
 {
     DataModuleDestroy();
+    // The tables close after the module's own members are gone: they must not call back.
+    for (Table *t : {&tblEmployees, &tblCategories, &tblSchedules, &tblShifts})
+        disconnect(t, nullptr, this, nullptr);
 }
 
 bool TDM::DataFilesPresent() const
@@ -263,12 +266,27 @@ void TDM::installHandlers()
     tblSchedules.setBeforeDeleteHandler([this](DataSet &ds) { tblSchedulesBeforeDelete(ds); });
     tblShifts.setBeforeDeleteHandler([this](DataSet &ds) { tblShiftsBeforeDelete(ds); });
 
-    auto onField = [](const QString &wanted, std::function<void(DataSet &)> handler) {
-        return [wanted, handler](DataSet &ds, const QString &field) {
-            if (field.compare(wanted, Qt::CaseInsensitive) == 0)
+    auto onField = [this](const QString &wanted, std::function<void(DataSet &)> handler) {
+        return [this, wanted, handler](DataSet &ds, const QString &field) {
+            if (field.compare(wanted, Qt::CaseInsensitive) != 0)
+                return;
+            // Each change of the key decides afresh; its statements wait for the row's post.
+            m_pendingCascades.remove(&ds);
+            m_deferFor = &ds;
+            m_deferField = wanted;
+            try {
                 handler(ds);
+            } catch (...) {
+                m_deferFor = nullptr;
+                throw;
+            }
+            m_deferFor = nullptr;
         };
     };
+    for (Table *t : {&tblEmployees, &tblCategories, &tblSchedules, &tblShifts}) {
+        connect(t, &DataSet::stateChanged, this, [this, t]() { rowStateChanged(*t); });
+        connect(t, &DataSet::currentChanged, this, [this, t]() { rowCurrentChanged(*t); });
+    }
     tblEmployees.setFieldChangedHandler(onField(
         QStringLiteral("EmployeeID"), [this](DataSet &ds) { tblEmployeesEmployeeIDChange(ds); }));
     tblCategories.setFieldChangedHandler(onField(
@@ -329,6 +347,11 @@ bool TDM::askCascade(const QString &question)
 
 void TDM::runStatements(const QStringList &statements, const QVariantList &values)
 {
+    if (m_deferFor) {
+        m_pendingCascades.insert(m_deferFor, PendingCascade{statements, values, m_deferField,
+                                                            m_deferFor->value(m_deferField)});
+        return;
+    }
     // All of a cascade or none: a statement that fails leaves the linked tables as they were.
     std::optional<Transaction> tx;
     if (!DB.inTransaction())
@@ -466,4 +489,58 @@ void TDM::tblShiftsShiftChange(DataSet &ds)
         return;
     runStatements({QStringLiteral("UPDATE Schedules SET Shift = ? WHERE Shift = ?")},
                   {newValue, oldValue});
+}
+
+// --- A rename cascade and the post of its row, together ---
+
+bool TDM::hasPendingCascade(const DataSet &dataSet) const
+{
+    return m_pendingCascades.contains(&dataSet);
+}
+
+void TDM::postRecord(DataSet &dataSet)
+{
+    if (!m_pendingCascades.contains(&dataSet) || DB.inTransaction()) {
+        dataSet.post();
+        return;
+    }
+    const PendingCascade cascade = m_pendingCascades.value(&dataSet);
+    m_postingRecord = true;
+    try {
+        Transaction tx(DB);
+        runStatements(cascade.statements, cascade.values);
+        dataSet.post();
+        tx.commit();
+    } catch (...) {
+        m_postingRecord = false;
+        // Still editing: the next post tries the cascade again.
+        if (dataSet.state() == DataSet::State::Edit)
+            m_pendingCascades.insert(&dataSet, cascade);
+        throw;
+    }
+    m_postingRecord = false;
+    m_pendingCascades.remove(&dataSet);
+}
+
+void TDM::rowStateChanged(DataSet &dataSet)
+{
+    if (m_postingRecord || dataSet.state() == DataSet::State::Edit ||
+        !m_pendingCascades.contains(&dataSet))
+        return;
+    if (!dataSet.isOpen()) {
+        m_pendingCascades.remove(&dataSet);
+        return;
+    }
+    m_leftEdit.insert(&dataSet);
+}
+
+void TDM::rowCurrentChanged(DataSet &dataSet)
+{
+    if (!m_leftEdit.remove(&dataSet) || !m_pendingCascades.contains(&dataSet))
+        return;
+    const PendingCascade cascade = m_pendingCascades.take(&dataSet);
+    // Posted without postRecord (the row now carries the new key): the linked rows follow it at
+    // once rather than being left behind. Cancelled: nothing was changed, nothing follows.
+    if (dataSet.isOpen() && dataSet.value(cascade.keyField) == cascade.newKey)
+        runStatements(cascade.statements, cascade.values);
 }
