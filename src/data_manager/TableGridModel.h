@@ -1,10 +1,11 @@
 #pragma once
 
+#include "data/engine/DataSet.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSet>
 
-class DataSet;
 class TDM;
 
 // The Data Manager's grid over one of the data module's data sets (a table object, or the result
