@@ -1341,8 +1341,10 @@ void TfrmTables::finishClose()
         for (Table *t :
              {&m_dm.tblCategories, &m_dm.tblEmployees, &m_dm.tblSchedules, &m_dm.tblUsers,
               &m_dm.tblShifts, &m_dm.tblScheduledEmployees, &m_dm.tblExceptions,
-              &m_dm.tblEmployeeTime, &m_dm.tblMessages, &m_dm.tblEmployeesAvailable})
-            t->setOrderFields({});
+              &m_dm.tblEmployeeTime, &m_dm.tblMessages, &m_dm.tblEmployeesAvailable}) {
+            if (!t->orderFields().isEmpty())
+                t->setOrderFields({});
+        }
         if (m_sqlQuery)
             m_sqlQuery->close();
     } catch (const std::exception &e) {
