@@ -55,6 +55,9 @@ TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
 TDM::~TDM()
 {
     DataModuleDestroy();
+    // The tables close after the module's own members are gone: they must not call back.
+    for (Table *t : {&tblEmployees, &tblCategories, &tblSchedules, &tblShifts})
+        disconnect(t, nullptr, this, nullptr);
 }
 
 bool TDM::DataFilesPresent() const
@@ -339,9 +342,24 @@ void TDM::installHandlers()
         } else {
             const QString key = QLatin1String(rule.key);
             table->setFieldChangedHandler([this, &rule, key](DataSet &ds, const QString &field) {
-                if (field.compare(key, Qt::CaseInsensitive) == 0)
+                if (field.compare(key, Qt::CaseInsensitive) != 0)
+                    return;
+                // Each change of the key decides afresh; its statements wait for the row's post.
+                m_pendingCascades.remove(&ds);
+                m_deferFor = &ds;
+                m_deferField = key;
+                try {
                     runCascade(rule, ds);
+                } catch (...) {
+                    m_deferFor = nullptr;
+                    throw;
+                }
+                m_deferFor = nullptr;
             });
+            connect(table, &DataSet::stateChanged, this,
+                    [this, table]() { rowStateChanged(*table); });
+            connect(table, &DataSet::currentChanged, this,
+                    [this, table]() { rowCurrentChanged(*table); });
         }
     }
 }
@@ -440,6 +458,11 @@ bool TDM::askCascade(const QString &question)
 
 void TDM::runStatements(const QStringList &statements, const QVariantList &values)
 {
+    if (m_deferFor) {
+        m_pendingCascades.insert(m_deferFor, PendingCascade{statements, values, m_deferField,
+                                                            m_deferFor->value(m_deferField)});
+        return;
+    }
     // All of a cascade or none: a statement that fails leaves the linked tables as they were.
     std::optional<Transaction> tx;
     if (!DB.inTransaction())
@@ -448,4 +471,58 @@ void TDM::runStatements(const QStringList &statements, const QVariantList &value
         Query(DB, sql, values).execute();
     if (tx)
         tx->commit();
+}
+
+// --- A rename cascade and the post of its row, together ---
+
+bool TDM::hasPendingCascade(const DataSet &dataSet) const
+{
+    return m_pendingCascades.contains(&dataSet);
+}
+
+void TDM::postRecord(DataSet &dataSet)
+{
+    if (!m_pendingCascades.contains(&dataSet) || DB.inTransaction()) {
+        dataSet.post();
+        return;
+    }
+    const PendingCascade cascade = m_pendingCascades.value(&dataSet);
+    m_postingRecord = true;
+    try {
+        Transaction tx(DB);
+        runStatements(cascade.statements, cascade.values);
+        dataSet.post();
+        tx.commit();
+    } catch (...) {
+        m_postingRecord = false;
+        // Still editing: the next post tries the cascade again.
+        if (dataSet.state() == DataSet::State::Edit)
+            m_pendingCascades.insert(&dataSet, cascade);
+        throw;
+    }
+    m_postingRecord = false;
+    m_pendingCascades.remove(&dataSet);
+}
+
+void TDM::rowStateChanged(DataSet &dataSet)
+{
+    if (m_postingRecord || dataSet.state() == DataSet::State::Edit ||
+        !m_pendingCascades.contains(&dataSet))
+        return;
+    if (!dataSet.isOpen()) {
+        m_pendingCascades.remove(&dataSet);
+        return;
+    }
+    m_leftEdit.insert(&dataSet);
+}
+
+void TDM::rowCurrentChanged(DataSet &dataSet)
+{
+    if (!m_leftEdit.remove(&dataSet) || !m_pendingCascades.contains(&dataSet))
+        return;
+    const PendingCascade cascade = m_pendingCascades.take(&dataSet);
+    // Posted without postRecord (the row now carries the new key): the linked rows follow it at
+    // once rather than being left behind. Cancelled: nothing was changed, nothing follows.
+    if (dataSet.isOpen() && dataSet.value(cascade.keyField) == cascade.newKey)
+        runStatements(cascade.statements, cascade.values);
 }

@@ -5,7 +5,9 @@
 #include "data/engine/Query.h"
 #include "data/engine/Table.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -72,6 +74,15 @@ public:
     void noteScheduleRewritten();
     quint64 scheduleRewrites() const { return m_scheduleRewrites; }
 
+    // Posts a row of one of the tables above together with the rename cascade that a change of
+    // its key asked for: the linked rows and the row itself are written in one transaction, so a
+    // post that is refused (changed by someone else, a value the field refuses) leaves the linked
+    // rows as they were and the cascade waits for the next post. The question is asked when the
+    // key changes; the statements run here. A plain post() runs a waiting cascade right after
+    // the row is written (the order of earlier versions) and a cancel drops it.
+    void postRecord(DataSet &dataSet);
+    bool hasPendingCascade(const DataSet &dataSet) const;
+
     TConfig &config() const { return m_config; }
     Prompter &prompter() const { return *m_ports.prompter; }
     Clock &clock() const { return *m_ports.clock; }
@@ -122,6 +133,23 @@ private:
     void refuseTakenKey(DataSet &ds, const QString &table, const QString &field,
                         const QString &message);
     bool linkedByIndex(Table &table, const QString &index, const QVariant &key);
+
+    // Rename cascades wait for the post of their row (postRecord).
+    struct PendingCascade
+    {
+        QStringList statements;
+        QVariantList values;
+        QString keyField;
+        QVariant newKey;
+    };
+    void runPendingCascade(const DataSet &dataSet);
+    void rowStateChanged(DataSet &dataSet);
+    void rowCurrentChanged(DataSet &dataSet);
+    QSet<const DataSet *> m_leftEdit;    // posted or cancelled: the next current row tells which
+    const DataSet *m_deferFor = nullptr; // the row whose key change is being handled
+    QString m_deferField;
+    QHash<const DataSet *, PendingCascade> m_pendingCascades;
+    bool m_postingRecord = false;
     bool linkedByField(Table &table, const QString &field, const QVariant &value);
 
     TConfig &m_config;

@@ -2,6 +2,7 @@
 
 #include "accounts/LoginCommand.h"
 #include "common/LocaleFormats.h"
+#include "data_manager/ui/DataManagerServices.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
 #include "schedule_window/logic/ViewLogic.h"
 
@@ -59,6 +60,9 @@ public:
         // The version check; true when the user went to fetch a newer version and the program
         // is to close.
         std::function<bool()> checkForNewVersion;
+        // Commands of the Data Manager that other parts of the program provide (its help
+        // topics come from showHelpTopic when unset there).
+        DataManagerServices dataManager;
     };
 
     static constexpr int HelpTopic = 50;
@@ -109,6 +113,9 @@ public:
     void Options1Click();
     // "&Messages": the logged-in employee's staff messages.
     void Messages1Click();
+    // "&Data Manager": the Data Manager; afterwards the person list goes back to the last
+    // person and the view is laid out and filled anew.
+    void DataManager1Click();
     void Exit1Click();
     void btnPrevDateClick();
     void btnNextDateClick();

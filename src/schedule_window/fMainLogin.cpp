@@ -8,6 +8,7 @@
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "data/fDM.h"
+#include "data_manager/ui/fTables.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
 #include "settings/ui/fConfig.h"
@@ -180,6 +181,24 @@ void TfrmMain::Options1Click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ApplyDisplaySettings();
+    FillSchedule();
+}
+
+void TfrmMain::DataManager1Click()
+{
+    if (!m_dm)
+        return;
+    DataManagerServices services = m_services.dataManager;
+    if (!services.showHelpTopic)
+        services.showHelpTopic = m_services.showHelpTopic;
+    {
+        // Its writes report themselves to the data module, which empties the undo list: the
+        // edits recorded here may have been overtaken.
+        TfrmTables frmTables(m_config, *m_dm, *m_prompter, services, this);
+        frmTables.exec();
+    }
+    ReloadPersonList();
+    LayoutGrid();
     FillSchedule();
 }
 

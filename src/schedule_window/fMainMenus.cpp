@@ -38,9 +38,9 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Reports, schedule printing.
-        QStringLiteral("DataManager1"),    QStringLiteral("btnDataManager"),
-        QStringLiteral("Reports1"),        QStringLiteral("btnReports"),
+        // Reports, schedule printing.
+        QStringLiteral("Reports1"),
+        QStringLiteral("btnReports"),
         QStringLiteral("ScheduleReport1"),
     };
     return names;
@@ -111,6 +111,7 @@ void TfrmMain::createActions()
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
     connect(Options1, &QAction::triggered, this, &TfrmMain::Options1Click);
     connect(Messages1, &QAction::triggered, this, &TfrmMain::Messages1Click);
+    connect(DataManager1, &QAction::triggered, this, &TfrmMain::DataManager1Click);
     connect(WeeklyView1, &QAction::triggered, this, &TfrmMain::WeeklyView1Click);
     connect(PeopleView1, &QAction::triggered, this, &TfrmMain::PeopleView1Click);
     connect(PeopleThisWeekView1, &QAction::triggered, this, &TfrmMain::PeopleThisWeekView1Click);
@@ -204,6 +205,7 @@ void TfrmMain::createToolBar()
     connect(btnPeopleThisWeek, &QToolButton::clicked, this, &TfrmMain::PeopleThisWeekView1Click);
     connect(btnMonthlyView, &QToolButton::clicked, this, &TfrmMain::MonthlyView1Click);
     connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::Options1Click);
+    connect(btnDataManager, &QToolButton::clicked, this, &TfrmMain::DataManager1Click);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::HowtouseRostavo1Click);
 }
 

@@ -66,6 +66,8 @@ const QList<Page> &pages()
         {QStringLiteral("options.html"), QStringLiteral("The options")},
         {QStringLiteral("data-folder.html"),
          QStringLiteral("Your data folder, settings and backups")},
+        {QStringLiteral("data-manager.html"), QStringLiteral("The Data Manager")},
+        {QStringLiteral("sql-dialect.html"), QStringLiteral("The SQL that Rostavo understands")},
         {QStringLiteral("command-line.html"), QStringLiteral("The command line")},
         {QStringLiteral("common-questions.html"), QStringLiteral("Common questions")},
     };
@@ -98,6 +100,9 @@ QList<QPair<int, QString>> topicMap()
         {OptionsGeneral, QStringLiteral("options.html#general")},
         {OptionsSchedule, QStringLiteral("options.html#schedule")},
         {OptionsShift, QStringLiteral("options.html#shift")},
+        {DataManager, QStringLiteral("data-manager.html")},
+        {DataManagerWindow, QStringLiteral("data-manager.html#window")},
+        {SqlDialect, QStringLiteral("sql-dialect.html")},
     };
 }
 

@@ -148,6 +148,9 @@ private Q_SLOTS:
     void renameOntoTakenKeyRefused_data();
     void renameOntoTakenKeyRefused();
     void failedCascadeChangesNothing();
+    void refusedPostLeavesLinkedRows_data();
+    void refusedPostLeavesLinkedRows();
+    void renameCascadeFollowsPlainPostAndNotCancel();
     void deleteCategoryDeletesEmployeesByStatement();
     void changeCategoryCascade();
     void scheduleCascades();
@@ -318,13 +321,13 @@ void TestDataModule::changeEmployeeIdCascade()
     f.openAt(t, QStringLiteral("Ann"));
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna"));
-    // The cascade runs when the field changes, before the edited row is posted.
+    // The question comes when the field changes; the linked rows move with the post.
+    QVERIFY(f.dm->hasPendingCascade(t));
     QCOMPARE(f.count(QStringLiteral(
                  "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
-             1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Anna'")),
              0);
-    t.post();
+    f.dm->postRecord(t);
+    QVERIFY(!f.dm->hasPendingCascade(t));
     QVERIFY_PROMPTS(f.prompter);
     for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions"}) {
         const QString t = QLatin1String(table);
@@ -450,11 +453,14 @@ void TestDataModule::failedCascadeChangesNothing()
     Table &t = f.dm->tblEmployees;
     f.openAt(t, QStringLiteral("Ann"));
     QVERIFY(t.edit());
-    // The second of the three statements fails: the first one is taken back.
-    QVERIFY_THROWS_EXCEPTION(EngineError,
-                             t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna")));
-    QCOMPARE(t.value(QStringLiteral("EmployeeID")).toString(), QStringLiteral("Ann"));
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Anna"));
+    // The second of the three statements fails: the first one and the row's post are taken
+    // back, and the row stays in editing with the cascade waiting.
+    QVERIFY_THROWS_EXCEPTION(EngineError, f.dm->postRecord(t));
+    QCOMPARE(t.state(), DataSet::State::Edit);
+    QVERIFY(f.dm->hasPendingCascade(t));
     t.cancel();
+    QVERIFY(!f.dm->hasPendingCascade(t));
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(
         f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
@@ -463,6 +469,107 @@ void TestDataModule::failedCascadeChangesNothing()
                  "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
              0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
+}
+
+void TestDataModule::refusedPostLeavesLinkedRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QVariant>("renamed");
+    QTest::addColumn<QString>("linked"); // counts rows that hold the old key
+    QTest::newRow("employee") << "Employees"
+                              << "EmployeeID" << QVariant("Ann") << QVariant("Anna")
+                              << "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'";
+    QTest::newRow("category") << "Categories"
+                              << "Category" << QVariant("Kitchen") << QVariant("Galley")
+                              << "SELECT COUNT(*) FROM Employees WHERE Category = 'Kitchen'";
+    QTest::newRow("schedule") << "Schedules"
+                              << "ScheduleID" << QVariant(1) << QVariant(7)
+                              << "SELECT COUNT(*) FROM ScheduledEmployees WHERE ScheduleID = 1";
+    QTest::newRow("shift") << "Shifts"
+                           << "Shift" << QVariant("Day") << QVariant("Early")
+                           << "SELECT COUNT(*) FROM Schedules WHERE Shift = 'Day'";
+}
+
+void TestDataModule::refusedPostLeavesLinkedRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QVariant, key);
+    QFETCH(QVariant, renamed);
+    QFETCH(QString, linked);
+    Fixture f;
+    Table *t = nullptr;
+    for (Table *candidate :
+         {&f.dm->tblEmployees, &f.dm->tblCategories, &f.dm->tblSchedules, &f.dm->tblShifts})
+        if (candidate->tableName() == table)
+            t = candidate;
+    QVERIFY(t);
+    const int before = f.count(linked);
+    QVERIFY(before > 0);
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change*"), Prompter::Yes);
+    f.openAt(*t, key);
+    QVERIFY(t->edit());
+    t->setValue(field, renamed);
+    // Another copy changes the row meanwhile (its lock is only advisory for a raw writer): the
+    // post is refused as changed since read.
+    {
+        RawDb raw(f.data + Database::FileName);
+        const QString other = table == QLatin1String("Employees") ? QStringLiteral("FirstName")
+                              : table == QLatin1String("Shifts")  ? QStringLiteral("Manager")
+                                                                  : QStringLiteral("Description");
+        QCOMPARE(raw.value(QStringLiteral("UPDATE %1 SET %2 = 'Changed' WHERE %3 = '%4'")
+                               .arg(table, other, field, key.toString())),
+                 QVariant());
+    }
+    try {
+        f.dm->postRecord(*t);
+        QFAIL("the post was not refused");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::RowChanged);
+    }
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(linked), before);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                         .arg(table, field, renamed.toString())),
+             0);
+    t->cancel();
+    QVERIFY(!f.dm->hasPendingCascade(*t));
+}
+
+void TestDataModule::renameCascadeFollowsPlainPostAndNotCancel()
+{
+    Fixture f;
+    Table &t = f.dm->tblShifts;
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this shift in all linked tables as "
+                                     "well?"),
+                      Prompter::Yes);
+    f.openAt(t, QStringLiteral("Day"));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
+    t.cancel(); // the cascade goes with the edit
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift = 'Day'")), 1);
+
+    // Renamed twice in one edit: only the last answer counts.
+    f.prompter
+        .expect(Prompter::Icon::Question, Confirmation, QStringLiteral("Do you wish to change*"),
+                Prompter::Yes)
+        .expect(Prompter::Icon::Question, Confirmation, QStringLiteral("Do you wish to change*"),
+                Prompter::Yes);
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
+    t.setValue(QStringLiteral("Shift"), QStringLiteral("Dawn"));
+    t.post(); // a plain post: the linked rows follow right after it
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!f.dm->hasPendingCascade(t));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift = 'Dawn'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift IN ('Day', "
+                                    "'Early')")),
+             0);
 }
 
 void TestDataModule::deleteCategoryDeletesEmployeesByStatement()

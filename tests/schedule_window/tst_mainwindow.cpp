@@ -826,8 +826,9 @@ void TestMainWindow::menusWithLoginOff()
     // Everybody may do everything that is there.
     for (QObject *o : std::initializer_list<QObject *>{
              w.cboPerson, w.btnAutoSchedule, w.AssignEmployeesToSchedule1, w.Options1, w.btnOptions,
-             w.WeeklyView1, w.RefreshSchedule1, w.Exit1, w.Addday1, w.Addexceptiontoschedule1,
-             w.Removeexceptionfromschedule1, w.Deleteworkperiod1, w.Createexceptioninworkperiod1})
+             w.WeeklyView1, w.RefreshSchedule1, w.Exit1, w.DataManager1, w.btnDataManager,
+             w.Addday1, w.Addexceptiontoschedule1, w.Removeexceptionfromschedule1,
+             w.Deleteworkperiod1, w.Createexceptioninworkperiod1})
         QVERIFY2(o->property("enabled").toBool(), qPrintable(o->objectName()));
     QVERIFY(w.gridPopupEnabled());
     QVERIFY(!w.File1->actions().contains(w.Login1)); // a hidden item
@@ -898,8 +899,9 @@ void TestMainWindow::loginPerLevel()
     QCOMPARE(w.gridPopupEnabled(), admin);
     QCOMPARE(w.Options1->isEnabled(), admin);
     QCOMPARE(w.btnOptions->isEnabled(), admin);
-    // Not built yet, whatever the level.
-    QVERIFY(!w.DataManager1->isEnabled() && !w.btnDataManager->isEnabled());
+    // The Data Manager is for managers and administrators.
+    QCOMPARE(w.DataManager1->isEnabled(), manager);
+    QCOMPARE(w.btnDataManager->isEnabled(), manager);
     QCOMPARE(w.Deleteworkperiod1->isEnabled(), admin);
     // The view, date and refresh stay for everyone.
     QVERIFY(w.WeeklyView1->isEnabled() && w.btnNextDate->isEnabled() &&

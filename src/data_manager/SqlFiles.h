@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Prompter;
+
+// SQL files of the Data Manager: plain text holding one statement, opened (a SELECT) or executed
+// (anything else), and written in the user's own text editor.
+namespace SqlFiles {
+
+// "SQL Files|*.SQL|Text Files|*.TXT|All Files|*.*" in the file dialogs' form.
+QString fileFilter();
+// The file's whole text (the system's 8-bit encoding). Throws std::runtime_error naming the file
+// when it cannot be read.
+QString readFile(const QString &path);
+// A statement may be executed only when it does not hold "SELECT" anywhere (without regard to
+// case): anything that reads rows has to be opened.
+bool mayExecute(const QString &statement);
+QString selectRefusedMessage(); // "SELECT Queries cannot be executed only opened."
+
+// A program with its arguments.
+struct Command
+{
+    QString program;
+    QStringList arguments;
+    bool operator==(const Command &o) const
+    {
+        return program == o.program && arguments == o.arguments;
+    }
+};
+
+// The command line of a desktop entry's Exec value for `file` (none: ""): field codes %f %F %u
+// %U become the file (or nothing), other field codes go, "%%" is a percent sign; quoted
+// arguments keep their blanks.
+Command commandFromDesktopExec(const QString &exec, const QString &file);
+
+// The user's text editors in the order they are tried: the desktop's default program for plain
+// text (`desktopExec`, the Exec value of its entry, "" when there is none), then $VISUAL, then
+// $EDITOR (`environment` gives a variable's value).
+QList<Command> editorCommands(const QString &file, const QString &desktopExec,
+                              const std::function<QString(const char *)> &environment);
+
+// The Exec value of the desktop's default application for text/plain ("" when none is set or
+// the lookup is not available).
+QString desktopTextEditorExec();
+// Tests replace the desktop look-up (an empty function restores it).
+void setDesktopEditorLookup(std::function<QString()> lookup);
+
+// Starts the first editor that starts, with `file` (none: ""). When none starts: "Launch Error"
+// with "Could not launch " and the name of the editor tried first. True when one started.
+bool launchEditor(const QString &file, Prompter &prompter);
+
+} // namespace SqlFiles

@@ -1,0 +1,187 @@
+#include "data_manager/ui/DataGrid.h"
+
+#include "common/Passwords.h"
+#include "data_manager/RangeSelection.h"
+#include "data_manager/TableGridModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("grdDetail"));
+    setItemDelegate(new DataGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setMinimumSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setFixedHeight(24);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+}
+
+void DataGrid::setGridModel(TableGridModel *model)
+{
+    if (model != m_model)
+        m_lastColumn = TableGridModel::MarkColumn + 1;
+    m_model = model;
+    setModel(model);
+    if (model)
+        setColumnWidth(TableGridModel::MarkColumn, 24);
+}
+
+int DataGrid::selectedFieldColumn() const
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && i.column() != TableGridModel::MarkColumn)
+        return i.column();
+    if (m_model && m_lastColumn < m_model->columnCount())
+        return m_lastColumn;
+    return TableGridModel::MarkColumn + 1;
+}
+
+void DataGrid::showRow(int row)
+{
+    if (!m_model || row < 0)
+        return;
+    m_model->fetchUpTo(row);
+    const int column = selectedFieldColumn();
+    m_moving = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_moving = false;
+    scrollTo(m_model->index(row, column));
+}
+
+void DataGrid::noteClick(int row, int globalY)
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    RangeSelection::Anchor &a = RangeSelection::anchor();
+    a.key = m_model->displayText(row, TableGridModel::MarkColumn + 1);
+    a.height = globalY;
+}
+
+void DataGrid::shiftClickRow(int row, int globalY)
+{
+    if (!m_model || row < 0)
+        return;
+    const QList<int> rows = RangeSelection::rowsToMark(
+        row, m_model->totalRows(), RangeSelection::anchor(), globalY,
+        [this](int r) { return m_model->displayText(r, TableGridModel::MarkColumn + 1); });
+    // The clicked row itself toggles as the grid's own multi-select does.
+    m_model->setMarked(row, !m_model->isMarked(row));
+    for (int r : rows) {
+        m_model->fetchUpTo(r);
+        m_model->setMarked(r, true);
+    }
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const int globalY = int(event->globalPosition().y());
+    if (index.isValid() && (event->modifiers() & Qt::ShiftModifier) &&
+        event->button() == Qt::LeftButton && m_model) {
+        shiftClickRow(index.row(), globalY);
+        noteClick(index.row(), globalY);
+        setCurrentIndex(index);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (index.isValid())
+        noteClick(index.row(), globalY);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != QAbstractItemView::EditingState && m_model) {
+        // Enter moves on like Tab.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableView::keyPressEvent(&tab);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        if (m_model && currentIndex().isValid())
+            Q_EMIT deleteCurrentRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.column() != TableGridModel::MarkColumn)
+        m_lastColumn = current.column();
+    if (!m_model || m_moving)
+        return;
+    if (previous.isValid() && m_model->hasInsertRow() && previous.row() == m_model->insertRow() &&
+        current.row() != previous.row()) {
+        // Leaving the new row: post it, or drop it when nothing was typed.
+        if (!m_model->leaveInsertRow())
+            return;
+    }
+    if (current.isValid() && current.row() != previous.row())
+        Q_EMIT rowEntered(current.row());
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT contextMenuWanted(event->globalPos());
+}
+
+QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TableGridModel *>(index.model());
+    if (model && model->isMemoColumn(index.column())) {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setObjectName(QStringLiteral("MemoEditor"));
+        return memo;
+    }
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (model && model->isPasswordColumn(index.column())) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setEchoMode(QLineEdit::Password);
+            line->setMaxLength(kMaxPasswordLength);
+        }
+    }
+    return editor;
+}
+
+void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        model->setData(index, memo->toPlainText(), Qt::EditRole); // unchanged writes nothing
+        return;
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const auto *grid = qobject_cast<const TableGridModel *>(model);
+        if (grid && grid->isPasswordColumn(index.column()) && !line->isModified())
+            return; // nothing typed: the password stays
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void DataGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    if (qobject_cast<QPlainTextEdit *>(editor)) {
+        QRect r = option.rect;
+        r.setHeight(std::max(r.height() * 5, 90));
+        r.setWidth(std::max(r.width(), 240));
+        editor->setGeometry(r);
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class TableGridModel;
+
+// The Data Manager's grid: titles, the row-mark column for multi-selection with the Shift range,
+// sorting by a title click (the window decides what it means), Enter moving on like Tab, check
+// boxes for booleans, a text editor for memo fields, a masked editor for passwords, the grid's
+// own delete (Ctrl+Delete) after a confirmation, and an unposted empty new row dropped when the
+// grid leaves it.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setGridModel(TableGridModel *model); // nullptr unbinds
+    TableGridModel *gridModel() const { return m_model; }
+
+    // The field column the user works in (the first field when the mark column or nothing is
+    // current).
+    int selectedFieldColumn() const;
+    // Makes `row` current (fetching rows up to it).
+    void showRow(int row);
+
+    // A Shift-click on `row` at screen height `globalY`, as the mouse does it.
+    void shiftClickRow(int row, int globalY);
+    // Any click: the row becomes the anchor of the next Shift-click.
+    void noteClick(int row, int globalY);
+
+Q_SIGNALS:
+    void titleClicked(int column);
+    void rowEntered(int row);
+    // The grid's own delete, confirmed by the user.
+    void deleteCurrentRequested();
+    void contextMenuWanted(const QPoint &globalPos);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    TableGridModel *m_model = nullptr;
+    bool m_moving = false;
+    int m_lastColumn = 1; // the field column last current: kept when the rows are read again
+};
+
+// Editors of the grid: memo fields in a multi-line editor, passwords masked (at most ten
+// characters, committed only when something was typed).
+class DataGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+};

@@ -1,0 +1,545 @@
+// The Data Manager window offscreen over a real data folder: the list and page steps and the
+// commands they leave on, Shift range clicks, the grid's deletes and edits reaching the cascades,
+// Delete All, Find and Replace through the dialogs, the day dialog, masked passwords, SQL files,
+// closing, and the schedule window's command with its undo list afterwards.
+#include "DataManagerFixture.h"
+
+#include "common/Passwords.h"
+#include "data/engine/Table.h"
+#include "data_manager/DataManagerLayout.h"
+#include "data_manager/RangeSelection.h"
+#include "data_manager/TableGridModel.h"
+#include "data_manager/ui/DataGrid.h"
+#include "data_manager/ui/fDaySelect.h"
+#include "data_manager/ui/fTables.h"
+#include "schedule_window/fMain.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace DataManagerFixture;
+using Icon = Prompter::Icon;
+
+namespace {
+
+struct Window
+{
+    Fixture &f;
+    std::unique_ptr<TfrmTables> w;
+    explicit Window(Fixture &fixture, const DataManagerServices &services = {}) : f(fixture)
+    {
+        w = std::make_unique<TfrmTables>(*f.config, *f.dm, f.prompter, services);
+        w->resize(1000, 600);
+        w->show();
+    }
+    ~Window() { w.reset(); }
+    TableGridModel &grid() const { return *w->gridModel(); }
+    int column(const QString &field) const
+    {
+        return grid().columnOfField(w->navigatorDataSet()->fieldIndex(field));
+    }
+    QString states() const
+    {
+        QString s;
+        for (QAction *a :
+             {w->Reindex1, w->Replace1, w->InsertRecord1, w->DeleteSelected1, w->DeleteAll1})
+            s += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+};
+
+QString writeFile(Fixture &f, const QString &name, const QByteArray &text)
+{
+    const QString path = f.folder.file(name);
+    TestFolder::writeFile(path, text);
+    return path;
+}
+
+} // namespace
+
+class TestDataManagerUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void creationStartsOnRememberedTable_data();
+    void creationStartsOnRememberedTable();
+    void listAndPageStepsEnableCommands();
+    void menusAndShortcuts();
+    void shiftClickMarksRangeWithNonUniqueAnchor();
+    void deleteSelectedRunsCascade();
+    void deleteAllOnEmptyTable();
+    void findAndReplaceThroughDialogs();
+    void daySelectConfirmAndCancel();
+    void recordPagePasswordMaskedAndHashed();
+    void sqlFileOpenedAndEdited();
+    void sqlFileWithSelectRefused();
+    void closingRemembersAndResetsOrder();
+    void mainWindowCommandAndUndo();
+};
+
+void TestDataManagerUi::creationStartsOnRememberedTable_data()
+{
+    QTest::addColumn<int>("lastTable");
+    QTest::addColumn<int>("lastTab");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("gridTable");
+    QTest::newRow("employees start on categories") << 2 << 0 << 0 << "Categories";
+    QTest::newRow("sql file starts on categories") << 10 << 0 << 0 << "Categories";
+    QTest::newRow("shifts") << 8 << 0 << 8 << "Shifts";
+    QTest::newRow("record page: the grid waits") << 7 << 8 << 7 << "";
+}
+
+void TestDataManagerUi::creationStartsOnRememberedTable()
+{
+    QFETCH(int, lastTable);
+    QFETCH(int, lastTab);
+    QFETCH(int, choice);
+    QFETCH(QString, gridTable);
+    Fixture f;
+    f.config->LastTable = quint16(lastTable);
+    f.config->LastTableTab = quint16(lastTab);
+    Window w(f);
+    QCOMPARE(w.w->windowTitle(), QStringLiteral("Data Manager"));
+    QCOMPARE(w.w->listChoice(), choice);
+    QCOMPARE(w.w->lstTables->currentRow(), choice);
+    QCOMPARE(w.w->activePage(), lastTab);
+    auto *table = qobject_cast<Table *>(w.grid().dataSet());
+    QCOMPARE(table ? table->tableName() : QString(), gridTable);
+    QVERIFY(w.w->navigatorDataSet());
+    QCOMPARE(w.w->dialogFolder(), f.data);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::listAndPageStepsEnableCommands()
+{
+    Fixture f;
+    Window w(f);
+    QCOMPARE(w.states(), QStringLiteral("11111"));
+    // "SQL File" with the file dialog cancelled: no grid, no navigator, the table commands off,
+    // also after another page and back.
+    QStringList titles;
+    w.w->askOpenFileName = [&titles](const QString &title) {
+        titles << title;
+        return QString();
+    };
+    w.w->lstTablesClick(DataManagerLayout::SqlFileChoice);
+    QCOMPARE(titles, QStringList{QStringLiteral("Select SQL file to open")});
+    QVERIFY(!w.grid().dataSet());
+    QVERIFY(!w.w->navigatorDataSet());
+    QVERIFY(!w.w->navFirstAction->isEnabled());
+    QCOMPARE(w.states(), QStringLiteral("00000"));
+    w.w->PageControl1->setCurrentIndex(3); // Employees
+    QCOMPARE(w.states(), QStringLiteral("10101"));
+    QCOMPARE(qobject_cast<Table *>(w.w->navigatorDataSet())->tableName(),
+             QStringLiteral("Employees"));
+    w.w->PageControl1->setCurrentIndex(0);
+    QCOMPARE(titles.size(), 1); // no new file asked for
+    QCOMPARE(w.states(), QStringLiteral("00000"));
+    QVERIFY(!w.w->navigatorDataSet());
+    // Another table: everything on again.
+    w.w->lstTables->setCurrentRow(7);
+    QCOMPARE(w.states(), QStringLiteral("11111"));
+    QCOMPARE(w.grid().totalRows(), 2);
+    // A record page: Delete Selected Records is for the grid only.
+    w.w->PageControl1->setCurrentIndex(1);
+    QCOMPARE(w.states(), QStringLiteral("11101"));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::menusAndShortcuts()
+{
+    Fixture f;
+    QList<int> topics;
+    int exports = 0;
+    DataManagerServices services;
+    services.showHelpTopic = [&topics](int t) { topics << t; };
+    services.exportToCsv = [&exports](TfrmTables &) { ++exports; };
+    Window w(f, services);
+    QCOMPARE(w.w->Find1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QCOMPARE(w.w->Replace1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(w.w->InsertRecord1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    QCOMPARE(w.w->DeleteSelected1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Parts that are not there keep their items off; a hook given turns its item on.
+    QVERIFY(w.w->Export1->isEnabled());
+    QVERIFY(!w.w->Import1->isEnabled());
+    QVERIFY(!w.w->BackupData1->isEnabled());
+    QVERIFY(!w.w->RestoreData1->isEnabled());
+    w.w->Export1->trigger();
+    QCOMPARE(exports, 1);
+    w.w->DataManagerHelp1->trigger();
+    w.w->DBEngineManual1->trigger();
+    QTest::keyClick(w.w.get(), Qt::Key_F1);
+    QCOMPARE(topics, (QList<int>{120, 121, 130}));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::shiftClickMarksRangeWithNonUniqueAnchor()
+{
+    QList<SeedRow> rows = business();
+    // EmployeesAvailable in key order: Ann Su, Ann Mo, Ann Tu, Bob, Cid, Eve.
+    for (int day : {1, 2, 3})
+        rows << row("EmployeesAvailable", {{"EmployeeID", "Ann"}, {"Day", day}});
+    for (const char *id : {"Bob", "Cid", "Eve"})
+        rows << row("EmployeesAvailable", {{"EmployeeID", id}, {"Day", 2}});
+    Fixture f(rows);
+    f.config->LastTable = 3;
+    Window w(f);
+    DataGrid *grid = w.w->grdDetail;
+    QCOMPARE(w.grid().totalRows(), 6);
+    const auto click = [grid](int row, Qt::KeyboardModifiers mods) {
+        const QRect r = grid->visualRect(grid->model()->index(row, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    click(0, Qt::NoModifier); // the first Ann
+    QCOMPARE(RangeSelection::anchor().key, QStringLiteral("Ann"));
+    click(4, Qt::ShiftModifier); // Cid, lower on the screen: marks upwards to the first Ann met
+    QCOMPARE(w.grid().markedRows(), (QList<int>{2, 3, 4}));
+    QCOMPARE(RangeSelection::anchor().key, QStringLiteral("Cid"));
+    // The anchor lives on with the program: the next window's first Shift-click uses it.
+    w.w.reset();
+    Window again(f);
+    again.w->lstTablesClick(3);
+    QTest::mouseClick(again.w->grdDetail->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      again.w->grdDetail->visualRect(again.grid().index(1, 2)).center());
+    QCOMPARE(again.grid().markedRows(), (QList<int>{1, 2, 3, 4}));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::deleteSelectedRunsCascade()
+{
+    Fixture f;
+    f.config->LastTable = 8; // Shifts
+    Window w(f);
+    // Nothing marked.
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("No records are selected. Select records by checking to box "
+                                     "to the left of the desired records."));
+    w.w->DeleteSelected1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    // Mark "Day" (row 0) in its box and delete: the shift's schedule goes with it.
+    QVERIFY(w.grid().setData(w.grid().index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    f.prompter
+        .expectTask(Icon::Question, QStringLiteral("Confirm Delete"),
+                    QStringLiteral("Delete selected records"),
+                    QStringLiteral("Are you sure you want to delete the selected records??"),
+                    Prompter::Yes)
+        .expect(Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to delete all records containing this shift in all "
+                               "linked tables as well?"),
+                Prompter::Yes);
+    w.w->DeleteSelected1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts")), QStringList{"Late"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{"2"});
+    QCOMPARE(w.grid().totalRows(), 1);
+    QVERIFY(w.grid().markedRows().isEmpty());
+
+    // An edit in the grid reaching the rename cascade, answered No: only the shift changes.
+    f.prompter.expect(Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this shift in all linked tables as "
+                                     "well?"),
+                      Prompter::No);
+    QVERIFY(w.grid().setData(w.grid().index(0, w.column(QStringLiteral("Shift"))),
+                             QStringLiteral("Night")));
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts")), QStringList{"Night"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules")), QStringList{"Late"});
+}
+
+void TestDataManagerUi::deleteAllOnEmptyTable()
+{
+    Fixture f;
+    f.config->LastTable = 5; // Messages: none
+    Window w(f);
+    f.prompter.expectTask(Icon::Question, QStringLiteral("Confirm Delete"),
+                          QStringLiteral("Delete all records"),
+                          QStringLiteral("Are you sure you want to delete all records in the "
+                                         "Messages table?"),
+                          Prompter::Yes);
+    w.w->DeleteAll1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.backups(), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Messages")), 0);
+
+    // On a record page the page names the table; No deletes nothing and backs up nothing.
+    w.w->PageControl1->setCurrentIndex(1);
+    f.prompter.expectTask(Icon::Question, QStringLiteral("Confirm Delete"),
+                          QStringLiteral("Delete all records"),
+                          QStringLiteral("Are you sure you want to delete all records in the "
+                                         "Categories table?"),
+                          Prompter::No);
+    w.w->DeleteAll1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.backups(), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Categories")), 2);
+}
+
+void TestDataManagerUi::findAndReplaceThroughDialogs()
+{
+    Fixture f;
+    f.config->LastTable = 1;
+    Window w(f);
+    w.w->lstTablesClick(2); // Employees: Ann Oslo, Bob OSLO, Cid Bergen, Eve Moss, dee oslofjord
+    const int city = w.column(QStringLiteral("City"));
+    w.w->grdDetail->setCurrentIndex(w.grid().index(2, city));
+    w.w->Find1->trigger();
+    QVERIFY(w.w->FindDialog1->isVisible());
+    QCOMPARE(w.w->navigatorDataSet()->recNo(), 0); // Find starts at the first row
+    QCOMPARE(w.w->searchedField(), QStringLiteral("City"));
+    w.w->edtFindText->setText(QStringLiteral("oslo"));
+    w.w->FindDialog1Find();
+    QCOMPARE(w.w->navigatorDataSet()->recNo(), 0);
+    w.w->FindDialog1Find();
+    QCOMPARE(w.w->navigatorDataSet()->recNo(), 1);
+    QCOMPARE(w.w->grdDetail->currentIndex().row(), 1);
+    w.w->edtFindText->setText(QStringLiteral("Trondheim"));
+    f.prompter.expect(Icon::Information, QString(), QStringLiteral("No matches found."));
+    w.w->FindDialog1Find();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->navigatorDataSet()->recNo(), 1); // back where the step started
+
+    // Replace: a silent backup first; one per click.
+    w.w->Replace1->trigger();
+    QCOMPARE(f.backups(), 1);
+    QVERIFY(w.w->ReplaceDialog1->isVisible());
+    QVERIFY(!w.w->FindDialog1->isVisible());
+    w.w->edtReplaceFind->setText(QStringLiteral("OSLO"));
+    w.w->edtReplaceWith->setText(QStringLiteral("Hamar"));
+    w.w->ReplaceDialog1Replace();
+    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees ORDER BY EmployeeID")),
+             (QStringList{"Hamar", "OSLO", "Bergen", "Moss", "oslofjord"}));
+    // Replace All: every row, the texts as values.
+    w.w->edtReplaceFind->setText(QStringLiteral("s"));
+    w.w->edtReplaceWith->setText(QStringLiteral("'z"));
+    w.w->ReplaceDialog1ReplaceAll();
+    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees ORDER BY EmployeeID")),
+             (QStringList{"Hamar", "OSLO", "Bergen", "Mo'z'z", "o'zlofjord"}));
+    QCOMPARE(w.grid().data(w.grid().index(3, city)).toString(), QStringLiteral("Mo'z'z"));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::daySelectConfirmAndCancel()
+{
+    Fixture f;
+    f.config->LastTableTab = 8; // Schedules page, on "Prep" (MoTu)
+    Window w(f);
+    auto *days = qobject_cast<QLineEdit *>(w.w->editorFor(8, QStringLiteral("Days")));
+    QVERIFY(days);
+    QCOMPARE(days->text(), QStringLiteral("MoTu"));
+    auto *button = w.w->findChild<QToolButton *>(QStringLiteral("btnSchedules_Days"));
+    QVERIFY(button);
+    const auto pick = [](const QStringList &wanted, bool ok) {
+        return [wanted, ok](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmDaySelect *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Day select"));
+            for (int i = 0; i < dialog->lboxDays->count(); ++i)
+                dialog->lboxDays->item(i)->setSelected(
+                    wanted.contains(dialog->lboxDays->item(i)->text()));
+            (ok ? dialog->btnOK : dialog->btnCancel)->click();
+        };
+    };
+    ModalDriver driver;
+    // The dialog shows the field's days selected; cancelled, nothing changes.
+    driver.then([](QWidget *modal) {
+        auto *dialog = qobject_cast<TfrmDaySelect *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->days(), QStringLiteral("MoTu"));
+        dialog->btnCancel->click();
+    });
+    button->click();
+    QCOMPARE(f.rows(QStringLiteral("SELECT Days FROM Schedules WHERE ScheduleID = 1")),
+             QStringList{"MoTu"});
+    driver.then(pick({"Fr", "Mo", "We"}, true));
+    button->click();
+    QCOMPARE(f.rows(QStringLiteral("SELECT Days FROM Schedules WHERE ScheduleID = 1")),
+             QStringList{"MoWeFr"});
+    QCOMPARE(days->text(), QStringLiteral("MoWeFr"));
+    driver.then(pick({}, true));
+    button->click();
+    QCOMPARE(f.rows(QStringLiteral("SELECT COALESCE(Days, 'NULL') FROM Schedules WHERE "
+                                   "ScheduleID = 1")),
+             QStringList{"NULL"});
+    QVERIFY(driver.done());
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::recordPagePasswordMaskedAndHashed()
+{
+    Fixture f;
+    f.config->LastTableTab = 3; // Employees page, on Ann
+    Window w(f);
+    auto *password = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("Password")));
+    QVERIFY(password);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->maxLength(), 10);
+    password->setFocus();
+    QTest::keyClicks(password, QStringLiteral("chef1"));
+    QTest::keyClick(password, Qt::Key_Return);
+    const QString stored =
+        f.rows(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'")).value(0);
+    QVERIFY(isPasswordHash(stored));
+    QVERIFY(passwordMatches(stored, QStringLiteral("chef1")));
+    QVERIFY(password->text().isEmpty());
+    QCOMPARE(password->placeholderText(), TableGridModel::PasswordMask);
+    // The grid's column shows the mask too.
+    w.w->PageControl1->setCurrentIndex(0);
+    w.w->lstTablesClick(2);
+    QCOMPARE(w.grid().data(w.grid().index(0, w.column(QStringLiteral("Password")))).toString(),
+             TableGridModel::PasswordMask);
+    // Level is a list of A, M, U; the look-up shows the categories and stores the key.
+    w.w->PageControl1->setCurrentIndex(3);
+    auto *level = qobject_cast<QComboBox *>(w.w->editorFor(3, QStringLiteral("Level")));
+    QCOMPARE(level->currentText(), QStringLiteral("U"));
+    auto *category = qobject_cast<QComboBox *>(w.w->editorFor(3, QStringLiteral("Category")));
+    QCOMPARE(category->currentText(), QStringLiteral("Kitchen  Food"));
+    category->setCurrentIndex(category->findData(QStringLiteral("Bar")));
+    Q_EMIT category->activated(category->currentIndex());
+    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Employees WHERE EmployeeID = 'Ann'")),
+             QStringList{"Bar"});
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::sqlFileOpenedAndEdited()
+{
+    Fixture f;
+    Window w(f);
+    const QString file =
+        writeFile(f, QStringLiteral("cats.sql"), "SELECT Category, Description\nFROM Categories");
+    w.w->askOpenFileName = [&file](const QString &title) {
+        return title == QLatin1String("Select SQL file to open") ? file : QString();
+    };
+    w.w->PageControl1->setCurrentIndex(1);
+    w.w->OpenSQLFile1->trigger();
+    QCOMPARE(w.w->activePage(), 0);
+    QCOMPARE(w.w->listChoice(), DataManagerLayout::SqlFileChoice);
+    QVERIFY(w.w->sqlResult());
+    QCOMPARE(w.grid().dataSet(), w.w->sqlResult());
+    QCOMPARE(w.w->navigatorDataSet(), w.w->sqlResult());
+    QCOMPARE(w.grid().totalRows(), 2);
+    QCOMPARE(w.states(), QStringLiteral("00000"));
+    // A result from one table is editable and posts to it.
+    QVERIFY(w.grid().setData(w.grid().index(1, 2), QStringLiteral("Hot food")));
+    QCOMPARE(f.rows(QStringLiteral("SELECT Description FROM Categories WHERE Category = "
+                                   "'Kitchen'")),
+             QStringList{"Hot food"});
+    // Sorting an SQL result changes only the marks.
+    w.w->grdDetailTitleClick(2);
+    QVERIFY(w.w->grdDetail->horizontalHeader()->isSortIndicatorShown());
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::sqlFileWithSelectRefused()
+{
+    Fixture f;
+    Window w(f);
+    const QString refused = writeFile(
+        f, QStringLiteral("copy.sql"),
+        "INSERT INTO Categories (Category, Color) SELECT 'X' || Category, 0 FROM Categories");
+    const QString update =
+        writeFile(f, QStringLiteral("upd.sql"), "UPDATE Shifts SET Manager = 'Ann';");
+    QString next = refused;
+    QStringList titles;
+    w.w->askOpenFileName = [&](const QString &title) {
+        titles << title;
+        return next;
+    };
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("SELECT Queries cannot be executed only opened."));
+    w.w->ExecuteSQLFile1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(titles, QStringList{QStringLiteral("Select SQL file to execute")});
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Categories")), 2);
+    const quint64 before = f.dm->scheduleRewrites();
+    next = update;
+    w.w->ExecuteSQLFile1->trigger();
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT Manager FROM Shifts")), QStringList{"Ann"});
+    QVERIFY(f.dm->scheduleRewrites() > before);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::closingRemembersAndResetsOrder()
+{
+    Fixture f;
+    Window w(f);
+    w.w->lstTablesClick(2);
+    const int city = w.column(QStringLiteral("City"));
+    w.w->grdDetailTitleClick(city);
+    QCOMPARE(f.dm->tblEmployees.orderFields(), QStringList{QStringLiteral("City")});
+    QCOMPARE(w.grid().data(w.grid().index(0, city)).toString(), QStringLiteral("Bergen"));
+    // An empty new row is dropped on closing.
+    w.w->InsertRecord1->trigger();
+    QVERIFY(w.grid().hasInsertRow());
+    w.w->PageControl1->setCurrentIndex(0);
+    w.w->Close1->trigger();
+    QVERIFY(!w.w->isVisible());
+    QCOMPARE(f.config->LastTable, quint16(2));
+    QCOMPARE(f.config->LastTableTab, quint16(0));
+    QVERIFY(f.dm->tblEmployees.orderFields().isEmpty());
+    QCOMPARE(f.dm->tblEmployees.state(), DataSet::State::Browse);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees")), 5);
+    QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains("LastTable=2"));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::mainWindowCommandAndUndo()
+{
+    Fixture f;
+    f.config->ReadSharedSettings();
+    f.config->LastPerson = QStringLiteral("Bob");
+    TfrmMain main(*f.config, *f.dm, &f.prompter);
+    main.ReloadPersonList();
+    main.show();
+    QVERIFY(main.DataManager1->isEnabled());
+    QVERIFY(main.btnDataManager->isEnabled());
+    QCOMPARE(main.DataManager1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    // An entry on the undo list, as an edit of the schedule leaves one.
+    main.undoStack()->push(new QUndoCommand(QStringLiteral("Move Work Period")));
+    QCOMPARE(main.undoStack()->count(), 1);
+
+    // Opened and closed without a write: the entry stays; the person goes back to LastPerson.
+    main.cboPerson->setEditText(QStringLiteral("Ann"));
+    ModalDriver driver;
+    driver.then([](QWidget *modal) {
+        auto *dm = qobject_cast<TfrmTables *>(modal);
+        QVERIFY(dm);
+        dm->Close1->trigger();
+    });
+    main.DataManager1->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(main.undoStack()->count(), 1);
+    QCOMPARE(main.cboPerson->currentText(), QStringLiteral("Bob"));
+
+    // A write in the Data Manager: the entries it may have overtaken are gone afterwards.
+    driver.then([&f](QWidget *modal) {
+        auto *dm = qobject_cast<TfrmTables *>(modal);
+        QVERIFY(dm);
+        dm->lstTablesClick(7); // Schedules
+        TableGridModel &grid = *dm->gridModel();
+        QVERIFY(grid.setData(grid.index(0, grid.columnOfField(1)), QStringLiteral("Prep early")));
+        QCOMPARE(f.rows(QStringLiteral("SELECT Description FROM Schedules WHERE ScheduleID = 1")),
+                 QStringList{"Prep early"});
+        dm->Close1->trigger();
+    });
+    main.btnDataManager->click();
+    QVERIFY(driver.done());
+    QCOMPARE(main.undoStack()->count(), 0);
+    QVERIFY(!main.Undo1->isEnabled());
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+QTEST_MAIN(TestDataManagerUi)
+#include "tst_data_manager_ui.moc"
