@@ -146,7 +146,7 @@ QTime ParseCsvTime(const QString &text, const QString &)
     int h = numbers.at(0).toInt();
     const int m = numbers.at(1).toInt();
     const int s = numbers.size() > 2 ? numbers.at(2).toInt() : 0;
-    const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+    const int ms = fraction.isEmpty() ? 0 : QString(fraction + QStringLiteral("00")).left(3).toInt();
     if (!marker.isEmpty()) {
         const QLocale locale = QLocale::system();
         const bool am = marker == QLatin1String("am") || marker == QLatin1String("a") ||

@@ -1,6 +1,7 @@
 #include "CsvFixture.h"
 
 #include "app/tools/CliCommands.h"
+#include "common/DataFns.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
 #include "csv/CsvWorkFile.h"
@@ -256,6 +257,14 @@ void TestCsv::exportThenImportEveryDemoTable()
     Database from(demo), to(copy);
     from.connect();
     to.connect();
+    // The demo leaves the log tables empty: a few rows with milliseconds, quotes and line breaks.
+    Query(from).executeScript(QStringLiteral(
+        "INSERT INTO Users (LoginID, LastIn, LastOut) VALUES ('maria', '2024-05-06 07:08:09.123', "
+        "NULL);"
+        "INSERT INTO EmployeeTime (ID, EmployeeID, StartTime, EndTime) VALUES (9, 'TomBaker', "
+        "'2024-05-06 06:59:59.999', '2024-05-06 15:00:00.000');"
+        "INSERT INTO Messages (EmployeeID, MessageTimeStamp, Message, Read) VALUES ('TomBaker', "
+        "'2024-05-06 07:08:09.001', 'Say \"hi\",\r\nthen go', 0);"));
     int nonEmpty = 0;
     for (const QString &name : Schema::tableNames()) {
         const QString file = folder.file(name + QStringLiteral(".csv"));
@@ -276,7 +285,7 @@ void TestCsv::exportThenImportEveryDemoTable()
         }
         QCOMPARE(tableRows(copy, name), expected);
     }
-    QVERIFY(nonEmpty >= 8);
+    QCOMPARE(nonEmpty, Schema::tableNames().size());
 }
 
 void TestCsv::cliExportImportMessages()

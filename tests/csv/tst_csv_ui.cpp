@@ -1,5 +1,6 @@
 #include "CsvFixture.h"
 
+#include "common/DataFns.h"
 #include "csv/ui/EditStringGrid.h"
 #include "csv/ui/fImportCsv.h"
 #include "data/engine/Table.h"
