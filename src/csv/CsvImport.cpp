@@ -146,7 +146,8 @@ QTime ParseCsvTime(const QString &text, const QString &)
     int h = numbers.at(0).toInt();
     const int m = numbers.at(1).toInt();
     const int s = numbers.size() > 2 ? numbers.at(2).toInt() : 0;
-    const int ms = fraction.isEmpty() ? 0 : QString(fraction + QStringLiteral("00")).left(3).toInt();
+    const int ms =
+        fraction.isEmpty() ? 0 : QString(fraction + QStringLiteral("00")).left(3).toInt();
     if (!marker.isEmpty()) {
         const QLocale locale = QLocale::system();
         const bool am = marker == QLatin1String("am") || marker == QLatin1String("a") ||
@@ -206,8 +207,8 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
             if (!name.isEmpty()) {
                 field = def.fieldIndex(name);
                 if (field < 0) {
-                    throw stop(line, QStringLiteral("the table has no field \"%1\".")
-                                         .arg(shown(name)));
+                    throw stop(line,
+                               QStringLiteral("the table has no field \"%1\".").arg(shown(name)));
                 }
                 if (columns.contains(field)) {
                     throw stop(line, QStringLiteral("the field \"%1\" is named twice.")
@@ -268,15 +269,15 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
                 case FieldType::Date:
                     typed = ParseCsvDate(value, o.dateFormat);
                     if (!typed.toDate().isValid()) {
-                        throw misfit(QStringLiteral("not a date in the format \"%1\".")
-                                         .arg(o.dateFormat));
+                        throw misfit(
+                            QStringLiteral("not a date in the format \"%1\".").arg(o.dateFormat));
                     }
                     break;
                 case FieldType::Time:
                     typed = ParseCsvTime(value, o.timeFormat);
                     if (!typed.toTime().isValid()) {
-                        throw misfit(QStringLiteral("not a time in the format \"%1\".")
-                                         .arg(o.timeFormat));
+                        throw misfit(
+                            QStringLiteral("not a time in the format \"%1\".").arg(o.timeFormat));
                     }
                     break;
                 case FieldType::DateTime: {
@@ -341,9 +342,9 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
             const FieldDef &f = def.fields.at(i);
             if (!given[i] && f.required && f.type != FieldType::AutoInc &&
                 f.defaultValue.isEmpty()) {
-                throw stop(recordLine,
-                           QStringLiteral("field \"%1\" needs a value; the line has none.")
-                               .arg(f.name));
+                throw stop(
+                    recordLine,
+                    QStringLiteral("field \"%1\" needs a value; the line has none.").arg(f.name));
             }
         }
         if (names.isEmpty())

@@ -247,9 +247,7 @@ Formats GuessFormats(const QStringList &lines, QChar delimiter)
     if (lines.isEmpty())
         return f;
     const int fields = CsvFieldCount(lines.first(), delimiter);
-    const auto settled = [&f]() {
-        return f.dateOrders.size() == 1 && f.timeFormats.size() == 1;
-    };
+    const auto settled = [&f]() { return f.dateOrders.size() == 1 && f.timeFormats.size() == 1; };
     for (const QString &line : lines) {
         for (int i = 0; i < fields; ++i) {
             if (settled())
@@ -302,7 +300,8 @@ QString BuildDateFormat(const QString &order, QChar delimiter, bool leadingZeros
                         bool fourDigitYears)
 {
     const QString o = order.toLower();
-    QString f = QString(o.left(1)) + QLatin1Char('/') + o.mid(1, 1) + QLatin1Char('/') + o.mid(2, 1);
+    QString f =
+        QString(o.left(1)) + QLatin1Char('/') + o.mid(1, 1) + QLatin1Char('/') + o.mid(2, 1);
     const auto first = [&f](QChar from, const QString &to) {
         const qsizetype at = f.indexOf(from);
         if (at >= 0)

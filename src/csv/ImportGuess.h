@@ -23,7 +23,7 @@ Delimiter GuessDelimiter(const QString &text);
 QChar DelimiterChar(Delimiter choice, const QString &other = QString());
 
 // The candidates, in the order the guess prefers them.
-QStringList DateOrderCandidates(); // "MDY", "YMD", "DMY", "DYM", "MYD", "YDM"
+QStringList DateOrderCandidates();  // "MDY", "YMD", "DMY", "DYM", "MYD", "YDM"
 QStringList TimeFormatCandidates(); // "h:m:s.zzz ampm" ... "h:m"
 
 // Removes the date orders `text` rules out. When the text has the form of a date up to its third

@@ -89,7 +89,8 @@ void TestCsv::exportGolden()
     const QString data = newFolder(folder, QStringLiteral("data"));
     Database db(data);
     db.connect();
-    const QString setup = QString::fromUtf8(TestFolder::readFile(dir + QStringLiteral("setup.sql")));
+    const QString setup =
+        QString::fromUtf8(TestFolder::readFile(dir + QStringLiteral("setup.sql")));
     if (!setup.trimmed().isEmpty())
         Query(db).executeScript(setup);
     const QString source =
@@ -185,10 +186,9 @@ void TestCsv::importedPasswordIsHashedAsTyped()
     o.useHeaders = true;
     // Blanks around a password go, as in the password boxes; a value that is a hash is kept.
     const QString kept = hashPassword(QStringLiteral("other1"));
-    ImportCsvText(db, QStringLiteral("Employees"),
-                  QStringLiteral("EmployeeID,Password\r\nAnn,\" secret1 \"\r\nBob,\"%1\"\r\n")
-                      .arg(kept),
-                  o);
+    ImportCsvText(
+        db, QStringLiteral("Employees"),
+        QStringLiteral("EmployeeID,Password\r\nAnn,\" secret1 \"\r\nBob,\"%1\"\r\n").arg(kept), o);
     RawDb raw(QDir(data).filePath(Database::FileName));
     const QString ann =
         raw.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID='Ann'"))
@@ -216,9 +216,9 @@ void TestCsv::failedImportLeavesTableUnchanged()
     const QString data = newFolder(folder, QStringLiteral("data"));
     Database db(data);
     db.connect();
-    Query(db).executeScript(QStringLiteral(
-        "INSERT INTO Shifts (Shift, StartTime, EndTime, Sequence, Color) VALUES "
-        "('Day', '08:00:00', '16:00:00', 1, 255);"));
+    Query(db).executeScript(
+        QStringLiteral("INSERT INTO Shifts (Shift, StartTime, EndTime, Sequence, Color) VALUES "
+                       "('Day', '08:00:00', '16:00:00', 1, 255);"));
     const QStringList before = tableRows(data, QStringLiteral("Shifts"));
     Table shifts(db, QStringLiteral("Shifts"));
     shifts.open();
@@ -297,8 +297,9 @@ void TestCsv::cliExportImportMessages()
     const QString file = folder.file(QStringLiteral("shifts.csv"));
     QString out, err;
     QCOMPARE(cli({QStringLiteral("export"), demo, QStringLiteral("shifts"), file}, &out, &err), 0);
-    QCOMPARE(out, QStringLiteral("Exported 4 rows of Shifts to %1.\n")
-                      .arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(
+        out,
+        QStringLiteral("Exported 4 rows of Shifts to %1.\n").arg(QDir::toNativeSeparators(file)));
     QCOMPARE(cli({QStringLiteral("import"), copy, QStringLiteral("Shifts"), file}, &out, &err), 0);
     QCOMPARE(out, QStringLiteral("Imported 4 rows into Shifts from %1.\n")
                       .arg(QDir::toNativeSeparators(file)));
@@ -344,14 +345,18 @@ void TestCsv::dateTest_data()
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("separator");
     const QString all = QStringLiteral("MDY YMD DMY DYM MYD YDM");
-    QTest::newRow("31/12/2020 leaves DMY") << "31/12/2020" << "DMY"
+    QTest::newRow("31/12/2020 leaves DMY") << "31/12/2020"
+                                           << "DMY"
                                            << "/";
-    QTest::newRow("12/31/2020 leaves MDY") << "12/31/2020" << "MDY"
+    QTest::newRow("12/31/2020 leaves MDY") << "12/31/2020"
+                                           << "MDY"
                                            << "/";
-    QTest::newRow("2020-12-31 leaves YMD") << "2020-12-31" << "YMD"
+    QTest::newRow("2020-12-31 leaves YMD") << "2020-12-31"
+                                           << "YMD"
                                            << "-";
     QTest::newRow("5.6.7 removes nothing") << "5.6.7" << all << ".";
-    QTest::newRow("time passes as a date") << "10:30:15" << "MDY MYD"
+    QTest::newRow("time passes as a date") << "10:30:15"
+                                           << "MDY MYD"
                                            << ":";
     QTest::newRow("two long parts") << "2020/2021/1" << all << "";
     QTest::newRow("separator last") << "12/" << all << "";
@@ -561,7 +566,7 @@ void TestCsv::parseDateTime()
     if (format.contains(QLatin1Char('h')) || format.contains(QLatin1Char('H'))) {
         const QTime t = ParseCsvTime(text, format);
         QCOMPARE(t.isValid() ? t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz")
-                                                    : QStringLiteral("HH:mm:ss"))
+                                                   : QStringLiteral("HH:mm:ss"))
                              : QString(),
                  result);
     } else {
@@ -595,10 +600,10 @@ void TestCsv::splitRecords()
 void TestCsv::workFile()
 {
     const QStringList titles = {QStringLiteral("EmployeeID"), QString(), QStringLiteral("Level")};
-    const QVector<QStringList> rows = {{QStringLiteral("Ann"), QString(), QStringLiteral("A")},
-                                       {QString(), QString(), QString()},
-                                       {QStringLiteral("Say \"hi\""), QStringLiteral(" "),
-                                        QString()}};
+    const QVector<QStringList> rows = {
+        {QStringLiteral("Ann"), QString(), QStringLiteral("A")},
+        {QString(), QString(), QString()},
+        {QStringLiteral("Say \"hi\""), QStringLiteral(" "), QString()}};
     QCOMPARE(CsvWorkFileBytes(titles, rows, true),
              QByteArray("EmployeeID,,Level\r\n\"Ann\",,\"A\"\r\n\"Say \"\"hi\"\"\",\" \",\r\n"));
     QCOMPARE(CsvWorkFileBytes(titles, rows, false),

@@ -261,8 +261,7 @@ void TestCsvUi::tableMissingAtFinish()
     for (int i = 0; i < 3; ++i)
         w->btnNext->click();
     QCOMPARE(w->pageIndex(), 3);
-    RawDb(QDir(f.data).filePath(Database::FileName))
-        .value(QStringLiteral("DROP TABLE Messages"));
+    RawDb(QDir(f.data).filePath(Database::FileName)).value(QStringLiteral("DROP TABLE Messages"));
     f.prompter.expect(Prompter::Icon::Error, QString(),
                       QStringLiteral("Error: table Messages not found."));
     w->show();

@@ -36,14 +36,12 @@ void TestTextTable::gridLoadsNamesAndRows_data()
     QTest::addColumn<QString>("cells"); // rows joined by "/", cells by "|"
     QTest::newRow("tab, CR LF") << QByteArray("A\tB\r\n1\t2\r\n3\t4\r\n") << "A|B/1|2/3|4";
     QTest::newRow("LF and CR endings") << QByteArray("A\tB\n1\t2\r3\t4") << "A|B/1|2/3|4";
-    QTest::newRow("trailing separator adds a name") << QByteArray("A\tB\t\r\n1\t2\t3\r\n")
-                                                    << "A|B|/1|2|3";
+    QTest::newRow("trailing separator adds a name")
+        << QByteArray("A\tB\t\r\n1\t2\t3\r\n") << "A|B|/1|2|3";
     QTest::newRow("missing values empty, extra dropped")
         << QByteArray("A\tB\tC\r\n1\r\n1\t2\t3\t4\r\n") << "A|B|C/1||/1|2|3";
-    QTest::newRow("first empty line ends the table")
-        << QByteArray("A\r\n1\r\n\r\n2\r\n") << "A/1";
-    QTest::newRow("quotes are plain text") << QByteArray("A\tB\r\n\"x\ty\"\r\n")
-                                           << "A|B/\"x|y\"";
+    QTest::newRow("first empty line ends the table") << QByteArray("A\r\n1\r\n\r\n2\r\n") << "A/1";
+    QTest::newRow("quotes are plain text") << QByteArray("A\tB\r\n\"x\ty\"\r\n") << "A|B/\"x|y\"";
     QTest::newRow("empty file") << QByteArray() << "";
 }
 
@@ -145,7 +143,7 @@ void TestTextTable::editsAreWrittenAtClose()
     t.first();
     t.edit();
     t.setValue(0, QStringLiteral("one"));
-    t.next(); // moving posts
+    t.next();         // moving posts
     t.deleteRecord(); // the "x" row
     QCOMPARE(t.value(0), QStringLiteral("3"));
     t.last();

@@ -298,8 +298,8 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     int rc = 0;
-    auto s = openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err,
-                        &rc);
+    auto s =
+        openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err, &rc);
     if (!s)
         return rc;
     const QString table = programTable(args.at(1), err);

@@ -32,8 +32,7 @@ bool ExportTableToCsv(QWidget *parent, DataSet &dataSet, const QString &proposed
     return true;
 }
 
-int RunImportCsvWizard(QWidget *parent, const QString &tableName, Database &db,
-                       Prompter &prompter)
+int RunImportCsvWizard(QWidget *parent, const QString &tableName, Database &db, Prompter &prompter)
 {
     TfrmImportCSV wizard(db, prompter, parent);
     wizard.setTableName(tableName);

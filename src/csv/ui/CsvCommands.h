@@ -19,5 +19,4 @@ bool ExportTableToCsv(QWidget *parent, DataSet &dataSet, const QString &proposed
 // "I&mport CSV File": runs the "Import Text Wizard" over the database's tables, with tableName
 // chosen in its table list. The wizard's result: QDialog::Accepted after an import,
 // QDialog::Rejected after Cancel, TfrmImportCSV::ResultAbort when the file dialog was cancelled.
-int RunImportCsvWizard(QWidget *parent, const QString &tableName, Database &db,
-                       Prompter &prompter);
+int RunImportCsvWizard(QWidget *parent, const QString &tableName, Database &db, Prompter &prompter);

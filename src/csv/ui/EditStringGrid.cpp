@@ -28,10 +28,8 @@ TEditStringGrid::TEditStringGrid(QWidget *parent) : QTableWidget(parent)
     setTabKeyNavigation(true);
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionPressed, this,
-            &TEditStringGrid::titlePressed);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TEditStringGrid::titleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &TEditStringGrid::titlePressed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditStringGrid::titleClicked);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TEditStringGrid::titleMoved);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this]() { Q_EMIT colWidthsChanged(); });

@@ -279,10 +279,9 @@ bool TfrmImportCSV::prepare()
     // 4. The system's separators and the two check boxes.
     edtDateDelimiter->setText(QString(firstChar(
         QString(ImportGuess::SeparatorOfPattern(pattern)).remove(QChar()), QLatin1Char('/'))));
-    edtTimeDelimiter->setText(
-        QString(firstChar(QString(ImportGuess::SeparatorOfPattern(LocaleFormats::longTimeFormat()))
-                              .remove(QChar()),
-                          QLatin1Char(':'))));
+    edtTimeDelimiter->setText(QString(firstChar(
+        QString(ImportGuess::SeparatorOfPattern(LocaleFormats::longTimeFormat())).remove(QChar()),
+        QLatin1Char(':'))));
     edtDecimal->setText(QLocale::system().decimalPoint());
     chkFourDigitYears->setChecked(pattern.contains(QLatin1String("yyyy")));
     QString monthLowered = pattern;
@@ -451,9 +450,9 @@ void TfrmImportCSV::btnNextClick()
         m_dateOrder = cboDateOrder->currentText().toLower();
         m_dateDelimiter = firstChar(edtDateDelimiter->text(), QLatin1Char('/'));
         m_timeDelimiter = firstChar(edtTimeDelimiter->text(), QLatin1Char(':'));
-        m_dateFormat = ImportGuess::BuildDateFormat(m_dateOrder, m_dateDelimiter,
-                                                    chkLeadingZeros->isChecked(),
-                                                    chkFourDigitYears->isChecked());
+        m_dateFormat =
+            ImportGuess::BuildDateFormat(m_dateOrder, m_dateDelimiter, chkLeadingZeros->isChecked(),
+                                         chkFourDigitYears->isChecked());
         m_timeFormat = ImportGuess::BuildTimeFormat(cboTimeFormat->currentText(), m_timeDelimiter);
         if (!edtDecimal->text().isEmpty())
             m_decimal = edtDecimal->text().at(0);
