@@ -1,14 +1,18 @@
 #include "CsvFixture.h"
 
 #include "common/DataFns.h"
+#include "csv/ui/CsvCommands.h"
 #include "csv/ui/EditStringGrid.h"
 #include "csv/ui/fImportCsv.h"
+#include "data/engine/Query.h"
 #include "data/engine/Table.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +71,8 @@ private Q_SLOTS:
     void finishImportsTheArrangedColumns();
     void refusedImportKeepsWizardAndTable();
     void tableMissingAtFinish();
+    void exportCommandAsksForTheFile();
+    void importCommandAbortsWithoutAFile();
     void gridSortsOnTitleClick();
     void gridAddsRowOnDown_data();
     void gridAddsRowOnDown();
@@ -268,6 +274,50 @@ void TestCsvUi::tableMissingAtFinish()
     w->btnFinish->click();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(w->result(), int(QDialog::Rejected));
+}
+
+void TestCsvUi::exportCommandAsksForTheFile()
+{
+    WizardFixture f;
+    Query(f.db).executeScript(QStringLiteral(
+        "INSERT INTO Categories (Category, Description, Color) VALUES ('Bar', 'x', 1);"));
+    Table t(f.db, QStringLiteral("Categories"));
+    t.open();
+    const QString target = f.folder.file(QStringLiteral("out.CSV"));
+    QString proposed, folder;
+    ModalDriver driver;
+    driver.then([&](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        QVERIFY(d);
+        folder = d->directory().absolutePath();
+        proposed = d->selectedFiles().value(0);
+        d->selectFile(target);
+        static_cast<QDialog *>(d)->accept();
+    });
+    QVERIFY(
+        ExportTableToCsv(nullptr, t, QStringLiteral("tblCategories"), f.folder.path(), f.prompter));
+    QVERIFY(driver.done());
+    QCOMPARE(folder + QLatin1Char('/'), QDir(f.folder.path()).absolutePath() + QLatin1Char('/'));
+    QVERIFY2(QFileInfo(proposed).completeBaseName() == QLatin1String("tblCategories"),
+             qPrintable(proposed));
+    QCOMPARE(TestFolder::readFile(target), QByteArray("\"Bar\",\"x\",1\r\n"));
+    // Cancelled: nothing written, false.
+    driver.then([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    QVERIFY(!ExportTableToCsv(nullptr, t, QStringLiteral("tblCategories"), f.folder.path(),
+                              f.prompter));
+}
+
+void TestCsvUi::importCommandAbortsWithoutAFile()
+{
+    WizardFixture f;
+    ModalDriver driver;
+    driver.then([](QWidget *w) {
+        QVERIFY(qobject_cast<QFileDialog *>(w));
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    QCOMPARE(RunImportCsvWizard(nullptr, QStringLiteral("Categories"), f.db, f.prompter),
+             int(TfrmImportCSV::ResultAbort));
+    QVERIFY(driver.done());
 }
 
 void TestCsvUi::gridSortsOnTitleClick()
