@@ -4,11 +4,14 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
+#include "csv/CsvExport.h"
+#include "csv/CsvImport.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementExplanation.h"
@@ -402,6 +405,98 @@ int runExplain(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
+// The table of the program named `name` (letter case as the schema writes it, or any other);
+// empty after a message when there is none.
+QString programTable(const QString &name, QTextStream &err)
+{
+    const TableDef *def = Schema::table(name);
+    if (!def) {
+        err << "rostavo-cli: there is no table \"" << name << "\"; the tables are "
+            << Schema::tableNames().join(QStringLiteral(", ")) << ".\n";
+        return QString();
+    }
+    return def->name;
+}
+
+// export DIR TABLE FILE: the table in its primary order, in the export form.
+int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 3 || args.at(0).startsWith(QLatin1Char('-')) ||
+        args.at(1).startsWith(QLatin1Char('-')) || args.at(2).startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli export DIR TABLE FILE\n";
+        return 2;
+    }
+    int rc = 0;
+    auto s =
+        openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    const QString table = programTable(args.at(1), err);
+    if (table.isEmpty())
+        return 1;
+    return guarded(err, [&]() {
+        Table t(s->dm->DB, table);
+        t.open();
+        const int rows = ExportDataSetToCsv(t, args.at(2));
+        out << "Exported " << rows << " rows of " << table << " to "
+            << QDir::toNativeSeparators(args.at(2)) << ".\n";
+        return 0;
+    });
+}
+
+// import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]
+int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString usage = QStringLiteral(
+        "import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]");
+    CsvImportOptions options = CsvImportOptions::system();
+    QStringList positional;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        const auto valueOf = [&]() {
+            if (i + 1 >= args.size()) {
+                ok = false;
+                return QString();
+            }
+            return args.at(++i);
+        };
+        if (a == QLatin1String("--headers")) {
+            options.useHeaders = true;
+        } else if (a == QLatin1String("--date-format")) {
+            options.dateFormat = valueOf();
+        } else if (a == QLatin1String("--time-format")) {
+            options.timeFormat = valueOf();
+        } else if (a == QLatin1String("--decimal")) {
+            const QString c = valueOf();
+            ok = ok && c.size() == 1;
+            if (ok)
+                options.decimalChar = c.at(0);
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            ok = false;
+        } else {
+            positional << a;
+        }
+    }
+    if (!ok || positional.size() != 3) {
+        err << "Usage: rostavo-cli " << usage << "\n";
+        return 2;
+    }
+    int rc = 0;
+    auto s = openFolder({positional.at(0)}, usage, {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    const QString table = programTable(positional.at(1), err);
+    if (table.isEmpty())
+        return 1;
+    return guarded(err, [&]() {
+        const int rows = ImportCsvFile(s->dm->DB, table, positional.at(2), options);
+        out << "Imported " << rows << " rows into " << table << " from "
+            << QDir::toNativeSeparators(positional.at(2)) << ".\n";
+        return 0;
+    });
+}
+
 // version [--check [DIR]]: the program's version; with --check, the maker's version file is
 // fetched (from the address in DIR's shared settings, or the user's data folder's) and compared
 // with this build.
@@ -501,6 +596,13 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "
                         "it on DATE, or \"would be placed\""),
          runExplain},
+        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE"),
+         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats)"),
+         runExport},
+        {QStringLiteral("import"),
+         QStringLiteral("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
+                        "[--decimal C]"),
+         QStringLiteral("Add the rows of a CSV file to a table, all or none"), runImport},
     };
     return commands;
 }

@@ -1,0 +1,1 @@
+INSERT INTO Exceptions (ID, EmployeeID, ScheduleID, DateFrom, DateTo, TimeFrom, TimeTo, Working, Reason, Comments, Approved) VALUES (4, 'Ann', 2, '2020-12-31', '2021-01-02', '22:30:00', '00:05:07', 1, 'Trip', NULL, 0);
