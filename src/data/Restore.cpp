@@ -361,6 +361,8 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
             // Unreadable values keep their defaults, as at a start.
         }
     }
+    // Edits recorded before the restore refer to rows of the data that is gone.
+    dm.noteScheduleRewritten();
     r.outcome = RestoreResult::Outcome::Restored;
     prompter.information(TranslateText(QStringLiteral("Data restored.")));
     return r;

@@ -47,7 +47,8 @@ struct RestoreResult
 // database open. The archive is unpacked and checked in a scratch folder first and only then moved
 // into place; the database's leftover log files go with the old database, so the next connection
 // reads the restored file. Afterwards the database is connected again, brought up to the current
-// layout (an archive of an older version), and a restored shared settings file is read. Every
+// layout (an archive of an older version), a restored shared settings file is read, and the
+// schedule counts as rewritten (TDM::noteScheduleRewritten: undo stacks drop their edits). Every
 // outcome is reported through the data module's prompter. The caller reopens the data sets it
 // shows (they were closed with the database).
 RestoreResult RestoreData(TDM &dm, const QString &archivePath);

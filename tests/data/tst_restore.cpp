@@ -75,6 +75,8 @@ void TestRestore::roundTripBringsBackEveryTableAndTheSettings()
     QVERIFY(r.ok());
     QCOMPARE(r.files, (QStringList{Database::FileName, QStringLiteral("Rostavo.Ini")}));
     QCOMPARE(f.cursor.depth, 0);
+    // Edits recorded before cannot be taken back over the restored data.
+    QCOMPARE(f.dm->scheduleRewrites(), quint64(1));
 
     // The program's own connection reads the restored file, not what it had before.
     QVERIFY(f.dm->DB.isConnected());
