@@ -7,6 +7,7 @@
 #include "data/Backup.h"
 #include "data/OpenTableSafely.h"
 #include "data/Schema.h"
+#include "data/Upgrade.h"
 #include "settings/Config.h"
 
 #include <QDir>
@@ -48,6 +49,9 @@ TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
             checkUnderstaffed();
     });
     TimerCheckForUnderstaffedSchedules.start();
+
+    // Step 4 of the opening; tests may put their own in its place.
+    upgradeSchema = [this]() { UpgradeDatabase(*this); };
 
     installHandlers();
 }

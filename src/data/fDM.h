@@ -24,7 +24,7 @@ class CursorPort;
 // first, after a silent backup) and answers edit conflicts with other running copies.
 //
 // Steps of its opening that belong to other parts of the program (the data-folder prompt, the
-// security file, the schema upgrade, the user log, rotation, the understaffing check, the main
+// security file, the user log, rotation, the understaffing check, the main
 // window's person list and session) are hooks that the program's start-up wires; an unset hook is
 // skipped.
 class TDM : public QObject
@@ -45,7 +45,8 @@ public:
     std::function<FolderAnswer(const QString &path)> askForDataFolder; // step 1
     std::function<void()> closeMainWindow;                             // after a cancelled step 1
     std::function<void()> loadSecurity;      // step 2: ensure and load the security flag file
-    std::function<void()> upgradeSchema;     // step 4, with the wait cursor showing
+    std::function<void()> upgradeSchema;     // step 4, with the wait cursor showing; runs
+                                             // UpgradeDatabase unless replaced
     std::function<void()> logUserStart;      // step 6
     std::function<void()> startRotation;     // step 7: enable the rotation timer (and run it once)
     std::function<void()> checkUnderstaffed; // step 8

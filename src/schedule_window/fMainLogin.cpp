@@ -9,6 +9,7 @@
 #include "common/Translate.h"
 #include "data/fDM.h"
 #include "data_manager/ui/fTables.h"
+#include "schedule_window/DataManagerCommands.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
 #include "settings/ui/fConfig.h"
@@ -191,6 +192,7 @@ void TfrmMain::DataManager1Click()
     DataManagerServices services = m_services.dataManager;
     if (!services.showHelpTopic)
         services.showHelpTopic = m_services.showHelpTopic;
+    AddDataManagerCommands(services, *m_dm);
     {
         // Its writes report themselves to the data module, which empties the undo list: the
         // edits recorded here may have been overtaken.

@@ -5,6 +5,7 @@
 #include "DataManagerFixture.h"
 
 #include "common/Passwords.h"
+#include "data/engine/Query.h"
 #include "data/engine/Table.h"
 #include "data_manager/DataManagerLayout.h"
 #include "data_manager/RangeSelection.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void creationStartsOnRememberedTable();
     void listAndPageStepsEnableCommands();
     void menusAndShortcuts();
+    void mainWindowWiresFileAndArchiveCommands();
     void shiftClickMarksRangeWithNonUniqueAnchor();
     void deleteSelectedRunsCascade();
     void deleteAllOnEmptyTable();
@@ -183,6 +186,78 @@ void TestDataManagerUi::menusAndShortcuts()
     QTest::keyClick(w.w.get(), Qt::Key_F1);
     QCOMPARE(topics, (QList<int>{120, 121, 130}));
     QVERIFY_PROMPTS(f.prompter);
+}
+
+// Opened from the main window, the Data Manager's CSV and archive items are on and reach the real
+// commands: an export of the table shown, a backup, and a restore after which the grid shows the
+// restored rows.
+void TestDataManagerUi::mainWindowWiresFileAndArchiveCommands()
+{
+    Fixture f;
+    f.config->ReadSharedSettings();
+    TfrmMain main(*f.config, *f.dm, &f.prompter);
+    main.show();
+    const int employees = f.count(QStringLiteral("SELECT COUNT(*) FROM Employees"));
+    QVERIFY(employees > 0);
+    const QString csv = f.folder.file(QStringLiteral("employees.csv"));
+    QString proposed, exportFolder, archive;
+    int rowsAfterRestore = -1;
+    std::function<void(TfrmTables *)> runCommands;
+    ModalDriver driver;
+    driver.then([&](QWidget *modal) {
+        auto *w = qobject_cast<TfrmTables *>(modal);
+        QVERIFY(w);
+        // The commands open dialogs of their own: they run outside the driver's step, whose
+        // timer does not fire again while the step runs.
+        QTimer::singleShot(0, w, [&, w]() { runCommands(w); });
+    });
+    runCommands = [&](TfrmTables *w) {
+        for (QAction *a : {w->Export1, w->Import1, w->BackupData1, w->RestoreData1})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        w->lstTablesClick(2); // Employees
+        w->Export1->trigger();
+
+        f.prompter.expect(Icon::Information, QString(), QStringLiteral("Data backed up to *"));
+        w->BackupData1->trigger();
+        archive = f.dm->lastBackupPath();
+        Query(f.dm->DB).executeScript(QStringLiteral("DELETE FROM Employees;"));
+
+        f.prompter.expectTask(Icon::Question, QStringLiteral("Confirm Overwrite"),
+                              QStringLiteral("Overwrite data"), QStringLiteral("Are you sure*"),
+                              Prompter::Yes);
+        f.prompter.expect(Icon::Information, QString(), QStringLiteral("Data restored."));
+        w->RestoreData1->trigger();
+        rowsAfterRestore = w->gridModel()->totalRows();
+        w->Close1->trigger();
+    };
+    driver.then([&](QWidget *modal) { // the export's save dialog
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        exportFolder = dialog->directory().absolutePath();
+        dialog->selectFile(csv);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    driver.then([&](QWidget *modal) { // the restore's open dialog
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->selectFile(archive);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    main.DataManager1->trigger();
+    QVERIFY(driver.done());
+    QVERIFY_PROMPTS(f.prompter);
+
+    QVERIFY(proposed.startsWith(QLatin1String("tblEmployees")));
+    QCOMPARE(exportFolder, QDir(f.data).absolutePath());
+    const QByteArray text = TestFolder::readFile(csv);
+    QCOMPARE(int(text.count("\r\n")), employees);
+    QVERIFY(QFileInfo::exists(archive));
+    // The main window's person list adds the administrator's account afterwards.
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM Employees WHERE EmployeeID <> 'Administrator'")),
+             employees);
+    QCOMPARE(rowsAfterRestore, employees);
 }
 
 void TestDataManagerUi::shiftClickMarksRangeWithNonUniqueAnchor()

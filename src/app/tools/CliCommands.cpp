@@ -6,9 +6,12 @@
 #include "common/WaitCursor.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
+#include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
+#include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Table.h"
@@ -42,10 +45,13 @@ struct Session
     NullCursor cursor;
     TConfig config{&prompter};
     std::unique_ptr<TDM> dm;
+    UpgradeReport upgrade; // what the opening's schema upgrade did
 };
 
-// Opens the data module on `path` (ending in a separator); null after a message on `err`.
-std::unique_ptr<Session> openSession(const QString &path, QTextStream &err)
+// Opens the data module on `path` (ending in a separator), bringing older tables up to date
+// first as the program does at its start; null after a message on `err`. Without `connect` the
+// folder need not hold a database yet (a restore brings one).
+std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true)
 {
     auto s = std::make_unique<Session>();
     s->config.DataPath = path;
@@ -54,7 +60,10 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err)
         s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
         s->dm->TimerCheckForUnderstaffedSchedules.stop();
         s->dm->DB.setFolder(path);
-        s->dm->DB.connect();
+        if (connect) {
+            s->upgrade = UpgradeDatabase(*s->dm);
+            s->dm->DB.connect();
+        }
     } catch (const std::exception &e) {
         err << "rostavo-cli: " << e.what() << '\n';
         return nullptr;
@@ -551,6 +560,112 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+QString folderPath(const QString &dir)
+{
+    QString path = QDir(dir).absolutePath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
+int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int rc = 0;
+    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const Backup::Result r = Backup::backupDataFolder(s->config.DataPath, s->clock.now());
+        if (!r.ok) {
+            err << "rostavo-cli: Error: " << r.errorCode << ' ' << r.error << '\n';
+            return 1;
+        }
+        out << QDir::toNativeSeparators(r.archivePath) << '\n';
+        return 0;
+    });
+}
+
+// restore DIR ARCHIVE: unpacks a backup archive over DIR, with the checks of "Restore Data". The
+// command line is the confirmation, so its question is answered Yes. DIR may be an empty folder.
+int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-')) ||
+        args.at(1).startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli restore DIR ARCHIVE\n";
+        return 2;
+    }
+    const QString path = folderPath(args.at(0));
+    const QString archive = QFileInfo(args.at(1)).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(path) << " is not a folder.\n";
+        return 1;
+    }
+    if (!QFileInfo(archive).isFile()) {
+        err << "rostavo-cli: there is no archive " << QDir::toNativeSeparators(archive)
+            << "; nothing was changed.\n";
+        return 1;
+    }
+    auto s = openSession(path, err, TDM::DataFilesPresent(path));
+    if (!s)
+        return 1;
+    s->prompter.setQuestionAnswer(Prompter::Yes);
+    return guarded(err, [&]() {
+        const RestoreResult r = RestoreData(*s->dm, archive);
+        s->dm->DB.disconnect();
+        if (!r.ok()) {
+            if (!r.detail.isEmpty())
+                err << "rostavo-cli: " << r.detail << '\n';
+            err << "rostavo-cli: nothing was restored"
+                << (r.outcome == RestoreResult::Outcome::Incomplete ? QStringLiteral(" completely")
+                                                                    : QString())
+                << ".\n";
+            return 1;
+        }
+        out << "Restored " << r.files.join(QStringLiteral(", ")) << " from "
+            << QDir::toNativeSeparators(archive) << " into " << QDir::toNativeSeparators(path)
+            << ".\n";
+        return 0;
+    });
+}
+
+QString statusText(const TableUpgrade &t)
+{
+    switch (t.status) {
+    case TableUpgrade::Status::Current:
+        return QStringLiteral("current");
+    case TableUpgrade::Status::Upgraded:
+        return QStringLiteral("upgraded");
+    case TableUpgrade::Status::Unknown:
+        return QStringLiteral("unknown version, left alone");
+    case TableUpgrade::Status::Missing:
+        return QStringLiteral("not in this folder");
+    case TableUpgrade::Status::Blocked:
+        return QStringLiteral("blocked: ") + t.reason;
+    case TableUpgrade::Status::Failed:
+        return QStringLiteral("failed: ") + t.reason;
+    }
+    return QString();
+}
+
+// upgrade DIR: the schema upgrade alone, one line per table with its version before and after.
+int runUpgrade(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int rc = 0;
+    auto s = openFolder(args, QStringLiteral("upgrade DIR"), {}, nullptr, err, &rc);
+    if (!s)
+        return rc;
+    for (const TableUpgrade &t : s->upgrade.tables) {
+        out << t.table.leftJustified(19) << ' ';
+        if (t.status == TableUpgrade::Status::Missing)
+            out << "-";
+        else
+            out << t.before.toString() << " -> " << t.after.toString();
+        out << " (" << statusText(t) << ")\n";
+    }
+    return s->upgrade.ok() ? 0 : 1;
+}
+
 void printHelp(QTextStream &out)
 {
     out << "Usage: rostavo-cli COMMAND [ARGS]\n\nHeadless commands for administrators and "
@@ -603,6 +718,16 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
                         "[--decimal C]"),
          QStringLiteral("Add the rows of a CSV file to a table, all or none"), runImport},
+        {QStringLiteral("backup"), QStringLiteral("backup DIR"),
+         QStringLiteral("Write a backup archive of DIR into DIR/Backup and print its path"),
+         runBackup},
+        {QStringLiteral("restore"), QStringLiteral("restore DIR ARCHIVE"),
+         QStringLiteral("Unpack a backup archive over DIR (refused while the folder is in use)"),
+         runRestore},
+        {QStringLiteral("upgrade"), QStringLiteral("upgrade DIR"),
+         QStringLiteral("Bring DIR's tables up to the current layout; prints each table's "
+                        "version before and after"),
+         runUpgrade},
     };
     return commands;
 }

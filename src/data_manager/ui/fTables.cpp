@@ -1288,6 +1288,37 @@ void TfrmTables::navCancel()
     readEditors();
 }
 
+void TfrmTables::reopenGridData()
+{
+    DataSet *ds = m_gridModel->dataSet();
+    if (!ds)
+        return;
+    const bool navigated = m_navDs == ds;
+    bindGrid(nullptr);
+    if (navigated)
+        bindNavigator(nullptr);
+    if (auto *table = dynamic_cast<Table *>(ds)) {
+        OpenTableSafely(*table, m_prompter);
+    } else {
+        try {
+            if (auto *query = dynamic_cast<Query *>(ds)) {
+                query->close();
+                query->open();
+            }
+        } catch (const EngineError &e) {
+            m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+        }
+    }
+    if (!ds->isOpen())
+        ds = nullptr;
+    else
+        ds->first();
+    bindGrid(ds);
+    if (navigated)
+        bindNavigator(ds);
+    readEditors();
+}
+
 void TfrmTables::navRefresh()
 {
     if (!m_navDs || !m_navDs->isOpen())

@@ -108,6 +108,11 @@ public:
 
     // The file dialogs start here (DataPath).
     QString dialogFolder() const { return m_dialogFolder; }
+    Prompter &prompter() const { return m_prompter; }
+
+    // After a restore replaced the tables under the window: the data set shown in the grid is
+    // opened again (a table through OpenTableSafely, an SQL result by running it again).
+    void reopenGridData();
 
     // Controls.
     QMenuBar *MainMenu1 = nullptr;
