@@ -38,10 +38,10 @@ const QSet<QString> &TfrmMain::notBuiltYet()
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
     static const QSet<QString> names{
-        // Data Manager, Reports, schedule printing, Messages.
-        QStringLiteral("DataManager1"),    QStringLiteral("btnDataManager"),
-        QStringLiteral("Reports1"),        QStringLiteral("btnReports"),
-        QStringLiteral("ScheduleReport1"), QStringLiteral("Messages1"),
+        // Data Manager, Messages.
+        QStringLiteral("DataManager1"),
+        QStringLiteral("btnDataManager"),
+        QStringLiteral("Messages1"),
     };
     return names;
 }
@@ -124,6 +124,8 @@ void TfrmMain::createActions()
             &TfrmMain::OtherOrvantasoftware1Click);
     connect(CheckforNewVersion1, &QAction::triggered, this, &TfrmMain::CheckforNewVersion1Click);
     connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    connect(ScheduleReport1, &QAction::triggered, this, &TfrmMain::ScheduleReport1Click);
+    connect(Reports1, &QAction::triggered, this, &TfrmMain::Reports1Click);
 }
 
 void TfrmMain::createMenus()
@@ -203,6 +205,7 @@ void TfrmMain::createToolBar()
     connect(btnPeopleThisWeek, &QToolButton::clicked, this, &TfrmMain::PeopleThisWeekView1Click);
     connect(btnMonthlyView, &QToolButton::clicked, this, &TfrmMain::MonthlyView1Click);
     connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::Options1Click);
+    connect(btnReports, &QToolButton::clicked, this, &TfrmMain::Reports1Click);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::HowtouseRostavo1Click);
 }
 
@@ -321,6 +324,8 @@ void TfrmMain::updateServiceCommands()
     OtherOrvantasoftware1->setEnabled(bool(m_services.openOtherSoftware));
     CheckforNewVersion1->setEnabled(bool(m_services.checkForNewVersion));
     About1->setEnabled(bool(m_services.showAbout));
+    Reports1->setEnabled(bool(m_services.showReports));
+    btnReports->setEnabled(bool(m_services.showReports));
 }
 
 QObject *TfrmMain::controlByName(const QString &name) const
