@@ -71,16 +71,22 @@ public:
         bool anyOnPage = false;
         for (const RenderedReport::Line &line : m_report.lines) {
             if (line.kind == Kind::ColumnHeader)
-                continue; // drawn with each page's header
-            const int h = height(line);
+                continue; // drawn on every page, below the report title
+            const bool captionsFirst = m_captionsPending && line.kind != Kind::Title;
+            const int h = height(line) + (captionsFirst ? height(m_captions) : 0);
             if ((line.newPage && anyOnPage) || (m_y + h > bottom() && anyOnPage)) {
                 finishPage();
                 if (m_painter)
                     m_device.newPage();
                 startPage();
             }
+            if (m_captionsPending && line.kind != Kind::Title) {
+                draw(m_captions);
+                m_y += height(m_captions);
+                m_captionsPending = false;
+            }
             draw(line);
-            m_y += h;
+            m_y += height(line);
             anyOnPage = true;
         }
         finishPage();
@@ -112,7 +118,37 @@ private:
         int h = lineHeight(fontOf(line));
         if (line.kind == Kind::GroupHeader || line.kind == Kind::Title)
             h += m_gap;
+        if (isCells(line.kind)) {
+            // A cell too long for its column wraps at blanks; the row grows to the tallest.
+            const QFontMetrics fm(fontOf(line), &m_device);
+            const QList<QRect> cells = cellRects(fm, 0);
+            for (int i = 0; i < cells.size(); ++i) {
+                const QRect r = fm.boundingRect(QRect(0, 0, cells.at(i).width(), 1 << 20),
+                                                int(Qt::TextWordWrap), line.cells.value(i));
+                h = qMax(h, r.height() + m_gap);
+            }
+        }
         return h;
+    }
+    QList<QRect> cellRects(const QFontMetrics &fm, int y) const
+    {
+        QList<QRect> rects;
+        int widthSum = 0;
+        for (const auto &c : m_report.columns)
+            widthSum += qMax(1, c.width);
+        if (widthSum == 0)
+            return rects;
+        const int pad = fm.averageCharWidth() / 2;
+        int x = m_page.left();
+        for (int i = 0; i < m_report.columns.size(); ++i) {
+            const auto &col = m_report.columns.at(i);
+            const int w = i + 1 == m_report.columns.size()
+                              ? m_page.right() - x
+                              : int(qint64(m_page.width()) * qMax(1, col.width) / widthSum);
+            rects << QRect(x + pad, y, qMax(1, w - 2 * pad), fm.height());
+            x += w;
+        }
+        return rects;
     }
     int footerHeight() const
     {
@@ -133,10 +169,7 @@ private:
         }
         if (!m_report.pageHeader.isEmpty())
             m_y += m_gap;
-        if (m_hasCaptions) {
-            draw(m_captions);
-            m_y += height(m_captions);
-        }
+        m_captionsPending = m_hasCaptions;
     }
     void finishPage()
     {
@@ -177,31 +210,23 @@ private:
         }
         m_painter->setFont(font);
         const QFontMetrics fm(font, &m_device);
-        int widthSum = 0;
-        for (const auto &c : m_report.columns)
-            widthSum += qMax(1, c.width);
-        if (widthSum == 0)
-            return;
-        const int pad = fm.averageCharWidth() / 2;
-        int x = m_page.left();
-        for (int i = 0; i < m_report.columns.size(); ++i) {
+        const QList<QRect> cells = cellRects(fm, m_y);
+        const int rowHeight = height(line) - m_gap;
+        for (int i = 0; i < cells.size(); ++i) {
             const auto &col = m_report.columns.at(i);
-            const int w = i + 1 == m_report.columns.size()
-                              ? m_page.right() - x
-                              : int(qint64(m_page.width()) * qMax(1, col.width) / widthSum);
-            const QRect cell(x + pad, m_y, qMax(1, w - 2 * pad), fm.height());
             const Qt::Alignment align = col.align == ColumnAlign::Right    ? Qt::AlignRight
                                         : col.align == ColumnAlign::Center ? Qt::AlignHCenter
                                                                            : Qt::AlignLeft;
-            m_painter->drawText(cell, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                                fm.elidedText(line.cells.value(i), Qt::ElideRight, cell.width()));
-            x += w;
+            QRect cell = cells.at(i);
+            cell.setHeight(qMax(cell.height(), rowHeight));
+            m_painter->drawText(cell, int(align | Qt::AlignTop) | Qt::TextWordWrap,
+                                line.cells.value(i));
         }
         QPen pen(Qt::black);
         pen.setWidthF(qMax(1.0, m_device.logicalDpiY() / 150.0));
         m_painter->setPen(pen);
         if (line.kind == Kind::ColumnHeader) {
-            const int y = m_y + fm.height() + m_gap / 2;
+            const int y = m_y + rowHeight + m_gap / 2;
             m_painter->drawLine(m_page.left(), y, m_page.right(), y);
         } else if (line.kind == Kind::GroupTotals || line.kind == Kind::SummaryTotals) {
             m_painter->drawLine(m_page.left(), m_y - m_gap / 2, m_page.right(), m_y - m_gap / 2);
@@ -215,6 +240,7 @@ private:
     int m_gap = 0;
     RenderedReport::Line m_captions;
     bool m_hasCaptions = false;
+    bool m_captionsPending = false;
     QPainter *m_painter = nullptr;
     int m_total = 1;
     int m_pageNo = 0;
