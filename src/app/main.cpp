@@ -9,6 +9,7 @@
 #include "common/ui/MessageBoxPrompter.h"
 #include "common/ui/OverrideWaitCursor.h"
 #include "data/fDM.h"
+#include "reports/ui/fReports.h"
 #include "schedule_window/fMain.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
@@ -69,6 +70,15 @@ int main(int argc, char *argv[])
     window->setServices(services);
 
     auto dm = std::make_unique<TDM>(*config, Ports{&window->prompter(), &clock, &cursor});
+    services.showReports = [&]() {
+        TfrmReports reports(*config, *dm, windowPrompter, window.get());
+        TfrmReports::Services reportServices;
+        reportServices.showHelpTopic = services.showHelpTopic;
+        reportServices.showHelpPage = [](const QString &page) { ShowHelpPage(page); };
+        reports.setServices(reportServices);
+        reports.exec();
+    };
+    window->setServices(services);
     Startup::installDataFolderPrompt(*dm);
     InstallSecurityHooks(*dm);
     InstallSchedulingTimers(*dm);

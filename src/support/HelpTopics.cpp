@@ -65,6 +65,10 @@ const QList<Page> &pages()
         {QStringLiteral("options.html"), QStringLiteral("The options")},
         {QStringLiteral("data-folder.html"),
          QStringLiteral("Your data folder, settings and backups")},
+        {QStringLiteral("reports.html"), QStringLiteral("Reports")},
+        {QStringLiteral("custom-reports.html"),
+         QStringLiteral("Getting started with custom reports")},
+        {QStringLiteral("report-templates.html"), QStringLiteral("Report templates")},
         {QStringLiteral("command-line.html"), QStringLiteral("The command line")},
         {QStringLiteral("common-questions.html"), QStringLiteral("Common questions")},
     };
@@ -95,6 +99,8 @@ QList<QPair<int, QString>> topicMap()
         {OptionsGeneral, QStringLiteral("options.html#general")},
         {OptionsSchedule, QStringLiteral("options.html#schedule")},
         {OptionsShift, QStringLiteral("options.html#shift")},
+        {Reports, QStringLiteral("reports.html")},
+        {CustomReports, QStringLiteral("custom-reports.html")},
     };
 }
 

@@ -16,6 +16,8 @@ constexpr int Options = 260;
 constexpr int OptionsGeneral = 270;
 constexpr int OptionsSchedule = 280;
 constexpr int OptionsShift = 292;
+constexpr int Reports = 70;
+constexpr int CustomReports = 105;
 
 struct Page
 {
