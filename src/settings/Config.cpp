@@ -219,6 +219,8 @@ void TConfig::ReadSharedSettings()
     SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
     VersionFileAddress = address(QStringLiteral("VersionFileAddress"), DefaultVersionFileAddress);
     DownloadWebAddress = address(QStringLiteral("DownloadWebAddress"), DefaultDownloadWebAddress);
+    DesignerManualAddress =
+        ini.readString(Options, QStringLiteral("DesignerManualAddress")).trimmed();
 }
 
 void TConfig::ReadSharedRotationDate()
