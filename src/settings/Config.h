@@ -88,6 +88,8 @@ public:
     QString LastPerson;
     QString UserFolder;
     QString LocalIniPath;
+    // The folder of the shipped files: translations, the default reports folder and the "Data"
+    // folder that overrides the settings (ShippedFiles: beside the program, or share/rostavo/).
     QString ProgramFolder;
     QString ReportsPath;
     QString DataPath;
