@@ -42,6 +42,17 @@ QString nativeFolder(const QString &dir)
     return QDir::toNativeSeparators(QDir(dir).absolutePath());
 }
 
+// The value after the option at args[i], moving i onto it; empty with ok cleared when the option
+// is the last argument.
+QString optionValue(const QStringList &args, int &i, bool &ok)
+{
+    if (i + 1 >= args.size()) {
+        ok = false;
+        return QString();
+    }
+    return args.at(++i);
+}
+
 // The data module of an existing data folder, for the commands that work on one.
 struct Session
 {
@@ -169,12 +180,11 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
     for (int i = 0; i < args.size() && ok; ++i) {
         const QString &a = args.at(i);
         auto number = [&](qint64 max) {
-            if (i + 1 >= args.size()) {
-                ok = false;
+            const QString text = optionValue(args, i, ok);
+            if (!ok)
                 return qint64(-1);
-            }
             bool isNumber = false;
-            const qint64 v = args.at(++i).toLongLong(&isNumber);
+            const qint64 v = text.toLongLong(&isNumber);
             ok = isNumber && v >= 0 && v <= max;
             return v;
         };
@@ -468,13 +478,7 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
     bool ok = true;
     for (int i = 0; i < args.size() && ok; ++i) {
         const QString &a = args.at(i);
-        const auto valueOf = [&]() {
-            if (i + 1 >= args.size()) {
-                ok = false;
-                return QString();
-            }
-            return args.at(++i);
-        };
+        const auto valueOf = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--headers")) {
             options.useHeaders = true;
         } else if (a == QLatin1String("--date-format")) {
@@ -531,13 +535,7 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
     bool ok = true;
     for (int i = 0; i < args.size() && ok; ++i) {
         const QString &a = args.at(i);
-        const auto value = [&]() {
-            if (i + 1 >= args.size()) {
-                ok = false;
-                return QString();
-            }
-            return args.at(++i);
-        };
+        const auto value = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--from"))
             fromText = value();
         else if (a == QLatin1String("--to"))
