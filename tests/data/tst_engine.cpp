@@ -39,6 +39,8 @@ private Q_SLOTS:
     void rowChangedSinceRead();
     void tableSeesOtherWritersOnMove();
     void scanSurvivesDeletesUnderIt();
+    void largeTableReadInPages();
+    void largeTableSearchAndOtherWriters();
     void exclusiveOpenInOneProcess();
     void transactions();
     void queryParametersAndResults();
@@ -692,6 +694,113 @@ void TestEngine::scanSurvivesDeletesUnderIt()
     while (!t.eof())
         t.deleteRecord();
     QCOMPARE(t.recordCount(), 0);
+}
+
+namespace {
+
+// Categories "C00000".."C<n-1>" with Description "d<i>" and Color i, written directly so the
+// table is large from its first open.
+void writeCategories(const QString &file, int n)
+{
+    RawDb raw(file);
+    raw.value(QStringLiteral("BEGIN"));
+    for (int i = 0; i < n; ++i) {
+        raw.value(QStringLiteral("INSERT INTO Categories (Category, Description, Color) "
+                                 "VALUES (?, ?, ?)"),
+                  {QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')),
+                   QStringLiteral("d%1").arg(i), i});
+    }
+    raw.value(QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+void TestEngine::largeTableReadInPages()
+{
+    // Large enough to be read with its keys first and the rest in pages.
+    const int n = 2600;
+    writeCategories(m_db->filePath(), n);
+    Table t(*m_db, QStringLiteral("Categories"));
+    t.open();
+    QCOMPARE(t.recordCount(), n);
+    for (int row : {0, 249, 250, 1234, n - 1}) {
+        QCOMPARE(t.valueAt(row, 1).toString(), QStringLiteral("d%1").arg(row));
+        QCOMPARE(t.valueAt(row, 2).toInt(), row);
+    }
+    t.last();
+    QCOMPARE(t.asString(QStringLiteral("Description")), QStringLiteral("d%1").arg(n - 1));
+    t.moveTo(1700);
+    t.prior();
+    QCOMPARE(t.asInteger(QStringLiteral("Color")), 1699);
+
+    // Another order: every row still comes whole, in the new order.
+    t.setOrderFields({QStringLiteral("Color")});
+    t.first();
+    int seen = 0, last = -1;
+    for (; !t.eof(); t.next()) {
+        const int c = t.asInteger(QStringLiteral("Color"));
+        QVERIFY(c > last);
+        QCOMPARE(t.asString(QStringLiteral("Description")), QStringLiteral("d%1").arg(c));
+        last = c;
+        ++seen;
+    }
+    QCOMPARE(seen, n);
+
+    // Editing a row whose page was never read: it is read as it becomes current.
+    t.setOrderFields({});
+    t.moveTo(2222);
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("Description"), QStringLiteral("edited"));
+    t.post();
+    RawDb raw(m_db->filePath());
+    QCOMPARE(raw.value(QStringLiteral("SELECT Description FROM Categories WHERE Color = 2222"))
+                 .toString(),
+             QStringLiteral("edited"));
+    QCOMPARE(t.valueAt(2222, 1).toString(), QStringLiteral("edited"));
+}
+
+void TestEngine::largeTableSearchAndOtherWriters()
+{
+    const int n = 1500;
+    writeCategories(m_db->filePath(), n);
+    Table t(*m_db, QStringLiteral("Categories"));
+    t.open();
+
+    // Locate over a field outside the order.
+    QVERIFY(t.locate(QStringLiteral("Description"), QStringLiteral("d1403")));
+    QCOMPARE(t.recNo(), 1403);
+    QVERIFY(!t.locate(QStringLiteral("Description"), QStringLiteral("nowhere")));
+    QCOMPARE(t.recNo(), 1403);
+
+    // A field read for a search stays in line with the rows when one is deleted here.
+    t.readField(1);
+    QCOMPARE(t.valueAt(1000, 1).toString(), QStringLiteral("d1000"));
+    t.moveTo(1000);
+    t.deleteRecord();
+    QCOMPARE(t.recordCount(), n - 1);
+    QCOMPARE(t.valueAt(1000, 1).toString(), QStringLiteral("d1001"));
+    QCOMPARE(t.valueAt(n - 2, 1).toString(), QStringLiteral("d%1").arg(n - 1));
+
+    // Another copy changes and deletes rows whose pages were not read yet.
+    t.close();
+    t.open();
+    {
+        Database other(m_folder->path());
+        Query q(other);
+        q.setSql(QStringLiteral("UPDATE Categories SET Description = 'theirs' WHERE Color = 1300"));
+        QCOMPARE(q.execute(), 1);
+        q.setSql(QStringLiteral("DELETE FROM Categories WHERE Color BETWEEN 1200 AND 1209"));
+        QCOMPARE(q.execute(), 10);
+    }
+    // The grid shows what is known of the deleted rows without failing...
+    QCOMPARE(t.valueAt(1199, 0).toString(), QStringLiteral("C01200"));
+    QVERIFY(!t.valueAt(1199, 1).isValid());
+    // ... and the next move reads the rows again.
+    t.moveTo(1289);
+    QCOMPARE(t.recordCount(), n - 11);
+    QCOMPARE(t.asString(QStringLiteral("Description")), QStringLiteral("theirs"));
+    QVERIFY(t.edit());
+    t.cancel();
 }
 
 void TestEngine::exclusiveOpenInOneProcess()

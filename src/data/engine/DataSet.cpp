@@ -49,6 +49,8 @@ void DataSet::close()
     unlockRow();
     m_lock.reset();
     m_rows.clear();
+    m_fieldsRead.clear();
+    m_readColumns.clear();
     m_pos = -1;
     m_eof = m_bof = true;
     m_hasCurrent = false;
@@ -73,10 +75,22 @@ DataSet::Sync DataSet::sync(bool)
     return Sync();
 }
 
+void DataSet::completeRows(int) const {}
+
+void DataSet::readField(int) {}
+
+const DataSet::Row &DataSet::rowAt(int row) const
+{
+    Row &r = m_rows[size_t(row)];
+    if (!r.complete)
+        completeRows(row);
+    return r;
+}
+
 void DataSet::setCurrentFromPosition()
 {
     if (m_pos >= 0 && m_pos < int(m_rows.size())) {
-        m_current = m_rows[size_t(m_pos)];
+        m_current = rowAt(m_pos);
         m_hasCurrent = true;
     } else {
         m_pos = -1;
@@ -348,7 +362,26 @@ QVariant DataSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= int(m_rows.size()) || field < 0 || field >= m_fields.size())
         return QVariant();
-    return FieldValue::typed(m_fields.at(field), m_rows[size_t(row)].values.value(field));
+    try {
+        return FieldValue::typed(m_fields.at(field), storedAt(row, field));
+    } catch (const EngineError &) {
+        // Grids ask while painting: a read that fails shows an empty cell; the next move of the
+        // cursor reports the error.
+        return QVariant();
+    }
+}
+
+QVariant DataSet::storedAt(int row, int field) const
+{
+    const Row &r = m_rows[size_t(row)];
+    if (!r.complete) {
+        const auto column = m_readColumns.constFind(field);
+        if (column != m_readColumns.constEnd())
+            return column->value(row);
+        if (!m_fieldsRead.contains(field))
+            completeRows(row);
+    }
+    return r.values.value(field);
 }
 
 // ---- editing ---------------------------------------------------------------------------------

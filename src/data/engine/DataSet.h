@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -93,6 +94,8 @@ public:
     void clear(const QString &field) { setValue(field, QVariant()); }
     // A row by position without moving the cursor, as last read (for grids).
     QVariant valueAt(int row, int field) const;
+    // Reads one field of every row now, before a search walks it with valueAt().
+    virtual void readField(int field);
 
     // Editing.
     bool canModify() const; // false for read-only query results
@@ -118,6 +121,8 @@ protected:
     {
         qint64 rowid = 0;
         QVector<QVariant> values;
+        // False while only the fields of the order are read; completeRows() reads the rest.
+        bool complete = true;
     };
     // Result of bringing the rows up to date around the current row.
     struct Sync
@@ -133,6 +138,16 @@ protected:
     virtual Sync sync(bool force);        // re-read rows if stale
     virtual void afterWrite(qint64 rowid, bool inserted) = 0;
     virtual void afterDelete() = 0;
+
+    // A large table's rows are read with their order fields only; the other values of a row are
+    // read, with its neighbours, when first needed (the default reads everything at once).
+    virtual void completeRows(int row) const;
+    const Row &rowAt(int row) const;
+    QVariant storedAt(int row, int field) const; // the stored form; reads the row when needed
+    QSet<int> m_fieldsRead;                      // fields that rows not complete hold all the same
+    // Further fields read for every row at once (readField), by row position; dropped whenever
+    // rows are read again, inserted or removed.
+    QHash<int, QVector<QVariant>> m_readColumns;
 
     void requireOpen() const;
     void requireDatabase() const;
@@ -156,7 +171,7 @@ protected:
     bool m_writable = false;
     std::unique_ptr<LockFile> m_lock; // the source table's lock file while open
 
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows;
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -281,13 +281,19 @@ QString bound(const QStringList &cols, const QVariantList &vals, int k, bool low
 
 } // namespace
 
-QString Table::selectSql(QVariantList &binds) const
+namespace {
+
+// Tables up to this many rows are read whole; larger ones with their order fields first, and the
+// rest of a row with this many neighbours when one of them is first needed.
+constexpr int WholeReadRows = 1000;
+constexpr int PageRows = 250;
+
+} // namespace
+
+QString Table::selectSql(QVariantList &binds, const QStringList &columns) const
 {
-    QStringList cols;
-    for (const FieldDef &f : m_fields)
-        cols << SqlText::quoteName(f.name);
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2")
-                      .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name));
+    QString sql = QStringLiteral("SELECT %1 FROM %2")
+                      .arg(columns.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name));
     if (m_hasRange) {
         QStringList keyCols;
         for (int i : m_keyColumns)
@@ -305,32 +311,140 @@ QString Table::selectSql(QVariantList &binds) const
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
+    return sql;
+}
+
+QString Table::orderBySql() const
+{
     QStringList order;
     for (int i : m_orderColumns)
         order << (i < 0 ? QStringLiteral("rowid") : SqlText::quoteName(m_fields.at(i).name));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    return sql;
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 std::vector<DataSet::Row> Table::loadRows()
 {
-    QVariantList binds;
-    const QString sql = selectSql(binds);
     Database::Impl *d = m_db->impl();
+    QVariantList countBinds;
+    QSqlQuery count =
+        d->run(selectSql(countBinds, {QStringLiteral("count(*)")}), countBinds, describe());
+    const int total = count.next() ? count.value(0).toInt() : 0;
+    count.finish();
+    const bool whole = total <= WholeReadRows;
+
+    // Read whole rows, or the row id and the order's fields.
+    QVector<int> read;
+    QStringList cols{QStringLiteral("rowid")};
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (whole || m_orderColumns.contains(i)) {
+            read << i;
+            cols << SqlText::quoteName(m_fields.at(i).name);
+        }
+    }
+    QVariantList binds;
+    const QString sql = selectSql(binds, cols) + orderBySql();
+
     QSqlQuery q = d->run(sql, binds, describe());
     std::vector<Row> rows;
-    const int n = int(m_fields.size());
+    rows.reserve(size_t(total));
+    // A row read in part holds values up to its last order field only.
+    int n = int(m_fields.size());
+    m_fieldsRead.clear();
+    m_readColumns.clear();
+    if (!whole) {
+        n = 0;
+        for (int i : m_orderColumns) {
+            n = std::max(n, i + 1);
+            if (i >= 0)
+                m_fieldsRead.insert(i);
+        }
+    }
     while (q.next()) {
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = q.isNull(i + 1) ? QVariant() : q.value(i + 1);
+        for (int k = 0; k < read.size(); ++k)
+            r.values[read.at(k)] = q.isNull(k + 1) ? QVariant() : q.value(k + 1);
+        r.complete = whole;
         rows.push_back(std::move(r));
     }
     if (q.lastError().isValid())
         throw d->error(q.lastError(), describe());
     return rows;
+}
+
+void Table::completeRows(int row) const
+{
+    const int from = row - row % PageRows;
+    const int to = std::min(from + PageRows, int(m_rows.size()));
+    QHash<qint64, int> at;
+    QVariantList ids;
+    QStringList marks;
+    for (int r = from; r < to; ++r) {
+        if (!m_rows[size_t(r)].complete) {
+            at.insert(m_rows[size_t(r)].rowid, r);
+            ids << m_rows[size_t(r)].rowid;
+            marks << QStringLiteral("?");
+        }
+    }
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef &f : m_fields)
+        cols << SqlText::quoteName(f.name);
+    Database::Impl *d = m_db->impl();
+    QSqlQuery q = d->run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                             .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name),
+                                  marks.join(QStringLiteral(", "))),
+                         ids, describe());
+    const int n = int(m_fields.size());
+    while (q.next()) {
+        Row &r = m_rows[size_t(at.take(q.value(0).toLongLong()))];
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = q.isNull(i + 1) ? QVariant() : q.value(i + 1);
+        r.complete = true;
+    }
+    if (q.lastError().isValid())
+        throw d->error(q.lastError(), describe());
+    // Rows deleted since the order was read show what is known of them; the next move of the
+    // cursor reads the rows again.
+    for (int r : std::as_const(at)) {
+        m_rows[size_t(r)].values.resize(n);
+        m_rows[size_t(r)].complete = true;
+    }
+    if (!at.isEmpty())
+        m_stale = true;
+}
+
+void Table::readField(int field)
+{
+    requireOpen();
+    sync(false);
+    if (field < 0 || field >= m_fields.size() || m_fieldsRead.contains(field) ||
+        m_readColumns.contains(field))
+        return;
+    bool partial = false;
+    for (const Row &r : m_rows)
+        partial = partial || !r.complete;
+    if (!partial)
+        return;
+    // In the order the rows were read: the values line up with the rows by position.
+    QVariantList binds;
+    const QString sql =
+        selectSql(binds, {QStringLiteral("rowid"), SqlText::quoteName(m_fields.at(field).name)}) +
+        orderBySql();
+    Database::Impl *d = m_db->impl();
+    QSqlQuery q = d->run(sql, binds, describe());
+    QVector<QVariant> column(qsizetype(m_rows.size()));
+    qsizetype k = 0;
+    while (q.next()) {
+        if (k >= column.size() || q.value(0).toLongLong() != m_rows[size_t(k)].rowid)
+            return; // changed meanwhile: rows are read whole as the search reaches them
+        column[k++] = q.isNull(1) ? QVariant() : q.value(1);
+    }
+    if (q.lastError().isValid())
+        throw d->error(q.lastError(), describe());
+    if (k == column.size())
+        m_readColumns.insert(field, std::move(column));
 }
 
 int Table::compareOrder(const Row &a, const Row &b) const
@@ -443,6 +557,8 @@ void Table::afterDelete()
     if (onlyOurs && m_pos >= 0 && m_pos < int(m_rows.size()) &&
         m_rows[size_t(m_pos)].rowid == m_current.rowid) {
         m_rows.erase(m_rows.begin() + m_pos);
+        for (QVector<QVariant> &column : m_readColumns)
+            column.remove(m_pos);
         m_token = now;
         if (m_rows.empty()) {
             m_pos = -1;
@@ -480,8 +596,7 @@ bool Table::findKey(const QVariantList &key)
     for (int r = 0; r < int(m_rows.size()); ++r) {
         bool match = true;
         for (int k = 0; k < wanted.size() && match; ++k)
-            match =
-                FieldValue::same(m_rows[size_t(r)].values.value(m_keyColumns.at(k)), wanted.at(k));
+            match = FieldValue::same(storedAt(r, m_keyColumns.at(k)), wanted.at(k));
         if (match) {
             m_pos = r;
             setCurrentFromPosition();
@@ -544,9 +659,10 @@ bool Table::locate(const QString &field, const QVariant &value)
     }
     postIfEditing();
     sync(false);
+    readField(i);
     const QVariant wanted = keyValue(i, value);
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        if (FieldValue::same(m_rows[size_t(r)].values.value(i), wanted)) {
+        if (FieldValue::same(storedAt(r, i), wanted)) {
             m_pos = r;
             setCurrentFromPosition();
             m_eof = m_bof = false;

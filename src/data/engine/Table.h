@@ -14,7 +14,9 @@
 //
 // Rows are read when the table opens and read again whenever the database has changed since
 // (by any copy) and the cursor moves, the range or order changes, or the row count is asked for.
-// Field values of the current row stay as read until then.
+// Field values of the current row stay as read until then. A large table is read with the fields
+// of its order only; the other values come in pages of rows as they are first needed, so opening
+// and scrolling stay quick however many rows there are.
 class Table : public DataSet
 {
     Q_OBJECT
@@ -84,14 +86,22 @@ public:
 protected:
     QString describe() const override;
     Sync sync(bool force) override;
+    void completeRows(int row) const override;
+
+public:
+    void readField(int field) override;
+
+protected:
     void afterWrite(qint64 rowid, bool inserted) override;
     void afterDelete() override;
 
 private:
     void openTable(bool exclusive);
     void resolveOrder();
-    QString selectSql(QVariantList &binds) const;
+    QString selectSql(QVariantList &binds, const QStringList &columns) const;
+    QString orderBySql() const;
     std::vector<Row> loadRows();
+
     int compareOrder(const Row &a, const Row &b) const;
     QVariant keyValue(int field, const QVariant &v) const;
     template <typename Fn> void maintain(Fn fn);
@@ -105,7 +115,7 @@ private:
     QVector<int> m_orderColumns; // with the tie-breakers (row id last, as -1)
     bool m_hasRange = false;
     QVariantList m_rangeLow, m_rangeHigh;
-    bool m_stale = false;
+    mutable bool m_stale = false;
     struct Token
     {
         quint64 generation = 0;

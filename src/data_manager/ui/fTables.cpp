@@ -873,6 +873,14 @@ QString TfrmTables::rowText(int row, const QString &field) const
     return f < 0 ? QString() : m_navModel->displayText(row, m_navModel->columnOfField(f));
 }
 
+void TfrmTables::readSearchedField(const QString &field)
+{
+    // A search walks one field of every row: read that field at once rather than whole rows.
+    const int f = m_navDs ? m_navDs->fieldIndex(field) : -1;
+    if (f >= 0)
+        m_navDs->readField(f);
+}
+
 void TfrmTables::noteWrite()
 {
     // The schedule window's undo list cannot tell what this write did to its rows.
@@ -1014,6 +1022,7 @@ void TfrmTables::FindDialog1Find()
         return;
     const QString field = searchedField();
     const int start = navigatorRow();
+    readSearchedField(field);
     const int found = m_search.findNext(
         start, m_navDs->recordCount(), edtFindText->text(), rbDown->isChecked(),
         chkMatchCase->isChecked(), [this, &field](int row) { return rowText(row, field); },
@@ -1027,6 +1036,7 @@ void TfrmTables::ReplaceDialog1Find()
         return;
     const QString field = searchedField();
     const int start = navigatorRow();
+    readSearchedField(field);
     const int found = m_search.findNext(
         start, m_navDs->recordCount(), edtReplaceFind->text(), true, false,
         [this, &field](int row) { return rowText(row, field); }, m_prompter);
@@ -1045,6 +1055,7 @@ void TfrmTables::ReplaceDialog1Replace()
         m_prompter.information(TranslateText(GridSearch::NoMatches));
         return;
     }
+    readSearchedField(field);
     const int found = m_search.replaceNext(
         start, ds->recordCount(), edtReplaceFind->text(), edtReplaceWith->text(),
         [this, &field](int row) { return rowText(row, field); },

@@ -194,6 +194,7 @@ private:
     void chooseDays(const PageEditor &editor);
     void moveNavigatorTo(int row);
     int navigatorRow() const;
+    void readSearchedField(const QString &field);
     QString rowText(int row, const QString &field) const;
     void noteWrite();
     void finishClose();
