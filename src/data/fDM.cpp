@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 const QString TDM::ReportsSql = QStringLiteral(
     "SELECT EmployeeID, CAST(StartTime AS DATE) AS Date, "
@@ -342,7 +343,21 @@ void TDM::installHandlers()
         Table *table = tableNamed(QLatin1String(rule.table));
         Q_ASSERT(table);
         if (rule.kind == CascadeRule::Delete) {
-            table->setBeforeDeleteHandler([this, &rule](DataSet &ds) { runCascade(rule, ds); });
+            table->setBeforeDeleteHandler([this, &rule](DataSet &ds) {
+                m_pendingDelete = PendingCascade();
+                m_deferDelete = true;
+                try {
+                    runCascade(rule, ds);
+                } catch (...) {
+                    m_deferDelete = false;
+                    throw;
+                }
+                m_deferDelete = false;
+            });
+            table->setDeleteLinkedHandler([this](DataSet &) {
+                const PendingCascade pending = std::exchange(m_pendingDelete, PendingCascade());
+                runStatements(pending.statements, pending.values);
+            });
         } else {
             const QString key = QLatin1String(rule.key);
             table->setFieldChangedHandler([this, &rule, key](DataSet &ds, const QString &field) {
@@ -462,6 +477,10 @@ bool TDM::askCascade(const QString &question)
 
 void TDM::runStatements(const QStringList &statements, const QVariantList &values)
 {
+    if (m_deferDelete) {
+        m_pendingDelete = PendingCascade{statements, values, QString(), QVariant()};
+        return;
+    }
     if (m_deferFor) {
         m_pendingCascades.insert(m_deferFor, PendingCascade{statements, values, m_deferField,
                                                             m_deferFor->value(m_deferField)});

@@ -151,6 +151,9 @@ private:
     QString m_deferField;
     QHash<const DataSet *, PendingCascade> m_pendingCascades;
     bool m_postingRecord = false;
+    // Delete cascades are decided before the delete and run inside its transaction.
+    bool m_deferDelete = false;
+    PendingCascade m_pendingDelete;
     bool linkedByField(Table &table, const QString &field, const QVariant &value);
 
     TConfig &m_config;

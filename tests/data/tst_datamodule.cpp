@@ -152,6 +152,7 @@ private Q_SLOTS:
     void refusedPostLeavesLinkedRows();
     void renameCascadeFollowsPlainPostAndNotCancel();
     void deleteCategoryDeletesEmployeesByStatement();
+    void failedDeleteKeepsLinkedRows();
     void changeCategoryCascade();
     void scheduleCascades();
     void shiftCascades();
@@ -570,6 +571,36 @@ void TestDataModule::renameCascadeFollowsPlainPostAndNotCancel()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift IN ('Day', "
                                     "'Early')")),
              0);
+}
+
+void TestDataModule::failedDeleteKeepsLinkedRows()
+{
+    Fixture f;
+    {
+        RawDb raw(f.data + Database::FileName);
+        QCOMPARE(
+            raw.value(QStringLiteral("CREATE TRIGGER keep_ann BEFORE DELETE ON Employees BEGIN "
+                                     "SELECT RAISE(ABORT, 'injected failure'); END")),
+            QVariant());
+    }
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to delete all records containing this employee in "
+                       "all linked tables as well?"),
+        Prompter::Yes);
+    f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
+    // The linked rows go in the delete's transaction: when the row itself cannot be deleted,
+    // they are all still there.
+    QVERIFY_THROWS_EXCEPTION(EngineError, f.dm->tblEmployees.deleteRecord());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
+    for (const char *table :
+         {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'")
+                             .arg(QLatin1String(table))),
+                 1);
+    }
+    QVERIFY(!f.dm->DB.inTransaction());
 }
 
 void TestDataModule::deleteCategoryDeletesEmployeesByStatement()

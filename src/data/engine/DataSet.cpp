@@ -7,6 +7,8 @@
 #include "data/engine/LockFile.h"
 #include "data/engine/SqlText.h"
 
+#include <optional>
+
 DataSet::DataSet(Database &db, QObject *parent) : QObject(parent), m_db(&db)
 {
     db.impl()->dataSets.append(this);
@@ -655,6 +657,11 @@ void DataSet::deleteRecord()
         tryEdit();
         if (m_beforeDelete)
             m_beforeDelete(*this);
+        std::optional<Transaction> tx;
+        if (m_deleteLinked && !m_db->inTransaction())
+            tx.emplace(*m_db);
+        if (m_deleteLinked)
+            m_deleteLinked(*this);
         QStringList where{QStringLiteral("rowid = ?")};
         QVariantList values{m_current.rowid};
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -674,6 +681,8 @@ void DataSet::deleteRecord()
                                              "deleted.")
                                   .arg(m_sourceTable));
         }
+        if (tx)
+            tx->commit();
     } catch (...) {
         unlockRow();
         throw;
@@ -692,6 +701,11 @@ void DataSet::refresh()
 void DataSet::setBeforeDeleteHandler(BeforeDeleteHandler handler)
 {
     m_beforeDelete = std::move(handler);
+}
+
+void DataSet::setDeleteLinkedHandler(DeleteLinkedHandler handler)
+{
+    m_deleteLinked = std::move(handler);
 }
 
 void DataSet::setFieldChangedHandler(FieldChangedHandler handler)

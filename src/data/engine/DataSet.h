@@ -44,6 +44,9 @@ public:
     // inserting, and not when the value set equals the one there. Throwing refuses the change:
     // the field keeps the value it had, and setValue() passes the error on.
     using FieldChangedHandler = std::function<void(DataSet &, const QString &field)>;
+    // Runs inside the delete's transaction, just before the row's own DELETE: linked changes that
+    // stand or fall with the delete. Throwing stops the delete and takes back what it did.
+    using DeleteLinkedHandler = std::function<void(DataSet &)>;
     // Answers an error of edit(): Retry repeats the edit, Abort abandons it quietly (edit()
     // returns false), Fail rethrows the error. Without a handler the error is thrown.
     using EditErrorHandler = std::function<EditAction(DataSet &, const EngineError &)>;
@@ -108,6 +111,7 @@ public:
     virtual void refresh(); // re-read the rows, keeping the current one where it still is
 
     void setBeforeDeleteHandler(BeforeDeleteHandler handler);
+    void setDeleteLinkedHandler(DeleteLinkedHandler handler);
     void setFieldChangedHandler(FieldChangedHandler handler);
     void setEditErrorHandler(EditErrorHandler handler);
 
@@ -193,6 +197,7 @@ private:
     void postInsert();
 
     BeforeDeleteHandler m_beforeDelete;
+    DeleteLinkedHandler m_deleteLinked;
     FieldChangedHandler m_fieldChanged;
     EditErrorHandler m_editError;
 };
