@@ -470,7 +470,7 @@ bool tableExists(QSqlDatabase &db, const QString &table)
     return query.next();
 }
 
-void createTables(QSqlDatabase &db, const QList<TableDef> &tables)
+void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTransaction)
 {
     QStringList existing;
     if (tableExists(db, QStringLiteral("TableVersions")))
@@ -485,7 +485,7 @@ void createTables(QSqlDatabase &db, const QList<TableDef> &tables)
                                          "was created.")
                               .arg(existing.join(QStringLiteral(", "))));
     }
-    if (!db.transaction())
+    if (ownTransaction && !db.transaction())
         throw error(db.lastError());
     try {
         exec(db, versionTable());
@@ -499,10 +499,11 @@ void createTables(QSqlDatabase &db, const QList<TableDef> &tables)
                                 "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
                  {def.name, def.version.major, def.version.minor, def.description}, ctx);
         }
-        if (!db.commit())
+        if (ownTransaction && !db.commit())
             throw error(db.lastError());
     } catch (...) {
-        db.rollback();
+        if (ownTransaction)
+            db.rollback();
         throw;
     }
 }

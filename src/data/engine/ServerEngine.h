@@ -57,9 +57,9 @@ QStringList tableNames(QSqlDatabase &db);
 bool tableExists(QSqlDatabase &db, const QString &table);
 
 // Creates the version table and the given tables, empty, with their versions, in one
-// transaction. Refuses with AccessDenied, creating nothing, when any of them (or the version
-// table) exists already.
-void createTables(QSqlDatabase &db, const QList<TableDef> &tables);
+// transaction (the caller's, when `ownTransaction` is false). Refuses with AccessDenied, creating
+// nothing, when any of them (or the version table) exists already.
+void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTransaction = true);
 
 // Inside a transaction: locks one row for editing (SELECT ... FOR UPDATE NOWAIT). Raises
 // RowLocked when another connection holds it, RowChanged when the row is gone.
