@@ -1,4 +1,5 @@
 #include "app/tools/CliCommands.h"
+#include "data/Backup.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/ServerEngine.h"
@@ -6,9 +7,13 @@
 #include "support/PgServer.h"
 #include "support/TestFolders.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 // The server commands of rostavo-cli on a real private server: init --server, copy-to-server
 // with every row compared, their refusals (which change nothing), and the other commands
@@ -111,6 +116,7 @@ private Q_SLOTS:
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
+    void backupOfServerFolderIsTheServersDump();
 
 private:
     QSqlDatabase server();
@@ -281,6 +287,61 @@ void TestPgCli::initOnServer()
     // Usage errors.
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server")}, nullptr, &err), 2);
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir}, nullptr, &err), 2);
+}
+
+void TestPgCli::backupOfServerFolderIsTheServersDump()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}), 0);
+    const QStringList before = rows(server(), true);
+
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+    QStringList entries = Backup::entryNames(archive);
+    entries.sort();
+    QCOMPARE(entries, (QStringList{QStringLiteral("Rostavo.Ini"), Backup::ServerDumpName}));
+
+    // The dump brings back every row on another database.
+    const QString dumpFile = folder.file(QStringLiteral("dump"));
+    {
+        QuaZip zip(archive);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QVERIFY(zip.setCurrentFile(Backup::ServerDumpName));
+        QuaZipFile entry(&zip);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(TestFolder::writeFile(dumpFile, entry.readAll()));
+    }
+    QString why;
+    const QString other = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_restored"), &why);
+    QVERIFY2(!other.isEmpty(), qPrintable(why));
+    QString pgRestore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (pgRestore.isEmpty()) {
+        const QStringList found = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY(!found.isEmpty());
+        pgRestore = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_restore").arg(found.last());
+    }
+    QProcess restore;
+    restore.setProcessChannelMode(QProcess::MergedChannels);
+    restore.start(pgRestore,
+                  {QStringLiteral("--no-owner"), QStringLiteral("--dbname"), other, dumpFile});
+    QVERIFY(restore.waitForFinished(60000));
+    QVERIFY2(restore.exitCode() == 0, restore.readAll().constData());
+    {
+        QSqlDatabase db = ServerEngine::open(other, QStringLiteral("restored"));
+        QCOMPARE(rows(db, true), before);
+    }
+    ServerEngine::close(QStringLiteral("restored"));
+
+    // Unpacked into a folder, such an archive would switch it to the server and restore nothing.
+    const QString empty = folder.makeDir(QStringLiteral("empty"));
+    QCOMPARE(cli({QStringLiteral("restore"), empty, archive}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(empty + QStringLiteral("Rostavo.Ini")));
+    QVERIFY(!QFileInfo::exists(empty + Backup::ServerDumpName));
 }
 
 QTEST_GUILESS_MAIN(TestPgCli)

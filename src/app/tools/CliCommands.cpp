@@ -732,6 +732,22 @@ QString folderPath(const QString &dir)
 // backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
 int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    // A folder whose tables are on a server is backed up with the server's dump; nothing opens
+    // its stale file.
+    if (args.size() == 1 && !args.first().startsWith(QLatin1Char('-'))) {
+        const QString path = folderPath(args.first());
+        DatabaseChoice choice;
+        QString why;
+        if (readDatabaseChoice(path, &choice, &why) && choice.onServer()) {
+            const Backup::Result r = Backup::backupDataFolder(path, SystemClock().now());
+            if (!r.ok) {
+                err << "rostavo-cli: Error: " << r.errorCode << ' ' << r.error << '\n';
+                return 1;
+            }
+            out << QDir::toNativeSeparators(r.archivePath) << '\n';
+            return 0;
+        }
+    }
     int rc = 0;
     auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
     if (!s)
