@@ -31,6 +31,8 @@ void setApplicationTitle()
     QApplication::setApplicationName(QStringLiteral("Rostavo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Rostavo"));
     QApplication::setApplicationVersion(QStringLiteral(ROSTAVO_VERSION));
+    // Desktops match the windows to the installed menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.orvanta.rostavo"));
 }
 
 QString applyShortDateFormat()

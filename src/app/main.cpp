@@ -5,10 +5,13 @@
 
 #include "accounts/DataModuleSecurity.h"
 #include "app/Startup.h"
+#include "app/tools/CliCommands.h"
 #include "common/Clock.h"
 #include "common/ui/MessageBoxPrompter.h"
 #include "common/ui/OverrideWaitCursor.h"
 #include "data/fDM.h"
+#include "reports/ui/ReportPainter.h"
+#include "reports/ui/fReports.h"
 #include "schedule_window/fMain.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
@@ -21,10 +24,38 @@
 #include "support/logic/LangCore.h"
 #include "support/tipdlg.h"
 
+#include <QGuiApplication>
+
 #include <memory>
+
+namespace {
+
+// "rostavo --cli report ... FILE.pdf": rostavo-cli, which loads no display library, hands a PDF
+// report to the program (on the platform it chose, offscreen by default). Nothing else runs here.
+int runPdfReport(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Rostavo"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(2);
+    if (!wantsGuiForReport(args)) {
+        err << "rostavo: --cli writes PDF reports only (rostavo-cli report ... FILE.pdf).\n";
+        return 2;
+    }
+    setReportPdfWriter(&ReportPainter::writePdf);
+    const int rc = runCli(args, out, err);
+    out.flush();
+    err.flush();
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "--cli") == 0)
+        return runPdfReport(argc, argv);
     InstallTerminateHandler();
     RostavoApplication app(argc, argv);
 
@@ -69,6 +100,15 @@ int main(int argc, char *argv[])
     window->setServices(services);
 
     auto dm = std::make_unique<TDM>(*config, Ports{&window->prompter(), &clock, &cursor});
+    services.showReports = [&]() {
+        TfrmReports reports(*config, *dm, windowPrompter, window.get());
+        TfrmReports::Services reportServices;
+        reportServices.showHelpTopic = services.showHelpTopic;
+        reportServices.showHelpPage = [](const QString &page) { ShowHelpPage(page); };
+        reports.setServices(reportServices);
+        reports.exec();
+    };
+    window->setServices(services);
     Startup::installDataFolderPrompt(*dm);
     InstallSecurityHooks(*dm);
     InstallSchedulingTimers(*dm);

@@ -178,6 +178,23 @@ QList<SeedRow> demoBusiness(const QDate &today)
     exception("GraceKim", 6, today.addDays(1), today.addDays(1), true, "Extra brunch cover", true);
     exception("BenCarter", 2, today.addDays(8), today.addDays(9), false, "Family visit", false);
     exception("IslaBrown", 5, today.addDays(3), today.addDays(3), true, "Wants extra hours", false);
+
+    // Clock records of the two weeks before today, so that the time reports have something to
+    // show: each of six people works most days, a little early or late now and then.
+    const char *const clocked[] = {"TomBaker",    "AnnaKowalski", "BenCarter",
+                                   "DavidOkafor", "GraceKim",     "HugoMartin"};
+    for (int back = 14; back >= 1; --back) {
+        const QDate day = today.addDays(-back);
+        for (int i = 0; i < 6; ++i) {
+            const int salt = (day.dayOfYear() + 3 * i) % 7;
+            if (salt == 0)
+                continue; // a day off
+            const QDateTime start(day, QTime(7 + 4 * (i % 3), (salt * 5) % 30));
+            const QDateTime end = start.addSecs(3600 * (6 + salt % 3) + 900 * (salt % 2));
+            rows << row("EmployeeTime",
+                        {{"EmployeeID", clocked[i]}, {"StartTime", start}, {"EndTime", end}});
+        }
+    }
     return rows;
 }
 

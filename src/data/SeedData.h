@@ -10,7 +10,7 @@
 struct SeedRow
 {
     QString table;
-    QVariantMap values; // field name -> value (QString, int, bool, QDate, QTime)
+    QVariantMap values; // field name -> value (QString, int, bool, QDate, QTime, QDateTime)
 };
 
 namespace SeedData {
@@ -23,9 +23,9 @@ constexpr int rgb(int r, int g, int b)
 
 // A small café: a dozen employees in three categories, managers, day, evening and night shifts in
 // a rotation order, eight schedules, availability of every kind and a few exceptions around
-// `today`. Three employees have log-in passwords (given in clear here, stored as hashes by the
-// writer): MariaLopez "owner1" (administrator), TomBaker "chef1" (manager) and AnnaKowalski
-// "latte1" (user).
+// `today`, and clock records of the two weeks before it. Three employees have log-in passwords
+// (given in clear here, stored as hashes by the writer): MariaLopez "owner1" (administrator),
+// TomBaker "chef1" (manager) and AnnaKowalski "latte1" (user).
 QList<SeedRow> demoBusiness(const QDate &today);
 
 // A synthetic business for benchmarks and tests: `employees` employees in a handful of

@@ -23,6 +23,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
@@ -57,6 +58,7 @@ public:
         std::function<void()> sendFeedbackMail;       // after the user confirmed
         std::function<void()> openOtherSoftware;      // the maker's other programs
         std::function<void()> showAbout;              // the About box
+        std::function<void()> showReports;            // the reports window
         // The version check; true when the user went to fetch a newer version and the program
         // is to close.
         std::function<bool()> checkForNewVersion;
@@ -107,6 +109,14 @@ public:
     void PeopleView1Click();
     void PeopleThisWeekView1Click();
     void MonthlyView1Click();
+    // "&Schedule Report": the printer set-up (printers, PDF, preview), then the current view.
+    void ScheduleReport1Click();
+    // The header line of the current view, and the view printed on `printer` with it (the
+    // number of pages).
+    QString scheduleReportHeader() const;
+    int printScheduleReport(QPrinter *printer);
+    // "&Reports": the reports window.
+    void Reports1Click();
     void RefreshSchedule1Click();
     void AssignEmployeesToSchedule1Click();
     // "&Options": the Options dialog; after OK the views take the new settings and refill.

@@ -261,3 +261,9 @@ void TfrmMain::About1Click()
     if (m_services.showAbout)
         m_services.showAbout();
 }
+
+void TfrmMain::Reports1Click()
+{
+    if (m_services.showReports)
+        m_services.showReports();
+}

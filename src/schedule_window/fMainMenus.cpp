@@ -37,12 +37,7 @@ const QSet<QString> &TfrmMain::notBuiltYet()
 {
     // The windows behind these commands are made elsewhere and join the program later; a command
     // that opened nothing would only confuse. Remove a name here when its window lands.
-    static const QSet<QString> names{
-        // Reports, schedule printing.
-        QStringLiteral("Reports1"),
-        QStringLiteral("btnReports"),
-        QStringLiteral("ScheduleReport1"),
-    };
+    static const QSet<QString> names{};
     return names;
 }
 
@@ -126,6 +121,8 @@ void TfrmMain::createActions()
             &TfrmMain::OtherOrvantasoftware1Click);
     connect(CheckforNewVersion1, &QAction::triggered, this, &TfrmMain::CheckforNewVersion1Click);
     connect(About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    connect(ScheduleReport1, &QAction::triggered, this, &TfrmMain::ScheduleReport1Click);
+    connect(Reports1, &QAction::triggered, this, &TfrmMain::Reports1Click);
 }
 
 void TfrmMain::createMenus()
@@ -206,6 +203,7 @@ void TfrmMain::createToolBar()
     connect(btnMonthlyView, &QToolButton::clicked, this, &TfrmMain::MonthlyView1Click);
     connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::Options1Click);
     connect(btnDataManager, &QToolButton::clicked, this, &TfrmMain::DataManager1Click);
+    connect(btnReports, &QToolButton::clicked, this, &TfrmMain::Reports1Click);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::HowtouseRostavo1Click);
 }
 
@@ -324,6 +322,8 @@ void TfrmMain::updateServiceCommands()
     OtherOrvantasoftware1->setEnabled(bool(m_services.openOtherSoftware));
     CheckforNewVersion1->setEnabled(bool(m_services.checkForNewVersion));
     About1->setEnabled(bool(m_services.showAbout));
+    Reports1->setEnabled(bool(m_services.showReports));
+    btnReports->setEnabled(bool(m_services.showReports));
 }
 
 QObject *TfrmMain::controlByName(const QString &name) const

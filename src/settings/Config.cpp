@@ -2,10 +2,10 @@
 
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
+#include "common/ShippedFiles.h"
 #include "common/Translate.h"
 #include "settings/IniFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -59,8 +59,9 @@ TConfig::TConfig(Prompter *prompter, const QString &programFolder, const QString
 {
     // The security flag object lives and dies with the settings; until its file is loaded,
     // security counts as disabled.
-    ProgramFolder =
-        folderPath(programFolder.isNull() ? QCoreApplication::applicationDirPath() : programFolder);
+    // The running program's folder is the one holding its shipped files, so that an installed
+    // program (in <prefix>/bin) finds them in <prefix>/share/rostavo/.
+    ProgramFolder = programFolder.isNull() ? ShippedFiles::folder() : folderPath(programFolder);
     Use24HourClock = isTwentyFourHourFormat(LocaleFormats::longTimeFormat());
 }
 
@@ -219,6 +220,8 @@ void TConfig::ReadSharedSettings()
     SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
     VersionFileAddress = address(QStringLiteral("VersionFileAddress"), DefaultVersionFileAddress);
     DownloadWebAddress = address(QStringLiteral("DownloadWebAddress"), DefaultDownloadWebAddress);
+    DesignerManualAddress =
+        ini.readString(Options, QStringLiteral("DesignerManualAddress")).trimmed();
 }
 
 void TConfig::ReadSharedRotationDate()

@@ -88,6 +88,8 @@ public:
     QString LastPerson;
     QString UserFolder;
     QString LocalIniPath;
+    // The folder of the shipped files: translations, the default reports folder and the "Data"
+    // folder that overrides the settings (ShippedFiles: beside the program, or share/rostavo/).
     QString ProgramFolder;
     QString ReportsPath;
     QString DataPath;
@@ -129,6 +131,10 @@ public:
     // is fetched unless the user chooses the command.
     QString VersionFileAddress = DefaultVersionFileAddress;
     QString DownloadWebAddress = DefaultDownloadWebAddress;
+    // Where "Report &Designer" downloads the designer manual from (a ZIP archive holding
+    // "UserManual-en.pdf"): shared setting "Options"/"DesignerManualAddress", only read. Empty, the
+    // default: the command shows the help page on report templates instead.
+    QString DesignerManualAddress;
     static const QString DefaultProductWebAddress;
     static const QString DefaultMakerWebAddress;
     static const QString DefaultSupportEmail;

@@ -68,6 +68,10 @@ const QList<Page> &pages()
          QStringLiteral("Your data folder, settings and backups")},
         {QStringLiteral("data-manager.html"), QStringLiteral("The Data Manager")},
         {QStringLiteral("sql-dialect.html"), QStringLiteral("The SQL that Rostavo understands")},
+        {QStringLiteral("reports.html"), QStringLiteral("Reports")},
+        {QStringLiteral("custom-reports.html"),
+         QStringLiteral("Getting started with custom reports")},
+        {QStringLiteral("report-templates.html"), QStringLiteral("Report templates")},
         {QStringLiteral("command-line.html"), QStringLiteral("The command line")},
         {QStringLiteral("common-questions.html"), QStringLiteral("Common questions")},
     };
@@ -103,6 +107,8 @@ QList<QPair<int, QString>> topicMap()
         {DataManager, QStringLiteral("data-manager.html")},
         {DataManagerWindow, QStringLiteral("data-manager.html#window")},
         {SqlDialect, QStringLiteral("sql-dialect.html")},
+        {Reports, QStringLiteral("reports.html")},
+        {CustomReports, QStringLiteral("custom-reports.html")},
     };
 }
 

@@ -21,6 +21,8 @@ constexpr int OptionsShift = 292;
 constexpr int DataManager = 120;
 constexpr int DataManagerWindow = 130;
 constexpr int SqlDialect = 121;
+constexpr int Reports = 70;
+constexpr int CustomReports = 105;
 
 struct Page
 {

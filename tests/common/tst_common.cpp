@@ -2,9 +2,11 @@
 #include "common/DateTimeConv.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
+#include "common/ShippedFiles.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestFolders.h"
 
 #include <QtTest>
 
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void localeFormatsWidenTwoDigitYears();
     void shortDateNormalisedInEveryProcess();
     void translateReturnsArgument();
+    void shippedFilesFolder_data();
+    void shippedFilesFolder();
 };
 
 void TestCommon::dayCountRoundTrip_data()
@@ -179,6 +183,47 @@ void TestCommon::shortDateNormalisedInEveryProcess()
 void TestCommon::translateReturnsArgument()
 {
     QCOMPARE(TranslateText(QStringLiteral("Write error")), QStringLiteral("Write error"));
+}
+
+void TestCommon::shippedFilesFolder_data()
+{
+    // Folders (ending in "/") and files made under a scratch root, the program's folder in it and
+    // the folder expected to hold the shipped files.
+    QTest::addColumn<QStringList>("layout");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("build folder") << QStringList{"build/bin/", "build/share/"} << "build/bin"
+                                  << "build/bin/";
+    QTest::newRow("installed") << QStringList{"usr/bin/", "usr/share/rostavo/"} << "usr/bin"
+                               << "usr/share/rostavo/";
+    QTest::newRow("installed, folder given with separator")
+        << QStringList{"opt/r/bin/", "opt/r/share/rostavo/"} << "opt/r/bin/"
+        << "opt/r/share/rostavo/";
+    QTest::newRow("installed, folder given through ..")
+        << QStringList{"usr/bin/", "usr/lib/", "usr/share/rostavo/"} << "usr/lib/../bin"
+        << "usr/share/rostavo/";
+    QTest::newRow("share/rostavo is a file")
+        << QStringList{"usr/bin/", "usr/share/", "usr/share/rostavo"} << "usr/bin"
+        << "usr/bin/";
+    QTest::newRow("another program's share folder")
+        << QStringList{"usr/bin/", "usr/share/other/"} << "usr/bin"
+        << "usr/bin/";
+}
+
+void TestCommon::shippedFilesFolder()
+{
+    QFETCH(QStringList, layout);
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    TestFolder root;
+    for (const QString &entry : layout) {
+        if (entry.endsWith(QLatin1Char('/')))
+            root.makeDir(entry);
+        else
+            QVERIFY(TestFolder::writeFile(root.file(entry), "not a folder"));
+    }
+    QCOMPARE(ShippedFiles::folderFor(root.path() + program),
+             QDir::toNativeSeparators(root.path() + expected));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

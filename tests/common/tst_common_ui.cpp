@@ -1,9 +1,12 @@
 #include "common/ui/MessageBoxPrompter.h"
 #include "common/ui/OverrideWaitCursor.h"
+#include "common/ui/Printing.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -13,6 +16,7 @@ class TestCommonUi : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void defaultPrinterCheck();
     void taskDialogLayout();
     void questionAnswers_data();
     void questionAnswers();
@@ -122,6 +126,20 @@ void TestCommonUi::promptShowsNormalCursor()
     p.information(QStringLiteral("Done."));
     QCOMPARE(during, -1);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestCommonUi::defaultPrinterCheck()
+{
+    ScriptedPrompter prompter;
+    const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
+    // Without any printer the check refuses with its message, a blank line between the sentences.
+    if (!printers) {
+        prompter.expect(Prompter::Icon::Error, QString(),
+                        QStringLiteral("You do not have a default printer defined.\n\nPlease "
+                                       "select a printer before running a report."));
+    }
+    QCOMPARE(HasDefaultPrinter(prompter), printers);
+    QVERIFY_PROMPTS(prompter);
 }
 
 QTEST_MAIN(TestCommonUi)

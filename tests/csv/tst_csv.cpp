@@ -257,11 +257,11 @@ void TestCsv::exportThenImportEveryDemoTable()
     Database from(demo), to(copy);
     from.connect();
     to.connect();
-    // The demo leaves the log tables empty: a few rows with milliseconds, quotes and line breaks.
+    // A few log rows with milliseconds, quotes and line breaks (an ID past the demo's punches).
     Query(from).executeScript(QStringLiteral(
         "INSERT INTO Users (LoginID, LastIn, LastOut) VALUES ('maria', '2024-05-06 07:08:09.123', "
         "NULL);"
-        "INSERT INTO EmployeeTime (ID, EmployeeID, StartTime, EndTime) VALUES (9, 'TomBaker', "
+        "INSERT INTO EmployeeTime (ID, EmployeeID, StartTime, EndTime) VALUES (90009, 'TomBaker', "
         "'2024-05-06 06:59:59.999', '2024-05-06 15:00:00.000');"
         "INSERT INTO Messages (EmployeeID, MessageTimeStamp, Message, Read) VALUES ('TomBaker', "
         "'2024-05-06 07:08:09.001', 'Say \"hi\",\r\nthen go', 0);"));

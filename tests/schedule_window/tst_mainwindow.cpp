@@ -24,6 +24,7 @@
 #include "support/Help.h"
 #include "support/HelpWindow.h"
 #include "support/ModalDriver.h"
+#include "support/PdfText.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
@@ -39,6 +40,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -279,6 +282,9 @@ private Q_SLOTS:
     void moveToCurrentTime();
 
     void menusWithLoginOff();
+    void scheduleReportPrintsTheView();
+    void scheduleReportRunsOverPages();
+    void scheduleReportSetupCancelled();
     void loginPerLevel_data();
     void loginPerLevel();
     // Before any test that closes the main window: closing it ends the event loops that follow
@@ -845,6 +851,108 @@ void TestMainWindow::menusWithLoginOff()
     QCOMPARE(w.btnMonthlyView->toolTip(), QStringLiteral("Monthly view"));
     QCOMPARE(w.btnPrevDate->toolTip(), QStringLiteral("Previous"));
     QCOMPARE(w.btnNextDate->toolTip(), QStringLiteral("Next"));
+}
+
+namespace {
+
+QString squeezed(const QString &text)
+{
+    return text.simplified();
+}
+
+std::unique_ptr<QPrinter> pdfPrinter(const QString &file)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+}
+
+} // namespace
+
+void TestMainWindow::scheduleReportPrintsTheView()
+{
+    if (!PdfText::available())
+        QSKIP("pdftotext is not installed (scripts/install-deps installs it)");
+    Fixture f;
+    f.show(GridState::Week, QStringLiteral("Ann"));
+    TfrmMain &w = *f.window;
+    QVERIFY(w.ScheduleReport1->isEnabled());
+    TestFolder out;
+
+    // The week view: one page, its header line naming the selected Wednesday and the person.
+    const QString week = out.file(QStringLiteral("week.pdf"));
+    QCOMPARE(w.printScheduleReport(pdfPrinter(week).get()), 1);
+    const QString weekHeader = ViewLogic::scheduleReportHeader(GridState::Week, kToday, "Ann");
+    QCOMPARE(w.scheduleReportHeader(), weekHeader);
+    const QString weekText = squeezed(PdfText::text(week));
+    QCOMPARE(weekText.count(squeezed(weekHeader)), 1);
+    QVERIFY2(weekText.contains(QStringLiteral("Prep")), qPrintable(weekText));
+
+    // The month view printed twice carries exactly one header line each time.
+    f.show(GridState::Month, QStringLiteral("Ann"));
+    const QString monthHeader = ViewLogic::scheduleReportHeader(GridState::Month, kToday, "Ann");
+    for (const QString &name : {QStringLiteral("month1.pdf"), QStringLiteral("month2.pdf")}) {
+        const QString file = out.file(name);
+        QCOMPARE(w.printScheduleReport(pdfPrinter(file).get()), 1);
+        QCOMPARE(w.PlannerMonthView1->printHeader(), QStringList{monthHeader});
+        QCOMPARE(squeezed(PdfText::text(file)).count(squeezed(monthHeader)), 1);
+    }
+}
+
+void TestMainWindow::scheduleReportRunsOverPages()
+{
+    if (!PdfText::available())
+        QSKIP("pdftotext is not installed (scripts/install-deps installs it)");
+    // Forty more people: the people view is far too wide for one legible page.
+    QList<SeedRow> many;
+    for (int i = 1; i <= 40; ++i)
+        many << r("Employees",
+                  {{"EmployeeID", QStringLiteral("Person%1").arg(i, 2, 10, QLatin1Char('0'))}});
+    Fixture f(many);
+    f.show(GridState::People, QStringLiteral("Ann"));
+    TfrmMain &w = *f.window;
+    TestFolder out;
+    const QString file = out.file(QStringLiteral("people.pdf"));
+    const int pages = w.printScheduleReport(pdfPrinter(file).get());
+    QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+    const QStringList texts = PdfText::pages(file);
+    QCOMPARE(texts.size(), pages);
+    const QString header = squeezed(w.scheduleReportHeader());
+    QCOMPARE(header,
+             squeezed(QStringLiteral("Date: ") + QLocale().toString(kToday, QLocale::LongFormat) +
+                      QStringLiteral(" All People ")));
+    QStringList seen;
+    for (const QString &page : texts) {
+        // Every page has the header line once, and the time labels beside its own columns.
+        QVERIFY2(squeezed(page).count(header) == 1, qPrintable(page));
+        for (int i = 1; i <= 40; ++i) {
+            const QString who = QStringLiteral("Person%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (page.contains(who, Qt::CaseInsensitive) && !seen.contains(who))
+                seen << who;
+        }
+    }
+    // Every person's column is on some page.
+    QCOMPARE(seen.size(), 40);
+}
+
+void TestMainWindow::scheduleReportSetupCancelled()
+{
+    Fixture f;
+    f.show(GridState::Week, QStringLiteral("Ann"));
+    ModalDriver driver;
+    bool sawSetup = false;
+    driver.then([&sawSetup](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        sawSetup = dialog != nullptr;
+        // The set-up offers a preview beside printing.
+        if (dialog)
+            QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("btnPreview")));
+        static_cast<QDialog *>(w)->reject();
+    });
+    f.window->ScheduleReport1Click();
+    QVERIFY(sawSetup);
+    QVERIFY(f.window->Planner1->printHeader().isEmpty()); // nothing was printed
 }
 
 void TestMainWindow::loginPerLevel_data()

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void cellRectsRoundTrip();
     void scrolledGrid();
     void wholeGridForPrinting();
+    void pageSplits_data();
+    void pageSplits();
     void lanes_data();
     void lanes();
     void itemLayout();
@@ -419,6 +421,38 @@ void TestScheduleGrid::scrolledGrid()
     QCOMPARE(g.positionNear(QPoint(449, 100)), 9);
     g.setScroll(0, g.maxPositionScroll());
     QCOMPARE(g.positionNear(QPoint(449, 100)), 29);
+}
+
+using Pieces = QList<QPair<int, int>>;
+
+void TestScheduleGrid::pageSplits_data()
+{
+    QTest::addColumn<QList<int>>("boundaries");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<Pieces>("pieces");
+    const QList<int> cells{0, 40, 80, 120, 160, 200};
+    QTest::newRow("fits") << cells << 0 << 200 << 250 << Pieces{{0, 200}};
+    // Pages break between cells: three cells of 40 fit in 130, the rest on the next page.
+    QTest::newRow("between cells") << cells << 0 << 200 << 130 << Pieces{{0, 120}, {120, 200}};
+    QTest::newRow("exactly") << cells << 0 << 200 << 80 << Pieces{{0, 80}, {80, 160}, {160, 200}};
+    // A cell wider than the page is cut where the room ends.
+    QTest::newRow("wide cell") << QList<int>{0, 100, 110} << 0 << 110 << 60
+                               << Pieces{{0, 60}, {60, 110}};
+    QTest::newRow("unsorted, offset")
+        << QList<int>{90, 30, 60} << 30 << 90 << 35 << Pieces{{30, 60}, {60, 90}};
+    QTest::newRow("nothing") << cells << 50 << 50 << 10 << Pieces{};
+}
+
+void TestScheduleGrid::pageSplits()
+{
+    QFETCH(QList<int>, boundaries);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, room);
+    QFETCH(Pieces, pieces);
+    QCOMPARE(splitForPages(boundaries, start, end, room), pieces);
 }
 
 void TestScheduleGrid::wholeGridForPrinting()

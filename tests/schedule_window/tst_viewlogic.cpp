@@ -115,6 +115,8 @@ private Q_SLOTS:
     void storedGridState_data();
     void storedGridState();
     void viewCommands();
+    void scheduleReportHeader_data();
+    void scheduleReportHeader();
 
     void timeToSlot_data();
     void timeToSlot();
@@ -208,6 +210,33 @@ void TestViewLogic::viewCommands()
 }
 
 // --- Time axis ---
+
+void TestViewLogic::scheduleReportHeader_data()
+{
+    QTest::addColumn<GridState>("state");
+    QTest::addColumn<QString>("header");
+    // Wednesday 8 May 2024 is the selected date; the header names it, not the week's first day.
+    QTest::newRow("day") << GridState::Day << "Date: Wednesday, May 8, 2024 Employee: Ann";
+    QTest::newRow("week") << GridState::Week
+                          << "For week starting: Wednesday, May 8, 2024 Employee: Ann";
+    QTest::newRow("people") << GridState::People << "Date: Wednesday, May 8, 2024 All People ";
+    QTest::newRow("people week")
+        << GridState::PeopleWeek
+        << "For week starting: Wednesday, May 8, 2024 All People this week ";
+    QTest::newRow("month") << GridState::Month
+                           << "For month starting: Wednesday, May 8, 2024 Employee: Ann";
+    QTest::newRow("work week") << GridState::WorkWeek
+                               << "Date: Wednesday, May 8, 2024 Employee: Ann";
+}
+
+void TestViewLogic::scheduleReportHeader()
+{
+    QFETCH(GridState, state);
+    QFETCH(QString, header);
+    QCOMPARE(ViewLogic::scheduleReportHeader(state, QDate(2024, 5, 8), QStringLiteral("Ann"),
+                                             QLocale(QLocale::English, QLocale::UnitedStates)),
+             header);
+}
 
 void TestViewLogic::timeToSlot_data()
 {

@@ -3,6 +3,7 @@
 #include "calendar/CalendarExport.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
+#include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
@@ -15,8 +16,12 @@
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/Query.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportTemplate.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementExplanation.h"
 #include "scheduling/ShiftRotation.h"
@@ -38,6 +43,17 @@ namespace {
 QString nativeFolder(const QString &dir)
 {
     return QDir::toNativeSeparators(QDir(dir).absolutePath());
+}
+
+// The value after the option at args[i], moving i onto it; empty with ok cleared when the option
+// is the last argument.
+QString optionValue(const QStringList &args, int &i, bool &ok)
+{
+    if (i + 1 >= args.size()) {
+        ok = false;
+        return QString();
+    }
+    return args.at(++i);
 }
 
 // Runs a command body, turning an engine failure into a message and exit code 1.
@@ -334,12 +350,11 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
     for (int i = 0; i < args.size() && ok; ++i) {
         const QString &a = args.at(i);
         auto number = [&](qint64 max) {
-            if (i + 1 >= args.size()) {
-                ok = false;
+            const QString text = optionValue(args, i, ok);
+            if (!ok)
                 return qint64(-1);
-            }
             bool isNumber = false;
-            const qint64 v = args.at(++i).toLongLong(&isNumber);
+            const qint64 v = text.toLongLong(&isNumber);
             ok = isNumber && v >= 0 && v <= max;
             return v;
         };
@@ -624,13 +639,7 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
     bool ok = true;
     for (int i = 0; i < args.size() && ok; ++i) {
         const QString &a = args.at(i);
-        const auto valueOf = [&]() {
-            if (i + 1 >= args.size()) {
-                ok = false;
-                return QString();
-            }
-            return args.at(++i);
-        };
+        const auto valueOf = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--headers")) {
             options.useHeaders = true;
         } else if (a == QLatin1String("--date-format")) {
@@ -663,6 +672,114 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         const int rows = ImportCsvFile(s->dm->DB, table, positional.at(2), options);
         out << "Imported " << rows << " rows into " << table << " from "
             << QDir::toNativeSeparators(positional.at(2)) << ".\n";
+        return 0;
+    });
+}
+
+ReportPdfWriter &pdfWriter()
+{
+    static ReportPdfWriter writer;
+    return writer;
+}
+
+// report DIR TEMPLATE --from DATE --to DATE [--employee ID] OUT: a report template rendered with
+// the same variables and filter as the reports window, written by OUT's extension.
+int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const QString usage =
+        QStringLiteral("Usage: rostavo-cli report DIR TEMPLATE --from yyyy-MM-dd --to yyyy-MM-dd "
+                       "[--employee ID] OUT\n"
+                       "  TEMPLATE is a template file or the name of one in the reports folder;\n"
+                       "  OUT ends in .pdf, .html, .csv or .odt.\n");
+    QStringList positional;
+    QString fromText, toText, employee;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        const auto value = [&]() { return optionValue(args, i, ok); };
+        if (a == QLatin1String("--from"))
+            fromText = value();
+        else if (a == QLatin1String("--to"))
+            toText = value();
+        else if (a == QLatin1String("--employee"))
+            employee = value();
+        else if (a.startsWith(QLatin1String("--")))
+            ok = false;
+        else
+            positional << a;
+    }
+    if (!ok || positional.size() != 3 || fromText.isEmpty() || toText.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    const QDate from = QDate::fromString(fromText, QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(toText, QStringLiteral("yyyy-MM-dd"));
+    if (!from.isValid() || !to.isValid()) {
+        err << "rostavo-cli: dates are written yyyy-MM-dd, as 2024-05-06.\n";
+        return 2;
+    }
+    if (from > to) {
+        err << "rostavo-cli: "
+            << TranslateText(QStringLiteral("The From date should be earlier "
+                                            "than the To date."))
+            << '\n';
+        return 1;
+    }
+    const QString output = positional.at(2);
+    const bool pdf =
+        QFileInfo(output).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    if (!pdf && !ReportExport::isTextFormat(output)) {
+        err << "rostavo-cli: reports are written as PDF, HTML, CSV or ODT files; give OUT one of "
+               "the extensions .pdf, .html, .csv or .odt.\n";
+        return 2;
+    }
+    if (pdf && !pdfWriter()) {
+        err << "rostavo-cli: PDF output is not available here.\n";
+        return 1;
+    }
+    int rc = 0;
+    auto s = openFolder({positional.at(0)}, QStringLiteral("report DIR TEMPLATE ..."), {}, nullptr,
+                        err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        // A template file, or the name of one in the folder's reports folder.
+        QString path = positional.at(1);
+        if (!QFileInfo(path).isFile()) {
+            const QString named =
+                s->config.ReportsPath + path +
+                (path.endsWith(ReportTemplate::Extension) ? QString() : ReportTemplate::Extension);
+            if (QFileInfo(named).isFile() || !path.contains(QLatin1Char('/')))
+                path = named;
+        }
+        if (!QFileInfo(path).isFile()) {
+            err << "rostavo-cli: " << TranslateText(QStringLiteral("Missing report file:")) << ' '
+                << QDir::toNativeSeparators(path) << ".\n";
+            return 1;
+        }
+        if (!employee.isEmpty()) {
+            Query q(s->dm->DB);
+            q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees WHERE EmployeeID = ?"));
+            q.bindValue(0, employee);
+            q.open();
+            if (q.recordCount() == 0) {
+                err << "rostavo-cli: there is no employee \"" << employee << "\".\n";
+                return 1;
+            }
+        }
+        const ReportTemplate report = ReportTemplate::load(path);
+        const RenderedReport rendered = RunReportTemplate(
+            s->dm->DB, report, {from, to, employee, QDateTime::currentDateTime()}, s->prompter);
+        QString error;
+        const bool written = pdf ? pdfWriter()(rendered, output, &error)
+                                 : ReportExport::writeFile(rendered, output, &error);
+        if (!written) {
+            err << "rostavo-cli: " << error << '\n';
+            return 1;
+        }
+        out << "Wrote " << QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()) << " ("
+            << (report.title.isEmpty() ? QFileInfo(path).completeBaseName() : report.title) << ", "
+            << rendered.detailCount << " rows).\n";
         return 0;
     });
 }
@@ -893,6 +1010,17 @@ void printHelp(QTextStream &out)
 
 } // namespace
 
+void setReportPdfWriter(ReportPdfWriter writer)
+{
+    pdfWriter() = std::move(writer);
+}
+
+bool wantsGuiForReport(const QStringList &args)
+{
+    return args.size() > 1 && args.first() == QLatin1String("report") &&
+           args.last().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
 const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
@@ -946,6 +1074,11 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("Bring DIR's tables up to the current layout; prints each table's "
                         "version before and after"),
          runUpgrade},
+        {QStringLiteral("report"),
+         QStringLiteral("report DIR TEMPLATE --from DATE --to DATE [--employee ID] OUT"),
+         QStringLiteral("Render a report template for the dates (yyyy-MM-dd) to a PDF, HTML, CSV "
+                        "or ODT file"),
+         runReport},
     };
     return commands;
 }

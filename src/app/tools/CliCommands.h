@@ -19,5 +19,14 @@ struct CliCommand
 
 const std::vector<CliCommand> &cliCommands();
 
+// PDF output of "report" paints with Qt Gui, which the commands' library does not link: the
+// program that runs the commands hands in the painter. Without one, PDF output is refused.
+struct RenderedReport;
+using ReportPdfWriter =
+    std::function<bool(const RenderedReport &report, const QString &path, QString *error)>;
+void setReportPdfWriter(ReportPdfWriter writer);
+// Whether these arguments write a PDF report (the program then starts Qt Gui, offscreen).
+bool wantsGuiForReport(const QStringList &args);
+
 // Dispatches argv (without the program name). Exit code 2 for usage errors.
 int runCli(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 
 class Clock;
+class QPagedPaintDevice;
 class QPrinter;
 class QTimer;
 class SmoothScroller;
@@ -113,8 +114,11 @@ public:
         m_printOrientation = orientation;
     }
     QPageLayout::Orientation printOrientation() const { return m_printOrientation; }
+    // The whole grid on one page.
     void renderTo(QPainter *painter, const QRect &page) const;
-    void print(QPrinter *printer) const;
+    // On as many pages as it takes to stay legible, the header lines on each; the number of pages.
+    int renderPages(QPainter *painter, QPagedPaintDevice *device, const QRect &page) const;
+    int print(QPrinter *printer) const;
 
     const TimeGridGeometry &geometry() const { return m_geometry; }
     QSize sizeHint() const override;
@@ -164,6 +168,8 @@ private:
     void autoScroll();
     void selectItem(int index, bool notify);
     QString toolTipFor(int index) const;
+    TimeGridScene printScene() const;
+    int printPositionWidth() const;
 
     TimeGridGeometry m_geometry;
     TimeGridScene m_scene;

@@ -4,6 +4,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 constexpr int kItemInset = 2;  // gap between a position's line and its items
 constexpr int kLaneGap = 2;    // gap between items side by side
@@ -313,4 +315,46 @@ TimeGridGeometry TimeGridGeometry::wholeGrid(double aspectRatio, int minPosition
         v = headerExtent() + (v - headerExtent()) / m_axis.rowCount() * m_axis.rowCount();
     g.setViewportSize(timeRunsAcross() ? QSize(v, u) : QSize(u, v));
     return g;
+}
+
+TimeGridGeometry TimeGridGeometry::naturalGrid(int minPositionWidth) const
+{
+    TimeGridGeometry g = *this;
+    g.m_timeScroll = 0;
+    g.m_positionScroll = 0;
+    // On paper nothing scrolls: every position as wide as its caption needs, or wider when the
+    // screen has them so.
+    g.m_positions.setFixedWidth(qMax(m_positions.fixedWidth(), minPositionWidth));
+    const int v = headerExtent() + m_axis.rowCount() * m_minRowSize;
+    const int u = before() + after() + g.m_positions.length();
+    g.setViewportSize(timeRunsAcross() ? QSize(v, u) : QSize(u, v));
+    return g;
+}
+
+QList<QPair<int, int>> splitForPages(QList<int> boundaries, int start, int end, int room)
+{
+    QList<QPair<int, int>> pieces;
+    if (end <= start)
+        return pieces;
+    room = qMax(1, room);
+    std::sort(boundaries.begin(), boundaries.end());
+    int from = start;
+    while (from < end) {
+        if (end - from <= room) {
+            pieces.append({from, end});
+            break;
+        }
+        // The farthest cell boundary that still fits; a cell wider than the room is cut.
+        int to = from + room;
+        for (int i = int(boundaries.size()) - 1; i >= 0; --i) {
+            const int b = boundaries.at(i);
+            if (b > from && b <= from + room) {
+                to = b;
+                break;
+            }
+        }
+        pieces.append({from, to});
+        from = to;
+    }
+    return pieces;
 }

@@ -4,6 +4,8 @@
 #include "schedule_window/grid/TimeAxis.h"
 
 #include <QLine>
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -118,6 +120,9 @@ public:
     // about the given width-to-height ratio, shared positions at least the given width, and rows
     // grown to fill what the ratio leaves over.
     TimeGridGeometry wholeGrid(double aspectRatio, int minPositionWidth = 24) const;
+    // The whole grid at its natural size: rows of the minimum size, positions at least the given
+    // width; for a print that runs over several pages.
+    TimeGridGeometry naturalGrid(int minPositionWidth = 24) const;
 
 private:
     QRect fromAbstract(int u, int v, int w, int h) const;
@@ -138,3 +143,8 @@ private:
     int m_timeScroll = 0;
     int m_positionScroll = 0;
 };
+
+// Cuts the stretch [start, end) of a printed grid into pieces no longer than `room`, each ending
+// on one of the cell boundaries where one fits, so that pages break between rows and positions.
+// A single cell longer than the room is cut where the room ends.
+QList<QPair<int, int>> splitForPages(QList<int> boundaries, int start, int end, int room);

@@ -330,6 +330,22 @@ GridLayout LayoutGrid(const LayoutInput &input)
     return layout;
 }
 
+QString scheduleReportHeader(GridState state, const QDate &selectedDate, const QString &person,
+                             const QLocale &locale)
+{
+    QString prefix = QStringLiteral("Date: ");
+    if (state == GridState::Week || state == GridState::PeopleWeek)
+        prefix = QStringLiteral("For week starting: ");
+    else if (state == GridState::Month)
+        prefix = QStringLiteral("For month starting: ");
+    QString who = QStringLiteral(" Employee: ") + person;
+    if (state == GridState::People)
+        who = QStringLiteral(" All People ");
+    else if (state == GridState::PeopleWeek)
+        who = QStringLiteral(" All People this week ");
+    return prefix + locale.toString(selectedDate, QLocale::LongFormat) + who;
+}
+
 QString datePickerHint(const QDate &date, const QLocale &locale)
 {
     const QString format = locale.dateFormat(QLocale::LongFormat);

@@ -1,0 +1,387 @@
+// The reports window and the report designer, offscreen, over the golden fixture's business: the
+// list, the dates and their memory, the messages, preview and export, the translation, and the
+// designer's live preview.
+#include "common/Clock.h"
+#include "common/LocaleFormats.h"
+#include "common/WaitCursor.h"
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+#include "data/fDM.h"
+#include "reports/ui/fReportDesigner.h"
+#include "reports/ui/fReports.h"
+#include "settings/Config.h"
+#include "settings/IniFile.h"
+#include "support/ModalDriver.h"
+#include "support/PdfText.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestFolders.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using Icon = Prompter::Icon;
+
+namespace {
+
+const QDate kToday(2024, 5, 8); // a Wednesday
+
+struct Fixture
+{
+    TestFolder folder;
+    QString data;
+    QString program;
+    ScriptedPrompter prompter;
+    FixedClock clock{QDateTime(kToday, QTime(10, 0))};
+    CountingCursor cursor;
+    std::unique_ptr<TConfig> config;
+    std::unique_ptr<TDM> dm;
+
+    // The program folder's reports folder holds the golden templates under readable names.
+    explicit Fixture(bool templates = true)
+    {
+        data = folder.makeDir(QStringLiteral("data"));
+        program = folder.makeDir(QStringLiteral("program"));
+        config =
+            std::make_unique<TConfig>(&prompter, program, folder.makeDir(QStringLiteral("user")));
+        config->Initialize();
+        config->DataPath = data;
+        config->ReadSharedSettings();
+        QDir().mkpath(config->ReportsPath);
+        if (templates) {
+            for (const auto &[from, to] : {std::pair{"hours_by_employee", "Hours by Employee"},
+                                           std::pair{"kitchen_phone_list", "Kitchen Phones"},
+                                           std::pair{"weekly_timesheet", "Timesheet"}}) {
+                QFile::copy(
+                    testDataPath(
+                        QStringLiteral("reports/%1/template.rtpl").arg(QLatin1String(from))),
+                    config->ReportsPath + QLatin1String(to) + QStringLiteral(".rtpl"));
+            }
+        }
+        Schema::createDatabase(data);
+        {
+            Database db(data);
+            db.connect();
+            Query q(db);
+            q.executeScript(QString::fromUtf8(
+                TestFolder::readFile(testDataPath(QStringLiteral("reports/fixture.sql")))));
+        }
+        dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
+        dm->TimerCheckForUnderstaffedSchedules.stop();
+        dm->DB.setFolder(data);
+        dm->DB.connect();
+    }
+    ~Fixture() { dm.reset(); }
+
+    std::unique_ptr<TfrmReports> window()
+    {
+        auto w = std::make_unique<TfrmReports>(*config, *dm, prompter);
+        w->show();
+        return w;
+    }
+};
+
+QRadioButton *reportButton(TfrmReports &w, const QString &name)
+{
+    for (QRadioButton *b : w.rgReport->findChildren<QRadioButton *>())
+        if (b->text() == name)
+            return b;
+    return nullptr;
+}
+
+void choose(TfrmReports &w, const QString &name)
+{
+    QRadioButton *b = reportButton(w, name);
+    QVERIFY2(b, qPrintable(name));
+    b->click();
+}
+
+QStringList lineTexts(const RenderedReport &r)
+{
+    QStringList out;
+    for (const RenderedReport::Line &l : r.lines)
+        out << (l.cells.isEmpty() ? l.text : l.cells.join(QLatin1Char('|')));
+    return out;
+}
+
+} // namespace
+
+class TestReportsUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void listAndDefaults();
+    void emptyFolderHasNothingToPrint();
+    void deletedTemplateIsMissing();
+    void datesInTheWrongOrder();
+    void employeeBoxFollowsTheTables();
+    void previewAndExport();
+    void datesAndPlacementAreKept();
+    void translatedWhenALanguageIsSet();
+    void designerPreviewFollowsTheColumns();
+    void designerSavesANewTemplate();
+};
+
+void TestReportsUi::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    LocaleFormats::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void TestReportsUi::listAndDefaults()
+{
+    Fixture f;
+    auto w = f.window();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Time Reporting"));
+    QCOMPARE(w->objectName(), QStringLiteral("frmReports"));
+    QCOMPARE(w->reportNames(),
+             (QStringList{QStringLiteral("Hours by Employee"), QStringLiteral("Kitchen Phones"),
+                          QStringLiteral("Timesheet")}));
+    QVERIFY(reportButton(*w, QStringLiteral("Hours by Employee"))->isChecked());
+    // A new run starts with this week, Monday to Sunday.
+    QCOMPARE(w->dedtFrom->date(), QDate(2024, 5, 6));
+    QCOMPARE(w->dedtTo->date(), QDate(2024, 5, 12));
+    // Every employee, the built-in administrator made sure of.
+    QStringList ids;
+    for (int i = 0; i < w->cboEmployee->count(); ++i)
+        ids << w->cboEmployee->itemText(i);
+    QVERIFY(ids.contains(QStringLiteral("Administrator")) && ids.contains(QStringLiteral("Cid")));
+    QVERIFY(w->btnOK->isDefault());
+    QCOMPARE(w->btnOK->text(), QStringLiteral("Pre&view"));
+    QCOMPARE(w->btnCancel->text(), QStringLiteral("&Print"));
+    QVERIFY(!w->PrintReport1->isVisible());
+    QCOMPARE(w->Close1->shortcut(), QKeySequence(Qt::Key_Escape));
+}
+
+void TestReportsUi::emptyFolderHasNothingToPrint()
+{
+    Fixture f(false);
+    auto w = f.window();
+    QVERIFY(w->reportNames().isEmpty());
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("There are no reports to print."));
+    w->btnCancel->click();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w->lastReport().lines.size(), 0);
+}
+
+void TestReportsUi::deletedTemplateIsMissing()
+{
+    Fixture f;
+    auto w = f.window();
+    const QString path = f.config->ReportsPath + QStringLiteral("Hours by Employee.rtpl");
+    QVERIFY(QFile::remove(path));
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("Missing report file: ") + path + QLatin1Char('.'));
+    w->btnOK->click();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w->lastReport().lines.size(), 0);
+}
+
+void TestReportsUi::datesInTheWrongOrder()
+{
+    Fixture f;
+    auto w = f.window();
+    w->dedtFrom->setDate(QDate(2024, 5, 10));
+    w->dedtTo->setDate(QDate(2024, 5, 9));
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("The From date should be earlier than the To date."));
+    w->btnOK->click();
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestReportsUi::employeeBoxFollowsTheTables()
+{
+    Fixture f;
+    // A template on the shifts alone has no use for an employee.
+    TestFolder::writeFile(f.config->ReportsPath + QStringLiteral("Shifts.rtpl"),
+                          "[Report]\nTitle = Shifts\n[Variables]\nSQL = SELECT * FROM Shifts\n"
+                          "[Column]\nCaption = Shift\nExpression = Shift\n");
+    auto w = f.window();
+    choose(*w, QStringLiteral("Shifts"));
+    QVERIFY(!w->cboEmployee->isEnabled());
+    choose(*w, QStringLiteral("Kitchen Phones"));
+    QVERIFY(w->cboEmployee->isEnabled());
+}
+
+void TestReportsUi::previewAndExport()
+{
+    Fixture f;
+    auto w = f.window();
+    choose(*w, QStringLiteral("Kitchen Phones"));
+    w->cboEmployee->setEditText(QStringLiteral("Cid"));
+    ModalDriver driver;
+    bool previewed = false;
+    driver.then([&previewed](QWidget *d) {
+        previewed = qobject_cast<QPrintPreviewDialog *>(d) != nullptr;
+        QVERIFY(d->findChild<QAction *>(QStringLiteral("actExport")));
+        static_cast<QDialog *>(d)->reject();
+    });
+    w->btnOK->click();
+    QVERIFY(previewed);
+    // The quoted 'Kitchen' of the template keeps its case; the employee is bound.
+    QCOMPARE(lineTexts(w->lastReport()),
+             (QStringList{QStringLiteral("Kitchen; printed 08/05/2024"),
+                          QStringLiteral("Employee|Name|Home phone|Cell phone"),
+                          QStringLiteral("Cid|Cid Moe||555-0203"), QStringLiteral("|||1")}));
+    QVERIFY(f.cursor.waits > 0 && f.cursor.depth == 0);
+
+    // Export in every format.
+    for (const QString &name : {QStringLiteral("k.pdf"), QStringLiteral("k.html"),
+                                QStringLiteral("k.csv"), QStringLiteral("k.odt")}) {
+        QVERIFY2(w->exportLastReport(f.folder.file(name)), qPrintable(name));
+        QVERIFY(QFileInfo(f.folder.file(name)).size() > 0);
+    }
+    QCOMPARE(TestFolder::readFile(f.folder.file(QStringLiteral("k.csv"))),
+             QByteArray("Employee;Name;Home phone;Cell phone\r\nCid;Cid Moe;;555-0203\r\n"));
+    if (PdfText::available())
+        QVERIFY(PdfText::text(f.folder.file(QStringLiteral("k.pdf")))
+                    .contains(QStringLiteral("Cid Moe")));
+
+    // A failing statement is shown with its own text, and the cursor comes back.
+    TestFolder::writeFile(f.config->ReportsPath + QStringLiteral("Broken.rtpl"),
+                          "[Report]\n[Variables]\nSQL = SELECT Amount FROM Nowhere\n");
+    f.prompter.expect(Icon::Error, QString(), QStringLiteral("SQL error: no such table: Nowhere*"));
+    w->RunReport(f.config->ReportsPath + QStringLiteral("Broken.rtpl"), true);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.cursor.depth, 0);
+}
+
+void TestReportsUi::datesAndPlacementAreKept()
+{
+    Fixture f;
+    {
+        auto w = f.window();
+        w->dedtFrom->setDate(QDate(2024, 4, 1));
+        w->dedtTo->setDate(QDate(2024, 4, 30));
+        w->setGeometry(40, 50, 700, 420);
+        w->close();
+    }
+    QCOMPARE(f.config->ReportDateFrom, QDate(2024, 4, 1));
+    QCOMPARE(f.config->ReportDateTo, QDate(2024, 4, 30));
+    IniFile ini(f.config->LocalIniPath);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readInteger(QStringLiteral("frmReports"), QStringLiteral("Width"), 0), 700);
+    QCOMPARE(ini.readBool(QStringLiteral("frmReports"), QStringLiteral("Maximized"), true), false);
+    auto again = f.window();
+    QCOMPARE(again->dedtFrom->date(), QDate(2024, 4, 1));
+    QCOMPARE(again->dedtTo->date(), QDate(2024, 4, 30));
+    QCOMPARE(again->width(), 700);
+}
+
+void TestReportsUi::translatedWhenALanguageIsSet()
+{
+    Fixture f;
+    QVERIFY(QFile::copy(QStringLiteral(ROSTAVO_TRANSLATIONS_DIR "/de.lng"),
+                        f.program + QStringLiteral("de.lng")));
+    f.config->Language = QStringLiteral("de");
+    auto w = f.window();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Zeiterfassung"));
+    QCOMPARE(w->btnOK->text(), QStringLiteral("&Vorschau"));
+    QCOMPARE(w->btnCancel->text(), QStringLiteral("&Drucken"));
+    QCOMPARE(w->File1->title(), QStringLiteral("&Datei"));
+    QCOMPARE(w->ReportDesigner1->text(), QStringLiteral("Bericht-&Designer"));
+    // The list keeps the template names.
+    QVERIFY(reportButton(*w, QStringLiteral("Timesheet")));
+    w.reset();
+    f.config->Language = QStringLiteral("English");
+    auto english = f.window();
+    QCOMPARE(english->windowTitle(), QStringLiteral("Time Reporting"));
+}
+
+void TestReportsUi::designerPreviewFollowsTheColumns()
+{
+    Fixture f;
+    const QString path = f.config->ReportsPath + QStringLiteral("Hours by Employee.rtpl");
+    const ReportTemplate original = ReportTemplate::load(path);
+    TfrmReportDesigner d(original, path, f.config->ReportsPath, f.dm->DB,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.show();
+    QVERIFY(d.currentTemplate() == original); // the form holds the whole template
+    QVERIFY(d.previewHtml().contains(QStringLiteral("Employee: Ann")));
+    QVERIFY(d.previewHtml().contains(QStringLiteral(">Hours</th>")));
+
+    // A new caption and a column taken away show in the preview.
+    d.grdColumns->item(3, 0)->setText(QStringLiteral("Worked"));
+    d.grdColumns->setCurrentCell(1, 0);
+    d.btnRemoveColumn->click();
+    QTRY_VERIFY(d.previewHtml().contains(QStringLiteral(">Worked</th>")));
+    QVERIFY(!d.previewHtml().contains(QStringLiteral(">Day</th>")));
+    QCOMPARE(d.currentTemplate().columns.size(), 3);
+    // A format chosen in the column's box: the hours become money.
+    auto *format = qobject_cast<QComboBox *>(d.grdColumns->cellWidget(2, 4));
+    QVERIFY(format);
+    format->setCurrentText(QStringLiteral("currency"));
+    d.refreshPreview();
+    QVERIFY(d.previewHtml().contains(QStringLiteral("£16.50")));
+
+    // A faulty expression shows in the preview, not as a message.
+    d.grdColumns->item(0, 1)->setText(QStringLiteral("Nonsense("));
+    d.refreshPreview();
+    QVERIFY(d.previewHtml().contains(QStringLiteral("The report cannot be laid out")));
+
+    // Test SQL says what the SQL gives.
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("The SQL gives 4 rows with the fields EmployeeID, StartTime, "
+                                     "Hours."));
+    d.btnTestSql->click();
+    QVERIFY_PROMPTS(f.prompter);
+
+    // Closing with changes asks; Cancel keeps the designer open.
+    f.prompter.expect(Icon::Question, QStringLiteral("Confirmation"),
+                      QStringLiteral("Save the changes to the report?"), Prompter::Cancel);
+    d.btnClose->click();
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(d.isVisible());
+    f.prompter.expect(Icon::Question, QStringLiteral("Confirmation"),
+                      QStringLiteral("Save the changes to the report?"), Prompter::No);
+    d.btnClose->click();
+    QVERIFY(!d.isVisible());
+    QVERIFY(ReportTemplate::load(path) == original); // not saved
+}
+
+void TestReportsUi::designerSavesANewTemplate()
+{
+    Fixture f;
+    auto w = f.window();
+    ReportTemplate t;
+    t.title = QStringLiteral("Bar staff");
+    t.setVariable(QStringLiteral("SQL"),
+                  QStringLiteral("SELECT EmployeeID FROM Employees WHERE Category = 'Bar'"));
+    TfrmReportDesigner d(t, QString(), f.config->ReportsPath, f.dm->DB,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.btnAddColumn->click();
+    d.grdColumns->item(0, 0)->setText(QStringLiteral("Who"));
+    d.grdColumns->item(0, 1)->setText(QStringLiteral("EmployeeID"));
+    d.chooseSaveFile = [&f](QWidget *, const QString &folder) {
+        return folder + QStringLiteral("Bar staff");
+    };
+    QVERIFY(d.save());
+    QCOMPARE(d.path(), f.config->ReportsPath + QStringLiteral("Bar staff.rtpl"));
+    const ReportTemplate saved = ReportTemplate::load(d.path());
+    QCOMPARE(saved.columns.size(), 1);
+    QCOMPARE(saved.columns.at(0).caption, QStringLiteral("Who"));
+    // The window lists it, and it runs.
+    QVERIFY(w->reportNames().contains(QStringLiteral("Bar staff")));
+    ModalDriver driver;
+    driver.then([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    w->RunReport(d.path(), true);
+    QCOMPARE(lineTexts(w->lastReport()),
+             (QStringList{QStringLiteral("Who"), QStringLiteral("Bob")}));
+}
+
+QTEST_MAIN(TestReportsUi)
+#include "tst_reports_ui.moc"
