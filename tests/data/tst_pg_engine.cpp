@@ -1,15 +1,17 @@
 #include "data/Schema.h"
+#include "data/engine/LockFile.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 #include "support/PgServer.h"
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 // The engine's PostgreSQL side on a real private server: the tables of the schema, value checks,
-// keys, version rows, and the lock codes with two connections and with a peer process killed
-// while it held a row.
+// keys, version rows, the lock codes with two connections and with a peer process killed
+// while it held a row, the copies' table and row locks, and the change token.
 class TestPgEngine : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,12 @@ private Q_SLOTS:
     void killedPeerLeavesNoLock();
     void reindexRuns();
     void passwordInConnectionIsRefused();
+    void serverLocksBetweenHolders_data();
+    void serverLocksBetweenHolders();
+    void serverLockStaysWhileAHolderRemains();
+    void killedCopyLeavesNoServerLock();
+    void changeTokenFollowsCommits();
+    void rowIdIsTheServersOwn();
 
 private:
     QSqlDatabase connect(const QString &name);
@@ -369,5 +377,197 @@ void TestPgEngine::passwordInConnectionIsRefused()
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("p")));
 }
 
-QTEST_GUILESS_MAIN(TestPgEngine)
+void TestPgEngine::serverLocksBetweenHolders_data()
+{
+    QTest::addColumn<bool>("sameConnection");
+    QTest::addColumn<bool>("sameTable");
+    QTest::addColumn<bool>("firstExclusive");
+    QTest::addColumn<bool>("secondExclusive");
+    QTest::addColumn<bool>("granted");
+    // Two holders on one connection conflict as two on different connections do.
+    for (const bool same : {true, false}) {
+        const QByteArray where = same ? "one connection: " : "two connections: ";
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::newRow(QByteArray(where + what).constData());
+        };
+        row("shared, shared") << same << true << false << false << true;
+        row("shared, exclusive") << same << true << false << true << false;
+        row("exclusive, shared") << same << true << true << false << false;
+        row("exclusive, exclusive") << same << true << true << true << false;
+        row("another table") << same << false << true << true << true;
+    }
+}
+
+void TestPgEngine::serverLocksBetweenHolders()
+{
+    QFETCH(bool, sameConnection);
+    QFETCH(bool, sameTable);
+    QFETCH(bool, firstExclusive);
+    QFETCH(bool, secondExclusive);
+    QFETCH(bool, granted);
+    connect(QStringLiteral("a"));
+    connect(QStringLiteral("b"));
+    const QString second = sameConnection ? QStringLiteral("a") : QStringLiteral("b");
+    const QString table = sameTable ? QStringLiteral("Employees") : QStringLiteral("Schedules");
+    const qint64 row = LockFile::rowByte(7);
+    for (const qint64 offset : {LockFile::TableByte, row}) {
+        auto first = std::make_unique<ServerEngine::ServerLock>(QStringLiteral("a"),
+                                                                QStringLiteral("Employees"));
+        ServerEngine::ServerLock other(second, table);
+        QVERIFY(first->tryLock(offset, firstExclusive));
+        QCOMPARE(other.tryLock(offset, secondExclusive), granted);
+        // Another offset of the same table is free.
+        QVERIFY(other.tryLock(offset + 1, true));
+        other.unlock(offset + 1);
+        // The lock goes when its holder lets it go or ends.
+        if (offset == LockFile::TableByte)
+            first->unlock(offset);
+        else
+            first.reset();
+        QVERIFY(other.tryLock(offset, secondExclusive));
+        other.unlock(offset);
+    }
+}
+
+void TestPgEngine::serverLockStaysWhileAHolderRemains()
+{
+    connect(QStringLiteral("a"));
+    connect(QStringLiteral("b"));
+    const QString t = QStringLiteral("Employees");
+    ServerEngine::ServerLock peer(QStringLiteral("b"), t);
+    ServerEngine::ServerLock kept(QStringLiteral("a"), t);
+    {
+        ServerEngine::ServerLock gone(QStringLiteral("a"), t);
+        QVERIFY(gone.tryLock(LockFile::TableByte, false));
+        QVERIFY(kept.tryLock(LockFile::TableByte, false));
+    }
+    // One holder of the connection still uses the table.
+    QVERIFY(!peer.tryLock(LockFile::TableByte, true));
+
+    // A holder alone converts its shared lock into an exclusive one and back.
+    QVERIFY(kept.tryLock(LockFile::TableByte, true));
+    QVERIFY(!peer.tryLock(LockFile::TableByte, false));
+    QVERIFY(kept.tryLock(LockFile::TableByte, false));
+    QVERIFY(peer.tryLock(LockFile::TableByte, false));
+    QVERIFY(!kept.tryLock(LockFile::TableByte, true));
+    kept.unlock(LockFile::TableByte);
+    QVERIFY(peer.tryLock(LockFile::TableByte, true));
+}
+
+void TestPgEngine::killedCopyLeavesNoServerLock()
+{
+    connect(QStringLiteral("a"));
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_PG_LOCK_HOLDER"), m_conn);
+    copy.setProcessEnvironment(env);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(copy.waitForReadyRead(30000), copy.readAllStandardError().constData());
+    QCOMPARE(copy.readLine().trimmed(), QByteArray("held"));
+
+    ServerEngine::ServerLock lock(QStringLiteral("a"), QStringLiteral("Employees"));
+    QVERIFY(!lock.tryLock(LockFile::TableByte, false));
+    QVERIFY(!lock.tryLock(LockFile::rowByte(3), false));
+
+    copy.kill();
+    QVERIFY(copy.waitForFinished());
+    bool free = false;
+    for (int i = 0; i < 100 && !free; ++i) {
+        free = lock.tryLock(LockFile::TableByte, true);
+        if (!free)
+            QTest::qWait(100);
+    }
+    QVERIFY2(free, "the killed copy's table lock stayed");
+    QVERIFY(lock.tryLock(LockFile::rowByte(3), true));
+}
+
+void TestPgEngine::changeTokenFollowsCommits()
+{
+    QSqlDatabase a = connect(QStringLiteral("a"));
+    QSqlDatabase b = connect(QStringLiteral("b"));
+    ServerEngine::createTables(a, {sample()});
+    const QString start = ServerEngine::changeToken(a);
+    QCOMPARE(ServerEngine::changeToken(a), start);
+
+    // Another copy's write counts once it is committed, not before.
+    QVERIFY(b.transaction());
+    ServerEngine::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
+    QCOMPARE(ServerEngine::changeToken(a), start);
+    QVERIFY(b.commit());
+    const QString afterPeer = ServerEngine::changeToken(a);
+    QVERIFY(afterPeer != start);
+
+    // So does a rolled-back one and this connection's own.
+    QVERIFY(b.transaction());
+    ServerEngine::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
+    QVERIFY(b.rollback());
+    const QString afterRollback = ServerEngine::changeToken(a);
+    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
+    QVERIFY(ServerEngine::changeToken(a) != afterRollback);
+}
+
+void TestPgEngine::rowIdIsTheServersOwn()
+{
+    QSqlDatabase a = connect(QStringLiteral("a"));
+    ServerEngine::createTables(a, {sample()});
+    ServerEngine::exec(a,
+                       QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
+    const auto rowId = [&](const QString &code) {
+        QSqlQuery q(a);
+        q.prepare(QStringLiteral("SELECT \"RowId\" FROM \"Sample\" WHERE \"Code\" = ?"));
+        q.addBindValue(code);
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const qint64 r1 = rowId(QStringLiteral("R1"));
+    const qint64 r2 = rowId(QStringLiteral("R2"));
+    QVERIFY(r1 > 0 && r2 > r1);
+
+    // A changed key keeps its row's identity; a deleted row's identity is never given again.
+    ServerEngine::exec(a, QStringLiteral("UPDATE \"Sample\" SET \"Code\" = 'R9' WHERE \"Code\" = "
+                                         "'R1'"));
+    QCOMPARE(rowId(QStringLiteral("R9")), r1);
+    ServerEngine::exec(a, QStringLiteral("DELETE FROM \"Sample\" WHERE \"Code\" = 'R2'"));
+    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R3')"));
+    QVERIFY(rowId(QStringLiteral("R3")) > r2);
+
+    // Nobody sets it, and no layout may take its name.
+    QVERIFY_THROWS_EXCEPTION(
+        EngineError,
+        ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"RowId\") "
+                                             "VALUES ('R4', 1)")));
+    TableDef clash = sample();
+    clash.name = QStringLiteral("Clash");
+    clash.fields.append({QStringLiteral("RowId"), FieldType::Integer, 0, false, {}});
+    QVERIFY_THROWS_EXCEPTION(EngineError, ServerEngine::createTable(clash));
+}
+
+// The peer of killedCopyLeavesNoServerLock: holds the Employees table and one row exclusively
+// and waits to be killed (ending by itself after a minute, should nobody kill it).
+static int holdLocksUntilKilled(const QString &connection)
+{
+    try {
+        ServerEngine::open(connection, QStringLiteral("holder"));
+        ServerEngine::ServerLock lock(QStringLiteral("holder"), QStringLiteral("Employees"));
+        if (!lock.tryLock(LockFile::TableByte, true) || !lock.tryLock(LockFile::rowByte(3), true))
+            return 3;
+        fprintf(stdout, "held\n");
+        fflush(stdout);
+        QThread::sleep(60);
+    } catch (const EngineError &e) {
+        fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    return 4;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString holder = qEnvironmentVariable("TST_PG_LOCK_HOLDER");
+    if (!holder.isEmpty())
+        return holdLocksUntilKilled(holder);
+    TestPgEngine test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_pg_engine.moc"

@@ -1,9 +1,12 @@
-// The PostgreSQL side of the engine adapter: connection, DDL, error mapping and server locks.
+// The PostgreSQL side of the engine adapter: connection, DDL, error mapping and
+// server locks.
 
 #include "data/engine/ServerEngine.h"
 
 #include "data/engine/SqlText.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +25,9 @@ QString q(const QString &name)
     return SqlText::quoteName(name);
 }
 
-// The keyword=value pairs of a libpq connection string, keywords in lower case. Values may be
-// single-quoted with backslash escapes. `ok` is false when the text does not read as pairs.
+// The keyword=value pairs of a libpq connection string, keywords in lower case.
+// Values may be single-quoted with backslash escapes. `ok` is false when the
+// text does not read as pairs.
 QList<QPair<QString, QString>> pairs(const QString &s, bool *ok)
 {
     QList<QPair<QString, QString>> out;
@@ -113,8 +117,8 @@ QString connectionProblem(const QString &connection)
     static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (uri.match(c).hasMatch()) {
-        // postgresql://user:password@host/db?password=... : a colon in the user part or a
-        // password parameter.
+        // postgresql://user:password@host/db?password=... : a colon in the user
+        // part or a password parameter.
         const int start = c.indexOf(QStringLiteral("://")) + 3;
         const int at = c.indexOf(QLatin1Char('@'), start);
         const int slash = c.indexOf(QLatin1Char('/'), start);
@@ -156,8 +160,8 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    // QPSQL appends the options to the libpq connection string it builds from the (unset)
-    // host, database and user.
+    // QPSQL appends the options to the libpq connection string it builds from the
+    // (unset) host, database and user.
     db.setConnectOptions(connection.trimmed());
     if (!db.open()) {
         const QString why = db.lastError().text().trimmed();
@@ -168,7 +172,8 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
                               .arg(connection.trimmed(), why));
     }
     QSqlQuery setup(db);
-    // Our messages and the dates we read must not depend on the server's settings.
+    // Our messages and the dates we read must not depend on the server's
+    // settings.
     setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
     setup.exec(QStringLiteral("SET client_min_messages = warning"));
     return db;
@@ -187,7 +192,8 @@ void close(const QString &connectionName)
 
 EngineError error(const QSqlError &e, const QString &context)
 {
-    // libpq's text starts with the severity ("ERROR:  ") and may add a position line.
+    // libpq's text starts with the severity ("ERROR:  ") and may add a position
+    // line.
     QString text = e.databaseText().trimmed();
     static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
     text.remove(severity);
@@ -229,8 +235,9 @@ EngineError error(const QString &sqlState, const QString &text, const QString &c
     }
     if (sqlState == QLatin1String("23514")) {
         // Our checks are named "<Field>_size" and "<Field>_range".
-        static const QRegularExpression check(QStringLiteral(
-            "relation \"([^\"]+)\" violates check constraint \"(.+)_(size|range)\""));
+        static const QRegularExpression check(
+            QStringLiteral("relation \"([^\"]+)\" violates check constraint "
+                           "\"(.+)_(size|range)\""));
         const auto m = check.match(text);
         if (m.hasMatch()) {
             return EngineError(EngineCode::InvalidValue,
@@ -280,11 +287,14 @@ EngineError error(const QString &sqlState, const QString &text, const QString &c
     return EngineError(EngineCode::General, QStringLiteral("Error in %1: %2").arg(context, text));
 }
 
+const QString RowIdColumn = QStringLiteral("RowId");
+
 QString columnType(const FieldDef &f)
 {
     switch (f.type) {
     case FieldType::Text:
-        // Byte-wise comparison, as in the SQLite file: case-sensitive keys, the same order.
+        // Byte-wise comparison, as in the SQLite file: case-sensitive keys, the
+        // same order.
         return QStringLiteral("TEXT COLLATE \"C\"");
     case FieldType::Word:
     case FieldType::Integer:
@@ -368,8 +378,16 @@ QString createTable(const TableDef &def)
         }
         cols << c;
     }
-    // A key whose fields all need a value is the primary key; one that may hold NULLs (as the
-    // SQLite file allows) becomes a unique index where NULL equals NULL (createIndexes).
+    if (def.fieldIndex(RowIdColumn) >= 0) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Table \"%1\" has a field \"%2\", a name the server "
+                                         "keeps for the row's identity.")
+                              .arg(def.name, RowIdColumn));
+    }
+    cols << q(RowIdColumn) + QStringLiteral(" BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE");
+    // A key whose fields all need a value is the primary key; one that may hold
+    // NULLs (as the SQLite file allows) becomes a unique index where NULL equals
+    // NULL (createIndexes).
     const IndexDef *pk = def.primaryIndex();
     if (pk && keyRequired(def, *pk)) {
         QStringList names;
@@ -423,8 +441,8 @@ void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, cons
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // The driver prepares statements on the server, which takes no DDL; a statement without
-    // values runs as it is.
+    // The driver prepares statements on the server, which takes no DDL; a
+    // statement without values runs as it is.
     bool ok = true;
     if (values.isEmpty()) {
         ok = query.exec(sql);
@@ -568,6 +586,431 @@ qint64 rowCount(QSqlDatabase &db, const QString &table)
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(q(table))))
         throw error(query.lastError(), QStringLiteral("table \"%1\"").arg(table));
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QString changeToken(QSqlDatabase &db)
+{
+    // Commits show in the snapshot; this connection's writes inside its own
+    // transaction, which the snapshot does not show, in the transaction's row
+    // counts.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT pg_current_snapshot()::text || ' ' || COALESCE((SELECT "
+                           "SUM(n_tup_ins + "
+                           "n_tup_upd + n_tup_del) FROM pg_stat_xact_user_tables), 0)::text")) ||
+        !query.next())
+        throw error(query.lastError());
+    return query.value(0).toString();
+}
+
+namespace {
+
+QSqlQuery select(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                 const QString &context)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    if (!ok)
+        throw error(query.lastError(), context);
+    return query;
+}
+
+const QString tableOid = QStringLiteral("(SELECT c.oid FROM pg_class c WHERE c.relname = ? AND "
+                                        "c.relnamespace = (SELECT oid FROM pg_namespace WHERE "
+                                        "nspname = current_schema()) AND "
+                                        "c.relkind = 'r')");
+
+// A default as the server gives it back ('U'::text, 0, true, LOCALTIME(0)) in
+// the layouts' spelling.
+QString layoutDefault(const FieldDef &f, const QString &expr)
+{
+    const QString e = expr.trimmed();
+    const QString upper = e.toUpper();
+    if (upper == QLatin1String("CURRENT_DATE"))
+        return QStringLiteral("CURRENT_DATE");
+    if (upper.startsWith(QLatin1String("LOCALTIMESTAMP")))
+        return QStringLiteral("CURRENT_TIMESTAMP");
+    if (upper.startsWith(QLatin1String("LOCALTIME")))
+        return QStringLiteral("CURRENT_TIME");
+    if (f.type == FieldType::Boolean)
+        return upper == QLatin1String("TRUE") ? QStringLiteral("True") : QStringLiteral("False");
+    static const QRegularExpression literal(QStringLiteral("^'(.*)'(::[a-z ]+)?$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const auto m = literal.match(e);
+    if (m.hasMatch())
+        return m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
+    QString bare = e;
+    while (bare.startsWith(QLatin1Char('(')) && bare.endsWith(QLatin1Char(')')))
+        bare = bare.mid(1, bare.size() - 2);
+    return bare;
+}
+
+} // namespace
+
+QStringList tablesInOrder(QSqlDatabase &db)
+{
+    QSqlQuery q = select(db,
+                         QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
+                                        "(SELECT oid FROM pg_namespace WHERE nspname = "
+                                        "current_schema()) AND relkind = 'r' AND "
+                                        "relname <> ? ORDER BY oid"),
+                         {QStringLiteral("TableVersions")}, QString());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString canonicalTableName(QSqlDatabase &db, const QString &table)
+{
+    // The exact spelling first, then any letter case, as the file finds its
+    // tables.
+    QSqlQuery q = select(db,
+                         QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
+                                        "(SELECT oid FROM pg_namespace WHERE nspname = "
+                                        "current_schema()) AND relkind = 'r' AND "
+                                        "lower(relname) = lower(?) ORDER BY relname <> ?, oid"),
+                         {table, table}, QString());
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+TableDef readTableDef(QSqlDatabase &db, const QString &table)
+{
+    const QString name = canonicalTableName(db, table);
+    if (name.isEmpty()) {
+        throw EngineError(EngineCode::TableNotFound,
+                          QStringLiteral("Table \"%1\" does not exist on the server.").arg(table));
+    }
+    const QString ctx = QStringLiteral("table \"%1\"").arg(name);
+    TableDef def;
+    def.name = name;
+
+    QHash<QString, QString> checks; // constraint name -> definition
+    QSqlQuery c = select(db,
+                         QStringLiteral("SELECT conname, pg_get_constraintdef(oid) FROM "
+                                        "pg_constraint WHERE contype = 'c' AND conrelid = ") +
+                             tableOid,
+                         {name}, ctx);
+    while (c.next())
+        checks.insert(c.value(0).toString(), c.value(1).toString());
+
+    QSqlQuery cols =
+        select(db,
+               QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+                              "a.attnotnull, "
+                              "pg_get_expr(d.adbin, d.adrelid), a.attidentity <> '' FROM "
+                              "pg_attribute a "
+                              "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = "
+                              "a.attnum "
+                              "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attrelid = ") +
+                   tableOid + QStringLiteral(" ORDER BY a.attnum"),
+               {name}, ctx);
+    static const QRegularExpression sizeLimit(QStringLiteral("<=\\s*\\(?(\\d+)"));
+    while (cols.next()) {
+        FieldDef f;
+        f.name = cols.value(0).toString();
+        if (f.name == RowIdColumn)
+            continue;
+        const QString type = cols.value(1).toString();
+        f.required = cols.value(2).toBool();
+        const bool identity = cols.value(4).toBool();
+        if (type == QLatin1String("text")) {
+            f.type = FieldType::Text;
+            const QString size = checks.value(f.name + QStringLiteral("_size"));
+            const auto m = sizeLimit.match(size);
+            f.size = m.hasMatch() ? m.captured(1).toInt() : 0;
+        } else if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
+            f.type = identity                                             ? FieldType::AutoInc
+                     : checks.contains(f.name + QStringLiteral("_range")) ? FieldType::Word
+                                                                          : FieldType::Integer;
+        } else if (type == QLatin1String("boolean")) {
+            f.type = FieldType::Boolean;
+        } else if (type == QLatin1String("date")) {
+            f.type = FieldType::Date;
+        } else if (type.startsWith(QLatin1String("time without")) ||
+                   type.startsWith(QLatin1String("time("))) {
+            f.type = FieldType::Time;
+        } else if (type.startsWith(QLatin1String("timestamp"))) {
+            f.type = FieldType::DateTime;
+        } else {
+            f.type = FieldType::Any;
+        }
+        if (!cols.isNull(3) && !identity)
+            f.defaultValue = layoutDefault(f, cols.value(3).toString());
+        def.fields << f;
+    }
+
+    // The primary key (or the unique index standing for one that may hold NULLs)
+    // first, then the other indexes in the order they were made; the row
+    // identity's own index is left out.
+    QSqlQuery idx =
+        select(db,
+               QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, (SELECT "
+                              "string_agg(a.attname, chr(31) ORDER BY k.ord) FROM "
+                              "unnest(ix.indkey) "
+                              "WITH ORDINALITY k(attnum, ord) JOIN pg_attribute a ON a.attrelid = "
+                              "ix.indrelid AND a.attnum = k.attnum) FROM pg_index ix JOIN pg_class "
+                              "ic "
+                              "ON ic.oid = ix.indexrelid WHERE ix.indrelid = ") +
+                   tableOid + QStringLiteral(" ORDER BY ic.oid"),
+               {name}, ctx);
+    QList<IndexDef> others;
+    while (idx.next()) {
+        const QString indexName = idx.value(0).toString();
+        const QStringList fields = idx.value(3).toString().split(QChar(0x1f));
+        if (fields == QStringList{RowIdColumn})
+            continue;
+        if (idx.value(2).toBool() || indexName == name + QStringLiteral("_Key"))
+            def.indexes << IndexDef{QString(), fields, true, true};
+        else
+            others << IndexDef{indexName, fields, false, idx.value(1).toBool()};
+    }
+    def.indexes << others;
+
+    QSqlQuery v = select(db,
+                         QStringLiteral("SELECT \"Major\", \"Minor\", \"Description\" FROM "
+                                        "\"TableVersions\" WHERE \"TableName\" = ?"),
+                         {name}, ctx);
+    if (v.next()) {
+        def.version = TableVersion{v.value(0).toInt(), v.value(1).toInt()};
+        def.description = v.value(2).toString();
+    }
+    return def;
+}
+
+QVariant toServer(const FieldDef &f, const QVariant &stored)
+{
+    if (stored.isNull())
+        return stored;
+    if (f.type == FieldType::Boolean)
+        return QVariant(stored.toLongLong() != 0 ||
+                        stored.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    return stored;
+}
+
+FieldType fieldTypeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+        return FieldType::Text;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        return FieldType::Integer;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    default:
+        return FieldType::Any;
+    }
+}
+
+QVariant fromServer(const FieldDef &f, const QVariant &value)
+{
+    if (value.isNull())
+        return QVariant();
+    switch (f.type) {
+    case FieldType::Boolean:
+        return QVariant(qlonglong(value.toBool() ? 1 : 0));
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QVariant(value.toLongLong());
+    case FieldType::Date:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Time:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::DateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Any:
+        break;
+    }
+    // A computed column: in the form SQLite gives its values, so what reads it sees no
+    // difference between the engines.
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return QVariant(qlonglong(value.toBool() ? 1 : 0));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        return QVariant(value.toLongLong());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    default:
+        break;
+    }
+    return value;
+}
+
+namespace {
+
+// What the holders of one connection hold on one lock, and what the connection
+// holds on the server for them: 0 nothing, 1 shared, 2 exclusive. The server
+// never lets one connection's locks conflict with each other, so the holders of
+// a connection are checked here.
+struct LockEntry
+{
+    QHash<const ServerLock *, bool> holders; // holder -> exclusive
+    int serverMode = 0;
+};
+
+QHash<QString, LockEntry> &lockRegistry()
+{
+    static QHash<QString, LockEntry> registry;
+    return registry;
+}
+
+QString lockKey(const QString &connection, const QString &table, qint64 offset)
+{
+    return connection + QChar(0x1f) + table + QChar(0x1f) + QString::number(offset);
+}
+
+// One advisory lock call; the lock is named by the table (hashed on the server)
+// and the offset.
+bool advisory(const QString &connection, const QString &function, const QString &table,
+              qint64 offset)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(QStringLiteral("SELECT %1(hashtext(?), ?)").arg(function));
+    if (ok) {
+        query.addBindValue(QString(QStringLiteral("Rostavo:") + table));
+        // The second key is 32 bits; row ids beyond that share a lock, which only
+        // makes a conflict more likely, never less.
+        query.addBindValue(int(offset & 0x7fffffff));
+        ok = query.exec();
+    }
+    if (!ok) {
+        throw error(query.lastError(), QStringLiteral("table \"%1\"").arg(table));
+    }
+    return query.next() && query.value(0).toBool();
+}
+
+// Moves the connection's server lock from one mode to another; false (nothing
+// changed) when another connection's lock conflicts.
+bool moveServerLock(const QString &connection, const QString &table, qint64 offset, int from,
+                    int to)
+{
+    if (from == to)
+        return true;
+    if (to == 2 && !advisory(connection, QStringLiteral("pg_try_advisory_lock"), table, offset))
+        return false;
+    if (to == 1 && from == 0 &&
+        !advisory(connection, QStringLiteral("pg_try_advisory_lock_shared"), table, offset))
+        return false;
+    if (to == 1 && from == 2) {
+        // Nobody else can hold it while this connection holds it exclusively.
+        advisory(connection, QStringLiteral("pg_try_advisory_lock_shared"), table, offset);
+    }
+    if (from == 1 && to != 1)
+        advisory(connection, QStringLiteral("pg_advisory_unlock_shared"), table, offset);
+    if (from == 2 && to != 2)
+        advisory(connection, QStringLiteral("pg_advisory_unlock"), table, offset);
+    return true;
+}
+
+int wantedMode(const LockEntry &e)
+{
+    int mode = 0;
+    for (auto it = e.holders.cbegin(); it != e.holders.cend(); ++it)
+        mode = qMax(mode, it.value() ? 2 : 1);
+    return mode;
+}
+
+} // namespace
+
+ServerLock::ServerLock(const QString &connectionName, const QString &table)
+    : m_connection(connectionName), m_table(table)
+{
+}
+
+ServerLock::~ServerLock()
+{
+    const QList<qint64> held = m_held;
+    for (qint64 offset : held) {
+        try {
+            unlock(offset);
+        } catch (const EngineError &) {
+            // The connection is gone, and with it the server's lock.
+        }
+    }
+}
+
+bool ServerLock::tryLock(qint64 offset, bool exclusive)
+{
+    const QString key = lockKey(m_connection, m_table, offset);
+    LockEntry &e = lockRegistry()[key];
+    for (auto it = e.holders.cbegin(); it != e.holders.cend(); ++it) {
+        if (it.key() != this && (exclusive || it.value())) {
+            if (e.holders.isEmpty())
+                lockRegistry().remove(key);
+            return false;
+        }
+    }
+    LockEntry next = e;
+    next.holders.insert(this, exclusive);
+    const int to = wantedMode(next);
+    bool moved = false;
+    try {
+        moved = moveServerLock(m_connection, m_table, offset, e.serverMode, to);
+    } catch (...) {
+        if (e.holders.isEmpty())
+            lockRegistry().remove(key);
+        throw;
+    }
+    if (!moved) {
+        if (e.holders.isEmpty())
+            lockRegistry().remove(key);
+        return false;
+    }
+    next.serverMode = to;
+    e = next;
+    if (!m_held.contains(offset))
+        m_held << offset;
+    return true;
+}
+
+void ServerLock::unlock(qint64 offset)
+{
+    if (!m_held.removeOne(offset))
+        return;
+    const QString key = lockKey(m_connection, m_table, offset);
+    auto it = lockRegistry().find(key);
+    if (it == lockRegistry().end())
+        return;
+    it->holders.remove(this);
+    const int from = it->serverMode;
+    const int to = wantedMode(*it);
+    if (to == 0)
+        lockRegistry().erase(it);
+    else
+        it->serverMode = to;
+    moveServerLock(m_connection, m_table, offset, from, to);
 }
 
 } // namespace ServerEngine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engine/EngineError.h"
+#include "data/engine/LockFile.h"
 #include "data/engine/TableDef.h"
 
 #include <QList>
@@ -40,6 +41,11 @@ void close(const QString &connectionName);
 EngineError error(const QSqlError &e, const QString &context = QString());
 EngineError error(const QString &sqlState, const QString &text, const QString &context);
 
+// Every table on the server has this hidden column besides its fields: the row's identity, as
+// SQLite's rowid is in the file, given by the server, never changed by an update and never used
+// again. Our code never writes it; the row logic of open tables and data sets goes by it.
+extern const QString RowIdColumn; // "RowId"
+
 // The server's DDL for a table layout: the same types, sizes, ranges, defaults and keys as the
 // SQLite file, with text compared byte-wise (case-sensitive keys, the same order).
 QString columnType(const FieldDef &f);
@@ -72,5 +78,50 @@ void lockTableExclusive(QSqlDatabase &db, const QString &table);
 void reindex(QSqlDatabase &db, const QString &table);
 
 qint64 rowCount(QSqlDatabase &db, const QString &table);
+
+// The user tables in the order they were made (the version table excepted), and a table's name
+// as the server spells it, found in any letter case (empty when there is none).
+QStringList tablesInOrder(QSqlDatabase &db);
+QString canonicalTableName(QSqlDatabase &db, const QString &table);
+// A table's layout as the server holds it (fields, keys, indexes; RowId left out), with its
+// version and description from the version table. Raises TableNotFound when there is none.
+TableDef readTableDef(QSqlDatabase &db, const QString &table);
+
+// A value as the engine adapter keeps it (FieldValue's stored form: booleans 0/1, dates and
+// times as ISO text) to bind for the server's column, and the server's value back in that form.
+QVariant toServer(const FieldDef &f, const QVariant &stored);
+QVariant fromServer(const FieldDef &f, const QVariant &value);
+// The field type of a result column by the type the driver gives its values (Any for others).
+FieldType fieldTypeOf(QMetaType type);
+
+// What has been committed on the server, as a token that changes whenever a transaction that
+// wrote anything ends (this connection's, another copy's): the staleness check of open tables.
+// It is the server's snapshot, taken outside a transaction; unrelated writes on the same server
+// change it too, which costs a needless re-read, never a missed change.
+QString changeToken(QSqlDatabase &db);
+
+// Table and row locks of the running copies, as the lock files of a data folder give them, kept
+// by the server as advisory locks of the connection: the server drops them when a copy's
+// connection ends, also when the copy dies. Each ServerLock is a holder of its own, so two
+// objects conflict even on one connection, as two lock files do. Locks never wait; a conflict is
+// reported. Offsets are those of LockFile (TableByte, rowByte).
+class ServerLock : public EngineLock
+{
+public:
+    ServerLock(const QString &connectionName, const QString &table);
+    ~ServerLock() override; // releases what this holder still holds
+    ServerLock(const ServerLock &) = delete;
+    ServerLock &operator=(const ServerLock &) = delete;
+
+    // Takes (or converts) the lock on one offset; false when another holder's lock conflicts.
+    // Other failures (a lost connection) throw EngineError.
+    bool tryLock(qint64 offset, bool exclusive) override;
+    void unlock(qint64 offset) override;
+
+private:
+    QString m_connection;
+    QString m_table;
+    QList<qint64> m_held;
+};
 
 } // namespace ServerEngine
