@@ -58,14 +58,8 @@ void Table::openTable(bool exclusive)
     d->checkFileFormat();
     TableDef def = d->readTableDef(m_tableName);
 
-    auto lock = std::make_unique<LockFile>(d->lockPath(def.name));
-    QString why;
-    if (!lock->open(&why)) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot create the lock file \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(lock->path()), why));
-    }
-    if (!lock->tryLock(LockFile::TableByte, exclusive)) {
+    auto lock = d->tableLock(def.name);
+    if (!lock->tryLock(EngineLock::TableByte, exclusive)) {
         throw EngineError(EngineCode::AccessDenied,
                           exclusive ? QStringLiteral("Table \"%1\" is open elsewhere (in another "
                                                      "running copy or window) and cannot be "
@@ -245,7 +239,7 @@ QString eq(const QString &c, const QVariant &v, QVariantList &b)
 QString ge(const QString &c, const QVariant &v, QVariantList &b)
 {
     if (!v.isValid())
-        return QStringLiteral("1");
+        return QStringLiteral("1 = 1");
     b << v;
     return c + QStringLiteral(" >= ?");
 }
@@ -253,7 +247,7 @@ QString ge(const QString &c, const QVariant &v, QVariantList &b)
 QString lt(const QString &c, const QVariant &v, QVariantList &b)
 {
     if (!v.isValid())
-        return QStringLiteral("0");
+        return QStringLiteral("1 = 0");
     b << v;
     return QStringLiteral("(%1 IS NULL OR %1 < ?)").arg(c);
 }
@@ -286,17 +280,26 @@ QString Table::selectSql(QVariantList &binds) const
     QStringList cols;
     for (const FieldDef &f : m_fields)
         cols << SqlText::quoteName(f.name);
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2")
-                      .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name));
+    const QString rowId = m_db->impl()->rowIdSql();
+    // NULL sorts below every value, as in the file (the server puts it last unless told).
+    const QString nullsFirst =
+        m_db->impl()->onServer() ? QStringLiteral(" NULLS FIRST") : QString();
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
+                      .arg(rowId, cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name));
     if (m_hasRange) {
         QStringList keyCols;
         for (int i : m_keyColumns)
             keyCols << SqlText::quoteName(m_fields.at(i).name);
         QVariantList low, high;
+        const Database::Impl *d = m_db->impl();
+        const auto bindable = [&](int k, const QVariant &v) {
+            const int field = m_keyColumns.at(k);
+            return d->toEngine(m_fields.at(field), keyValue(field, v));
+        };
         for (int k = 0; k < m_rangeLow.size(); ++k)
-            low << keyValue(m_keyColumns.at(k), m_rangeLow.at(k));
+            low << bindable(k, m_rangeLow.at(k));
         for (int k = 0; k < m_rangeHigh.size(); ++k)
-            high << keyValue(m_keyColumns.at(k), m_rangeHigh.at(k));
+            high << bindable(k, m_rangeHigh.at(k));
         QStringList where;
         if (!low.isEmpty())
             where << bound(keyCols, low, 0, true, binds);
@@ -307,7 +310,7 @@ QString Table::selectSql(QVariantList &binds) const
     }
     QStringList order;
     for (int i : m_orderColumns)
-        order << (i < 0 ? QStringLiteral("rowid") : SqlText::quoteName(m_fields.at(i).name));
+        order << (i < 0 ? rowId : SqlText::quoteName(m_fields.at(i).name) + nullsFirst);
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return sql;
 }
@@ -325,7 +328,8 @@ std::vector<DataSet::Row> Table::loadRows()
         r.rowid = q.value(0).toLongLong();
         r.values.resize(n);
         for (int i = 0; i < n; ++i)
-            r.values[i] = q.isNull(i + 1) ? QVariant() : q.value(i + 1);
+            r.values[i] =
+                q.isNull(i + 1) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(i + 1));
         rows.push_back(std::move(r));
     }
     if (q.lastError().isValid())
@@ -583,6 +587,9 @@ void Table::appendRecord(const QVariantList &values)
 void Table::flush()
 {
     requireDatabase();
+    // The server writes its own log through; only the file has one to fold in.
+    if (m_db->impl()->onServer())
+        return;
     QSqlQuery q = m_db->impl()->run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     while (q.next()) {
     }
