@@ -1,11 +1,17 @@
 #include "data/Backup.h"
 
+#include "settings/DatabaseChoice.h"
+
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -104,6 +110,51 @@ QStringList entryNames(const QString &zipPath)
     return names;
 }
 
+// The server's own dump program, from PATH or Debian's versioned folders (newest first).
+static QString pgDumpProgram()
+{
+    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (!inPath.isEmpty())
+        return inPath;
+    QDir lib(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    for (const QString &v : versions) {
+        const QString p = lib.filePath(v + QStringLiteral("/bin/pg_dump"));
+        if (QFileInfo(p).isExecutable())
+            return p;
+    }
+    return QString();
+}
+
+// A consistent dump of the server's tables in pg_dump's custom format. The connection goes to
+// pg_dump as one argument (no shell); the password, if any, comes from libpq's own files or the
+// environment, as for the program.
+static bool dumpServer(const QString &connection, const QString &target, QString *error)
+{
+    const QString program = pgDumpProgram();
+    if (program.isEmpty()) {
+        *error = QStringLiteral("The PostgreSQL program pg_dump is not installed.");
+        return false;
+    }
+    QProcess dump;
+    dump.setProgram(program);
+    dump.setArguments({QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                       QStringLiteral("--no-privileges"), QStringLiteral("--file"), target,
+                       QStringLiteral("--dbname"), connection});
+    dump.setProcessChannelMode(QProcess::MergedChannels);
+    dump.start();
+    if (!dump.waitForStarted() || !dump.waitForFinished(-1) ||
+        dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(dump.readAll()).trimmed();
+        *error = QStringLiteral("pg_dump could not back up the server's tables%1")
+                     .arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+        return false;
+    }
+    return true;
+}
+
 Result backupDataFolder(const QString &dataPath, const QDateTime &now)
 {
     Result r;
@@ -129,8 +180,18 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
     }
 
     QList<QPair<QString, QString>> entries;
+    DatabaseChoice choice;
+    if (!readDatabaseChoice(dataPath, &choice, &r.error))
+        return r;
     const QString dbFile = dataPath + QStringLiteral("Rostavo.db");
-    if (QFileInfo::exists(dbFile)) {
+    if (choice.onServer()) {
+        // The tables are on the server: its dump stands in for the file (which may be a stale
+        // copy left by the move and is not backed up).
+        const QString snap = scratch.filePath(ServerDumpName);
+        if (!dumpServer(choice.connection, snap, &r.error))
+            return r;
+        entries.append({ServerDumpName, snap});
+    } else if (QFileInfo::exists(dbFile)) {
         const QString snap = scratch.filePath(QStringLiteral("Rostavo.db"));
         if (!snapshotDatabase(dbFile, snap, &r.error))
             return r;

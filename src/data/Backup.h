@@ -5,8 +5,12 @@
 #include <QStringList>
 
 // Backup archives of a data folder: Backup/yyyy-MM-dd_hh-mm-ss.zip holding a consistent snapshot
-// of the database as "Rostavo.db" and the shared settings file "Rostavo.Ini", flat, level 9.
+// of the database as "Rostavo.db" and the shared settings file "Rostavo.Ini", flat, level 9. For a
+// folder whose tables are on a PostgreSQL server, the server's dump (pg_dump, custom format) as
+// "Rostavo.pgdump" takes the place of "Rostavo.db".
 namespace Backup {
+
+inline const QString ServerDumpName = QStringLiteral("Rostavo.pgdump");
 
 struct Result
 {

@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
+#include "data/Backup.h"
 #include "data/FolderLock.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
@@ -75,6 +76,11 @@ bool flatName(const QString &entryName, QString *flat, QString *why)
         return refuse(QStringLiteral("is not a plain file name"));
     if (isEngineWorkFile(last))
         return refuse(QStringLiteral("is a working file of the database, not data"));
+    // Unpacked into a folder, a server's dump would restore nothing while its settings file
+    // switched the folder to the server.
+    if (last.compare(Backup::ServerDumpName, Qt::CaseInsensitive) == 0)
+        return refuse(QStringLiteral("holds the tables of a PostgreSQL server, which are restored "
+                                     "on the server with pg_restore, not into a folder"));
     *flat = last;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,9 +112,36 @@ static QString withSeparator(QString path)
     return path;
 }
 
+// Why the program cannot open the folder's tables here: its settings name an unknown engine, or
+// its tables were moved to a server, which the program's windows do not open. Empty when the
+// folder's own Rostavo.db holds them.
+static QString serverFolderRefusal(const QString &dataPath)
+{
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(dataPath, &choice, &why))
+        return why;
+    if (choice.onServer()) {
+        return QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server (%2), "
+                              "which this version of the program cannot open. To use the "
+                              "folder's own %3 again, set Engine=sqlite in the [Database] "
+                              "section of its Rostavo.Ini.")
+            .arg(dataPath, choice.connection, Database::FileName);
+    }
+    return QString();
+}
+
 bool TDM::DataModuleCreate()
 {
-    // 1. A data folder with the tables, or the user's refusal.
+    // 1. A data folder with the tables, or the user's refusal. A folder whose tables are on a
+    // server must not be changed through a stale copy of its file.
+    const QString refusal = serverFolderRefusal(m_config.DataPath);
+    if (!refusal.isEmpty()) {
+        prompter().error(refusal, TranslateText(QStringLiteral("Error")));
+        if (closeMainWindow)
+            closeMainWindow();
+        return false;
+    }
     while (!DataFilesPresent()) {
         if (!askForDataFolder) {
             prompter().error(QStringLiteral("At least some data files are missing from %1.")
@@ -127,6 +155,13 @@ bool TDM::DataModuleCreate()
         m_config.DataPath = withSeparator(answer.path);
         m_config.WriteLocalSettings();
         if (!answer.ok) {
+            if (closeMainWindow)
+                closeMainWindow();
+            return false;
+        }
+        const QString chosenRefusal = serverFolderRefusal(m_config.DataPath);
+        if (!chosenRefusal.isEmpty()) {
+            prompter().error(chosenRefusal, TranslateText(QStringLiteral("Error")));
             if (closeMainWindow)
                 closeMainWindow();
             return false;

@@ -140,6 +140,8 @@ private Q_SLOTS:
     void dataFilesPresent();
     void createAsksForFolderUntilPresent();
     void cancelledFolderPromptClosesAndKeepsPath();
+    void folderOnServerIsRefusedAtStart_data();
+    void folderOnServerIsRefusedAtStart();
     void deleteEmployeeCascade_data();
     void deleteEmployeeCascade();
     void deleteEmployeeWithoutAssignmentAsksNothing();
@@ -261,6 +263,54 @@ void TestDataModule::cancelledFolderPromptClosesAndKeepsPath()
     QVERIFY(!f.dm->DB.isConnected());
     QCOMPARE(f.config->DataPath, typed + QDir::separator());
     QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains(("DataPath=" + typed).toUtf8()));
+}
+
+void TestDataModule::folderOnServerIsRefusedAtStart_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("message");
+    const QString onServer =
+        QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server "
+                       "(service=rostavo), which this version of the program cannot open. To use "
+                       "the folder's own Rostavo.db again, set Engine=sqlite in the [Database] "
+                       "section of its Rostavo.Ini.");
+    // The file left behind by a copy to the server must not be changed behind its back.
+    QTest::newRow("copied to a server, file still there") << true << "postgresql" << onServer;
+    QTest::newRow("made on a server") << false << "PostgreSQL" << onServer;
+    QTest::newRow("unknown engine")
+        << true << "oracle"
+        << QStringLiteral("The settings file \"%1Rostavo.Ini\" names the unknown database engine "
+                          "\"oracle\" (use sqlite or postgresql).");
+}
+
+void TestDataModule::folderOnServerIsRefusedAtStart()
+{
+    QFETCH(bool, withDatabase);
+    QFETCH(QString, engine);
+    QFETCH(QString, message);
+    Fixture f(withDatabase);
+    QVERIFY(TestFolder::writeFile(
+        f.data + QStringLiteral("Rostavo.Ini"),
+        QStringLiteral("[Database]\r\nEngine=%1\r\nConnection=service=rostavo\r\n")
+            .arg(engine)
+            .toUtf8()));
+    bool asked = false, closed = false, session = false;
+    f.dm->askForDataFolder = [&](const QString &path) {
+        asked = true;
+        return TDM::FolderAnswer{false, path};
+    };
+    f.dm->closeMainWindow = [&]() { closed = true; };
+    f.dm->startSession = [&]() { session = true; };
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                      message.contains(QLatin1String("%1"))
+                          ? message.arg(QDir::toNativeSeparators(f.data))
+                          : message);
+    QVERIFY(!f.dm->DataModuleCreate());
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!asked);
+    QVERIFY(closed);
+    QVERIFY(!session);
 }
 
 void TestDataModule::deleteEmployeeCascade_data()

@@ -12,6 +12,7 @@
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
+#include "data/ServerCopy.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
@@ -26,6 +27,7 @@
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 #include "support/logic/HttpDownload.h"
 #include "support/logic/VersionCheck.h"
 #include "timeclock/TimeClock.h"
@@ -34,6 +36,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -51,6 +54,41 @@ QString optionValue(const QStringList &args, int &i, bool &ok)
         return QString();
     }
     return args.at(++i);
+}
+
+// Runs a command body, turning an engine failure into a message and exit code 1.
+template <typename Fn> int guarded(QTextStream &err, Fn body)
+{
+    try {
+        return body();
+    } catch (const EngineError &e) {
+        err << "rostavo-cli: " << e.message() << '\n';
+    } catch (const std::exception &e) {
+        err << "rostavo-cli: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+// Refuses, after a message, a folder whose settings cannot be read for the engine or that keeps
+// its tables on a server: the commands here work on the folder's own Rostavo.db, and a folder
+// moved to a server must not be changed there behind the server's back.
+bool refuseServerFolder(const QString &path, QTextStream &err)
+{
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(path, &choice, &why)) {
+        err << "rostavo-cli: " << why << '\n';
+        return true;
+    }
+    if (choice.onServer()) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
+            << " keeps its tables on a PostgreSQL server (" << choice.connection
+            << "); this command works only on a folder's own " << Database::FileName
+            << ". To use the folder's own file again, set Engine=sqlite in the [Database] section "
+               "of its Rostavo.Ini.\n";
+        return true;
+    }
+    return false;
 }
 
 // The data module of an existing data folder, for the commands that work on one.
@@ -141,16 +179,148 @@ int assignDemo(const QString &dir, QTextStream &err)
     return placed;
 }
 
+QString countsText(const ServerCopy::Counts &counts)
+{
+    qint64 total = 0;
+    for (const auto &c : counts)
+        total += c.second;
+    return QStringLiteral("%1 rows in %2 tables").arg(total).arg(counts.size());
+}
+
+// Points the folder's settings at the server; false after a message.
+bool switchToServer(const QString &dir, const QString &connection, QTextStream &err)
+{
+    DatabaseChoice choice;
+    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.connection = connection;
+    QString why;
+    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
+        err << "rostavo-cli: the tables are on the server, but the settings of "
+            << nativeFolder(dir) << " could not be written: " << why << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Checks the target of init --server and copy-to-server: a connection without a password, and a
+// folder that does not use a server yet. False after a message.
+bool serverTargetAcceptable(const QString &dir, const QString &connection, QTextStream &err)
+{
+    const QString problem = ServerEngine::connectionProblem(connection);
+    if (!problem.isEmpty()) {
+        err << "rostavo-cli: " << problem << " Nothing was changed.\n";
+        return false;
+    }
+    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(path, &choice, &why)) {
+        err << "rostavo-cli: " << why << '\n';
+        return false;
+    }
+    if (choice.onServer()) {
+        err << "rostavo-cli: " << nativeFolder(dir) << " uses a server already ("
+            << choice.connection << "); nothing was changed.\n";
+        return false;
+    }
+    return true;
+}
+
+int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
+                     QTextStream &err);
+
+// init DIR --server CONNECTION [--demo]: the tables (or the demo café) on a server, the folder's
+// settings pointing at it.
+int initOnServer(const QString &dir, const QString &connection, bool demo, QTextStream &out,
+                 QTextStream &err)
+{
+    if (!serverTargetAcceptable(dir, connection, err))
+        return 1;
+    if (QFileInfo::exists(QDir(dir).filePath(Database::FileName))) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
+            << Database::FileName << "); nothing was changed.\n";
+        return 1;
+    }
+    const bool made = !QFileInfo::exists(dir);
+    if (!QDir().mkpath(dir)) {
+        err << "rostavo-cli: cannot create the folder " << QDir::toNativeSeparators(dir) << ".\n";
+        return 1;
+    }
+    const int rc = initServerTables(dir, connection, demo, out, err);
+    if (rc != 0 && made)
+        QDir().rmdir(dir); // a refusal leaves no new folder behind
+    return rc;
+}
+
+int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
+                     QTextStream &err)
+{
+    ServerCopy::Counts counts;
+    if (demo) {
+        // The demo is made as a folder of its own, planned by the assign command, then copied.
+        QTemporaryDir scratch;
+        if (!scratch.isValid()) {
+            err << "rostavo-cli: cannot create a temporary folder: " << scratch.errorString()
+                << '\n';
+            return 1;
+        }
+        const QString tmp = scratch.path() + QStringLiteral("/demo");
+        const int rc = createFolder(tmp, SeedData::demoBusiness(QDate::currentDate()), err);
+        if (rc != 0)
+            return rc;
+        if (assignDemo(tmp, err) < 0)
+            return 1;
+        const int copied = guarded(err, [&]() {
+            Database db(tmp);
+            db.setExpectedTables(Schema::tables());
+            db.connect();
+            counts = ServerCopy::copyTables(db, connection, true);
+            db.disconnect();
+            return 0;
+        });
+        if (copied != 0)
+            return copied;
+    } else {
+        const int created = guarded(err, [&]() {
+            ServerCopy::createServerTables(connection);
+            return 0;
+        });
+        if (created != 0)
+            return created;
+    }
+    if (!switchToServer(dir, connection, err))
+        return 1;
+    if (demo)
+        out << "Created the demo data folder " << nativeFolder(dir) << " on the server "
+            << connection << " (" << countsText(counts) << ").\n";
+    else
+        out << "Created the empty tables " << Schema::tableNames().join(QStringLiteral(", "))
+            << " on the server " << connection << " for " << nativeFolder(dir) << ".\n";
+    return 0;
+}
+
 // init DIR [--demo]: a new data folder holding Rostavo.db with the empty tables, or the demo café.
 int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QStringList rest = args;
     const bool demo = rest.removeAll(QStringLiteral("--demo")) > 0;
+    QString server;
+    const int at = rest.indexOf(QStringLiteral("--server"));
+    if (at >= 0) {
+        if (at + 1 >= rest.size()) {
+            err << "Usage: rostavo-cli init DIR [--server CONNECTION] [--demo]\n";
+            return 2;
+        }
+        server = rest.at(at + 1);
+        rest.remove(at, 2);
+    }
     if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli init DIR [--demo]\n";
+        err << "Usage: rostavo-cli init DIR [--server CONNECTION] [--demo]\n";
         return 2;
     }
     const QString dir = rest.first();
+    if (at >= 0)
+        return initOnServer(dir, server, demo, out, err);
     const QList<SeedRow> rows =
         demo ? SeedData::demoBusiness(QDate::currentDate()) : QList<SeedRow>();
     const int rc = createFolder(dir, rows, err);
@@ -228,6 +398,10 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
     QString path = QDir(rest.first()).absolutePath();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
+    if (refuseServerFolder(path, err)) {
+        *rc = 1;
+        return nullptr;
+    }
     if (!TDM::DataFilesPresent(path)) {
         err << "rostavo-cli: " << QDir::toNativeSeparators(path)
             << " is not a data folder (it holds no Rostavo.db with the program's tables).\n";
@@ -237,19 +411,6 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
     auto s = openSession(path, err);
     *rc = s ? 0 : 1;
     return s;
-}
-
-// Runs a command body, turning an engine failure into a message and exit code 1.
-template <typename Fn> int guarded(QTextStream &err, Fn body)
-{
-    try {
-        return body();
-    } catch (const EngineError &e) {
-        err << "rostavo-cli: " << e.message() << '\n';
-    } catch (const std::exception &e) {
-        err << "rostavo-cli: " << e.what() << '\n';
-    }
-    return 1;
 }
 
 int runAutoschedule(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -688,6 +849,22 @@ QString folderPath(const QString &dir)
 // backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
 int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    // A folder whose tables are on a server is backed up with the server's dump; nothing opens
+    // its stale file.
+    if (args.size() == 1 && !args.first().startsWith(QLatin1Char('-'))) {
+        const QString path = folderPath(args.first());
+        DatabaseChoice choice;
+        QString why;
+        if (readDatabaseChoice(path, &choice, &why) && choice.onServer()) {
+            const Backup::Result r = Backup::backupDataFolder(path, SystemClock().now());
+            if (!r.ok) {
+                err << "rostavo-cli: Error: " << r.errorCode << ' ' << r.error << '\n';
+                return 1;
+            }
+            out << QDir::toNativeSeparators(r.archivePath) << '\n';
+            return 0;
+        }
+    }
     int rc = 0;
     auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
     if (!s)
@@ -723,6 +900,8 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
             << "; nothing was changed.\n";
         return 1;
     }
+    if (refuseServerFolder(path, err))
+        return 1;
     auto s = openSession(path, err, TDM::DataFilesPresent(path));
     if (!s)
         return 1;
@@ -744,6 +923,41 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
             << ".\n";
         return 0;
     });
+}
+
+// copy-to-server DIR CONNECTION: every row of the folder's database into empty server tables, in
+// one transaction; the folder's settings switch to the server only when the counts match.
+int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-'))) {
+        err << "Usage: rostavo-cli copy-to-server DIR CONNECTION\n";
+        return 2;
+    }
+    const QString connection = args.at(1);
+    if (!serverTargetAcceptable(args.at(0), connection, err))
+        return 1;
+    int rc = 0;
+    auto s = openFolder({args.at(0)}, QStringLiteral("copy-to-server DIR CONNECTION"), {}, nullptr,
+                        err, &rc);
+    if (!s)
+        return rc;
+    ServerCopy::Counts counts;
+    rc = guarded(err, [&]() {
+        counts = ServerCopy::copyTables(s->dm->DB, connection);
+        return 0;
+    });
+    s->dm->DB.disconnect();
+    if (rc != 0) {
+        err << "rostavo-cli: nothing was copied; " << nativeFolder(args.at(0))
+            << " still uses its own " << Database::FileName << ".\n";
+        return rc;
+    }
+    if (!switchToServer(args.at(0), connection, err))
+        return 1;
+    out << "Copied " << countsText(counts) << " to the server " << connection << "; "
+        << nativeFolder(args.at(0)) << " now uses it (its " << Database::FileName
+        << " stays as it was).\n";
+    return 0;
 }
 
 QString statusText(const TableUpgrade &t)
@@ -814,10 +1028,14 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("Print the program version; --check asks the maker's server for a newer "
                         "one"),
          runVersion},
-        {QStringLiteral("init"), QStringLiteral("init DIR [--demo]"),
+        {QStringLiteral("init"), QStringLiteral("init DIR [--server CONNECTION] [--demo]"),
          QStringLiteral("Create DIR (and its parents) holding a new database with empty tables, "
-                        "or with the demo café"),
+                        "or with the demo café; --server: the tables on a PostgreSQL server"),
          runInit},
+        {QStringLiteral("copy-to-server"), QStringLiteral("copy-to-server DIR CONNECTION"),
+         QStringLiteral("Copy every row of DIR's database to empty tables on a PostgreSQL server "
+                        "and switch DIR to it"),
+         runCopyToServer},
         {QStringLiteral("generate"),
          QStringLiteral("generate DIR --employees N --schedules M [--seed S]"),
          QStringLiteral("Create DIR holding a synthetic business of that size"), runGenerate},

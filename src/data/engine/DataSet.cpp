@@ -400,7 +400,7 @@ void DataSet::lockRow(qint64 rowid)
     unlockRow();
     if (!m_lock)
         return;
-    if (!m_lock->tryLock(LockFile::rowByte(rowid), true)) {
+    if (!m_lock->tryLock(EngineLock::rowByte(rowid), true)) {
         throw EngineError(EngineCode::RowLocked,
                           QStringLiteral("The row of table \"%1\" is being edited by another "
                                          "user.")
@@ -412,7 +412,7 @@ void DataSet::lockRow(qint64 rowid)
 void DataSet::unlockRow()
 {
     if (m_lockedRow >= 0 && m_lock)
-        m_lock->unlock(LockFile::rowByte(m_lockedRow));
+        m_lock->unlock(EngineLock::rowByte(m_lockedRow));
     m_lockedRow = -1;
 }
 
@@ -426,17 +426,20 @@ bool DataSet::readSourceRow(qint64 rowid, QVector<QVariant> &values) const
             fieldOf << i;
         }
     }
-    QSqlQuery q = m_db->impl()->run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-            .arg(cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", ")),
-                 SqlText::quoteName(m_sourceTable)),
-        {rowid}, describe());
+    Database::Impl *d = m_db->impl();
+    QSqlQuery q =
+        d->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                   .arg(cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", ")),
+                        SqlText::quoteName(m_sourceTable), d->rowIdSql()),
+               {rowid}, describe());
     if (!q.next())
         return false;
     if (values.size() < m_fields.size())
         values.resize(m_fields.size());
-    for (int k = 0; k < fieldOf.size(); ++k)
-        values[fieldOf.at(k)] = q.isNull(k) ? QVariant() : q.value(k);
+    for (int k = 0; k < fieldOf.size(); ++k) {
+        const int i = fieldOf.at(k);
+        values[i] = q.isNull(k) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(k));
+    }
     return true;
 }
 
@@ -556,6 +559,7 @@ void DataSet::post()
 
 void DataSet::postEdit()
 {
+    Database::Impl *d = m_db->impl();
     QStringList sets;
     QVariantList values;
     qint64 newRowid = m_current.rowid;
@@ -564,8 +568,9 @@ void DataSet::postEdit()
             FieldValue::same(m_buffer.at(i), m_current.values.value(i)))
             continue;
         sets << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" = ?");
-        values << m_buffer.at(i);
-        if (m_fields.at(i).type == FieldType::AutoInc && m_buffer.at(i).isValid())
+        values << d->toEngine(m_fields.at(i), m_buffer.at(i));
+        // In the file an auto-numbered key is the row id itself; the server's row id stays.
+        if (m_fields.at(i).type == FieldType::AutoInc && m_buffer.at(i).isValid() && !d->onServer())
             newRowid = m_buffer.at(i).toLongLong();
     }
     if (sets.isEmpty()) {
@@ -575,19 +580,19 @@ void DataSet::postEdit()
         return;
     }
     // Written only when the row is still as it was read: another copy's change is not overwritten.
-    QStringList where{QStringLiteral("rowid = ?")};
+    QStringList where{d->rowIdSql() + QStringLiteral(" = ?")};
     values << m_current.rowid;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_sourceColumns.value(i).isEmpty())
             continue;
-        where << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" IS ?");
-        values << m_current.values.value(i);
+        where << d->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
+        values << d->toEngine(m_fields.at(i), m_current.values.value(i));
     }
-    QSqlQuery q = m_db->impl()->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                        .arg(SqlText::quoteName(m_sourceTable),
-                                             sets.join(QStringLiteral(", ")),
-                                             where.join(QStringLiteral(" AND "))),
-                                    values, describe());
+    QSqlQuery q =
+        d->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                   .arg(SqlText::quoteName(m_sourceTable), sets.join(QStringLiteral(", ")),
+                        where.join(QStringLiteral(" AND "))),
+               values, describe());
     if (q.numRowsAffected() == 0) {
         throw EngineError(EngineCode::RowChanged,
                           QStringLiteral("The row of table \"%1\" was changed or deleted by "
@@ -601,6 +606,7 @@ void DataSet::postEdit()
 
 void DataSet::postInsert()
 {
+    Database::Impl *d = m_db->impl();
     QStringList cols, marks;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -608,16 +614,20 @@ void DataSet::postInsert()
             continue;
         cols << SqlText::quoteName(m_sourceColumns.at(i));
         marks << QStringLiteral("?");
-        values << m_buffer.at(i);
+        values << d->toEngine(m_fields.at(i), m_buffer.at(i));
     }
-    const QString sql =
+    QString sql =
         cols.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteName(m_sourceTable))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(SqlText::quoteName(m_sourceTable), cols.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
-    QSqlQuery q = m_db->impl()->run(sql, values, describe());
-    const qint64 rowid = q.lastInsertId().toLongLong();
+    // The server names the new row's identity itself; the file gives its last rowid.
+    if (d->onServer())
+        sql += QStringLiteral(" RETURNING ") + d->rowIdSql();
+    QSqlQuery q = d->run(sql, values, describe());
+    const qint64 rowid =
+        d->onServer() ? (q.next() ? q.value(0).toLongLong() : -1) : q.lastInsertId().toLongLong();
     setState(State::Browse);
     afterWrite(rowid, true);
 }
@@ -662,18 +672,19 @@ void DataSet::deleteRecord()
             tx.emplace(*m_db);
         if (m_deleteLinked)
             m_deleteLinked(*this);
-        QStringList where{QStringLiteral("rowid = ?")};
+        Database::Impl *d = m_db->impl();
+        QStringList where{d->rowIdSql() + QStringLiteral(" = ?")};
         QVariantList values{m_current.rowid};
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_sourceColumns.value(i).isEmpty())
                 continue;
-            where << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" IS ?");
-            values << m_current.values.value(i);
+            where << d->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
+            values << d->toEngine(m_fields.at(i), m_current.values.value(i));
         }
-        QSqlQuery q = m_db->impl()->run(
-            QStringLiteral("DELETE FROM %1 WHERE %2")
-                .arg(SqlText::quoteName(m_sourceTable), where.join(QStringLiteral(" AND "))),
-            values, describe());
+        QSqlQuery q =
+            d->run(QStringLiteral("DELETE FROM %1 WHERE %2")
+                       .arg(SqlText::quoteName(m_sourceTable), where.join(QStringLiteral(" AND "))),
+                   values, describe());
         if (q.numRowsAffected() == 0) {
             throw EngineError(EngineCode::RowChanged,
                               QStringLiteral("The row of table \"%1\" was changed or deleted by "

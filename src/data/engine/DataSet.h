@@ -14,7 +14,7 @@
 #include <vector>
 
 class Database;
-class LockFile;
+class EngineLock;
 
 // What Table and Query have in common: a cursor over rows read from the database, fields by name,
 // and editing of the current row with the row events.
@@ -173,7 +173,7 @@ protected:
     QString m_sourceTable;
     QStringList m_sourceColumns;
     bool m_writable = false;
-    std::unique_ptr<LockFile> m_lock; // the source table's lock file while open
+    std::unique_ptr<EngineLock> m_lock; // the source table's lock while open
 
     mutable std::vector<Row> m_rows;
     int m_pos = -1;

@@ -6,6 +6,7 @@
 
 #include "data/engine/DataSet.h"
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QDir>
@@ -76,6 +77,10 @@ void Database::Impl::ensureConnected()
 
 void Database::Impl::openConnection()
 {
+    if (onServer()) {
+        ServerEngine::open(server, connectionName);
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -95,6 +100,10 @@ void Database::Impl::openConnection()
 
 void Database::Impl::closeConnection()
 {
+    if (onServer()) {
+        ServerEngine::close(connectionName);
+        return;
+    }
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
@@ -105,6 +114,8 @@ QSqlQuery Database::Impl::run(const QString &sql, const QVariantList &values,
                               const QString &context)
 {
     ensureConnected();
+    if (onServer())
+        return runOnServer(sql, values, context);
     QSqlQuery query(db());
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
@@ -112,6 +123,44 @@ QSqlQuery Database::Impl::run(const QString &sql, const QVariantList &values,
         for (const QVariant &v : values)
             query.addBindValue(v);
         ok = query.exec();
+    }
+    if (!ok)
+        throw error(query.lastError(), context);
+    return query;
+}
+
+QSqlQuery Database::Impl::runOnServer(const QString &sql, const QVariantList &values,
+                                      const QString &context)
+{
+    // Inside a transaction a failed statement would spoil the whole transaction on the server;
+    // as in the file, only the statement is undone.
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool guard = transaction && !control.match(sql).hasMatch();
+    QSqlDatabase c = db();
+    if (guard)
+        ServerEngine::exec(c, QStringLiteral("SAVEPOINT rostavo_statement"), {}, context);
+    // Results are read whole, so another statement can run while one is being read.
+    QSqlQuery query(c);
+    bool ok = true;
+    if (values.isEmpty()) {
+        // The server prepares only statements that read or write rows; the others run as they
+        // are.
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                query.addBindValue(v);
+            ok = query.exec();
+        }
+    }
+    if (guard) {
+        QSqlQuery end(c);
+        if (!ok)
+            end.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rostavo_statement"));
+        end.exec(QStringLiteral("RELEASE SAVEPOINT rostavo_statement"));
     }
     if (!ok)
         throw error(query.lastError(), context);
@@ -138,8 +187,62 @@ qint64 Database::Impl::totalChanges() const
 
 qint64 Database::Impl::dataVersion()
 {
+    if (onServer()) {
+        ensureConnected();
+        QSqlDatabase c = db();
+        const QString token = ServerEngine::changeToken(c);
+        if (token != serverToken) {
+            serverToken = token;
+            ++serverTokenSerial;
+        }
+        return serverTokenSerial;
+    }
     QSqlQuery q = run(QStringLiteral("PRAGMA data_version"));
     return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void Database::Impl::requireFile(const QString &what) const
+{
+    if (onServer()) {
+        throw EngineError(
+            EngineCode::WrongState,
+            QStringLiteral("%1 is not available for tables on a database server.").arg(what));
+    }
+}
+
+QString Database::Impl::rowIdSql() const
+{
+    return onServer() ? SqlText::quoteName(ServerEngine::RowIdColumn) : QStringLiteral("rowid");
+}
+
+QString Database::Impl::sameAsBound(const QString &column) const
+{
+    return column +
+           (onServer() ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+}
+
+QVariant Database::Impl::toEngine(const FieldDef &f, const QVariant &stored) const
+{
+    return onServer() ? ServerEngine::toServer(f, stored) : stored;
+}
+
+QVariant Database::Impl::fromEngine(const FieldDef &f, const QVariant &value) const
+{
+    return onServer() ? ServerEngine::fromServer(f, value) : value;
+}
+
+std::unique_ptr<EngineLock> Database::Impl::tableLock(const QString &lockName) const
+{
+    if (onServer())
+        return std::make_unique<ServerEngine::ServerLock>(connectionName, lockName);
+    auto lock = std::make_unique<LockFile>(lockPath(lockName));
+    QString why;
+    if (!lock->open(&why)) {
+        throw EngineError(EngineCode::AccessDenied,
+                          QStringLiteral("Cannot create the lock file \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(lock->path()), why));
+    }
+    return lock;
 }
 
 void Database::Impl::closeDataSets()
@@ -179,6 +282,21 @@ void Database::setFolder(const QString &folder)
                                          "connected."));
     }
     d->folder = folder;
+}
+
+void Database::setServer(const QString &connection)
+{
+    if (d->connected) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("The database server cannot change while the database "
+                                         "is connected."));
+    }
+    d->server = connection.trimmed();
+}
+
+QString Database::server() const
+{
+    return d->server;
 }
 
 QString Database::folder() const
@@ -222,6 +340,10 @@ void Database::connect()
 {
     if (d->connected)
         return;
+    if (d->onServer()) {
+        connectServer();
+        return;
+    }
     if (d->folder.isEmpty() || !QFileInfo::exists(d->filePath())) {
         throw EngineError(EngineCode::TableNotFound,
                           QStringLiteral("There is no database \"%1\".")
@@ -256,9 +378,38 @@ void Database::disconnect()
         q.exec(QStringLiteral("ROLLBACK"));
         d->transaction = false;
     }
+    // A server lock is let go on the connection; a lock file after the file is closed.
+    if (d->onServer())
+        d->databaseLock.reset();
     d->closeConnection();
     d->databaseLock.reset();
     d->connected = false;
+    ++d->generation;
+}
+
+void Database::connectServer()
+{
+    d->openConnection();
+    try {
+        auto lock = d->tableLock(QString());
+        if (!lock->tryLock(EngineLock::TableByte, false)) {
+            throw EngineError(EngineCode::AccessDenied,
+                              QStringLiteral("The server database is being repaired or upgraded "
+                                             "by another running copy."));
+        }
+        QSqlDatabase c = d->db();
+        if (!ServerEngine::tableExists(c, VersionTable)) {
+            throw EngineError(EngineCode::TableNotFound,
+                              QStringLiteral("The server database (%1) holds no tables of the "
+                                             "program.")
+                                  .arg(d->server));
+        }
+        d->databaseLock = std::move(lock);
+    } catch (...) {
+        d->closeConnection();
+        throw;
+    }
+    d->connected = true;
     ++d->generation;
 }
 
@@ -274,7 +425,8 @@ void Database::startTransaction()
         throw EngineError(EngineCode::WrongState,
                           QStringLiteral("A transaction is already active on this database."));
     }
-    d->run(QStringLiteral("BEGIN IMMEDIATE"));
+    // The server takes row locks as rows are written; the file takes its write lock at once.
+    d->run(d->onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     d->transaction = true;
 }
 

@@ -36,6 +36,13 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // The tables on a PostgreSQL server (a libpq connection string) instead of the folder's file;
+    // empty (the default) for the file. Changing it while connected raises WrongState. On the
+    // server, the table and row locks are the server's (they go with a copy's connection), and
+    // restructure, repair and the file format's upgrade are refused.
+    void setServer(const QString &connection);
+    QString server() const;
+
     // The data folder. Changing it while connected raises EngineCode::WrongState.
     void setFolder(const QString &folder);
     QString folder() const;   // as set
@@ -94,6 +101,8 @@ public:
     Impl *impl() const { return d.get(); }
 
 private:
+    void connectServer();
+
     std::unique_ptr<Impl> d;
 };
 

@@ -1,6 +1,7 @@
 // The statements that make tables, their indexes and the version table, and a new database file.
 
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QDir>
@@ -178,6 +179,31 @@ void Database::createTable(const TableDef &def)
                           QStringLiteral("Table \"%1\" already exists.").arg(def.name));
     }
     const QString ctx = tableContext(def.name);
+    if (d->onServer()) {
+        // The server's DDL is transactional: the table, its indexes and its version row come
+        // together or not at all.
+        const bool own = !d->transaction;
+        d->run(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT create_table"));
+        try {
+            d->run(ServerEngine::createTable(def), {}, ctx);
+            for (const QString &sql : ServerEngine::createIndexes(def))
+                d->run(sql, {}, ctx);
+            if (!d->hasVersionTable())
+                d->run(ServerEngine::versionTable());
+            d->writeVersion(def.name, def.version, def.description);
+            d->run(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE create_table"));
+        } catch (...) {
+            QSqlQuery undo(d->db());
+            if (own) {
+                undo.exec(QStringLiteral("ROLLBACK"));
+            } else {
+                undo.exec(QStringLiteral("ROLLBACK TO create_table"));
+                undo.exec(QStringLiteral("RELEASE create_table"));
+            }
+            throw;
+        }
+        return;
+    }
     d->run(QStringLiteral("SAVEPOINT create_table"));
     try {
         d->run(Ddl::createTable(def, def.name), {}, ctx);

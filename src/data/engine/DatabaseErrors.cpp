@@ -2,6 +2,7 @@
 // the object worked on in the message.
 
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/ServerEngine.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -75,6 +76,8 @@ EngineError sqliteError(int code, const QString &text, const QString &context,
 
 EngineError Database::Impl::error(const QSqlError &e, const QString &context) const
 {
+    if (onServer())
+        return ServerEngine::error(e, context);
     return error(e.nativeErrorCode().toInt(), e.databaseText(), context);
 }
 

@@ -24,6 +24,9 @@ struct Database::Impl
 
     Database *q;
     QString folder;
+    // The libpq connection of a folder whose tables are on a PostgreSQL server; empty for the
+    // folder's own file.
+    QString server;
     QString tempFolder;
     QList<TableDef> expectedTables;
     QString connectionName;
@@ -32,8 +35,24 @@ struct Database::Impl
     // Bumped whenever rows may have changed in ways the change counters do not show (rollback,
     // restructure, repair, reconnect), so open tables read their rows again.
     quint64 generation = 1;
-    std::unique_ptr<LockFile> databaseLock; // shared while connected
+    std::unique_ptr<EngineLock> databaseLock; // shared while connected
+    // The server's last change token and a number that goes up whenever it changes.
+    QString serverToken;
+    qint64 serverTokenSerial = 0;
     QList<DataSet *> dataSets;
+
+    bool onServer() const { return !server.isEmpty(); }
+    // Refuses, with WrongState, maintenance that only the file offers.
+    void requireFile(const QString &what) const;
+    // The row identity in SQL: SQLite's rowid, or the server's hidden column.
+    QString rowIdSql() const;
+    // A condition that a column equals a bound value, NULL equal to NULL.
+    QString sameAsBound(const QString &column) const;
+    // A value in the adapter's stored form for binding, and an engine's value read back.
+    QVariant toEngine(const FieldDef &f, const QVariant &stored) const;
+    QVariant fromEngine(const FieldDef &f, const QVariant &value) const;
+    // The lock of one table (a lock file, or the server's), ready for tryLock.
+    std::unique_ptr<EngineLock> tableLock(const QString &lockName) const;
 
     QString filePath() const;
     QString lockFolder() const;
@@ -54,6 +73,7 @@ struct Database::Impl
     // `context` names what was worked on ("table \"Employees\"") for the message.
     QSqlQuery run(const QString &sql, const QVariantList &values = {},
                   const QString &context = QString());
+    QSqlQuery runOnServer(const QString &sql, const QVariantList &values, const QString &context);
     // Runs statements to their end through the SQLite handle (for those, like
     // incremental_vacuum, that do their work one result row at a time).
     void runToEnd(const QString &sql, const QString &context = QString());
@@ -71,7 +91,7 @@ struct Database::Impl
     void writeVersion(const QString &table, const TableVersion &v, const QString &description);
 
     // Maintenance. `held`: the caller holds the table exclusively already.
-    std::unique_ptr<LockFile> lockTableExclusive(const QString &table);
+    std::unique_ptr<EngineLock> lockTableExclusive(const QString &table);
     void restructure(const QString &table, TableDef def, bool held);
     void repair(const QString &table, bool held);
     void optimise(const QString &table, bool held);

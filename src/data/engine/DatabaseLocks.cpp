@@ -27,16 +27,10 @@ QString Database::Impl::lockName(const QString &table)
     return table;
 }
 
-std::unique_ptr<LockFile> Database::Impl::lockTableExclusive(const QString &table)
+std::unique_ptr<EngineLock> Database::Impl::lockTableExclusive(const QString &table)
 {
-    auto lock = std::make_unique<LockFile>(lockPath(lockName(table)));
-    QString why;
-    if (!lock->open(&why)) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot create the lock file \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(lock->path()), why));
-    }
-    if (!lock->tryLock(LockFile::TableByte, true)) {
+    auto lock = tableLock(lockName(table));
+    if (!lock->tryLock(EngineLock::TableByte, true)) {
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("Table \"%1\" is open elsewhere (in another running copy "
                                          "or window); it needs exclusive use for this.")
@@ -47,11 +41,11 @@ std::unique_ptr<LockFile> Database::Impl::lockTableExclusive(const QString &tabl
 
 bool Database::Impl::lockDatabaseExclusive()
 {
-    return databaseLock && databaseLock->tryLock(LockFile::TableByte, true);
+    return databaseLock && databaseLock->tryLock(EngineLock::TableByte, true);
 }
 
 void Database::Impl::unlockDatabaseExclusive()
 {
     if (databaseLock)
-        databaseLock->tryLock(LockFile::TableByte, false);
+        databaseLock->tryLock(EngineLock::TableByte, false);
 }

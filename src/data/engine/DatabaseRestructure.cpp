@@ -1,6 +1,7 @@
 // Maintenance: a table rebuilt to a new layout, repaired or optimised, and the file format upgrade.
 
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QDir>
@@ -11,11 +12,12 @@
 
 void Database::Impl::restructure(const QString &tableName, TableDef def, bool held)
 {
+    requireFile(QStringLiteral("Restructuring a table"));
     ensureConnected();
     const TableDef old = readTableDef(tableName);
     const QString table = old.name;
     def.name = table;
-    std::unique_ptr<LockFile> lock;
+    std::unique_ptr<EngineLock> lock;
     if (!held)
         lock = lockTableExclusive(table);
 
@@ -111,6 +113,7 @@ void Database::Impl::restructure(const QString &tableName, TableDef def, bool he
 
 QStringList Database::Impl::integrityProblems()
 {
+    requireFile(QStringLiteral("The integrity check"));
     QSqlQuery q = run(QStringLiteral("PRAGMA integrity_check"));
     QStringList problems;
     while (q.next()) {
@@ -126,9 +129,16 @@ QStringList Database::Impl::integrityProblems()
 void Database::Impl::repair(const QString &tableName, bool held)
 {
     ensureConnected();
-    std::unique_ptr<LockFile> lock;
+    std::unique_ptr<EngineLock> lock;
     if (!held)
         lock = lockTableExclusive(tableName);
+    if (onServer()) {
+        // The server keeps its own data sound; what it offers a damaged table is new indexes.
+        QSqlDatabase c = db();
+        ServerEngine::reindex(c, readTableDef(tableName).name);
+        ++generation;
+        return;
+    }
     bool salvageNeeded = false;
     try {
         const QString table = canonicalTableName(tableName);
@@ -151,10 +161,15 @@ void Database::Impl::repair(const QString &tableName, bool held)
 void Database::Impl::optimise(const QString &tableName, bool held)
 {
     ensureConnected();
-    std::unique_ptr<LockFile> lock;
+    std::unique_ptr<EngineLock> lock;
     if (!held)
         lock = lockTableExclusive(tableName);
     const TableDef def = readTableDef(tableName);
+    if (onServer()) {
+        // The server reclaims space by itself; fresh statistics are what it takes from us.
+        run(QStringLiteral("ANALYZE ") + SqlText::quoteName(def.name), {}, tableContext(def.name));
+        return;
+    }
     restructure(def.name, def, true);
     run(QStringLiteral("ANALYZE ") + SqlText::quoteName(def.name), {}, tableContext(def.name));
     if (!transaction)

@@ -1,6 +1,7 @@
 // Reading what the file holds: its format, its tables, their layouts and versions.
 
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QDir>
@@ -21,6 +22,9 @@ const TableDef *Database::Impl::expectedTable(const QString &table) const
 
 int Database::Impl::fileFormat()
 {
+    // The server's tables are made in the current layout; the file format is the file's.
+    if (onServer())
+        return Database::FileFormat;
     QSqlQuery q = run(QStringLiteral("PRAGMA user_version"));
     return q.next() ? q.value(0).toInt() : 0;
 }
@@ -55,6 +59,11 @@ bool Database::Impl::hasVersionTable()
 
 QString Database::Impl::canonicalTableName(const QString &table)
 {
+    if (onServer()) {
+        ensureConnected();
+        QSqlDatabase c = db();
+        return ServerEngine::canonicalTableName(c, table);
+    }
     QSqlQuery q = run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                      "name = ? COLLATE NOCASE"),
                       {table});
@@ -125,6 +134,10 @@ FieldDef fieldFromInfo(const QString &name, const QString &declared, bool notNul
 TableDef Database::Impl::readTableDef(const QString &table)
 {
     ensureConnected();
+    if (onServer()) {
+        QSqlDatabase c = db();
+        return ServerEngine::readTableDef(c, table);
+    }
     QSqlQuery master = run(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
                                           "'table' AND name = ? COLLATE NOCASE"),
                            {table}, tableContext(table));
@@ -206,6 +219,14 @@ TableDef Database::Impl::readTableDef(const QString &table)
 void Database::Impl::writeVersion(const QString &table, const TableVersion &v,
                                   const QString &description)
 {
+    if (onServer()) {
+        run(QStringLiteral("DELETE FROM \"TableVersions\" WHERE \"TableName\" = ?"), {table},
+            tableContext(table));
+        run(QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", "
+                           "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
+            {table, v.major, v.minor, description}, tableContext(table));
+        return;
+    }
     run(QStringLiteral("INSERT OR REPLACE INTO TableVersions (TableName, Major, Minor, "
                        "Description) VALUES (?, ?, ?, ?)"),
         {table, v.major, v.minor, description}, tableContext(table));
@@ -213,6 +234,11 @@ void Database::Impl::writeVersion(const QString &table, const TableVersion &v,
 
 QStringList Database::tableNames()
 {
+    if (d->onServer()) {
+        d->ensureConnected();
+        QSqlDatabase c = d->db();
+        return ServerEngine::tablesInOrder(c);
+    }
     QSqlQuery q = d->run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                         "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> ? "
                                         "ORDER BY rowid"),
@@ -238,6 +264,13 @@ TableVersion Database::tableVersion(const QString &table)
     d->ensureConnected();
     if (!d->hasVersionTable())
         return TableVersion{};
+    if (d->onServer()) {
+        const QString name = d->canonicalTableName(table);
+        QSqlQuery v = d->run(QStringLiteral("SELECT \"Major\", \"Minor\" FROM \"TableVersions\" "
+                                            "WHERE \"TableName\" = ?"),
+                             {name.isEmpty() ? table : name}, tableContext(table));
+        return v.next() ? TableVersion{v.value(0).toInt(), v.value(1).toInt()} : TableVersion{};
+    }
     QSqlQuery v = d->run(QStringLiteral("SELECT Major, Minor FROM TableVersions WHERE TableName "
                                         "= ? COLLATE NOCASE"),
                          {table}, tableContext(table));

@@ -35,7 +35,7 @@ bool LockFile::open(QString *error)
     return m_fd >= 0;
 }
 
-qint64 LockFile::rowByte(qint64 rowid)
+qint64 EngineLock::rowByte(qint64 rowid)
 {
     // Row ids start at 1 in practice; keep the offset positive for any id.
     if (rowid < 0)

@@ -4,9 +4,11 @@
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
+#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -109,6 +111,14 @@ void Query::close()
 
 namespace {
 
+// A value bound for the engine: the server compares a boolean column with a boolean only.
+QVariant bindableFor(const Database::Impl *d, const QVariant &v)
+{
+    if (d->onServer() && v.typeId() == QMetaType::Bool)
+        return v;
+    return FieldValue::bindable(v);
+}
+
 // Prepares one statement with the values it names; positional values are taken from `next` on.
 QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
                    const QHash<QString, QVariant> &named, int &next, const QString &context)
@@ -116,6 +126,10 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
     const SqlText::Params p = SqlText::params(stmt);
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
+    // The server prepares only statements that read or write rows; one without parameters runs
+    // as it is (execPrepared).
+    if (d->onServer() && p.named.isEmpty() && p.positional == 0)
+        return q;
     if (!q.prepare(stmt))
         throw d->error(q.lastError(), context);
     if (!p.named.isEmpty() && p.positional > 0) {
@@ -128,14 +142,14 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
                 EngineCode::General,
                 QStringLiteral("No value was given for the parameter \":%1\".").arg(name));
         }
-        q.bindValue(QLatin1Char(':') + name, FieldValue::bindable(named.value(name)));
+        q.bindValue(QLatin1Char(':') + name, bindableFor(d, named.value(name)));
     }
     for (int i = 0; i < p.positional; ++i) {
         if (next >= positional.size()) {
             throw EngineError(EngineCode::General,
                               QStringLiteral("No value was given for parameter %1.").arg(next + 1));
         }
-        q.addBindValue(FieldValue::bindable(positional.at(next++)));
+        q.addBindValue(bindableFor(d, positional.at(next++)));
     }
     return q;
 }
@@ -188,6 +202,12 @@ FieldDef fieldOfDeclared(const QString &name, const QString &declared)
     return f;
 }
 
+// Runs what prepared() gave: the prepared statement, or the statement itself.
+bool execPrepared(QSqlQuery &q, const QString &stmt)
+{
+    return q.lastQuery().isEmpty() ? q.exec(stmt) : q.exec();
+}
+
 } // namespace
 
 void Query::open()
@@ -222,7 +242,7 @@ void Query::runSelect(qint64 keepRowid, int keepPos)
     SelectPlan plan = planSelect(singleStatement());
     planFields(plan);
     std::vector<Row> rows = readRows(plan);
-    std::unique_ptr<LockFile> lock = lockForEdits(plan);
+    std::unique_ptr<EngineLock> lock = lockForEdits(plan);
     takeResult(plan, std::move(rows), std::move(lock), keepRowid, keepPos);
 }
 
@@ -311,7 +331,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     Database::Impl *d = m_db->impl();
     int next = 0;
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
-    if (!q.exec())
+    if (!execPrepared(q, plan.sql))
         throw d->error(q.lastError(), QString());
     const int offset = plan.editable ? 1 : 0;
     if (plan.cols.isEmpty()) {
@@ -320,7 +340,8 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         for (int i = 0; i < rec.count(); ++i) {
             FieldDef f;
             f.name = rec.fieldName(i);
-            f.type = FieldType::Any;
+            f.type =
+                d->onServer() ? ServerEngine::fieldTypeOf(rec.field(i).metaType()) : FieldType::Any;
             plan.fields << f;
             plan.sourceColumns << QString();
         }
@@ -331,8 +352,11 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         Row r;
         r.rowid = plan.editable ? q.value(0).toLongLong() : qint64(rows.size());
         r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = q.isNull(i + offset) ? QVariant() : q.value(i + offset);
+        for (int i = 0; i < n; ++i) {
+            r.values[i] = q.isNull(i + offset)
+                              ? QVariant()
+                              : d->fromEngine(plan.fields.at(i), q.value(i + offset));
+        }
         rows.push_back(std::move(r));
     }
     if (q.lastError().isValid())
@@ -341,15 +365,19 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     return rows;
 }
 
-std::unique_ptr<LockFile> Query::lockForEdits(SelectPlan &plan) const
+std::unique_ptr<EngineLock> Query::lockForEdits(SelectPlan &plan) const
 {
     if (!plan.editable)
         return nullptr;
     // Edits take row locks in the table's lock file; when another copy holds the table
     // exclusively the result can still be read, not changed.
-    auto lock = std::make_unique<LockFile>(m_db->impl()->lockPath(plan.source));
-    QString why;
-    if (!lock->open(&why) || !lock->tryLock(LockFile::TableByte, false)) {
+    std::unique_ptr<EngineLock> lock;
+    try {
+        lock = m_db->impl()->tableLock(plan.source);
+    } catch (const EngineError &) {
+        lock.reset();
+    }
+    if (!lock || !lock->tryLock(EngineLock::TableByte, false)) {
         plan.editable = false;
         for (QString &c : plan.sourceColumns)
             c.clear();
@@ -358,7 +386,7 @@ std::unique_ptr<LockFile> Query::lockForEdits(SelectPlan &plan) const
     return lock;
 }
 
-void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<LockFile> lock,
+void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<EngineLock> lock,
                        qint64 keepRowid, int keepPos)
 {
     unlockRow();
@@ -406,8 +434,11 @@ int Query::execute()
         const qint64 before = d->totalChanges();
         try {
             QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
-            if (!q.exec())
+            if (!execPrepared(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
+            // The server counts a statement's rows itself; the file by its change counter.
+            if (d->onServer() && !q.isSelect())
+                total += qMax(0, q.numRowsAffected());
             while (q.isSelect() && q.next()) {
             }
             if (q.lastError().isValid())

@@ -87,8 +87,8 @@ private:
     SelectPlan planSelect(const QString &stmt) const;
     void planFields(SelectPlan &plan) const;
     std::vector<Row> readRows(SelectPlan &plan) const;
-    std::unique_ptr<LockFile> lockForEdits(SelectPlan &plan) const;
-    void takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<LockFile> lock,
+    std::unique_ptr<EngineLock> lockForEdits(SelectPlan &plan) const;
+    void takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<EngineLock> lock,
                     qint64 keepRowid, int keepPos);
 
     QString m_sql;

@@ -58,14 +58,8 @@ void Table::openTable(bool exclusive)
     d->checkFileFormat();
     TableDef def = d->readTableDef(m_tableName);
 
-    auto lock = std::make_unique<LockFile>(d->lockPath(def.name));
-    QString why;
-    if (!lock->open(&why)) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot create the lock file \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(lock->path()), why));
-    }
-    if (!lock->tryLock(LockFile::TableByte, exclusive)) {
+    auto lock = d->tableLock(def.name);
+    if (!lock->tryLock(EngineLock::TableByte, exclusive)) {
         throw EngineError(EngineCode::AccessDenied,
                           exclusive ? QStringLiteral("Table \"%1\" is open elsewhere (in another "
                                                      "running copy or window) and cannot be "
@@ -245,7 +239,7 @@ QString eq(const QString &c, const QVariant &v, QVariantList &b)
 QString ge(const QString &c, const QVariant &v, QVariantList &b)
 {
     if (!v.isValid())
-        return QStringLiteral("1");
+        return QStringLiteral("1 = 1");
     b << v;
     return c + QStringLiteral(" >= ?");
 }
@@ -253,7 +247,7 @@ QString ge(const QString &c, const QVariant &v, QVariantList &b)
 QString lt(const QString &c, const QVariant &v, QVariantList &b)
 {
     if (!v.isValid())
-        return QStringLiteral("0");
+        return QStringLiteral("1 = 0");
     b << v;
     return QStringLiteral("(%1 IS NULL OR %1 < ?)").arg(c);
 }
@@ -299,10 +293,15 @@ QString Table::selectSql(QVariantList &binds, const QStringList &columns) const
         for (int i : m_keyColumns)
             keyCols << SqlText::quoteName(m_fields.at(i).name);
         QVariantList low, high;
+        const Database::Impl *d = m_db->impl();
+        const auto bindable = [&](int k, const QVariant &v) {
+            const int field = m_keyColumns.at(k);
+            return d->toEngine(m_fields.at(field), keyValue(field, v));
+        };
         for (int k = 0; k < m_rangeLow.size(); ++k)
-            low << keyValue(m_keyColumns.at(k), m_rangeLow.at(k));
+            low << bindable(k, m_rangeLow.at(k));
         for (int k = 0; k < m_rangeHigh.size(); ++k)
-            high << keyValue(m_keyColumns.at(k), m_rangeHigh.at(k));
+            high << bindable(k, m_rangeHigh.at(k));
         QStringList where;
         if (!low.isEmpty())
             where << bound(keyCols, low, 0, true, binds);
@@ -317,8 +316,13 @@ QString Table::selectSql(QVariantList &binds, const QStringList &columns) const
 QString Table::orderBySql() const
 {
     QStringList order;
-    for (int i : m_orderColumns)
-        order << (i < 0 ? QStringLiteral("rowid") : SqlText::quoteName(m_fields.at(i).name));
+    for (int i : m_orderColumns) {
+        const QString rowId = m_db->impl()->rowIdSql();
+        // NULL sorts below every value, as in the file (the server puts it last unless told).
+        const QString nullsFirst =
+            m_db->impl()->onServer() ? QStringLiteral(" NULLS FIRST") : QString();
+        order << (i < 0 ? rowId : SqlText::quoteName(m_fields.at(i).name) + nullsFirst);
+    }
     return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
@@ -334,7 +338,7 @@ std::vector<DataSet::Row> Table::loadRows()
 
     // Read whole rows, or the row id and the order's fields.
     QVector<int> read;
-    QStringList cols{QStringLiteral("rowid")};
+    QStringList cols{d->rowIdSql()};
     for (int i = 0; i < m_fields.size(); ++i) {
         if (whole || m_orderColumns.contains(i)) {
             read << i;
@@ -363,8 +367,11 @@ std::vector<DataSet::Row> Table::loadRows()
         Row r;
         r.rowid = q.value(0).toLongLong();
         r.values.resize(n);
-        for (int k = 0; k < read.size(); ++k)
-            r.values[read.at(k)] = q.isNull(k + 1) ? QVariant() : q.value(k + 1);
+        for (int k = 0; k < read.size(); ++k) {
+            const int i = read.at(k);
+            r.values[i] =
+                q.isNull(k + 1) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(k + 1));
+        }
         r.complete = whole;
         rows.push_back(std::move(r));
     }
@@ -387,20 +394,21 @@ void Table::completeRows(int row) const
             marks << QStringLiteral("?");
         }
     }
-    QStringList cols{QStringLiteral("rowid")};
+    Database::Impl *d = m_db->impl();
+    QStringList cols{d->rowIdSql()};
     for (const FieldDef &f : m_fields)
         cols << SqlText::quoteName(f.name);
-    Database::Impl *d = m_db->impl();
-    QSqlQuery q = d->run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+    QSqlQuery q = d->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                              .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name),
-                                  marks.join(QStringLiteral(", "))),
+                                  d->rowIdSql(), marks.join(QStringLiteral(", "))),
                          ids, describe());
     const int n = int(m_fields.size());
     while (q.next()) {
         Row &r = m_rows[size_t(at.take(q.value(0).toLongLong()))];
         r.values.resize(n);
         for (int i = 0; i < n; ++i)
-            r.values[i] = q.isNull(i + 1) ? QVariant() : q.value(i + 1);
+            r.values[i] =
+                q.isNull(i + 1) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(i + 1));
         r.complete = true;
     }
     if (q.lastError().isValid())
@@ -428,18 +436,18 @@ void Table::readField(int field)
     if (!partial)
         return;
     // In the order the rows were read: the values line up with the rows by position.
+    Database::Impl *d = m_db->impl();
     QVariantList binds;
     const QString sql =
-        selectSql(binds, {QStringLiteral("rowid"), SqlText::quoteName(m_fields.at(field).name)}) +
+        selectSql(binds, {d->rowIdSql(), SqlText::quoteName(m_fields.at(field).name)}) +
         orderBySql();
-    Database::Impl *d = m_db->impl();
     QSqlQuery q = d->run(sql, binds, describe());
     QVector<QVariant> column(qsizetype(m_rows.size()));
     qsizetype k = 0;
     while (q.next()) {
         if (k >= column.size() || q.value(0).toLongLong() != m_rows[size_t(k)].rowid)
             return; // changed meanwhile: rows are read whole as the search reaches them
-        column[k++] = q.isNull(1) ? QVariant() : q.value(1);
+        column[k++] = q.isNull(1) ? QVariant() : d->fromEngine(m_fields.at(field), q.value(1));
     }
     if (q.lastError().isValid())
         throw d->error(q.lastError(), describe());
@@ -699,6 +707,9 @@ void Table::appendRecord(const QVariantList &values)
 void Table::flush()
 {
     requireDatabase();
+    // The server writes its own log through; only the file has one to fold in.
+    if (m_db->impl()->onServer())
+        return;
     QSqlQuery q = m_db->impl()->run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     while (q.next()) {
     }

@@ -1,0 +1,233 @@
+#include "data/ServerCopy.h"
+
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "data/engine/ServerEngine.h"
+#include "data/engine/SqlText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <QUuid>
+
+namespace ServerCopy {
+
+namespace {
+
+// The server connection for the length of one command.
+class ServerConnection
+{
+public:
+    explicit ServerConnection(const QString &connection)
+        : m_name(QStringLiteral("rostavo-server-") + QUuid::createUuid().toString())
+    {
+        m_db = ServerEngine::open(connection, m_name);
+    }
+    ~ServerConnection()
+    {
+        m_db = QSqlDatabase();
+        ServerEngine::close(m_name);
+    }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+EngineError badValue(const TableDef &def, const FieldDef &f, const QVariant &v)
+{
+    return EngineError(EngineCode::InvalidValue,
+                       QStringLiteral("Field \"%1\" of table \"%2\" holds \"%3\", which is not a "
+                                      "%4; nothing was copied.")
+                           .arg(f.name, def.name, v.toString(), fieldTypeName(f.type)));
+}
+
+// A value as the SQLite file stores it, checked and typed for the server's column. Dates and
+// times go as ISO text, which the server reads as the column's type without any zone shift.
+QVariant serverValue(const TableDef &def, const FieldDef &f, const QVariant &v)
+{
+    switch (f.type) {
+    case FieldType::Text:
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.toString());
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<int>());
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok)
+            throw badValue(def, f, v);
+        return QVariant(n);
+    }
+    case FieldType::Boolean:
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<bool>());
+        return QVariant(v.toLongLong() != 0 ||
+                        v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    case FieldType::Date: {
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+        if (!d.isValid())
+            throw badValue(def, f, v);
+        return QVariant(d.toString(Qt::ISODate));
+    }
+    case FieldType::Time: {
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        const QTime t = QTime::fromString(v.toString(), Qt::ISODate);
+        if (!t.isValid())
+            throw badValue(def, f, v);
+        return QVariant(t.toString(QStringLiteral("HH:mm:ss")));
+    }
+    case FieldType::DateTime: {
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        QString text = v.toString();
+        if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+            text[10] = QLatin1Char('T');
+        const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!t.isValid())
+            throw badValue(def, f, v);
+        // As text: the server reads it as the column's local date-time, with no zone shift.
+        return QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+    case FieldType::Any:
+        break;
+    }
+    return v;
+}
+
+qint64 sourceCount(Database &source, const QString &table)
+{
+    QSqlQuery q(source.sqlDatabase());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlText::quoteName(table))) ||
+        !q.next()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Cannot count the rows of table \"%1\".").arg(table));
+    }
+    return q.value(0).toLongLong();
+}
+
+void copyTable(Database &source, QSqlDatabase &server, const TableDef &def)
+{
+    QStringList cols;
+    QStringList marks;
+    for (const FieldDef &f : def.fields) {
+        cols << SqlText::quoteName(f.name);
+        marks << QStringLiteral("?");
+    }
+    const QString list = cols.join(QStringLiteral(", "));
+    QSqlQuery read(source.sqlDatabase());
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                       .arg(list, SqlText::quoteName(def.name)))) {
+        throw EngineError(
+            EngineCode::General,
+            QStringLiteral("Cannot read table \"%1\": %2").arg(def.name, read.lastError().text()));
+    }
+    QSqlQuery write(server);
+    if (!write.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(SqlText::quoteName(def.name), list, marks.join(QStringLiteral(", ")))))
+        throw ServerEngine::error(write.lastError(), QStringLiteral("table \"%1\"").arg(def.name));
+    while (read.next()) {
+        for (int i = 0; i < def.fields.size(); ++i)
+            write.bindValue(i, serverValue(def, def.fields.at(i), read.value(i)));
+        if (!write.exec()) {
+            throw ServerEngine::error(write.lastError(),
+                                      QStringLiteral("table \"%1\"").arg(def.name));
+        }
+    }
+    // Auto-numbered IDs go on after the highest copied one.
+    for (const FieldDef &f : def.fields) {
+        if (f.type != FieldType::AutoInc)
+            continue;
+        ServerEngine::exec(
+            server,
+            QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(%1), 0) + 1, "
+                           "false) FROM %2")
+                .arg(SqlText::quoteName(f.name), SqlText::quoteName(def.name)),
+            {SqlText::quoteName(def.name), f.name}, QStringLiteral("table \"%1\"").arg(def.name));
+    }
+}
+
+} // namespace
+
+Counts copyTables(Database &source, const QString &connection, bool makeTables)
+{
+    ServerConnection conn(connection);
+    QSqlDatabase &server = conn.db();
+
+    // Nobody writes to the folder while its rows are read.
+    Transaction hold(source);
+
+    int present = 0;
+    for (const TableDef &def : Schema::tables()) {
+        if (ServerEngine::tableExists(server, def.name)) {
+            ++present;
+            if (ServerEngine::rowCount(server, def.name) > 0) {
+                throw EngineError(EngineCode::AccessDenied,
+                                  QStringLiteral("Table \"%1\" on the server is not empty; "
+                                                 "nothing was copied.")
+                                      .arg(def.name));
+            }
+        }
+    }
+    if (makeTables && (present > 0 || ServerEngine::tableExists(server, Database::VersionTable))) {
+        throw EngineError(EngineCode::AccessDenied,
+                          QStringLiteral("The server database already holds the program's tables; "
+                                         "nothing was created."));
+    }
+    const bool create = present == 0;
+    if (!create && (present != Schema::tables().size() ||
+                    !ServerEngine::tableExists(server, Database::VersionTable))) {
+        throw EngineError(EngineCode::AccessDenied,
+                          QStringLiteral("The server holds only some of the program's tables; "
+                                         "nothing was copied."));
+    }
+
+    if (!server.transaction())
+        throw ServerEngine::error(server.lastError());
+    Counts counts;
+    try {
+        if (create)
+            ServerEngine::createTables(server, Schema::tables(), false);
+        for (const TableDef &def : Schema::tables()) {
+            if (!source.tableExists(def.name)) {
+                counts.append({def.name, 0});
+                continue;
+            }
+            copyTable(source, server, def);
+            const qint64 from = sourceCount(source, def.name);
+            const qint64 to = ServerEngine::rowCount(server, def.name);
+            if (from != to) {
+                throw EngineError(EngineCode::General,
+                                  QStringLiteral("Table \"%1\": %2 rows in the folder but %3 on "
+                                                 "the server; nothing was copied.")
+                                      .arg(def.name)
+                                      .arg(from)
+                                      .arg(to));
+            }
+            counts.append({def.name, to});
+        }
+        if (!server.commit())
+            throw ServerEngine::error(server.lastError());
+    } catch (...) {
+        server.rollback();
+        throw;
+    }
+    return counts;
+}
+
+void createServerTables(const QString &connection)
+{
+    ServerConnection conn(connection);
+    ServerEngine::createTables(conn.db(), Schema::tables());
+}
+
+} // namespace ServerCopy

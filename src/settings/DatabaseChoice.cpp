@@ -1,0 +1,67 @@
+#include "settings/DatabaseChoice.h"
+
+#include "settings/IniFile.h"
+
+#include <QDir>
+
+namespace {
+
+const QString Section = QStringLiteral("Database");
+
+QString iniPath(const QString &dataPath)
+{
+    return QDir(dataPath).filePath(QStringLiteral("Rostavo.Ini"));
+}
+
+} // namespace
+
+bool readDatabaseChoice(const QString &dataPath, DatabaseChoice *choice, QString *error)
+{
+    *choice = DatabaseChoice();
+    IniFile ini(iniPath(dataPath));
+    if (!ini.load()) {
+        *error = ini.errorString();
+        return false;
+    }
+    const QString engine = ini.readString(Section, QStringLiteral("Engine"));
+    if (!ServerEngine::parseEngine(engine, &choice->engine)) {
+        *error = QStringLiteral("The settings file \"%1\" names the unknown database engine \"%2\" "
+                                "(use sqlite or postgresql).")
+                     .arg(QDir::toNativeSeparators(ini.path()), engine);
+        return false;
+    }
+    choice->connection = ini.readString(Section, QStringLiteral("Connection"));
+    if (choice->onServer()) {
+        const QString problem = ServerEngine::connectionProblem(choice->connection);
+        if (!problem.isEmpty()) {
+            *error = QStringLiteral("The settings file \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(ini.path()), problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeDatabaseChoice(const QString &dataPath, const DatabaseChoice &choice, QString *error)
+{
+    if (choice.onServer()) {
+        const QString problem = ServerEngine::connectionProblem(choice.connection);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+    }
+    IniFile ini(iniPath(dataPath));
+    if (!ini.load()) {
+        *error = ini.errorString();
+        return false;
+    }
+    ini.writeString(Section, QStringLiteral("Engine"), ServerEngine::engineName(choice.engine));
+    ini.writeString(Section, QStringLiteral("Connection"),
+                    choice.onServer() ? choice.connection.trimmed() : QString());
+    if (!ini.save()) {
+        *error = ini.errorString();
+        return false;
+    }
+    return true;
+}

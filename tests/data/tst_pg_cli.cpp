@@ -1,0 +1,348 @@
+#include "app/tools/CliCommands.h"
+#include "data/Backup.h"
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "data/engine/ServerEngine.h"
+#include "data/engine/SqlText.h"
+#include "support/PgServer.h"
+#include "support/TestFolders.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+// The server commands of rostavo-cli on a real private server: init --server, copy-to-server
+// with every row compared, their refusals (which change nothing), and the other commands
+// refusing a folder whose tables moved.
+namespace {
+
+int cli(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
+{
+    QString o, e;
+    QTextStream os(&o), es(&e);
+    const int rc = runCli(args, os, es);
+    os.flush();
+    es.flush();
+    if (out)
+        *out = o;
+    if (err)
+        *err = e;
+    return rc;
+}
+
+// One value in a form both engines agree on, by the field's type.
+QString canonical(const FieldDef &f, const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    switch (f.type) {
+    case FieldType::Boolean:
+        return v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1")
+                   ? QStringLiteral("T")
+                   : QStringLiteral("F");
+    case FieldType::Date:
+        return v.toDate().toString(Qt::ISODate);
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::DateTime: {
+        QString t = v.toString();
+        if (t.size() > 10)
+            t[10] = QLatin1Char('T');
+        return QDateTime::fromString(t, Qt::ISODateWithMs).toString(Qt::ISODateWithMs);
+    }
+    default:
+        return v.toString();
+    }
+}
+
+// Every row of every table, ordered by the primary key, in the canonical form.
+QStringList rows(QSqlDatabase db, bool server)
+{
+    QStringList all;
+    for (const TableDef &def : Schema::tables()) {
+        QStringList cols, order;
+        for (const FieldDef &f : def.fields)
+            cols << SqlText::quoteName(f.name);
+        for (const QString &k : def.primaryIndex()->fields)
+            order << SqlText::quoteName(k);
+        QSqlQuery q(db);
+        // NULL keys first on both engines.
+        QString orderBy;
+        for (const QString &k : order)
+            orderBy += (orderBy.isEmpty() ? QString() : QStringLiteral(", ")) + k +
+                       (server ? QStringLiteral(" NULLS FIRST") : QString());
+        if (!q.exec(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(def.name), orderBy))) {
+            all << QStringLiteral("error: ") + q.lastError().text();
+            continue;
+        }
+        while (q.next()) {
+            QStringList vals;
+            for (int i = 0; i < def.fields.size(); ++i)
+                vals << canonical(def.fields.at(i), q.value(i));
+            all << def.name + QLatin1Char('|') + vals.join(QLatin1Char('|'));
+        }
+    }
+    return all;
+}
+
+QString engineOf(const QString &dir)
+{
+    QFile f(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no settings>");
+    const QString text = QString::fromUtf8(f.readAll());
+    const int at = text.indexOf(QLatin1String("Engine="));
+    return at < 0 ? QStringLiteral("<none>")
+                  : text.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+} // namespace
+
+class TestPgCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void copyToServerKeepsEveryRow();
+    void copyRefusalsChangeNothing_data();
+    void copyRefusalsChangeNothing();
+    void initOnServer();
+    void backupOfServerFolderIsTheServersDump();
+
+private:
+    QSqlDatabase server();
+
+    QString m_conn;
+    bool m_open = false;
+};
+
+void TestPgCli::init()
+{
+    const QString name =
+        QStringLiteral("tst_pg_cli_") + QString::fromLatin1(QTest::currentTestFunction()).toLower();
+    QString why;
+    m_conn = PgServer::freshDatabase(name, &why);
+    if (m_conn.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + why));
+}
+
+void TestPgCli::cleanup()
+{
+    if (m_open)
+        ServerEngine::close(QStringLiteral("check"));
+    m_open = false;
+}
+
+QSqlDatabase TestPgCli::server()
+{
+    if (!m_open)
+        ServerEngine::open(m_conn, QStringLiteral("check"));
+    m_open = true;
+    return QSqlDatabase::database(QStringLiteral("check"));
+}
+
+void TestPgCli::copyToServerKeepsEveryRow()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+
+    QStringList before;
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        before = rows(raw, false);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    QVERIFY(before.size() > 50);
+
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("Copied %1 rows in 10 tables").arg(before.size())),
+             qPrintable(out));
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    QCOMPARE(rows(server(), true), before);
+
+    // Auto-numbered IDs go on after the copied ones.
+    QSqlQuery q(server());
+    QVERIFY(q.exec(QStringLiteral("SELECT MAX(\"ID\") FROM \"ScheduledEmployees\"")) && q.next());
+    const int top = q.value(0).toInt();
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", "
+                                  "\"EmployeeID\", \"Day\") VALUES (1, 'x', 1) RETURNING \"ID\"")));
+    QVERIFY2(q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), top + 1);
+
+    // The folder now refuses the commands that would change its stale file, and a second copy.
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("uses a server already")), qPrintable(err));
+}
+
+void TestPgCli::copyRefusalsChangeNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("password in the connection") << "password"
+                                                << "password";
+    QTest::newRow("server tables not empty") << "full"
+                                             << "not empty";
+    QTest::newRow("a value the server rejects") << "bad value"
+                                                << "Employees";
+    QTest::newRow("not a data folder") << "no folder"
+                                       << "not a data folder";
+}
+
+void TestPgCli::copyRefusalsChangeNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QString conn = m_conn;
+    if (kind == QLatin1String("no folder")) {
+        QVERIFY(QDir().mkpath(dir));
+    } else {
+        QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    }
+    if (kind == QLatin1String("password"))
+        conn += QStringLiteral(" password=secret");
+    if (kind == QLatin1String("full")) {
+        TestFolder other;
+        const QString second = other.path() + QStringLiteral("other");
+        QCOMPARE(cli({QStringLiteral("init"), second, QStringLiteral("--demo")}), 0);
+        QCOMPARE(cli({QStringLiteral("copy-to-server"), second, m_conn}), 0);
+    }
+    if (kind == QLatin1String("bad value")) {
+        // Employees comes second in the copy: the tables made and rows copied before it must go.
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(QStringLiteral("UPDATE Employees SET EmployeeID = '%1' WHERE rowid = "
+                                      "(SELECT MAX(rowid) FROM Employees)")
+                           .arg(QString(200, QLatin1Char('x')))));
+        q.finish();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    QSqlDatabase check = server();
+    const QStringList tablesBefore = ServerEngine::tableNames(check);
+    const QString settingsBefore =
+        QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini"))));
+
+    QString err;
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, conn}, nullptr, &err), 1);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("secret")), qPrintable(err));
+    QSqlDatabase db = server();
+    QCOMPARE(ServerEngine::tableNames(db), tablesBefore);
+    if (kind == QLatin1String("bad value"))
+        QVERIFY(!ServerEngine::tableExists(db, QStringLiteral("TableVersions")));
+    QCOMPARE(
+        QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")))),
+        settingsBefore);
+    QVERIFY(engineOf(dir) != QLatin1String("postgresql"));
+}
+
+void TestPgCli::initOnServer()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("shop");
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn}, &out, &err), 0);
+    QVERIFY2(out.contains(QLatin1String("Created the empty tables")), qPrintable(out));
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    QVERIFY(!QFileInfo::exists(QDir(dir).filePath(Database::FileName)));
+    QSqlDatabase db = server();
+    QStringList expected = Schema::tableNames();
+    expected.sort();
+    QCOMPARE(ServerEngine::tableNames(db), expected);
+
+    // The tables exist now: a second folder on the same server is refused and not even made.
+    const QString second = folder.path() + QStringLiteral("second");
+    QCOMPARE(cli({QStringLiteral("init"), second, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")},
+                 nullptr, &err),
+             1);
+    QVERIFY2(err.contains(QLatin1String("not empty")) || err.contains(QLatin1String("already")),
+             qPrintable(err));
+    QVERIFY(!QFileInfo::exists(second));
+    QCOMPARE(ServerEngine::rowCount(db, QStringLiteral("Employees")), 0);
+
+    // Usage errors.
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server")}, nullptr, &err), 2);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir}, nullptr, &err), 2);
+}
+
+void TestPgCli::backupOfServerFolderIsTheServersDump()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}), 0);
+    const QStringList before = rows(server(), true);
+
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+    QStringList entries = Backup::entryNames(archive);
+    entries.sort();
+    QCOMPARE(entries, (QStringList{QStringLiteral("Rostavo.Ini"), Backup::ServerDumpName}));
+
+    // The dump brings back every row on another database.
+    const QString dumpFile = folder.file(QStringLiteral("dump"));
+    {
+        QuaZip zip(archive);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QVERIFY(zip.setCurrentFile(Backup::ServerDumpName));
+        QuaZipFile entry(&zip);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(TestFolder::writeFile(dumpFile, entry.readAll()));
+    }
+    QString why;
+    const QString other = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_restored"), &why);
+    QVERIFY2(!other.isEmpty(), qPrintable(why));
+    QString pgRestore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (pgRestore.isEmpty()) {
+        const QStringList found = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY(!found.isEmpty());
+        pgRestore = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_restore").arg(found.last());
+    }
+    QProcess restore;
+    restore.setProcessChannelMode(QProcess::MergedChannels);
+    restore.start(pgRestore,
+                  {QStringLiteral("--no-owner"), QStringLiteral("--dbname"), other, dumpFile});
+    QVERIFY(restore.waitForFinished(60000));
+    QVERIFY2(restore.exitCode() == 0, restore.readAll().constData());
+    {
+        QSqlDatabase db = ServerEngine::open(other, QStringLiteral("restored"));
+        QCOMPARE(rows(db, true), before);
+    }
+    ServerEngine::close(QStringLiteral("restored"));
+
+    // Unpacked into a folder, such an archive would switch it to the server and restore nothing.
+    const QString empty = folder.makeDir(QStringLiteral("empty"));
+    QCOMPARE(cli({QStringLiteral("restore"), empty, archive}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(empty + QStringLiteral("Rostavo.Ini")));
+    QVERIFY(!QFileInfo::exists(empty + Backup::ServerDumpName));
+}
+
+QTEST_GUILESS_MAIN(TestPgCli)
+#include "tst_pg_cli.moc"

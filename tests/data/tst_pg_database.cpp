@@ -1,0 +1,375 @@
+#include "data/Schema.h"
+#include "data/engine/Database.h"
+#include "data/engine/Query.h"
+#include "data/engine/ServerEngine.h"
+#include "data/engine/Table.h"
+#include "support/PgServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+// The engine adapter's Database, Table and Query on a real private PostgreSQL server: the
+// schema's layouts read back, the same rows, order and errors as the SQLite file for the same
+// work, and the copies' locks between two connections and with a copy killed while it edits.
+class TestPgDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutsReadBackAsTheSchema();
+    void emptyServerDatabaseIsRefused();
+    void sameWorkGivesTheSameRowsOnBothEngines();
+    void twoCopiesGetTheLockAndChangedRowCodes();
+    void killedCopyLeavesNoRowLock();
+
+private:
+    static TableDef sample();
+};
+
+TableDef TestPgDatabase::sample()
+{
+    TableDef def;
+    def.name = QStringLiteral("Sample");
+    def.description = QStringLiteral("Sample table");
+    def.version = {2, 1};
+    def.fields = {
+        {QStringLiteral("Code"), FieldType::Text, 5, true, {}},
+        {QStringLiteral("Count"), FieldType::Word, 0, false, QStringLiteral("0")},
+        {QStringLiteral("Active"), FieldType::Boolean, 0, false, QStringLiteral("True")},
+        {QStringLiteral("Day"), FieldType::Date, 0, false, {}},
+        {QStringLiteral("At"), FieldType::Time, 0, false, {}},
+        {QStringLiteral("Stamp"), FieldType::DateTime, 0, false, {}},
+        {QStringLiteral("Note"), FieldType::Text, 0, false, QStringLiteral("none")},
+    };
+    IndexDef pk;
+    pk.primary = true;
+    pk.unique = true;
+    pk.fields = {QStringLiteral("Code")};
+    IndexDef byDay;
+    byDay.name = QStringLiteral("SampleByDay");
+    byDay.fields = {QStringLiteral("Day"), QStringLiteral("At")};
+    def.indexes = {pk, byDay};
+    return def;
+}
+
+namespace {
+
+QString dump(DataSet &t)
+{
+    QStringList rows;
+    t.first();
+    while (!t.eof()) {
+        QStringList cells;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            cells << (t.isNull(i) ? QStringLiteral("NULL") : t.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+        t.next();
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void add(Table &t, const QString &code, const QVariant &day, const QVariant &at, bool active)
+{
+    t.append();
+    t.setValue(QStringLiteral("Code"), code);
+    t.setValue(QStringLiteral("Day"), day);
+    t.setValue(QStringLiteral("At"), at);
+    t.setValue(QStringLiteral("Active"), active);
+    t.setValue(QStringLiteral("Stamp"), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 120)));
+    t.post();
+}
+
+// The same work on either engine; what it leaves, as text, in `result`.
+void exercise(Database &db, const TableDef &def, QString *result)
+{
+    db.createTable(def);
+    QStringList out;
+    Table t(db, def.name);
+    t.setIndexName(QStringLiteral("SampleByDay"));
+    t.open();
+    add(t, QStringLiteral("b"), QDate(2024, 5, 6), QTime(8, 30), true);
+    add(t, QStringLiteral("a"), QVariant(), QVariant(), false);
+    add(t, QStringLiteral("C"), QDate(2024, 5, 6), QTime(8, 30), true);
+    add(t, QStringLiteral("B"), QDate(2024, 1, 1), QTime(23, 59, 59), false);
+    add(t, QStringLiteral("gone"), QDate(2023, 1, 1), QVariant(), true);
+    QVERIFY_THROWS_EXCEPTION(EngineError, add(t, QStringLiteral("toolong"), QVariant(), {}, true));
+    t.cancel();
+
+    QVERIFY(t.findKey({QDate(2024, 1, 1)}));
+    t.edit();
+    t.setValue(QStringLiteral("Count"), 7);
+    t.setValue(QStringLiteral("Note"), QStringLiteral("it's"));
+    t.post();
+    QVERIFY(t.findKey({QDate(2023, 1, 1)}));
+    t.deleteRecord();
+
+    // A failed statement inside a transaction undoes only itself.
+    db.startTransaction();
+    try {
+        add(t, QStringLiteral("a"), QVariant(), QVariant(), true);
+        out << QStringLiteral("duplicate key accepted");
+    } catch (const EngineError &e) {
+        out << QStringLiteral("duplicate: %1").arg(e.code());
+        t.cancel();
+    }
+    add(t, QStringLiteral("z"), QDate(2025, 2, 3), QTime(1, 2, 3), true);
+    db.commit();
+    out << dump(t);
+
+    // A range over the index, then the rows in primary key order.
+    t.setRange({QDate(2024, 1, 1)}, {QDate(2024, 5, 6)});
+    out << dump(t);
+    t.cancelRange();
+    t.setIndexName(QString());
+    out << dump(t);
+
+    Query q(db,
+            QStringLiteral("SELECT \"Code\", \"Day\", \"Active\", \"Count\" + 1 AS \"Next\" "
+                           "FROM \"Sample\" WHERE \"Count\" >= ? ORDER BY \"Code\""),
+            {0});
+    q.open();
+    out << dump(q);
+    Query u(db,
+            QStringLiteral("UPDATE \"Sample\" SET \"Count\" = \"Count\" + 1 WHERE \"Active\" "
+                           "= ?"),
+            {true});
+    out << QStringLiteral("updated %1").arg(u.execute());
+    t.refresh();
+    out << dump(t);
+    *result = out.join(QStringLiteral("\n--\n"));
+}
+
+} // namespace
+
+void TestPgDatabase::layoutsReadBackAsTheSchema()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_layouts"));
+    {
+        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        ServerEngine::createTables(c, Schema::tables());
+    }
+    ServerEngine::close(QStringLiteral("setup"));
+
+    Database db;
+    db.setServer(conn);
+    db.connect();
+    QCOMPARE(db.tableNames(), Schema::tableNames());
+    for (const TableDef &expected : Schema::tables()) {
+        const TableDef found = db.tableDef(expected.name.toUpper());
+        QCOMPARE(found.name, expected.name);
+        for (int i = 0; i < expected.fields.size(); ++i)
+            QVERIFY2(found.fields.value(i) == expected.fields.at(i),
+                     qPrintable(expected.name + '.' + expected.fields.at(i).name));
+        QCOMPARE(found.fields.size(), expected.fields.size());
+        QVERIFY2(found.sameLayout(expected), qPrintable(expected.name));
+        QCOMPARE(found.version, expected.version);
+        QCOMPARE(found.description, expected.description);
+        QCOMPARE(db.tableVersion(expected.name), expected.version);
+    }
+    QVERIFY(db.tableExists(QStringLiteral("employees")));
+    QVERIFY(!db.tableExists(QStringLiteral("Nothing")));
+    try {
+        db.tableDef(QStringLiteral("Nothing"));
+        QFAIL("read a layout of a missing table");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::TableNotFound);
+    }
+    // The file's maintenance that the server has no use for is refused, not half done.
+    Table t(db, QStringLiteral("Messages"));
+    t.openExclusive();
+    QVERIFY_THROWS_EXCEPTION(EngineError, t.restructure(db.tableDef(QStringLiteral("Messages"))));
+    t.repair();
+    QCOMPARE(t.recordCount(), 0);
+}
+
+void TestPgDatabase::emptyServerDatabaseIsRefused()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_empty"));
+    Database db;
+    db.setServer(conn);
+    try {
+        db.connect();
+        QFAIL("connected to a database without the program's tables");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::TableNotFound);
+    }
+    QVERIFY(!db.isConnected());
+    db.setServer(conn + QStringLiteral(" password=x"));
+    try {
+        db.connect();
+        QFAIL("connected with a password in the connection");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::AccessDenied);
+    }
+}
+
+void TestPgDatabase::sameWorkGivesTheSameRowsOnBothEngines()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_same"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Database::create(dir.path(), {});
+    Database file(dir.path());
+    QString onFile;
+    exercise(file, sample(), &onFile);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(onFile.contains(QLatin1String("duplicate: 9729")));
+
+    {
+        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        ServerEngine::createTables(c, {});
+    }
+    ServerEngine::close(QStringLiteral("setup"));
+    Database server;
+    server.setServer(conn);
+    QString onServer;
+    exercise(server, sample(), &onServer);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(onServer, onFile);
+    QVERIFY(server.tableDef(QStringLiteral("Sample")).sameLayout(sample()));
+}
+
+void TestPgDatabase::twoCopiesGetTheLockAndChangedRowCodes()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_copies"));
+    {
+        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        ServerEngine::createTables(c, {sample()});
+        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
+                                             "('R2')"));
+    }
+    ServerEngine::close(QStringLiteral("setup"));
+    Database a, b;
+    a.setServer(conn);
+    b.setServer(conn);
+    Table ta(a, QStringLiteral("Sample"));
+    Table tb(b, QStringLiteral("Sample"));
+    ta.open();
+    tb.open();
+    const auto codeOf = [](const std::function<void()> &fn) {
+        try {
+            fn();
+        } catch (const EngineError &e) {
+            return e.code();
+        }
+        return 0;
+    };
+
+    // The row one copy edits is locked for the other, not the rows beside it.
+    QVERIFY(ta.edit());
+    QCOMPARE(codeOf([&] { tb.edit(); }), EngineCode::RowLocked);
+    tb.next();
+    QVERIFY(tb.edit());
+    tb.cancel();
+    ta.cancel();
+
+    // A row changed by the other copy since it was read is not overwritten.
+    tb.first();
+    QVERIFY(tb.edit());
+    tb.setValue(QStringLiteral("Count"), 9);
+    tb.post();
+    QCOMPARE(codeOf([&] { ta.edit(); }), EngineCode::RowChanged);
+    ta.refresh();
+    QCOMPARE(ta.asInteger(QStringLiteral("Count")), 9);
+    // SQL of its own passes the row locks by; an edit in progress still does not overwrite it.
+    QVERIFY(ta.edit());
+    ta.setValue(QStringLiteral("Count"), 10);
+    Query raw(b, QStringLiteral("UPDATE \"Sample\" SET \"Count\" = 11 WHERE \"Code\" = ?"),
+              {QStringLiteral("R1")});
+    QCOMPARE(raw.execute(), 1);
+    QCOMPARE(codeOf([&] { ta.post(); }), EngineCode::RowChanged);
+    ta.cancel();
+
+    // Exclusive use, in another copy or the same one, waits for every other user to close.
+    Table other(b, QStringLiteral("Sample"));
+    Table same(a, QStringLiteral("Sample"));
+    QCOMPARE(codeOf([&] { other.openExclusive(); }), EngineCode::AccessDenied);
+    tb.close();
+    QCOMPARE(codeOf([&] { same.openExclusive(); }), EngineCode::AccessDenied);
+    ta.close();
+    other.openExclusive();
+    QCOMPARE(codeOf([&] { ta.open(); }), EngineCode::AccessDenied);
+    other.close();
+    ta.open();
+    QCOMPARE(ta.recordCount(), 2);
+}
+
+void TestPgDatabase::killedCopyLeavesNoRowLock()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_killed"));
+    {
+        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        ServerEngine::createTables(c, {sample()});
+        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
+    }
+    ServerEngine::close(QStringLiteral("setup"));
+
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_PG_EDITOR"), conn);
+    copy.setProcessEnvironment(env);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(copy.waitForReadyRead(30000), copy.readAllStandardError().constData());
+    QCOMPARE(copy.readLine().trimmed(), QByteArray("editing"));
+
+    Database a;
+    a.setServer(conn);
+    Table t(a, QStringLiteral("Sample"));
+    t.open();
+    try {
+        t.edit();
+        QFAIL("edited the row another copy edits");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::RowLocked);
+    }
+
+    copy.kill();
+    QVERIFY(copy.waitForFinished());
+    bool edited = false;
+    for (int i = 0; i < 100 && !edited; ++i) {
+        try {
+            edited = t.edit();
+        } catch (const EngineError &e) {
+            QCOMPARE(e.code(), EngineCode::RowLocked);
+            QTest::qWait(100);
+        }
+    }
+    QVERIFY2(edited, "the killed copy's row lock stayed");
+    t.cancel();
+}
+
+// The copy of killedCopyLeavesNoRowLock: edits the first row and waits to be killed (ending by
+// itself after a minute, should nobody kill it).
+static int editUntilKilled(const QString &connection)
+{
+    try {
+        Database db;
+        db.setServer(connection);
+        Table t(db, QStringLiteral("Sample"));
+        t.open();
+        if (!t.edit())
+            return 3;
+        fprintf(stdout, "editing\n");
+        fflush(stdout);
+        QThread::sleep(60);
+    } catch (const EngineError &e) {
+        fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    return 4;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString editor = qEnvironmentVariable("TST_PG_EDITOR");
+    if (!editor.isEmpty())
+        return editUntilKilled(editor);
+    TestPgDatabase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pg_database.moc"

@@ -1,0 +1,108 @@
+#include "data/Schema.h"
+#include "data/engine/ServerEngine.h"
+
+#include <QtTest>
+
+// The choice of engine and the checks of a server connection string, with no server needed.
+class TestServerEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseEngine_data();
+    void parseEngine();
+    void connectionProblem_data();
+    void connectionProblem();
+    void errorCodes_data();
+    void errorCodes();
+};
+
+void TestServerEngine::parseEngine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("empty") << "" << true << false;
+    QTest::newRow("sqlite") << "sqlite" << true << false;
+    QTest::newRow("postgresql") << "PostgreSQL" << true << true;
+    QTest::newRow("unknown") << "oracle" << false << false;
+}
+
+void TestServerEngine::parseEngine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(bool, server);
+    ServerEngine::Engine e = ServerEngine::Engine::SQLite;
+    QCOMPARE(ServerEngine::parseEngine(text, &e), ok);
+    if (ok)
+        QCOMPARE(e == ServerEngine::Engine::PostgreSQL, server);
+}
+
+void TestServerEngine::connectionProblem_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("problem"); // a word of the message; empty: accepted
+    QTest::newRow("service") << "service=rostavo"
+                             << "";
+    QTest::newRow("pairs") << "host=db.example dbname=rostavo user=planner"
+                           << "";
+    QTest::newRow("quoted value") << "host='/tmp/a b' dbname = rostavo"
+                                  << "";
+    QTest::newRow("uri") << "postgresql://planner@db.example/rostavo"
+                         << "";
+    QTest::newRow("empty") << "  "
+                           << "empty";
+    QTest::newRow("password pair") << "host=db password=secret"
+                                   << "password";
+    QTest::newRow("password spaced, any case") << "host=db PASSWORD = 'se cret'"
+                                               << "password";
+    QTest::newRow("uri password") << "postgresql://planner:secret@db/rostavo"
+                                  << "password";
+    QTest::newRow("uri password parameter") << "postgres://db/rostavo?sslmode=require&password=x"
+                                            << "password";
+    QTest::newRow("not pairs") << "rostavo"
+                               << "not a libpq";
+    QTest::newRow("unclosed quote") << "host='db"
+                                    << "not a libpq";
+    QTest::newRow("semicolon") << "host=db;dbname=x"
+                               << "semicolon";
+}
+
+void TestServerEngine::connectionProblem()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, problem);
+    const QString got = ServerEngine::connectionProblem(connection);
+    if (problem.isEmpty()) {
+        QVERIFY2(got.isEmpty(), qPrintable(got));
+    } else {
+        QVERIFY2(got.contains(problem), qPrintable(got));
+        QVERIFY2(!got.contains(QLatin1String("secret")), qPrintable(got));
+    }
+}
+
+void TestServerEngine::errorCodes_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("code");
+    QTest::newRow("lock not available") << "55P03" << EngineCode::RowLocked;
+    QTest::newRow("serialization") << "40001" << EngineCode::RowChanged;
+    QTest::newRow("unique") << "23505" << EngineCode::KeyViolation;
+    QTest::newRow("too long") << "22001" << EngineCode::InvalidValue;
+    QTest::newRow("no table") << "42P01" << EngineCode::TableNotFound;
+    QTest::newRow("data corrupted") << "XX001" << EngineCode::DamagedTable;
+    QTest::newRow("index corrupted") << "XX002" << EngineCode::DamagedIndex;
+    QTest::newRow("auth") << "28P01" << EngineCode::AccessDenied;
+    QTest::newRow("syntax") << "42601" << EngineCode::General;
+}
+
+void TestServerEngine::errorCodes()
+{
+    QFETCH(QString, state);
+    QFETCH(int, code);
+    QCOMPARE(ServerEngine::error(state, QStringLiteral("text"), QString()).code(), code);
+}
+
+QTEST_GUILESS_MAIN(TestServerEngine)
+#include "tst_server_engine.moc"
