@@ -138,6 +138,27 @@ void exercise(Database &db, const TableDef &def, QString *result)
     out << QStringLiteral("updated %1").arg(u.execute());
     t.refresh();
     out << dump(t);
+
+    // A table large enough to be read by its order first and the rest in pages.
+    db.startTransaction();
+    Query ins(db,
+              QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"Count\", \"Note\") "
+                             "VALUES (?, ?, ?)"),
+              {});
+    for (int i = 0; i < 1200; ++i) {
+        ins.bindAll({QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')), i % 50,
+                     QStringLiteral("n%1").arg(i)});
+        ins.execute();
+    }
+    db.commit();
+    t.refresh();
+    out << QStringLiteral("%1 rows; row 1000 holds %2")
+               .arg(t.recordCount())
+               .arg(t.valueAt(1000, 6).toString());
+    out << (t.locate(QStringLiteral("Note"), QStringLiteral("n777"))
+                ? QStringLiteral("located at %1").arg(t.recNo())
+                : QStringLiteral("not located"));
+    out << dump(t);
     *result = out.join(QStringLiteral("\n--\n"));
 }
 
@@ -216,6 +237,8 @@ void TestPgDatabase::sameWorkGivesTheSameRowsOnBothEngines()
     exercise(file, sample(), &onFile);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(onFile.contains(QLatin1String("duplicate: 9729")));
+    QVERIFY(onFile.contains(QLatin1String("1205 rows; row 1000 holds n998")));
+    QVERIFY(onFile.contains(QLatin1String("located at 779")));
 
     {
         QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
