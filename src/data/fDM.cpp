@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -380,14 +381,8 @@ void TDM::installHandlers()
         if (rule.kind == CascadeRule::Delete) {
             table->setBeforeDeleteHandler([this, &rule](DataSet &ds) {
                 m_pendingDelete = PendingCascade();
-                m_deferDelete = true;
-                try {
-                    runCascade(rule, ds);
-                } catch (...) {
-                    m_deferDelete = false;
-                    throw;
-                }
-                m_deferDelete = false;
+                const QScopedValueRollback<bool> defer(m_deferDelete, true);
+                runCascade(rule, ds);
             });
             table->setDeleteLinkedHandler([this](DataSet &) {
                 const PendingCascade pending = std::exchange(m_pendingDelete, PendingCascade());
@@ -400,15 +395,9 @@ void TDM::installHandlers()
                     return;
                 // Each change of the key decides afresh; its statements wait for the row's post.
                 m_pendingCascades.remove(&ds);
-                m_deferFor = &ds;
+                const QScopedValueRollback<const DataSet *> defer(m_deferFor, &ds);
                 m_deferField = key;
-                try {
-                    runCascade(rule, ds);
-                } catch (...) {
-                    m_deferFor = nullptr;
-                    throw;
-                }
-                m_deferFor = nullptr;
+                runCascade(rule, ds);
             });
             connect(table, &DataSet::stateChanged, this,
                     [this, table]() { rowStateChanged(*table); });

@@ -119,6 +119,16 @@ struct Fixture
         RawDb raw(data + Database::FileName);
         return raw.value(sql).toInt();
     }
+    // An employee's rows in each table a deleted employee takes along.
+    QList<int> linkedRows(const QString &employee)
+    {
+        QList<int> counts;
+        for (const char *table :
+             {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"})
+            counts << count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = '%2'")
+                                .arg(QLatin1String(table), employee));
+        return counts;
+    }
     int backups() const
     {
         return QDir(data + QStringLiteral("Backup")).entryList({QStringLiteral("*.zip")}).size();
@@ -334,15 +344,8 @@ void TestDataModule::deleteEmployeeCascade()
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 0);
     const int left = yes ? 0 : 1;
-    for (const char *table :
-         {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'")
-                             .arg(QLatin1String(table))),
-                 left);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'")
-                             .arg(QLatin1String(table))),
-                 1);
-    }
+    QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({left, left, left, left, left}));
+    QCOMPARE(f.linkedRows(QStringLiteral("Bob")), QList<int>({1, 1, 1, 1, 1}));
     // A confirmed cascade first writes a backup archive, which still holds Ann's rows.
     QCOMPARE(f.backups(), yes ? 1 : 0);
 }
@@ -644,12 +647,7 @@ void TestDataModule::failedDeleteKeepsLinkedRows()
     QVERIFY_THROWS_EXCEPTION(EngineError, f.dm->tblEmployees.deleteRecord());
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
-    for (const char *table :
-         {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'")
-                             .arg(QLatin1String(table))),
-                 1);
-    }
+    QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({1, 1, 1, 1, 1}));
     QVERIFY(!f.dm->DB.inTransaction());
 }
 
