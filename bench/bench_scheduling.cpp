@@ -3,7 +3,10 @@
 // on the filled template and once more, and one rotation tick. Prints wall time and peak resident
 // memory per step; asserts nothing.
 //
-//   bench_scheduling [EMPLOYEES ...]      default: 50 500 2000, one schedule per five employees
+//   bench_scheduling [--server CONNECTION] [EMPLOYEES ...]
+//       default sizes: 50 500 2000, one schedule per five employees. With --server, each size
+//       runs on the folder's own file and again with the tables on that PostgreSQL database
+//       (the program's tables there are dropped and made anew for each size).
 
 #include "common/Clock.h"
 #include "common/Ports.h"
@@ -12,13 +15,17 @@
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
+#include "data/ServerCopy.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/ServerEngine.h"
+#include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +67,7 @@ bool resetPeak()
 int count(Database &db, const QString &table)
 {
     Query q(db);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM ") + SqlText::quoteName(table));
     q.open();
     return q.valueAt(0, 0).toInt();
 }
@@ -80,26 +87,53 @@ template <typename Fn> Step measure(Fn fn)
     return {t.elapsed(), peakKb()};
 }
 
+QString g_engine = QStringLiteral("sqlite"); // the engine of the rows being printed
+
 void printRow(QTextStream &out, int employees, const char *step, const Step &s,
               const QString &result)
 {
-    out << QString::number(employees).rightJustified(9) << "  "
+    out << g_engine.leftJustified(11) << QString::number(employees).rightJustified(9) << "  "
         << QString::fromLatin1(step).leftJustified(26) << QString::number(s.ms).rightJustified(8)
         << QString::number(s.peak / 1024.0, 'f', 1).rightJustified(12) << "  " << result << '\n';
     out.flush();
 }
 
-void runSize(QTextStream &out, int employees)
+// Empty program tables on the server, whatever an earlier run left there, and the folder's
+// settings pointing at them.
+void freshServerTables(const QString &folder, const QString &connection)
+{
+    {
+        QSqlDatabase db = ServerEngine::open(connection, QStringLiteral("bench-reset"));
+        for (const QString &t : ServerEngine::tableNames(db))
+            ServerEngine::exec(db, QStringLiteral("DROP TABLE %1").arg(SqlText::quoteName(t)));
+        ServerEngine::exec(db, QStringLiteral("DROP TABLE IF EXISTS %1")
+                                   .arg(SqlText::quoteName(Database::VersionTable)));
+    }
+    ServerEngine::close(QStringLiteral("bench-reset"));
+    ServerCopy::createServerTables(connection);
+    DatabaseChoice choice;
+    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.connection = connection;
+    QString why;
+    if (!writeDatabaseChoice(folder, choice, &why))
+        throw EngineError(EngineCode::General, why);
+}
+
+void runSize(QTextStream &out, int employees, const QString &server)
 {
     const int schedules = qMax(1, employees / 5);
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    Schema::createDatabase(folder);
+    if (server.isEmpty())
+        Schema::createDatabase(folder);
+    else
+        freshServerTables(folder, server);
 
     QList<SeedRow> rows;
     const Step gen = measure([&]() {
         rows = SeedData::generatedBusiness(employees, schedules, 1);
-        Database db(folder);
+        Database db;
+        TDM::attachDatabase(db, folder);
         db.connect();
         SeedWriter::write(db, rows);
         db.disconnect();
@@ -114,7 +148,7 @@ void runSize(QTextStream &out, int employees)
     config.DataPath = folder;
     TDM dm(config, Ports{&prompter, &clock, &cursor});
     dm.TimerCheckForUnderstaffedSchedules.stop();
-    dm.DB.setFolder(folder);
+    TDM::attachDatabase(dm.DB, folder);
     dm.DB.connect();
 
     // Every schedule with a manager is short on every day of an empty template: the most posts.
@@ -159,11 +193,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (const QString &a : app.arguments().mid(1)) {
+    QString server;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--server") && i + 1 < args.size()) {
+            server = args.at(++i);
+            continue;
+        }
         bool ok = false;
-        const int n = a.toInt(&ok);
+        const int n = args.at(i).toInt(&ok);
         if (!ok || n < 1) {
-            std::fprintf(stderr, "Usage: bench_scheduling [EMPLOYEES ...]\n");
+            std::fprintf(stderr, "Usage: bench_scheduling [--server CONNECTION] [EMPLOYEES ...]\n");
             return 2;
         }
         sizes << n;
@@ -174,10 +214,22 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "Peak memory is the resident peak of the process during the step"
         << (resetPeak() ? "" : " (no reset available: the process's peak so far)") << ".\n\n"
+        << QStringLiteral("engine").leftJustified(11)
         << QStringLiteral("employees").rightJustified(9) << "  "
         << QStringLiteral("step").leftJustified(26) << QStringLiteral("ms").rightJustified(8)
         << QStringLiteral("peak MB").rightJustified(12) << "  result\n";
-    for (int n : sizes)
-        runSize(out, n);
+    try {
+        for (int n : sizes) {
+            g_engine = QStringLiteral("sqlite");
+            runSize(out, n, QString());
+            if (!server.isEmpty()) {
+                g_engine = QStringLiteral("postgresql");
+                runSize(out, n, server);
+            }
+        }
+    } catch (const EngineError &e) {
+        std::fprintf(stderr, "bench_scheduling: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     return 0;
 }

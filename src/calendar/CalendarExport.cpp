@@ -20,7 +20,7 @@ QStringList employeeIds(TDM &dm)
 {
     QStringList ids;
     Query q(dm.DB);
-    q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees ORDER BY EmployeeID"));
+    q.setSql(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY \"EmployeeID\""));
     q.open();
     for (int r = 0; r < q.recordCount(); ++r)
         ids << q.valueAt(r, 0).toString();

@@ -60,10 +60,12 @@ QList<WorkEvent> workEvents(TDM &dm, const QString &employee, const QDate &first
     QList<Period> periods;
     {
         Query q(dm.DB);
-        q.setSql(QStringLiteral(
-            "SELECT Se.ScheduleID, Se.Day, Se.Comment, Sc.Description, Sh.StartTime, Sh.EndTime "
-            "FROM ScheduledEmployees Se JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) "
-            "JOIN Shifts Sh ON (Sc.Shift = Sh.Shift) WHERE Se.EmployeeID = ? ORDER BY Se.ID"));
+        q.setSql(QStringLiteral("SELECT Se.\"ScheduleID\", Se.\"Day\", Se.\"Comment\", "
+                                "Sc.\"Description\", Sh.\"StartTime\", Sh.\"EndTime\" "
+                                "FROM \"ScheduledEmployees\" Se JOIN \"Schedules\" Sc ON "
+                                "(Sc.\"ScheduleID\" = Se.\"ScheduleID\") "
+                                "JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\") WHERE "
+                                "Se.\"EmployeeID\" = ? ORDER BY Se.\"ID\""));
         q.bindValue(0, employee);
         q.open();
         for (int r = 0; r < q.recordCount(); ++r)
@@ -88,11 +90,14 @@ QList<WorkEvent> workEvents(TDM &dm, const QString &employee, const QDate &first
     }
 
     Query q(dm.DB);
-    q.setSql(QStringLiteral(
-        "SELECT E.ScheduleID, E.DateFrom, E.DateTo, E.Reason, E.Comments, Sc.Description, "
-        "Sh.StartTime, Sh.EndTime FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
-        "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift) WHERE E.EmployeeID = ? AND "
-        "E.Approved = 1 AND E.Working = 1 AND E.DateTo >= ? AND E.DateFrom <= ? ORDER BY E.ID"));
+    q.setSql(QStringLiteral("SELECT E.\"ScheduleID\", E.\"DateFrom\", E.\"DateTo\", E.\"Reason\", "
+                            "E.\"Comments\", Sc.\"Description\", "
+                            "Sh.\"StartTime\", Sh.\"EndTime\" FROM \"Exceptions\" E JOIN "
+                            "\"Schedules\" Sc ON (Sc.\"ScheduleID\" = "
+                            "E.\"ScheduleID\") JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\") "
+                            "WHERE E.\"EmployeeID\" = ? AND "
+                            "E.\"Approved\" = TRUE AND E.\"Working\" = TRUE AND E.\"DateTo\" >= ? "
+                            "AND E.\"DateFrom\" <= ? ORDER BY E.\"ID\""));
     q.bindValue(0, employee);
     q.bindValue(1, SqlDateText(first));
     q.bindValue(2, SqlDateText(last));

@@ -231,6 +231,16 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        .arg(QDir::toNativeSeparators(archivePath));
         return r;
     }
+    // The tables of a server folder are the server's: an archive unpacked into the folder would
+    // bring back only a stale file beside them.
+    if (!dm.DB.server().isEmpty()) {
+        r.outcome = RestoreResult::Outcome::OnServer;
+        r.detail = QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server; "
+                                  "restore them there with pg_restore. Nothing was changed.")
+                       .arg(QDir::toNativeSeparators(dataPath));
+        prompter.error(r.detail, TranslateText(QStringLiteral("Error")));
+        return r;
+    }
 
     const QString question =
         TranslateText(QStringLiteral("Are you sure you want to overwrite your existing data in")) +

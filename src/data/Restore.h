@@ -28,6 +28,7 @@ struct RestoreResult
     enum class Outcome {
         Restored,
         NoArchive,     // the file does not exist; nothing asked
+        OnServer,      // the folder's tables are on a server; nothing asked
         Declined,      // the user did not answer Yes
         CouldNotClose, // the database could not be closed; nothing touched
         InUse,         // another running copy has the folder open; nothing touched

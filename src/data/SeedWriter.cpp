@@ -4,6 +4,7 @@
 #include "common/Passwords.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/SqlText.h"
 
 #include <QTime>
 
@@ -19,7 +20,7 @@ QVariant stored(const QVariant &v)
     case QMetaType::QDateTime:
         return StorageText::dateTime(v.toDateTime());
     case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
+        return v.toBool(); // bound as each engine keeps yes/no values
     default:
         return v;
     }
@@ -37,11 +38,14 @@ void write(Database &db, const QList<SeedRow> &rows)
     for (const SeedRow &r : rows) {
         const QStringList fields = r.values.keys();
         QStringList marks;
-        for (int i = 0; i < fields.size(); ++i)
+        QStringList quoted;
+        for (const QString &f : fields) {
             marks << QStringLiteral("?");
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(r.table, fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            quoted << SqlText::quoteName(f);
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(SqlText::quoteName(r.table), quoted.join(QLatin1Char(',')),
+                                     marks.join(QLatin1Char(',')));
         if (sql != lastSql) {
             q.setSql(sql);
             lastSql = sql;

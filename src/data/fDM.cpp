@@ -8,6 +8,7 @@
 #include "data/OpenTableSafely.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
+#include "data/engine/SqlText.h"
 #include "settings/Config.h"
 #include "settings/DatabaseChoice.h"
 
@@ -21,12 +22,8 @@
 #include <optional>
 #include <utility>
 
-const QString TDM::ReportsSql = QStringLiteral(
-    "SELECT EmployeeID, CAST(StartTime AS DATE) AS Date, "
-    "Sum(([EndTime]-[StartTime])/3600000) AS Hours,StartTime,EndTime FROM EmployeeTime GROUP BY "
-    "Date, EmployeeID ORDER BY Date,EmployeeID");
 const QString TDM::EmployeeListSql =
-    QStringLiteral("SELECT EmployeeID, FirstName, LastName FROM Employees");
+    QStringLiteral("SELECT \"EmployeeID\", \"FirstName\", \"LastName\" FROM \"Employees\"");
 
 TDM::TDM(TConfig &config, const Ports &ports, QObject *parent)
     : QObject(parent), tblCategories(DB, QStringLiteral("Categories")),
@@ -74,6 +71,12 @@ bool TDM::DataFilesPresent() const
 
 bool TDM::DataFilesPresent(const QString &dataPath)
 {
+    // A folder whose settings name a server has its tables there; reaching them is the
+    // connection's business, which says what went wrong.
+    DatabaseChoice choice;
+    QString why;
+    if (readDatabaseChoice(dataPath, &choice, &why) && choice.onServer())
+        return true;
     const QString file = QDir(dataPath).filePath(Database::FileName);
     if (!QFileInfo(file).isFile())
         return false;
@@ -113,30 +116,30 @@ static QString withSeparator(QString path)
     return path;
 }
 
-// Why the program cannot open the folder's tables here: its settings name an unknown engine, or
-// its tables were moved to a server, which the program's windows do not open. Empty when the
-// folder's own Rostavo.db holds them.
-static QString serverFolderRefusal(const QString &dataPath)
+// Why the folder's tables cannot be found from its settings (an unknown engine, a server
+// connection that is missing or holds a password); empty when they can.
+static QString choiceProblem(const QString &dataPath)
+{
+    DatabaseChoice choice;
+    QString why;
+    return readDatabaseChoice(dataPath, &choice, &why) ? QString() : why;
+}
+
+void TDM::attachDatabase(Database &db, const QString &dataPath)
 {
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(dataPath, &choice, &why))
-        return why;
-    if (choice.onServer()) {
-        return QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server (%2), "
-                              "which this version of the program cannot open. To use the "
-                              "folder's own %3 again, set Engine=sqlite in the [Database] "
-                              "section of its Rostavo.Ini.")
-            .arg(dataPath, choice.connection, Database::FileName);
-    }
-    return QString();
+        throw EngineError(EngineCode::General, why);
+    db.setFolder(dataPath);
+    db.setServer(choice.onServer() ? choice.connection : QString());
 }
 
 bool TDM::DataModuleCreate()
 {
-    // 1. A data folder with the tables, or the user's refusal. A folder whose tables are on a
-    // server must not be changed through a stale copy of its file.
-    const QString refusal = serverFolderRefusal(m_config.DataPath);
+    // 1. A data folder with the tables, or the user's refusal. Settings that do not say where
+    // the tables are stop here: guessing could change a stale copy of them.
+    const QString refusal = choiceProblem(m_config.DataPath);
     if (!refusal.isEmpty()) {
         prompter().error(refusal, TranslateText(QStringLiteral("Error")));
         if (closeMainWindow)
@@ -160,7 +163,7 @@ bool TDM::DataModuleCreate()
                 closeMainWindow();
             return false;
         }
-        const QString chosenRefusal = serverFolderRefusal(m_config.DataPath);
+        const QString chosenRefusal = choiceProblem(m_config.DataPath);
         if (!chosenRefusal.isEmpty()) {
             prompter().error(chosenRefusal, TranslateText(QStringLiteral("Error")));
             if (closeMainWindow)
@@ -176,8 +179,26 @@ bool TDM::DataModuleCreate()
 
     // 3. The database on the data folder.
     DB.disconnect();
-    DB.setFolder(m_config.DataPath);
+    try {
+        attachDatabase(DB, m_config.DataPath);
+    } catch (const EngineError &e) {
+        prompter().error(e.message(), TranslateText(QStringLiteral("Error")));
+        if (closeMainWindow)
+            closeMainWindow();
+        return false;
+    }
     DB.setTempFolder(m_config.DataPath);
+    // A server that cannot be reached is said once, before the upgrade would meet it per table.
+    if (!DB.server().isEmpty()) {
+        try {
+            DB.connect();
+        } catch (const EngineError &e) {
+            prompter().error(e.message(), TranslateText(QStringLiteral("Error")));
+            if (closeMainWindow)
+                closeMainWindow();
+            return false;
+        }
+    }
 
     // 4. Bring older tables up to date.
     if (upgradeSchema) {
@@ -435,7 +456,8 @@ void TDM::runCascade(const CascadeRule &rule, DataSet &ds)
         if (!linkedByIndex(*linked, key, value))
             return;
         for (const QString &table : rule.dependents)
-            statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key);
+            statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                              .arg(SqlText::quoteName(table), SqlText::quoteName(key));
         values = {value};
     } else {
         refuseTakenKey(ds, QLatin1String(rule.table), key, QLatin1String(rule.taken));
@@ -444,7 +466,8 @@ void TDM::runCascade(const CascadeRule &rule, DataSet &ds)
         if (!linkedByField(*linked, key, oldValue))
             return;
         for (const QString &table : rule.dependents)
-            statements << QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, key);
+            statements << QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                              .arg(SqlText::quoteName(table), SqlText::quoteName(key));
         values = {newValue, oldValue};
     }
     if (!askCascade(QLatin1String(rule.question)))
@@ -479,11 +502,12 @@ void TDM::refuseTakenKey(DataSet &ds, const QString &table, const QString &field
     const QVariant newValue = ds.value(field);
     if (newValue.isNull() || newValue == ds.oldValue(field))
         return; // back to the row's own key
-    const bool taken =
-        Query(DB, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, field),
-              {newValue})
-            .firstValue()
-            .toInt() > 0;
+    const bool taken = Query(DB,
+                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                 .arg(SqlText::quoteName(table), SqlText::quoteName(field)),
+                             {newValue})
+                           .firstValue()
+                           .toInt() > 0;
     if (taken)
         throw EngineError(EngineCode::KeyViolation,
                           TranslateText(message).arg(newValue.toString()));

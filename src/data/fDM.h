@@ -62,6 +62,9 @@ public:
     // The data folder holds the database with the six tables a complete folder needs.
     bool DataFilesPresent() const;
     static bool DataFilesPresent(const QString &dataPath);
+    // Points `db` at the tables of the data folder `dataPath`: its own file, or the PostgreSQL
+    // server its shared settings name. Raises EngineError when the settings cannot say which.
+    static void attachDatabase(Database &db, const QString &dataPath);
 
     // Writes a backup archive of the data folder. Silent: shows nothing (used before cascades).
     // Returns whether an archive was written.
@@ -108,7 +111,6 @@ public:
     QTimer TimerRotateShifts;
     QTimer TimerCheckForUnderstaffedSchedules;
 
-    static const QString ReportsSql;
     static const QString EmployeeListSql;
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "csv/TextTable.h"
+#include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/engine/SqlText.h"
 #include "reports/ReportExpression.h"
@@ -113,19 +114,19 @@ ReportFilter BuildReportFilter(const QString &lowerSql, const ReportRequest &req
     const bool exceptions = lowerSql.contains(QLatin1String("exceptions"));
     if (!request.employee.isEmpty() &&
         (employeeTime || lowerSql.contains(QLatin1String("employees")) || exceptions))
-        f.condition = AppendCondition(f.condition, QStringLiteral("EmployeeID = :EmployeeID"));
+        f.condition = AppendCondition(f.condition, QStringLiteral("\"EmployeeID\" = :EmployeeID"));
     if (exceptions) {
-        f.condition =
-            AppendCondition(f.condition, QStringLiteral("DateFrom Between :DateFrom And :DateTo"));
+        f.condition = AppendCondition(f.condition,
+                                      QStringLiteral("\"DateFrom\" Between :DateFrom And :DateTo"));
     }
     // StartTime holds a date and a time: the To date counts to its last moment, so that the
     // shifts of the last day are in the report.
     if (employeeTime && lowerSql.contains(QLatin1String("shifts"))) {
         f.condition = AppendCondition(
-            f.condition, QStringLiteral("ET.StartTime Between :DateFrom And :DateToEnd"));
+            f.condition, QStringLiteral("ET.\"StartTime\" Between :DateFrom And :DateToEnd"));
     } else if (employeeTime) {
-        f.condition = AppendCondition(f.condition,
-                                      QStringLiteral("StartTime Between :DateFrom And :DateToEnd"));
+        f.condition = AppendCondition(
+            f.condition, QStringLiteral("\"StartTime\" Between :DateFrom And :DateToEnd"));
     }
     f.values.insert(QStringLiteral("EmployeeID"),
                     request.employee.isEmpty() ? QVariant() : QVariant(request.employee));
@@ -270,6 +271,18 @@ ReportDataSet ReadDelimitedFile(const QString &path, QChar delimiter)
     return set;
 }
 
+// The template's statement for the engine of `db`: on a server, its "<name>.postgresql" variant
+// when it has one (the engines' date functions differ), else the one for both.
+static QString engineSql(const Database &db, const ReportTemplate &report, const QString &name)
+{
+    if (!db.server().isEmpty()) {
+        const QString variant = report.variable(name + QStringLiteral(".postgresql")).trimmed();
+        if (!variant.isEmpty())
+            return variant;
+    }
+    return report.variable(name).trimmed();
+}
+
 PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
                                  const ReportRequest &request, Prompter &prompter)
 {
@@ -285,7 +298,7 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
     }
     // The lower-cased copy only tells which tables the SQL reads; the SQL runs as written, so a
     // quoted value in it keeps its letters.
-    const QString sql = report.variable(QStringLiteral("SQL")).trimmed();
+    const QString sql = engineSql(db, report, QStringLiteral("SQL"));
     const QString lower = sql.toLower();
     p.timesheet = report.variable(QStringLiteral("Timesheet")) == QLatin1String("true");
     ReportFilter filter = BuildReportFilter(lower, request);
@@ -311,7 +324,7 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
         q.open();
         p.main = DataSetFromQuery(q);
     }
-    const QString second = report.variable(QStringLiteral("SubSQL")).trimmed();
+    const QString second = engineSql(db, report, QStringLiteral("SubSQL"));
     if (!second.isEmpty()) {
         Query q(db);
         q.setSql(second);

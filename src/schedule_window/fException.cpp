@@ -135,7 +135,8 @@ TfrmException::TfrmException(TDM &dm, QWidget *parent) : QDialog(parent), m_dm(d
     EmployeeAccounts(dm.tblEmployees, dm.config(), dm.prompter(), dm.clock())
         .ListEmployeeIDs(people);
     cboPerson->addItems(people);
-    Query(dm.DB, QStringLiteral("SELECT ScheduleID FROM Schedules ORDER BY ScheduleID"), {})
+    Query(dm.DB, QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\" ORDER BY \"ScheduleID\""),
+          {})
         .forEachRow([this](const QueryRow &v) { cboSchedule->addItem(v(0).toString()); });
     cboPerson->setCurrentIndex(-1);
     cboSchedule->setCurrentIndex(-1);

@@ -21,19 +21,22 @@ QVariant nullableTime(const QVariant &v)
 AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
 {
     AutoScheduleCore::Snapshot s;
-    Query(dm.DB,
-          QStringLiteral("SELECT EmployeeID, Category, Priority, MinimumHours, MaximumHours "
-                         "FROM Employees"),
-          {})
+    Query(
+        dm.DB,
+        QStringLiteral(
+            "SELECT \"EmployeeID\", \"Category\", \"Priority\", \"MinimumHours\", \"MaximumHours\" "
+            "FROM \"Employees\""),
+        {})
         .forEachRow([&s](auto v) {
             s.employees.append({v(0).toString(), v(1).toString(),
                                 v(2).isNull() ? QVariant() : QVariant(v(2).toLongLong()),
                                 v(3).toInt(), v(4).toInt()});
         });
     Query(dm.DB,
-          QStringLiteral("SELECT Sc.ScheduleID, Sc.Days, Sc.Category, Sc.PeopleNeeded, "
-                         "Sh.Shift, Sh.StartTime, Sh.EndTime FROM Schedules Sc LEFT JOIN "
-                         "Shifts Sh ON (Sc.Shift = Sh.Shift)"),
+          QStringLiteral(
+              "SELECT Sc.\"ScheduleID\", Sc.\"Days\", Sc.\"Category\", Sc.\"PeopleNeeded\", "
+              "Sh.\"Shift\", Sh.\"StartTime\", Sh.\"EndTime\" FROM \"Schedules\" Sc LEFT JOIN "
+              "\"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")"),
           {})
         .forEachRow([&s](auto v) {
             AutoScheduleCore::Schedule sc;
@@ -46,14 +49,20 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
             sc.end = StorageText::timeOfValue(v(6));
             s.schedules.append(sc);
         });
-    Query(dm.DB, QStringLiteral("SELECT EmployeeID, Day, TimeFrom, TimeTo FROM EmployeesAvailable"),
-          {})
+    Query(
+        dm.DB,
+        QStringLiteral(
+            "SELECT \"EmployeeID\", \"Day\", \"TimeFrom\", \"TimeTo\" FROM \"EmployeesAvailable\""),
+        {})
         .forEachRow([&s](auto v) {
             s.availability[v(0).toString()].append(
                 {v(1).isNull() ? QVariant() : QVariant(v(1).toInt()), nullableTime(v(2)),
                  nullableTime(v(3))});
         });
-    Query(dm.DB, QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees"), {})
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT \"ScheduleID\", \"EmployeeID\", \"Day\" FROM \"ScheduledEmployees\""),
+          {})
         .forEachRow([&s](auto v) {
             // A NULL schedule or day matches no key a pass asks about.
             s.assignments.append({v(0).isNull() ? -1 : v(0).toInt(),
@@ -62,8 +71,9 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
         });
     const QString zero = StorageText::date(PlacementRules::dayZero());
     Query(dm.DB,
-          QStringLiteral("SELECT EmployeeID, ScheduleID FROM Exceptions WHERE Approved = 1 "
-                         "AND Working = 1 AND DateFrom <= ? AND DateTo >= ?"),
+          QStringLiteral(
+              "SELECT \"EmployeeID\", \"ScheduleID\" FROM \"Exceptions\" WHERE \"Approved\" = TRUE "
+              "AND \"Working\" = TRUE AND \"DateFrom\" <= ? AND \"DateTo\" >= ?"),
           {zero, zero})
         .forEachRow([&s](auto v) {
             s.workingExceptionsOnDayZero.insert({v(0).toString(), v(1).toInt()});
@@ -73,10 +83,12 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
 
 void insertAssignments(TDM &dm, const QList<AutoScheduleCore::Assignment> &rows)
 {
-    Query q(dm.DB,
-            QStringLiteral("INSERT INTO ScheduledEmployees (ScheduleID, EmployeeID, Day) VALUES "
-                           "(?, ?, ?)"),
-            {});
+    Query q(
+        dm.DB,
+        QStringLiteral(
+            "INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", \"Day\") VALUES "
+            "(?, ?, ?)"),
+        {});
     for (const auto &a : rows) {
         q.bindAll({a.scheduleId, a.employeeId, a.day});
         q.execute();
@@ -85,7 +97,7 @@ void insertAssignments(TDM &dm, const QList<AutoScheduleCore::Assignment> &rows)
 
 void clearTemplate(TDM &dm)
 {
-    Query(dm.DB, QStringLiteral("DELETE FROM ScheduledEmployees"), {}).execute();
+    Query(dm.DB, QStringLiteral("DELETE FROM \"ScheduledEmployees\""), {}).execute();
 }
 
 // Runs `work` in a transaction of its own, or in the caller's when one is open.

@@ -61,7 +61,7 @@ void Explainer::reload()
     m_state = std::make_unique<AutoScheduleCore::TemplateState>(*m_snapshot);
     m_descriptions.clear();
     Query q(m_dm.DB);
-    q.setSql(QStringLiteral("SELECT ScheduleID, Description FROM Schedules"));
+    q.setSql(QStringLiteral("SELECT \"ScheduleID\", \"Description\" FROM \"Schedules\""));
     q.open();
     for (int r = 0; r < q.recordCount(); ++r)
         m_descriptions.insert(q.valueAt(r, 0).toInt(), q.valueAt(r, 1).toString());

@@ -4,6 +4,7 @@
 #include "common/DataFns.h"
 #include "common/DateTimeConv.h"
 #include "common/Translate.h"
+#include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementMessages.h"
@@ -24,9 +25,10 @@ void selectExceptionsOn(Query &q, const QString &employee, int schedule, const Q
                         const QString &extra, const QVariantList &extraValues)
 {
     const QString d = SqlDateText(date);
-    q.setSql(QStringLiteral("SELECT Working FROM Exceptions WHERE Approved = 1 AND EmployeeID = ? "
-                            "AND ScheduleID = ? AND DateFrom <= ? AND DateTo >= ?") +
-             extra + QStringLiteral(" ORDER BY ID"));
+    q.setSql(QStringLiteral("SELECT \"Working\" FROM \"Exceptions\" WHERE \"Approved\" = TRUE AND "
+                            "\"EmployeeID\" = ? "
+                            "AND \"ScheduleID\" = ? AND \"DateFrom\" <= ? AND \"DateTo\" >= ?") +
+             extra + QStringLiteral(" ORDER BY \"ID\""));
     q.bindAll(QVariantList{employee, schedule, d, d} + extraValues);
 }
 
@@ -49,7 +51,8 @@ bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const
 {
     QList<PlacementCore::AvailabilityRow> rows;
     Query(dm.DB,
-          QStringLiteral("SELECT Day, TimeFrom, TimeTo FROM EmployeesAvailable WHERE EmployeeID "
+          QStringLiteral("SELECT \"Day\", \"TimeFrom\", \"TimeTo\" FROM \"EmployeesAvailable\" "
+                         "WHERE \"EmployeeID\" "
                          "= ?"),
           {employee})
         .forEachRow([&rows](const QueryRow &v) {
@@ -67,7 +70,7 @@ static QString leavingOut(qint64 leaveOut, QVariantList &values)
     if (leaveOut == 0)
         return QString();
     values << leaveOut;
-    return QStringLiteral(" AND RV.ID <> ?");
+    return QStringLiteral(" AND RV.\"ID\" <> ?");
 }
 
 int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
@@ -76,9 +79,9 @@ int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
     const QString without = leavingOut(leaveOut, values);
     qint64 total = 0;
     Query(dm.DB,
-          QStringLiteral("SELECT StartTime, EndTime FROM Shifts Sh, Schedules Sc, "
-                         "ScheduledEmployees RV WHERE Sc.Shift = Sh.Shift AND "
-                         "Sc.ScheduleID = RV.ScheduleID AND RV.EmployeeID = ?") +
+          QStringLiteral("SELECT \"StartTime\", \"EndTime\" FROM \"Shifts\" Sh, \"Schedules\" Sc, "
+                         "\"ScheduledEmployees\" RV WHERE Sc.\"Shift\" = Sh.\"Shift\" AND "
+                         "Sc.\"ScheduleID\" = RV.\"ScheduleID\" AND RV.\"EmployeeID\" = ?") +
               without,
           values)
         .forEachRow([&total](const QueryRow &v) {
@@ -91,7 +94,8 @@ int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
 bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut)
 {
     const int b = ScheduledHours(dm, employee, leaveOut);
-    Query q(dm.DB, QStringLiteral("SELECT MaximumHours FROM Employees WHERE EmployeeID = ?"),
+    Query q(dm.DB,
+            QStringLiteral("SELECT \"MaximumHours\" FROM \"Employees\" WHERE \"EmployeeID\" = ?"),
             {employee});
     q.open();
     const int m = q.recordCount() > 0 ? q.asInteger(QStringLiteral("MaximumHours")) : 0;
@@ -104,16 +108,17 @@ bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut)
     QVariantList values{schedule, day};
     const QString without = leavingOut(leaveOut, values);
     Query q(dm.DB,
-            QStringLiteral("SELECT COUNT(RV.EmployeeID) AS NumPeople FROM Shifts Sh, "
-                           "Schedules Sc, ScheduledEmployees RV WHERE Sc.Shift = "
-                           "Sh.Shift AND Sc.ScheduleID = RV.ScheduleID AND "
-                           "RV.ScheduleID = ? AND RV.Day = ?") +
+            QStringLiteral("SELECT COUNT(RV.\"EmployeeID\") AS NumPeople FROM \"Shifts\" Sh, "
+                           "\"Schedules\" Sc, \"ScheduledEmployees\" RV WHERE Sc.\"Shift\" = "
+                           "Sh.\"Shift\" AND Sc.\"ScheduleID\" = RV.\"ScheduleID\" AND "
+                           "RV.\"ScheduleID\" = ? AND RV.\"Day\" = ?") +
                 without,
             values);
     q.open();
     const int n = q.recordCount() > 0 ? q.asInteger(QStringLiteral("NumPeople")) : 0;
     q.close();
-    Query s(dm.DB, QStringLiteral("SELECT PeopleNeeded FROM Schedules WHERE ScheduleID = ?"),
+    Query s(dm.DB,
+            QStringLiteral("SELECT \"PeopleNeeded\" FROM \"Schedules\" WHERE \"ScheduleID\" = ?"),
             {schedule});
     s.open();
     const bool exists = s.recordCount() > 0;
@@ -124,11 +129,12 @@ bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut)
 
 bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day, const QDate &date)
 {
-    const bool placed = Query(dm.DB,
-                              QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ScheduleID = "
-                                             "? AND EmployeeID = ? AND Day = ?"),
-                              {schedule, employee, day})
-                            .hasRows();
+    const bool placed =
+        Query(dm.DB,
+              QStringLiteral("SELECT \"ID\" FROM \"ScheduledEmployees\" WHERE \"ScheduleID\" = "
+                             "? AND \"EmployeeID\" = ? AND \"Day\" = ?"),
+              {schedule, employee, day})
+            .hasRows();
     if (placed)
         return true;
     return HasException(dm, employee, schedule, true, date);
@@ -137,8 +143,8 @@ bool IsAlreadyScheduled(TDM &dm, const QString &employee, int schedule, int day,
 bool HasException(TDM &dm, const QString &employee, int schedule, bool working, const QDate &date)
 {
     Query q(dm.DB);
-    selectExceptionsOn(q, employee, schedule, date, QStringLiteral(" AND Working = ?"),
-                       {working ? 1 : 0});
+    selectExceptionsOn(q, employee, schedule, date, QStringLiteral(" AND \"Working\" = ?"),
+                       {working});
     return q.hasRows();
 }
 
@@ -155,19 +161,20 @@ bool IsWorkingOnDate(TDM &dm, const QString &employee, int schedule, const QDate
 int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employee, QTime &slotStart,
                          QTime &slotEnd, int preferred)
 {
-    QString sql = QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S JOIN "
-                                 "Shifts Sh ON (S.Shift = Sh.Shift) WHERE 1 = 1");
+    QString sql = QStringLiteral(
+        "SELECT \"ScheduleID\", \"StartTime\", \"EndTime\" FROM \"Schedules\" S JOIN "
+        "\"Shifts\" Sh ON (S.\"Shift\" = Sh.\"Shift\") WHERE 1 = 1");
     QVariantList values;
     const QString category = GetEmployeeCategory(dm, employee);
     if (!category.isEmpty()) {
-        sql += QStringLiteral(" AND (Category = ? OR Category IS NULL)");
+        sql += QStringLiteral(" AND (\"Category\" = ? OR \"Category\" IS NULL)");
         values << category;
     }
     if (!dayText.isEmpty()) {
-        sql += QStringLiteral(" AND (Days LIKE ?)");
+        sql += QStringLiteral(" AND (\"Days\" LIKE ?)");
         values << QVariant(QStringLiteral("%") + dayText.left(2) + QStringLiteral("%"));
     }
-    sql += QStringLiteral(" ORDER BY ScheduleID");
+    sql += QStringLiteral(" ORDER BY \"ScheduleID\"");
     Query q(dm.DB, sql, values);
     q.open();
     int found = -1;
@@ -200,8 +207,9 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
 bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
 {
     Query q(dm.DB,
-            QStringLiteral("SELECT ScheduleID, StartTime, EndTime FROM Schedules S JOIN Shifts Sh "
-                           "ON (S.Shift = Sh.Shift) WHERE ScheduleID = ?"),
+            QStringLiteral("SELECT \"ScheduleID\", \"StartTime\", \"EndTime\" FROM \"Schedules\" S "
+                           "JOIN \"Shifts\" Sh "
+                           "ON (S.\"Shift\" = Sh.\"Shift\") WHERE \"ScheduleID\" = ?"),
             {schedule});
     q.open();
     const bool found = q.recordCount() > 0;
@@ -215,7 +223,9 @@ bool GetScheduleTimes(TDM &dm, int schedule, QTime &start, QTime &end)
 
 static QString employeeField(TDM &dm, const QString &employee, const QString &field)
 {
-    Query q(dm.DB, QStringLiteral("SELECT %1 FROM Employees WHERE EmployeeID = ?").arg(field),
+    Query q(dm.DB,
+            QStringLiteral("SELECT %1 FROM \"Employees\" WHERE \"EmployeeID\" = ?")
+                .arg(SqlText::quoteName(field)),
             {employee});
     q.open();
     const QString v = q.recordCount() > 0 ? q.asString(field) : QString();
@@ -246,13 +256,16 @@ static int colorOf(TDM &dm, const QString &sql, const QString &key)
 
 int GetEmployeeColor(TDM &dm, const QString &employee)
 {
-    return colorOf(dm, QStringLiteral("SELECT Color FROM Employees WHERE EmployeeID = ?"),
+    return colorOf(dm,
+                   QStringLiteral("SELECT \"Color\" FROM \"Employees\" WHERE \"EmployeeID\" = ?"),
                    employee);
 }
 
 int GetCategoryColor(TDM &dm, const QString &category)
 {
-    return colorOf(dm, QStringLiteral("SELECT Color FROM Categories WHERE Category = ?"), category);
+    return colorOf(dm,
+                   QStringLiteral("SELECT \"Color\" FROM \"Categories\" WHERE \"Category\" = ?"),
+                   category);
 }
 
 bool MayClockInNow(TDM &dm)
@@ -265,8 +278,9 @@ bool MayClockInNow(TDM &dm)
     const QDateTime now = dm.clock().now();
     QList<int> schedules;
     Query(dm.DB,
-          QStringLiteral("SELECT ScheduleID FROM ScheduledEmployees WHERE EmployeeID = ? AND Day "
-                         "= ? ORDER BY EmployeeID, Day, ID"),
+          QStringLiteral("SELECT \"ScheduleID\" FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = "
+                         "? AND \"Day\" "
+                         "= ? ORDER BY \"EmployeeID\", \"Day\", \"ID\""),
           {cfg.CurrentLoginID, DayOfWeek(now.date())})
         .forEachRow([&schedules](const QueryRow &v) { schedules << v(0).toInt(); });
     // Time of day without wrapping: a window that reaches past midnight stays open at its end.

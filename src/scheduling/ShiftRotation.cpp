@@ -14,7 +14,8 @@ QStringList ListRotatingShifts(TDM &dm)
 {
     QList<RotationCore::RotatingShift> shifts;
     Query(dm.DB,
-          QStringLiteral("SELECT Shift, Sequence FROM Shifts WHERE Sequence >= 1 AND Sequence <= "
+          QStringLiteral("SELECT \"Shift\", \"Sequence\" FROM \"Shifts\" WHERE \"Sequence\" >= 1 "
+                         "AND \"Sequence\" <= "
                          "65535"),
           {})
         .forEachRow([&shifts](const QueryRow &v) {
@@ -30,8 +31,9 @@ bool RotateShiftSchedules(TDM &dm)
         return false;
     QList<QPair<int, QString>> scheduleShifts;
     Query(dm.DB,
-          QStringLiteral("SELECT ScheduleID, Shift FROM Schedules WHERE Shift IS NOT NULL ORDER BY "
-                         "Shift, ScheduleID"),
+          QStringLiteral("SELECT \"ScheduleID\", \"Shift\" FROM \"Schedules\" WHERE \"Shift\" IS "
+                         "NOT NULL ORDER BY "
+                         "\"Shift\", \"ScheduleID\""),
           {})
         .forEachRow([&scheduleShifts](const QueryRow &v) {
             scheduleShifts.append({v(0).toInt(), v(1).toString()});
@@ -41,7 +43,8 @@ bool RotateShiftSchedules(TDM &dm)
     if (moves.isEmpty())
         return false;
     Transaction tx(dm.DB);
-    Query q(dm.DB, QStringLiteral("UPDATE Schedules SET Shift = ? WHERE ScheduleID = ?"), {});
+    Query q(dm.DB,
+            QStringLiteral("UPDATE \"Schedules\" SET \"Shift\" = ? WHERE \"ScheduleID\" = ?"), {});
     for (const auto &m : moves) {
         q.bindAll({m.second, m.first});
         q.execute();

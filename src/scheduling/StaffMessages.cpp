@@ -23,10 +23,12 @@ struct Poster
         // The window runs from midnight at the start of yesterday on. It has no upper end: a
         // message posted in the same millisecond as another to its recipient is stamped a
         // millisecond or more after now (below), and must still stop the same text at once.
-        Query(d.DB,
-              QStringLiteral("SELECT EmployeeID, Message, MessageTimeStamp FROM Messages WHERE "
-                             "MessageTimeStamp >= ?"),
-              {StorageText::dateTime(QDateTime(now.date().addDays(-1), QTime(0, 0)))})
+        Query(
+            d.DB,
+            QStringLiteral(
+                "SELECT \"EmployeeID\", \"Message\", \"MessageTimeStamp\" FROM \"Messages\" WHERE "
+                "\"MessageTimeStamp\" >= ?"),
+            {StorageText::dateTime(QDateTime(now.date().addDays(-1), QTime(0, 0)))})
             .forEachRow([this](const QueryRow &v) {
                 recent.insert({v(0).toString(), v(1).toString()});
             });
@@ -42,11 +44,12 @@ struct Poster
         for (;;) {
             const QString s = StorageText::dateTime(stamp);
             if (!stamps.contains({recipient, s})) {
-                const bool taken = Query(dm.DB,
-                                         QStringLiteral("SELECT EmployeeID FROM Messages WHERE "
-                                                        "EmployeeID = ? AND MessageTimeStamp = ?"),
-                                         {recipient, s})
-                                       .hasRows();
+                const bool taken =
+                    Query(dm.DB,
+                          QStringLiteral("SELECT \"EmployeeID\" FROM \"Messages\" WHERE "
+                                         "\"EmployeeID\" = ? AND \"MessageTimeStamp\" = ?"),
+                          {recipient, s})
+                        .hasRows();
                 if (!taken)
                     break;
             }
@@ -54,7 +57,8 @@ struct Poster
         }
         const QString s = StorageText::dateTime(stamp);
         Query(dm.DB,
-              QStringLiteral("INSERT INTO Messages (EmployeeID, MessageTimeStamp, Message) VALUES "
+              QStringLiteral("INSERT INTO \"Messages\" (\"EmployeeID\", \"MessageTimeStamp\", "
+                             "\"Message\") VALUES "
                              "(?, ?, ?)"),
               {recipient, s, text})
             .execute();
@@ -84,10 +88,12 @@ int CheckUnderstaffedSchedules(TDM &dm)
 {
     // The head count per schedule and weekday, counted once.
     QHash<QPair<int, int>, int> count;
-    Query(dm.DB,
-          QStringLiteral("SELECT ScheduleID, Day, COUNT(*) FROM ScheduledEmployees WHERE "
-                         "ScheduleID IS NOT NULL AND Day IS NOT NULL GROUP BY ScheduleID, Day"),
-          {})
+    Query(
+        dm.DB,
+        QStringLiteral(
+            "SELECT \"ScheduleID\", \"Day\", COUNT(*) FROM \"ScheduledEmployees\" WHERE "
+            "\"ScheduleID\" IS NOT NULL AND \"Day\" IS NOT NULL GROUP BY \"ScheduleID\", \"Day\""),
+        {})
         .forEachRow([&count](const QueryRow &v) {
             count.insert({v(0).toInt(), v(1).toInt()}, v(2).toInt());
         });
@@ -97,10 +103,12 @@ int CheckUnderstaffedSchedules(TDM &dm)
         QString manager, text;
     };
     QList<Shortage> shortages;
-    Query(dm.DB,
-          QStringLiteral("SELECT ScheduleID, PeopleNeeded, Days, Manager, Description FROM "
-                         "Schedules ORDER BY ScheduleID"),
-          {})
+    Query(
+        dm.DB,
+        QStringLiteral(
+            "SELECT \"ScheduleID\", \"PeopleNeeded\", \"Days\", \"Manager\", \"Description\" FROM "
+            "\"Schedules\" ORDER BY \"ScheduleID\""),
+        {})
         .forEachRow([&count, &shortages](const QueryRow &v) {
             const int schedule = v(0).toInt();
             const int needed = v(1).toInt();
@@ -129,7 +137,8 @@ int CheckUnderstaffedSchedules(TDM &dm)
 bool HasUnreadMessages(TDM &dm)
 {
     return Query(dm.DB,
-                 QStringLiteral("SELECT COUNT(*) FROM Messages WHERE EmployeeID = ? AND Read = 0"),
+                 QStringLiteral("SELECT COUNT(*) FROM \"Messages\" WHERE \"EmployeeID\" = ? AND "
+                                "\"Read\" = FALSE"),
                  {dm.config().CurrentLoginID})
                .firstValue()
                .toInt() > 0;

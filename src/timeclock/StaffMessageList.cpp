@@ -7,15 +7,16 @@ QList<StaffMessage> ListStaffMessages(TDM &dm, const QString &recipient)
 {
     QList<StaffMessage> messages;
     Query q(dm.DB);
-    const QString order = QStringLiteral(" ORDER BY Read, MessageTimeStamp DESC");
+    const QString order = QStringLiteral(" ORDER BY \"Read\", \"MessageTimeStamp\" DESC");
     if (recipient.isEmpty()) {
         // Nobody logged in: the messages addressed to nobody, however the empty ID was stored.
-        q.setSql(QStringLiteral("SELECT MessageTimeStamp, Message, Read FROM Messages WHERE "
-                                "EmployeeID IS NULL OR EmployeeID = ''") +
+        q.setSql(QStringLiteral(
+                     "SELECT \"MessageTimeStamp\", \"Message\", \"Read\" FROM \"Messages\" WHERE "
+                     "\"EmployeeID\" IS NULL OR \"EmployeeID\" = ''") +
                  order);
     } else {
-        q.setSql(QStringLiteral(
-                     "SELECT MessageTimeStamp, Message, Read FROM Messages WHERE EmployeeID = ?") +
+        q.setSql(QStringLiteral("SELECT \"MessageTimeStamp\", \"Message\", \"Read\" FROM "
+                                "\"Messages\" WHERE \"EmployeeID\" = ?") +
                  order);
         q.bindValue(0, recipient);
     }

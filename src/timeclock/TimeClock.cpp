@@ -107,8 +107,8 @@ QList<Punch> TimeClock::allPunches() const
 {
     QList<Punch> punches;
     Query q(m_dm.DB);
-    q.setSql(
-        QStringLiteral("SELECT ID, EmployeeID, StartTime, EndTime FROM EmployeeTime ORDER BY ID"));
+    q.setSql(QStringLiteral("SELECT \"ID\", \"EmployeeID\", \"StartTime\", \"EndTime\" FROM "
+                            "\"EmployeeTime\" ORDER BY \"ID\""));
     q.open();
     const int n = q.recordCount();
     punches.reserve(n);

@@ -7,6 +7,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
 #include "data/engine/Table.h"
+#include "support/TestEngine.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -35,7 +36,9 @@ int main(int argc, char *argv[])
         QString reply = QStringLiteral("OK");
         try {
             if (cmd == QLatin1String("connect")) {
-                db = std::make_unique<Database>(a.value(1));
+                // The folder's own file, or the server its settings name.
+                db = std::make_unique<Database>();
+                TestEngine::attach(*db, a.value(1));
                 db->setExpectedTables(Schema::tables());
                 db->connect();
             } else if (cmd == QLatin1String("open")) {

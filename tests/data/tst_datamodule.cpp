@@ -6,11 +6,14 @@
 #include "common/WaitCursor.h"
 #include "data/Schema.h"
 #include "data/SeedWriter.h"
+#include "data/engine/Query.h"
+#include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QtTest>
@@ -97,27 +100,71 @@ struct Fixture
         config->Initialize();
         config->DataPath = data;
         if (withDatabase) {
-            Schema::createDatabase(data);
-            Database db(data);
+            TestEngine::createTables(data);
+            Database db;
+            TestEngine::attach(db, data);
             db.connect();
             SeedWriter::write(db, business());
         }
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
         if (withDatabase) {
-            dm->DB.setFolder(data);
+            TestEngine::attach(dm->DB, data);
             dm->DB.connect();
         }
     }
 
+    // What another connection reads: every row of a SELECT, columns joined by "|", NULL as NULL.
     QStringList rows(const QString &sql)
     {
-        RawDb raw(data + Database::FileName);
-        return raw.column(sql);
+        Database db;
+        TestEngine::attach(db, data);
+        Query q(db, sql, {});
+        QStringList out;
+        q.forEachRow([&](const QueryRow &v) {
+            QStringList cols;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cols << (v(c).isNull() ? QStringLiteral("NULL") : v(c).toString());
+            out << cols.join(QLatin1Char('|'));
+        });
+        return out;
+    }
+    // Runs a statement as another writer would, past the program's own row locks; the rows it
+    // changed.
+    int execute(const QString &sql)
+    {
+        Database db;
+        TestEngine::attach(db, data);
+        return Query(db, sql, {}).execute();
+    }
+    // Makes every `event` ("UPDATE", "DELETE") on `table` fail, as a damaged table or a server
+    // that refuses would.
+    void failBefore(const QString &event, const QString &table)
+    {
+        Database db;
+        TestEngine::attach(db, data);
+        db.connect();
+        QSqlQuery q(db.sqlDatabase());
+        const QString trigger = QStringLiteral("fail_") + event.toLower();
+        if (TestEngine::onServer()) {
+            QVERIFY2(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION injected_failure() "
+                                           "RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                           "EXCEPTION 'injected failure'; END $$")),
+                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON \"%3\" FOR EACH ROW "
+                                           "EXECUTE FUNCTION injected_failure()")
+                                .arg(trigger, event, table)),
+                     qPrintable(q.lastError().text()));
+        } else {
+            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON \"%3\" BEGIN SELECT "
+                                           "RAISE(ABORT, 'injected failure'); END")
+                                .arg(trigger, event, table)),
+                     qPrintable(q.lastError().text()));
+        }
     }
     int count(const QString &sql)
     {
-        RawDb raw(data + Database::FileName);
-        return raw.value(sql).toInt();
+        const QStringList r = rows(sql);
+        return r.isEmpty() ? 0 : r.first().toInt();
     }
     // An employee's rows in each table a deleted employee takes along.
     QList<int> linkedRows(const QString &employee)
@@ -125,8 +172,9 @@ struct Fixture
         QList<int> counts;
         for (const char *table :
              {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"})
-            counts << count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = '%2'")
-                                .arg(QLatin1String(table), employee));
+            counts << count(
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"EmployeeID\" = '%2'")
+                    .arg(QLatin1String(table), employee));
         return counts;
     }
     int backups() const
@@ -150,8 +198,8 @@ private Q_SLOTS:
     void dataFilesPresent();
     void createAsksForFolderUntilPresent();
     void cancelledFolderPromptClosesAndKeepsPath();
-    void folderOnServerIsRefusedAtStart_data();
-    void folderOnServerIsRefusedAtStart();
+    void unusableEngineSettingsStopTheStart_data();
+    void unusableEngineSettingsStopTheStart();
     void deleteEmployeeCascade_data();
     void deleteEmployeeCascade();
     void deleteEmployeeWithoutAssignmentAsksNothing();
@@ -176,6 +224,8 @@ private Q_SLOTS:
 
 void TestDataModule::dataFilesPresent()
 {
+    if (TestEngine::onServer())
+        QSKIP("the folder's own file only");
     TestFolder folder;
     const QString good = folder.makeDir(QStringLiteral("good"));
     Schema::createDatabase(good);
@@ -201,6 +251,12 @@ void TestDataModule::dataFilesPresent()
     }
     QVERIFY(TDM::DataFilesPresent(noMessages));
 
+    // A folder whose settings name a server has its tables there, with or without a file.
+    const QString onServer = folder.makeDir(QStringLiteral("server"));
+    QVERIFY(TestFolder::writeFile(onServer + QStringLiteral("Rostavo.Ini"),
+                                  "[Database]\nEngine=postgresql\nConnection=service=x\n"));
+    QVERIFY(TDM::DataFilesPresent(onServer));
+
     // A damaged file counts as present: opening its tables takes the repair road.
     const QString damaged = folder.makeDir(QStringLiteral("damaged"));
     QVERIFY(TestFolder::writeFile(damaged + Database::FileName, QByteArray(8192, 'x')));
@@ -211,7 +267,7 @@ void TestDataModule::createAsksForFolderUntilPresent()
 {
     Fixture f(false);
     const QString good = f.folder.makeDir(QStringLiteral("good"));
-    Schema::createDatabase(good);
+    TestEngine::createTables(good);
     const QString stillEmpty = f.folder.makeDir(QStringLiteral("other"));
     f.config->DataPath = f.data; // holds nothing
 
@@ -275,26 +331,26 @@ void TestDataModule::cancelledFolderPromptClosesAndKeepsPath()
     QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains(("DataPath=" + typed).toUtf8()));
 }
 
-void TestDataModule::folderOnServerIsRefusedAtStart_data()
+void TestDataModule::unusableEngineSettingsStopTheStart_data()
 {
     QTest::addColumn<bool>("withDatabase");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("message");
-    const QString onServer =
-        QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server "
-                       "(service=rostavo), which this version of the program cannot open. To use "
-                       "the folder's own Rostavo.db again, set Engine=sqlite in the [Database] "
-                       "section of its Rostavo.Ini.");
-    // The file left behind by a copy to the server must not be changed behind its back.
-    QTest::newRow("copied to a server, file still there") << true << "postgresql" << onServer;
-    QTest::newRow("made on a server") << false << "PostgreSQL" << onServer;
+    // A folder on a server that cannot be reached says so once and opens nothing, not even the
+    // file a copy to the server left behind.
+    QTest::newRow("server unreachable, file still there")
+        << true << "postgresql"
+        << "Cannot connect to the database server (service=rostavo)*";
+    QTest::newRow("made on a server that is gone")
+        << false << "PostgreSQL"
+        << "Cannot connect to the database server (service=rostavo)*";
     QTest::newRow("unknown engine")
         << true << "oracle"
         << QStringLiteral("The settings file \"%1Rostavo.Ini\" names the unknown database engine "
                           "\"oracle\" (use sqlite or postgresql).");
 }
 
-void TestDataModule::folderOnServerIsRefusedAtStart()
+void TestDataModule::unusableEngineSettingsStopTheStart()
 {
     QFETCH(bool, withDatabase);
     QFETCH(QString, engine);
@@ -305,6 +361,9 @@ void TestDataModule::folderOnServerIsRefusedAtStart()
         QStringLiteral("[Database]\r\nEngine=%1\r\nConnection=service=rostavo\r\n")
             .arg(engine)
             .toUtf8()));
+    // libpq must not find a service file that does name it.
+    qputenv("PGSERVICEFILE", QFile::encodeName(f.folder.file(QStringLiteral("no-services"))));
+    qputenv("PGSYSCONFDIR", QFile::encodeName(f.folder.path()));
     bool asked = false, closed = false, session = false;
     f.dm->askForDataFolder = [&](const QString &path) {
         asked = true;
@@ -321,6 +380,8 @@ void TestDataModule::folderOnServerIsRefusedAtStart()
     QVERIFY(!asked);
     QVERIFY(closed);
     QVERIFY(!session);
+    qunsetenv("PGSERVICEFILE");
+    qunsetenv("PGSYSCONFDIR");
 }
 
 void TestDataModule::deleteEmployeeCascade_data()
@@ -342,7 +403,9 @@ void TestDataModule::deleteEmployeeCascade()
     f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 0);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
+        0);
     const int left = yes ? 0 : 1;
     QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({left, left, left, left, left}));
     QCOMPARE(f.linkedRows(QStringLiteral("Bob")), QList<int>({1, 1, 1, 1, 1}));
@@ -356,11 +419,12 @@ void TestDataModule::deleteEmployeeWithoutAssignmentAsksNothing()
     f.openAt(f.dm->tblEmployees, QStringLiteral("Cid"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeeTime WHERE EmployeeID = 'Cid'")),
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"EmployeeTime\" WHERE \"EmployeeID\" = 'Cid'")),
              1);
-    QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Cid'")),
-        1);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'Cid'")),
+             1);
     QCOMPARE(f.backups(), 0);
 }
 
@@ -378,7 +442,7 @@ void TestDataModule::changeEmployeeIdCascade()
     // The question comes when the field changes; the linked rows move with the post.
     QVERIFY(f.dm->hasPendingCascade(t));
     QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
+                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Anna'")),
              0);
     f.dm->postRecord(t);
     QVERIFY(!f.dm->hasPendingCascade(t));
@@ -386,18 +450,27 @@ void TestDataModule::changeEmployeeIdCascade()
     for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions"}) {
         const QString t = QLatin1String(table);
         QCOMPARE(
-            f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Anna'").arg(t)), 1);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Ann'").arg(t)),
-                 0);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EmployeeID = 'Bob'").arg(t)),
-                 1);
+            f.count(
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"EmployeeID\" = 'Anna'").arg(t)),
+            1);
+        QCOMPARE(
+            f.count(
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"EmployeeID\" = 'Ann'").arg(t)),
+            0);
+        QCOMPARE(
+            f.count(
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"EmployeeID\" = 'Bob'").arg(t)),
+            1);
     }
     // Messages, availability and the Manager fields keep the old name.
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Messages WHERE EmployeeID = 'Ann'")), 1);
     QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM EmployeesAvailable WHERE EmployeeID = 'Ann'")),
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Messages\" WHERE \"EmployeeID\" = 'Ann'")),
         1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Manager FROM Employees WHERE EmployeeID = 'Bob'")),
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'Ann'")),
+             1);
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
              QStringList{QStringLiteral("Ann")});
     QCOMPARE(f.backups(), 1);
 }
@@ -454,8 +527,14 @@ void TestDataModule::renameOntoTakenKeyRefused()
     Fixture f;
     const auto everything = [&f]() {
         QStringList all;
-        for (const QString &t : Schema::tableNames())
-            all << t << f.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+        for (const QString &t : Schema::tableNames()) {
+            QStringList keys;
+            for (const QString &k : Schema::table(t)->primaryIndex()->fields)
+                keys << SqlText::quoteName(k);
+            all << t
+                << f.rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                              .arg(SqlText::quoteName(t), keys.join(QLatin1Char(','))));
+        }
         return all;
     };
     const QStringList before = everything();
@@ -493,13 +572,7 @@ void TestDataModule::renameOntoTakenKeyRefused()
 void TestDataModule::failedCascadeChangesNothing()
 {
     Fixture f;
-    {
-        RawDb raw(f.data + Database::FileName);
-        QCOMPARE(
-            raw.value(QStringLiteral("CREATE TRIGGER fail_time BEFORE UPDATE ON EmployeeTime BEGIN "
-                                     "SELECT RAISE(ABORT, 'injected failure'); END")),
-            QVariant());
-    }
+    f.failBefore(QStringLiteral("UPDATE"), QStringLiteral("EmployeeTime"));
     f.prompter.expect(
         Prompter::Icon::Question, Confirmation,
         QStringLiteral("Do you wish to change this employee in all linked tables as well?"),
@@ -516,13 +589,15 @@ void TestDataModule::failedCascadeChangesNothing()
     t.cancel();
     QVERIFY(!f.dm->hasPendingCascade(t));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
-        1);
     QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Anna'")),
+                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Ann'")),
+             1);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Anna'")),
              0);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
+        1);
 }
 
 void TestDataModule::refusedPostLeavesLinkedRows_data()
@@ -532,18 +607,21 @@ void TestDataModule::refusedPostLeavesLinkedRows_data()
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<QVariant>("renamed");
     QTest::addColumn<QString>("linked"); // counts rows that hold the old key
-    QTest::newRow("employee") << "Employees"
-                              << "EmployeeID" << QVariant("Ann") << QVariant("Anna")
-                              << "SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'";
-    QTest::newRow("category") << "Categories"
-                              << "Category" << QVariant("Kitchen") << QVariant("Galley")
-                              << "SELECT COUNT(*) FROM Employees WHERE Category = 'Kitchen'";
-    QTest::newRow("schedule") << "Schedules"
-                              << "ScheduleID" << QVariant(1) << QVariant(7)
-                              << "SELECT COUNT(*) FROM ScheduledEmployees WHERE ScheduleID = 1";
+    QTest::newRow("employee")
+        << "Employees"
+        << "EmployeeID" << QVariant("Ann") << QVariant("Anna")
+        << "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Ann'";
+    QTest::newRow("category")
+        << "Categories"
+        << "Category" << QVariant("Kitchen") << QVariant("Galley")
+        << "SELECT COUNT(*) FROM \"Employees\" WHERE \"Category\" = 'Kitchen'";
+    QTest::newRow("schedule")
+        << "Schedules"
+        << "ScheduleID" << QVariant(1) << QVariant(7)
+        << "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"ScheduleID\" = 1";
     QTest::newRow("shift") << "Shifts"
                            << "Shift" << QVariant("Day") << QVariant("Early")
-                           << "SELECT COUNT(*) FROM Schedules WHERE Shift = 'Day'";
+                           << "SELECT COUNT(*) FROM \"Schedules\" WHERE \"Shift\" = 'Day'";
 }
 
 void TestDataModule::refusedPostLeavesLinkedRows()
@@ -570,13 +648,13 @@ void TestDataModule::refusedPostLeavesLinkedRows()
     // Another copy changes the row meanwhile (its lock is only advisory for a raw writer): the
     // post is refused as changed since read.
     {
-        RawDb raw(f.data + Database::FileName);
         const QString other = table == QLatin1String("Employees") ? QStringLiteral("FirstName")
                               : table == QLatin1String("Shifts")  ? QStringLiteral("Manager")
                                                                   : QStringLiteral("Description");
-        QCOMPARE(raw.value(QStringLiteral("UPDATE %1 SET %2 = 'Changed' WHERE %3 = '%4'")
-                               .arg(table, other, field, key.toString())),
-                 QVariant());
+        QCOMPARE(
+            f.execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'Changed' WHERE \"%3\" = '%4'")
+                          .arg(table, other, field, key.toString())),
+            1);
     }
     try {
         f.dm->postRecord(*t);
@@ -586,7 +664,7 @@ void TestDataModule::refusedPostLeavesLinkedRows()
     }
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.count(linked), before);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = '%3'")
                          .arg(table, field, renamed.toString())),
              0);
     t->cancel();
@@ -606,7 +684,8 @@ void TestDataModule::renameCascadeFollowsPlainPostAndNotCancel()
     t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
     t.cancel(); // the cascade goes with the edit
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift = 'Day'")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Schedules\" WHERE \"Shift\" = 'Day'")),
+             1);
 
     // Renamed twice in one edit: only the last answer counts.
     f.prompter
@@ -620,8 +699,9 @@ void TestDataModule::renameCascadeFollowsPlainPostAndNotCancel()
     t.post(); // a plain post: the linked rows follow right after it
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!f.dm->hasPendingCascade(t));
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift = 'Dawn'")), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Shift IN ('Day', "
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Schedules\" WHERE \"Shift\" = 'Dawn'")),
+             1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Schedules\" WHERE \"Shift\" IN ('Day', "
                                     "'Early')")),
              0);
 }
@@ -629,13 +709,7 @@ void TestDataModule::renameCascadeFollowsPlainPostAndNotCancel()
 void TestDataModule::failedDeleteKeepsLinkedRows()
 {
     Fixture f;
-    {
-        RawDb raw(f.data + Database::FileName);
-        QCOMPARE(
-            raw.value(QStringLiteral("CREATE TRIGGER keep_ann BEFORE DELETE ON Employees BEGIN "
-                                     "SELECT RAISE(ABORT, 'injected failure'); END")),
-            QVariant());
-    }
+    f.failBefore(QStringLiteral("DELETE"), QStringLiteral("Employees"));
     f.prompter.expect(
         Prompter::Icon::Question, Confirmation,
         QStringLiteral("Do you wish to delete all records containing this employee in "
@@ -646,7 +720,9 @@ void TestDataModule::failedDeleteKeepsLinkedRows()
     // they are all still there.
     QVERIFY_THROWS_EXCEPTION(EngineError, f.dm->tblEmployees.deleteRecord());
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE EmployeeID = 'Ann'")), 1);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
+        1);
     QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({1, 1, 1, 1, 1}));
     QVERIFY(!f.dm->DB.inTransaction());
 }
@@ -662,14 +738,14 @@ void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
     f.openAt(f.dm->tblCategories, QStringLiteral("Kitchen"));
     f.dm->tblCategories.deleteRecord();
     QVERIFY_PROMPTS(f.prompter); // the employees' own cascade does not run
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\"")),
              QStringList{QStringLiteral("Bob")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\"")),
              QStringList{QStringLiteral("2")});
-    QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
-        1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories")),
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Ann'")),
+             1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Category\" FROM \"Categories\"")),
              QStringList{QStringLiteral("Bar")});
 }
 
@@ -686,13 +762,15 @@ void TestDataModule::changeCategoryCascade()
     t.setValue(QStringLiteral("Category"), QStringLiteral("Galley"));
     t.post();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral(
-                 "SELECT EmployeeID FROM Employees WHERE Category = 'Galley' ORDER BY EmployeeID")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" WHERE \"Category\" = "
+                                   "'Galley' ORDER BY \"EmployeeID\"")),
              (QStringList{QStringLiteral("Ann"), QStringLiteral("Cid")}));
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules WHERE Category = 'Galley'")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"ScheduleID\" FROM \"Schedules\" WHERE \"Category\" = 'Galley'")),
              QStringList{QStringLiteral("1")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Categories ORDER BY Category")),
-             (QStringList{QStringLiteral("Bar"), QStringLiteral("Galley")}));
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"Category\" FROM \"Categories\" ORDER BY \"Category\"")),
+        (QStringList{QStringLiteral("Bar"), QStringLiteral("Galley")}));
 }
 
 void TestDataModule::scheduleCascades()
@@ -711,15 +789,15 @@ void TestDataModule::scheduleCascades()
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("ScheduleID"), 7);
     t.post();
-    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM ScheduledEmployees")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT \"ScheduleID\" FROM \"ScheduledEmployees\"")),
              QStringList{QStringLiteral("7")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT ScheduleID FROM Exceptions")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT \"ScheduleID\" FROM \"Exceptions\"")),
              QStringList{QStringLiteral("7")});
     QVERIFY(t.findKey({7}));
     t.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees")), 0);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Exceptions")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Exceptions\"")), 0);
     QCOMPARE(f.backups(), 2);
 }
 
@@ -739,14 +817,14 @@ void TestDataModule::shiftCascades()
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Shift"), QStringLiteral("Early"));
     t.post(); // No: the shift is renamed, its schedules keep the old name
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules WHERE ScheduleID = 1")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Schedules\" WHERE \"ScheduleID\" = 1")),
              QStringList{QStringLiteral("Day")});
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts ORDER BY Shift")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Shifts\" ORDER BY \"Shift\"")),
              (QStringList{QStringLiteral("Early"), QStringLiteral("Late")}));
     QVERIFY(t.findKey({QStringLiteral("Late")}));
     t.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\"")),
              QStringList{QStringLiteral("1")});
 }
 
@@ -762,16 +840,17 @@ void TestDataModule::failedSilentBackupDoesNotStopCascade()
     f.openAt(f.dm->tblEmployees, QStringLiteral("Ann"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE EmployeeID = 'Ann'")),
-        0);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Ann'")),
+             0);
 }
 
 void TestDataModule::editConflicts()
 {
     Fixture f;
     // Another running copy: a connection of its own to the same folder.
-    Database other(f.data);
+    Database other;
+    TestEngine::attach(other, f.data);
     other.connect();
     Table theirs(other, QStringLiteral("Employees"));
     theirs.open();
@@ -798,8 +877,8 @@ void TestDataModule::editConflicts()
     mine.setValue(QStringLiteral("LastName"), QStringLiteral("Smith"));
     mine.post();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral(
-                 "SELECT FirstName || ' ' || LastName FROM Employees WHERE EmployeeID = 'Ann'")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"FirstName\" || ' ' || \"LastName\" FROM \"Employees\" "
+                                   "WHERE \"EmployeeID\" = 'Ann'")),
              QStringList{QStringLiteral("Annie Smith")});
 }
 
@@ -828,15 +907,14 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
 {
     Fixture f;
     f.dm->DB.disconnect();
+    // Kept: the [Database] section of a folder on a server.
+    const QByteArray settings = TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini"));
     QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"),
-                                  "[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
+                                  settings + "\n[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
     // Prep needs two people on Monday and Tuesday; nobody works it on Tuesday. Cid manages it.
-    {
-        RawDb raw(f.data + Database::FileName);
-        QCOMPARE(
-            raw.value(QStringLiteral("UPDATE Schedules SET Manager = 'Cid' WHERE ScheduleID = 1")),
-            QVariant());
-    }
+    QCOMPARE(f.execute(QStringLiteral(
+                 "UPDATE \"Schedules\" SET \"Manager\" = 'Cid' WHERE \"ScheduleID\" = 1")),
+             1);
     InstallSecurityHooks(*f.dm);
     InstallSchedulingTimers(*f.dm);
     QVERIFY(f.dm->DataModuleCreate());
@@ -850,26 +928,27 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     QVERIFY(!f.config->Secure.Enabled);
     // Step 6: this account's start.
     const QString me = usersLoginIdFor(GetWindowsUserName());
-    QCOMPARE(f.rows(QStringLiteral("SELECT LoginID, LastIn, LastOut FROM Users")),
-             QStringList{me + QStringLiteral("|2024-05-06 10:11:12.000|NULL")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"LoginID\", \"LastIn\", \"LastOut\" FROM \"Users\"")),
+             QStringList{me + QStringLiteral("|2024-05-06T10:11:12.000|NULL")});
     // Step 7: rotation is on, so the timer runs and has rotated once from the default date.
     QVERIFY(f.dm->TimerRotateShifts.isActive());
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules ORDER BY ScheduleID")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Schedules\" ORDER BY \"ScheduleID\"")),
              (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
     QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) &&
             f.config->LastRotationDate <= QDate(2024, 5, 6));
     QVERIFY(
         TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
     // Step 8: the understaffing check ran and told the manager of the short schedule.
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message FROM Messages "
-                                   "WHERE EmployeeID = 'Cid'")),
-             QStringList{QStringLiteral("Cid|2024-05-06 10:11:12.000|") +
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"EmployeeID\", \"MessageTimeStamp\", \"Message\" FROM \"Messages\" "
+                 "WHERE \"EmployeeID\" = 'Cid'")),
+             QStringList{QStringLiteral("Cid|2024-05-06T10:11:12.000|") +
                          UnderstaffedMessage(QStringLiteral("Prep"), 2, 3, 0)});
 
     f.clock.advanceMSecs(60000);
     f.dm->DataModuleDestroy();
-    QCOMPARE(f.rows(QStringLiteral("SELECT LastOut FROM Users")),
-             QStringList{QStringLiteral("2024-05-06 10:12:12.000")});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"LastOut\" FROM \"Users\"")),
+             QStringList{QStringLiteral("2024-05-06T10:12:12.000")});
     QVERIFY(!f.dm->TimerRotateShifts.isActive());
 }
 

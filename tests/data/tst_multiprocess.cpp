@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/TestEngine.h"
 
 #include "common/Prompter.h"
 #include "data/Schema.h"
@@ -100,8 +101,9 @@ private:
 void TestMultiProcess::init()
 {
     m_folder = new TestFolder;
-    Schema::createDatabase(m_folder->path());
-    m_db = new Database(m_folder->path());
+    TestEngine::createTables(m_folder->path());
+    m_db = new Database;
+    TestEngine::attach(*m_db, m_folder->path());
     m_db->setExpectedTables(Schema::tables());
     Table t(*m_db, QStringLiteral("Categories"));
     t.open();
@@ -183,13 +185,16 @@ void TestMultiProcess::rowChangedElsewhereSinceRead()
     t.setValue(QStringLiteral("Description"), QStringLiteral("mine"));
     // A statement of the other copy changes the row meanwhile: the post is refused.
     PEER(QStringList(
-             {"sql", "UPDATE Categories SET Description = 'theirs' WHERE Category = 'Cooks'"}),
+             {"sql",
+              "UPDATE \"Categories\" SET \"Description\" = 'theirs' WHERE \"Category\" = 'Cooks'"}),
          "OK 1");
     QCOMPARE(engineCode([&] { t.post(); }), EngineCode::RowChanged);
     t.cancel();
-    RawDb raw(m_db->filePath());
-    QCOMPARE(raw.value(QStringLiteral("SELECT Description FROM Categories WHERE Category = "
-                                      "'Cooks'"))
+    QCOMPARE(Query(*m_db,
+                   QStringLiteral("SELECT \"Description\" FROM \"Categories\" WHERE "
+                                  "\"Category\" = 'Cooks'"),
+                   {})
+                 .firstValue()
                  .toString(),
              QStringLiteral("theirs"));
 
@@ -200,7 +205,8 @@ void TestMultiProcess::rowChangedElsewhereSinceRead()
     PEER(QStringList({"delete", "Categories"}), "OK");
     QCOMPARE(engineCode([&] { t.edit(); }), EngineCode::RowChanged);
     QCOMPARE(t.recordCount(), 1); // and the table sees the other copy's delete
-    PEER(QStringList({"sql", "INSERT INTO Categories (Category, Color) VALUES ('Bar', 3)"}),
+    PEER(QStringList(
+             {"sql", "INSERT INTO \"Categories\" (\"Category\", \"Color\") VALUES ('Bar', 3)"}),
          "OK 1");
     QCOMPARE(t.recordCount(), 2);
 }
@@ -214,10 +220,12 @@ void TestMultiProcess::exclusiveUseAcrossCopies()
 
     Table shifts(*m_db, QStringLiteral("Shifts"));
     QCOMPARE(engineCode([&] { shifts.openExclusive(); }), EngineCode::AccessDenied);
-    TableDef def = m_db->tableDef(QStringLiteral("Shifts"));
-    def.version = TableVersion{1, 4};
-    QCOMPARE(engineCode([&] { shifts.restructure(def); }), EngineCode::AccessDenied);
-    QCOMPARE(m_db->tableVersion(QStringLiteral("Shifts")), (TableVersion{1, 3}));
+    if (!TestEngine::onServer()) { // the server restructures nothing
+        TableDef def = m_db->tableDef(QStringLiteral("Shifts"));
+        def.version = TableVersion{1, 4};
+        QCOMPARE(engineCode([&] { shifts.restructure(def); }), EngineCode::AccessDenied);
+        QCOMPARE(m_db->tableVersion(QStringLiteral("Shifts")), (TableVersion{1, 3}));
+    }
     shifts.open(); // sharing is fine
     shifts.close();
 
@@ -247,17 +255,22 @@ void TestMultiProcess::deadCopyLeavesNoLock()
     QCOMPARE(engineCode([&] { t.edit(); }), EngineCode::RowLocked);
     Table shifts(*m_db, QStringLiteral("Shifts"));
     QCOMPARE(engineCode([&] { shifts.open(); }), EngineCode::AccessDenied);
-    Query q(*m_db);
-    q.executeScript(QStringLiteral("PRAGMA user_version = 0;"));
-    QCOMPARE(engineCode([&] { m_db->upgradeFileFormat(); }), EngineCode::AccessDenied);
+    // The file's format upgrade needs every other copy gone (the server has no file format).
+    if (!TestEngine::onServer()) {
+        Query q(*m_db);
+        q.executeScript(QStringLiteral("PRAGMA user_version = 0;"));
+        QCOMPARE(engineCode([&] { m_db->upgradeFileFormat(); }), EngineCode::AccessDenied);
+    }
 
     peer.killHard();
 
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Description"), QStringLiteral("after the crash"));
     t.post();
-    m_db->upgradeFileFormat();
-    QCOMPARE(m_db->fileFormat(), Database::FileFormat);
+    if (!TestEngine::onServer()) {
+        m_db->upgradeFileFormat();
+        QCOMPARE(m_db->fileFormat(), Database::FileFormat);
+    }
     shifts.openExclusive();
 }
 

@@ -7,7 +7,9 @@
 #include "support/PgServer.h"
 #include "support/TestFolders.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -117,6 +119,9 @@ private Q_SLOTS:
     void copyRefusalsChangeNothing();
     void initOnServer();
     void backupOfServerFolderIsTheServersDump();
+    void commandsAgreeOnBothEngines_data();
+    void commandsAgreeOnBothEngines();
+    void killedAssignLeavesTemplateAndNoLock();
 
 private:
     QSqlDatabase server();
@@ -184,9 +189,7 @@ void TestPgCli::copyToServerKeepsEveryRow()
     QVERIFY2(q.next(), qPrintable(q.lastError().text()));
     QCOMPARE(q.value(0).toInt(), top + 1);
 
-    // The folder now refuses the commands that would change its stale file, and a second copy.
-    QCOMPARE(cli({QStringLiteral("autoschedule"), dir}, nullptr, &err), 1);
-    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    // A second copy to a server is refused; so is a restore into the folder.
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("uses a server already")), qPrintable(err));
 }
@@ -342,6 +345,180 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
     QVERIFY(!QFileInfo::exists(empty + QStringLiteral("Rostavo.Ini")));
     QVERIFY(!QFileInfo::exists(empty + Backup::ServerDumpName));
+}
+
+void TestPgCli::commandsAgreeOnBothEngines_data()
+{
+    // Each row: commands run in turn on the same business in a folder of its own and in a folder
+    // on the server, each with the exit code it must give ("DIR" stands for the folder, "OUT" for
+    // a file the command writes, "PREV" for the one the step before wrote).
+    QTest::addColumn<QList<QStringList>>("commands");
+    const QDate today = QDate::currentDate();
+    const QString from = today.addDays(-7).toString(Qt::ISODate);
+    const QString to = today.addDays(13).toString(Qt::ISODate);
+    QTest::newRow("assign again and check")
+        << QList<QStringList>{{"0", "understaffed", "DIR"},
+                              {"0", "autoschedule", "DIR", "--delete"},
+                              {"0", "understaffed", "DIR"},
+                              {"0", "autoschedule", "DIR"},
+                              {"0", "export", "DIR", "ScheduledEmployees", "OUT"}};
+    QTest::newRow("rotate, explain, punch refused") << QList<QStringList>{
+        {"0", "rotate", "DIR"},
+        {"0", "explain", "DIR", "AnnaKowalski", today.addDays(3).toString(Qt::ISODate)},
+        {"0", "explain", "DIR", "GraceKim", today.addDays(1).toString(Qt::ISODate)},
+        {"1", "punch", "DIR", "nobody", "in"},
+        {"0", "export", "DIR", "Schedules", "OUT"}};
+    QTest::newRow("export and import")
+        << QList<QStringList>{{"0", "export", "DIR", "Employees", "OUT"},
+                              {"0", "export", "DIR", "Exceptions", "OUT"},
+                              {"0", "export", "DIR", "EmployeeTime", "OUT"},
+                              // Every key is taken already: nothing is added.
+                              {"1", "import", "DIR", "EmployeeTime", "PREV"},
+                              {"0", "export", "DIR", "EmployeesAvailable", "OUT"}};
+    QTest::newRow("calendar") << QList<QStringList>{
+        {"0", "ics", "DIR", "AnnaKowalski", from, to, "OUT"}};
+    QList<QStringList> reports;
+    for (const char *name :
+         {"Exceptions", "Hours Worked", "Staff Phone List", "Weekly Roster", "Weekly Timesheet"}) {
+        reports << QStringList{"0", "report", "DIR", name, "--from", from, "--to", to, "OUT.csv"};
+        reports << QStringList{"0",    "report", "DIR",        name,           "--from", from,
+                               "--to", to,       "--employee", "AnnaKowalski", "OUT.csv"};
+    }
+    QTest::newRow("reports") << reports;
+    QTest::newRow("upgrade") << QList<QStringList>{{"0", "upgrade", "DIR"}};
+}
+
+void TestPgCli::commandsAgreeOnBothEngines()
+{
+    QFETCH(QList<QStringList>, commands);
+    TestFolder folder;
+    const QString file = folder.path() + QStringLiteral("file");
+    const QString onServer = folder.path() + QStringLiteral("server");
+    QCOMPARE(cli({QStringLiteral("init"), file, QStringLiteral("--demo")}), 0);
+    QCOMPARE(cli({QStringLiteral("init"), onServer, QStringLiteral("--demo")}), 0);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), onServer, m_conn}), 0);
+
+    int step = 0;
+    for (const QStringList &row : commands) {
+        ++step;
+        const QStringList command = row.mid(1);
+        QStringList results;
+        for (const QString &dir : {file, onServer}) {
+            const QString out = folder.file(QStringLiteral("out-%1-%2").arg(step).arg(dir == file));
+            QStringList args;
+            for (QString a : command) {
+                if (a == QLatin1String("DIR"))
+                    a = dir;
+                else if (a.startsWith(QLatin1String("OUT")))
+                    a = out + a.mid(3);
+                else if (a == QLatin1String("PREV"))
+                    a = folder.file(QStringLiteral("out-%1-%2").arg(step - 1).arg(dir == file));
+                args << a;
+            }
+            QString o, e;
+            const int rc = cli(args, &o, &e);
+            const bool writes = command.last().startsWith(QLatin1String("OUT"));
+            const QString written =
+                writes ? QString::fromUtf8(TestFolder::readFile(args.last())) : QString();
+            // The folder's name and the moment of writing are the only differences allowed.
+            QString all =
+                QStringLiteral("rc %1\nout %2\nerr %3\nfile %4").arg(rc).arg(o, e, written);
+            all.replace(QDir::toNativeSeparators(dir), QStringLiteral("DIR"));
+            all.replace(dir, QStringLiteral("DIR"));
+            all.replace(QRegularExpression(QStringLiteral("out-\\d+-[01]")), QStringLiteral("out"));
+            all.remove(QRegularExpression(QStringLiteral("DTSTAMP:\\S+")));
+            // The engines word the detail of a key violation each in its own way.
+            all.replace(QRegularExpression(QStringLiteral("already exists \\(.*\\)\\.")),
+                        QStringLiteral("already exists (...)."));
+            results << all;
+        }
+        QVERIFY2(results.first() == results.last(),
+                 qPrintable(command.join(QLatin1Char(' ')) + QStringLiteral("\n--- file:\n") +
+                            results.first() + QStringLiteral("\n--- server:\n") + results.last()));
+        QVERIFY2(results.first().startsWith(QStringLiteral("rc ") + row.first()),
+                 qPrintable(command.join(QLatin1Char(' ')) + QLatin1Char('\n') + results.first()));
+    }
+
+    // And the tables hold the same rows afterwards.
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    raw.setDatabaseName(file + QStringLiteral("/") + Database::FileName);
+    QVERIFY(raw.open());
+    const QStringList inFile = rows(raw, false);
+    raw.close();
+    raw = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    // The understaffing messages carry the moment they were posted, password hashes a salt of
+    // their own.
+    const auto timeless = [](QStringList all) {
+        static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[\\d:.]+"));
+        static const QRegularExpression hash(QStringLiteral("\\$argon2id\\$[^|]*"));
+        for (QString &r : all) {
+            if (r.startsWith(QLatin1String("Messages|")))
+                r.replace(stamp, QStringLiteral("<time>"));
+            r.replace(hash, QStringLiteral("<hash>"));
+        }
+        return all;
+    };
+    QCOMPARE(timeless(rows(server(), true)), timeless(inFile));
+}
+
+void TestPgCli::killedAssignLeavesTemplateAndNoLock()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("big");
+    QCOMPARE(cli({QStringLiteral("generate"), dir, QStringLiteral("--employees"),
+                  QStringLiteral("1000"), QStringLiteral("--schedules"), QStringLiteral("200")}),
+             0);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}), 0);
+    const auto weekly = [this]() {
+        QStringList all;
+        QSqlQuery q(server());
+        q.exec(QStringLiteral("SELECT \"ID\", \"ScheduleID\", \"EmployeeID\", \"Day\" FROM "
+                              "\"ScheduledEmployees\" ORDER BY \"ID\""));
+        while (q.next())
+            all << QStringLiteral("%1|%2|%3|%4")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString());
+        return all;
+    };
+    const auto others = [this](const QString &condition) {
+        QSqlQuery q(server());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                              "current_database() AND pid <> pg_backend_pid() AND ") +
+               condition);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir}), 0);
+    const QStringList before = weekly();
+    QVERIFY(!before.isEmpty());
+
+    // Killed once its transaction has written (the old template deleted, new rows going in).
+    QProcess assign;
+    assign.start(QStringLiteral(ROSTAVO_CLI),
+                 {QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")});
+    QVERIFY(assign.waitForStarted(10000));
+    bool caught = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!caught && assign.state() == QProcess::Running && waited.elapsed() < 60000)
+        caught = others(QStringLiteral("backend_xid IS NOT NULL")) > 0;
+    assign.kill();
+    assign.waitForFinished(10000);
+    QVERIFY2(caught, "the assign command ended before it could be killed half-way");
+
+    // The server drops the dead copy's connection, its transaction and its locks.
+    QTRY_COMPARE_WITH_TIMEOUT(others(QStringLiteral("TRUE")), 0, 20000);
+    QCOMPARE(weekly(), before);
+    QSqlQuery locks(server());
+    QVERIFY(
+        locks.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'")));
+    QVERIFY(locks.next());
+    QCOMPARE(locks.value(0).toInt(), 0);
+
+    // And the next copy assigns as if nothing had happened.
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")}, &out, &err), 0);
+    QVERIFY2(weekly().size() > 0, qPrintable(out + err));
 }
 
 QTEST_GUILESS_MAIN(TestPgCli)

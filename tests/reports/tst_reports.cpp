@@ -402,23 +402,25 @@ void TestReports::reportFilter_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("employee");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("employee time") << "select * from employeetime order by starttime"
-                                   << "Ann"
-                                   << "EmployeeID = :EmployeeID AND StartTime Between :DateFrom "
-                                      "And :DateToEnd";
+    QTest::newRow("employee time")
+        << "select * from employeetime order by starttime"
+        << "Ann"
+        << "\"EmployeeID\" = :EmployeeID AND \"StartTime\" Between :DateFrom "
+           "And :DateToEnd";
     QTest::newRow("with shifts") << "select * from employeetime et, shifts"
                                  << ""
-                                 << "ET.StartTime Between :DateFrom And :DateToEnd";
-    QTest::newRow("exceptions") << "select * from exceptions"
-                                << "O'Neil"
-                                << "EmployeeID = :EmployeeID AND DateFrom Between :DateFrom And "
-                                   ":DateTo";
+                                 << "ET.\"StartTime\" Between :DateFrom And :DateToEnd";
+    QTest::newRow("exceptions")
+        << "select * from exceptions"
+        << "O'Neil"
+        << "\"EmployeeID\" = :EmployeeID AND \"DateFrom\" Between :DateFrom And "
+           ":DateTo";
     QTest::newRow("employees, nobody chosen") << "select * from employees"
                                               << ""
                                               << "";
     QTest::newRow("employees") << "select * from employees"
                                << "Ann"
-                               << "EmployeeID = :EmployeeID";
+                               << "\"EmployeeID\" = :EmployeeID";
     QTest::newRow("shifts only") << "select * from shifts"
                                  << "Ann"
                                  << "";
@@ -476,7 +478,7 @@ void TestReports::quotedValuesKeepTheirCase()
     p = PrepareReportData(*fixture.db, t, request, prompter);
     QCOMPARE(p.main.rows.size(), 1);
     QCOMPARE(p.main.rows.at(0).at(0).toString(), QStringLiteral("Cid"));
-    QVERIFY2(p.sqlRun.endsWith(QStringLiteral("WHERE Category = 'Kitchen'\n AND EmployeeID = "
+    QVERIFY2(p.sqlRun.endsWith(QStringLiteral("WHERE Category = 'Kitchen'\n AND \"EmployeeID\" = "
                                               ":EmployeeID ORDER BY LastName")),
              qPrintable(p.sqlRun));
     request.employee = QStringLiteral("x' OR '1'='1");

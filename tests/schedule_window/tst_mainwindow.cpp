@@ -26,6 +26,7 @@
 #include "support/ModalDriver.h"
 #include "support/PdfText.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QAction>
@@ -167,15 +168,16 @@ struct Fixture
         config->DataPath = data;
         config->ReadSharedSettings();
         config->Use24HourClock = true;
-        Schema::createDatabase(data);
+        TestEngine::createTables(data);
         {
-            Database db(data);
+            Database db;
+            TestEngine::attach(db, data);
             db.connect();
             SeedWriter::write(db, business() + extra);
         }
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
         if (open) {
-            dm->DB.setFolder(data);
+            TestEngine::attach(dm->DB, data);
             dm->DB.connect();
         }
         window = std::make_unique<TfrmMain>(*config, *dm, &prompter);
@@ -1074,7 +1076,7 @@ void TestMainWindow::optionsCommand()
     QCOMPARE(topics, QList<int>{260});
     QCOMPARE(f.config->Interval, quint16(30));
     QCOMPARE(w.Planner1->minutesPerRow(), 30);
-    QVERIFY(!QFileInfo::exists(shared));
+    QVERIFY(!TestFolder::readFile(shared).contains("Interval"));
 
     // OK: the grid takes the new hours, interval and row height, and is refilled once.
     onNextModal<TfrmConfig>(this, [&opened](TfrmConfig *dialog) {
@@ -1271,7 +1273,7 @@ void TestMainWindow::promptsShowTheNormalCursor()
     MessageBoxPrompter boxes;
     OverrideWaitCursor waitCursor;
     TDM dm(*f.config, Ports{&boxes, &f.clock, &waitCursor});
-    dm.DB.setFolder(f.data);
+    TestEngine::attach(dm.DB, f.data);
     dm.DB.connect();
     TfrmMain window(*f.config, dm, &boxes);
     window.ReloadPersonList();
@@ -1308,7 +1310,8 @@ void TestMainWindow::peopleViewsReadThePeopleAnew()
     f.show(GridState::Day, QStringLiteral("Ann"));
     // Another running copy adds Eve, who works the floor on Wednesdays.
     {
-        Database other(f.data);
+        Database other;
+        TestEngine::attach(other, f.data);
         other.connect();
         SeedWriter::write(other, {r("Employees", {{"EmployeeID", "Eve"}}),
                                   r("ScheduledEmployees",

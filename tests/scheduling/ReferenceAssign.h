@@ -21,7 +21,7 @@ inline int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
 {
     if (deleteExisting) {
         Query del(dm.DB);
-        del.executeScript(QStringLiteral("DELETE FROM ScheduledEmployees"));
+        del.executeScript(QStringLiteral("DELETE FROM \"ScheduledEmployees\""));
     }
     Table employees(dm.DB, QStringLiteral("Employees"));
     employees.open();
@@ -36,11 +36,12 @@ inline int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
         const QString category = employees.asString(QStringLiteral("Category"));
         const int limit = employees.asInteger(useMaximum ? QStringLiteral("MaximumHours")
                                                          : QStringLiteral("MinimumHours"));
-        QString sql = QStringLiteral("SELECT ScheduleID, Days, StartTime, EndTime FROM Schedules "
-                                     "Sc JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)");
+        QString sql = QStringLiteral(
+            "SELECT \"ScheduleID\", \"Days\", \"StartTime\", \"EndTime\" FROM \"Schedules\" "
+            "Sc JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")");
         if (!category.isEmpty())
-            sql += QStringLiteral(" WHERE Category = ?");
-        sql += QStringLiteral(" ORDER BY ScheduleID");
+            sql += QStringLiteral(" WHERE \"Category\" = ?");
+        sql += QStringLiteral(" ORDER BY \"ScheduleID\"");
         candidates.setSql(sql);
         if (!category.isEmpty())
             candidates.bindValue(0, category);
@@ -104,15 +105,19 @@ inline void prefill(DataFolder &f, int employees, int schedules)
     f.exception(person(20), 2, QDate(2024, 5, 1), QDate(2024, 5, 31), false);
     f.add("ScheduledEmployees", {{"ScheduleID", 5}, {"Day", 2}}); // nobody: not counted as staff
     // NULL where the tables allow it: priorities (served first), limits, head counts, shifts.
-    f.exec(QStringLiteral("UPDATE Employees SET MinimumHours = NULL WHERE EmployeeID = ?"),
-           {person(4)});
-    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = NULL WHERE EmployeeID = ?"),
-           {person(5)});
-    f.exec(QStringLiteral("UPDATE Employees SET Priority = NULL WHERE EmployeeID IN (?, ?, ?)"),
+    f.exec(
+        QStringLiteral("UPDATE \"Employees\" SET \"MinimumHours\" = NULL WHERE \"EmployeeID\" = ?"),
+        {person(4)});
+    f.exec(
+        QStringLiteral("UPDATE \"Employees\" SET \"MaximumHours\" = NULL WHERE \"EmployeeID\" = ?"),
+        {person(5)});
+    f.exec(QStringLiteral(
+               "UPDATE \"Employees\" SET \"Priority\" = NULL WHERE \"EmployeeID\" IN (?, ?, ?)"),
            {person(employees - 10), person(9), person(employees * 2 / 5 + 1)});
-    f.exec(QStringLiteral("UPDATE Schedules SET PeopleNeeded = NULL WHERE ScheduleID = 6"));
-    f.exec(QStringLiteral("UPDATE Schedules SET Shift = 'Gone' WHERE ScheduleID = 7"));
-    f.exec(QStringLiteral("UPDATE Schedules SET Shift = NULL WHERE ScheduleID = 8"));
+    f.exec(QStringLiteral(
+        "UPDATE \"Schedules\" SET \"PeopleNeeded\" = NULL WHERE \"ScheduleID\" = 6"));
+    f.exec(QStringLiteral("UPDATE \"Schedules\" SET \"Shift\" = 'Gone' WHERE \"ScheduleID\" = 7"));
+    f.exec(QStringLiteral("UPDATE \"Schedules\" SET \"Shift\" = NULL WHERE \"ScheduleID\" = 8"));
 }
 
 // Automatic scheduling and the step-by-step procedure on two copies of one generated business
@@ -136,7 +141,8 @@ inline void compareWithStepByStep(int employees, int schedules, quint32 seed, bo
     QCOMPARE(fast.weeklyTemplate(), reference.weeklyTemplate());
     QVERIFY2(added > employees, qPrintable(QString::number(added)));
     QVERIFY(
-        fast.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees RV JOIN Schedules S ON "
-                                   "(S.ScheduleID = RV.ScheduleID) WHERE S.Shift = 'Night'"))
+        fast.scalar(QStringLiteral(
+                        "SELECT COUNT(*) FROM \"ScheduledEmployees\" RV JOIN \"Schedules\" S ON "
+                        "(S.\"ScheduleID\" = RV.\"ScheduleID\") WHERE S.\"Shift\" = 'Night'"))
             .toInt() > 0);
 }

@@ -15,6 +15,7 @@
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QStringList>
@@ -34,7 +35,7 @@ public:
     explicit DataFolder(const QDateTime &now = QDateTime(QDate(2024, 5, 6), QTime(9, 0)))
         : clock(now)
     {
-        Schema::createDatabase(data.path());
+        TestEngine::createTables(data.path());
         config = std::make_unique<TConfig>(&prompter, program.path(), userRoot.path());
         config->DataPath = data.path();
         dm = openDataModule(*config);
@@ -45,7 +46,7 @@ public:
     {
         auto m = std::make_unique<TDM>(cfg, Ports{&prompter, &clock, &cursor});
         m->TimerCheckForUnderstaffedSchedules.stop();
-        m->DB.setFolder(data.path());
+        TestEngine::attach(m->DB, data.path());
         m->DB.connect();
         return m;
     }
@@ -100,19 +101,20 @@ public:
     // The weekly template as (ID, schedule, employee, day) in ID order.
     QStringList weeklyTemplate()
     {
-        return rows(QStringLiteral(
-            "SELECT ID, ScheduleID, EmployeeID, Day FROM ScheduledEmployees ORDER BY ID"));
+        return rows(QStringLiteral("SELECT \"ID\", \"ScheduleID\", \"EmployeeID\", \"Day\" FROM "
+                                   "\"ScheduledEmployees\" ORDER BY \"ID\""));
     }
 
     // The weekly template as another running copy reads it from the file, through a connection
     // of its own.
     static QStringList templateIn(const QString &folder)
     {
-        Database db(folder);
+        Database db;
+        TestEngine::attach(db, folder);
         db.connect();
         Query q(db);
-        q.setSql(QStringLiteral(
-            "SELECT ID, ScheduleID, EmployeeID, Day FROM ScheduledEmployees ORDER BY ID"));
+        q.setSql(QStringLiteral("SELECT \"ID\", \"ScheduleID\", \"EmployeeID\", \"Day\" FROM "
+                                "\"ScheduledEmployees\" ORDER BY \"ID\""));
         q.open();
         QStringList out;
         for (int r = 0; r < q.recordCount(); ++r) {

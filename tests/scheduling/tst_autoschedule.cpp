@@ -35,9 +35,23 @@ QStringList csvLines(const QStringList &templateRows)
 void failInsertAfter(DataFolder &f, int rows)
 {
     QSqlQuery q(f.dm->DB.sqlDatabase());
+    if (TestEngine::onServer()) {
+        QVERIFY2(q.exec(QStringLiteral(
+                            "CREATE OR REPLACE FUNCTION fail_insert() RETURNS trigger LANGUAGE "
+                            "plpgsql AS $$ BEGIN IF (SELECT COUNT(*) FROM "
+                            "\"ScheduledEmployees\") >= %1 THEN RAISE EXCEPTION "
+                            "'injected failure'; END IF; RETURN NEW; END $$")
+                            .arg(rows)),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON "
+                                       "\"ScheduledEmployees\" FOR EACH ROW EXECUTE FUNCTION "
+                                       "fail_insert()")),
+                 qPrintable(q.lastError().text()));
+        return;
+    }
     const bool ok = q.exec(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON "
-                                          "ScheduledEmployees WHEN (SELECT COUNT(*) FROM "
-                                          "ScheduledEmployees) >= %1 BEGIN SELECT RAISE(ABORT, "
+                                          "\"ScheduledEmployees\" WHEN (SELECT COUNT(*) FROM "
+                                          "\"ScheduledEmployees\") >= %1 BEGIN SELECT RAISE(ABORT, "
                                           "'injected failure'); END")
                                .arg(rows));
     QVERIFY2(ok, qPrintable(q.lastError().text()));
@@ -86,7 +100,8 @@ void TestAutoSchedule::minimumPassOvershootsLimit()
     QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 42);
     // Delete and minimum: an empty template, then 20 hours need three shifts (9 + 9 + 8).
     QCOMPARE(AutoSchedule(*f, true, false), 3);
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID, Day FROM ScheduledEmployees ORDER BY ID")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"ScheduleID\", \"Day\" FROM \"ScheduledEmployees\" ORDER BY \"ID\"")),
              QStringList({"1|2", "1|3", "2|4"}));
 }
 
@@ -110,8 +125,9 @@ void TestAutoSchedule::keepOrDeleteAndRunTwice()
     QCOMPARE(f.weeklyTemplate(), kept);
     // Yes starts from an empty template: the hand-made row is gone.
     QCOMPARE(AssignEmployees(*f, true), 3);
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees "
-                                   "ORDER BY ID")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"ScheduleID\", \"EmployeeID\", \"Day\" FROM \"ScheduledEmployees\" "
+                 "ORDER BY \"ID\"")),
              QStringList({"1|a|2", "1|a|3", "1|a|4"}));
     QCOMPARE(AssignEmployees(*f, false), 0);
 }
@@ -142,17 +158,19 @@ void TestAutoSchedule::orderLimitsAndFilters()
     f.employee(QStringLiteral("nomin"), 0, 16, 3);    // gets work in the second pass only
     f.employee(QStringLiteral("nomax"), 8, 0, 3);     // minimum 8 even with maximum 0
     f.employee(QStringLiteral("nowhere"), 40, 40, 0); // no availability rows after all
-    f.exec(QStringLiteral("DELETE FROM EmployeesAvailable WHERE EmployeeID = 'nowhere'"));
+    f.exec(QStringLiteral("DELETE FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'nowhere'"));
     f.employee(QStringLiteral("cook"), 16, 16, 4, QStringLiteral("Kitchen"));
     f.employee(QStringLiteral("night"), 0, 8, 5);
-    f.exec(QStringLiteral("UPDATE EmployeesAvailable SET TimeFrom = '21:00:00', TimeTo = "
-                          "'07:00:00' WHERE EmployeeID = 'night'"));
+    f.exec(
+        QStringLiteral("UPDATE \"EmployeesAvailable\" SET \"TimeFrom\" = '21:00:00', \"TimeTo\" = "
+                       "'07:00:00' WHERE \"EmployeeID\" = 'night'"));
     // Last in line: everything else is full, and the schedule without a shift is never offered.
     f.employee(QStringLiteral("spare"), 0, 8, 6);
 
     AssignEmployees(*f, false);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, ScheduleID, Day FROM ScheduledEmployees "
-                                   "ORDER BY ID")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"EmployeeID\", \"ScheduleID\", \"Day\" FROM \"ScheduledEmployees\" "
+                 "ORDER BY \"ID\"")),
              QStringList({// minimum pass: z (Kitchen: only schedule 2), then a, b, nomax
                           "z|2|3", "a|1|2", "b|5|5", "nomax|5|5",
                           // cook: Kitchen, schedule 2 full
@@ -221,8 +239,8 @@ void TestAutoSchedule::failureLeavesTemplateAsItWas()
     f.write(SeedData::generatedBusiness(60, 12, 7));
     AssignEmployees(*f, false);
     // Leave room for more, so that the failing run has work to do in both passes.
-    f.exec(QStringLiteral("DELETE FROM ScheduledEmployees WHERE ID % 3 = 0"));
-    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = MaximumHours + 8"));
+    f.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\" WHERE \"ID\" % 3 = 0"));
+    f.exec(QStringLiteral("UPDATE \"Employees\" SET \"MaximumHours\" = \"MaximumHours\" + 8"));
     const QStringList before = f.weeklyTemplate();
     QVERIFY(before.size() > 20);
     // How many rows the command adds here: run it once inside a transaction that is rolled back.
@@ -251,7 +269,9 @@ void TestAutoSchedule::failureLeavesTemplateAsItWas()
     QCOMPARE(DataFolder::templateIn(f.data.path()), before);
 
     // Without the trigger the same command goes through, with the same rows as it would have.
-    f.exec(QStringLiteral("DROP TRIGGER fail_insert"));
+    f.exec(TestEngine::onServer()
+               ? QStringLiteral("DROP TRIGGER fail_insert ON \"ScheduledEmployees\"")
+               : QStringLiteral("DROP TRIGGER fail_insert"));
     QCOMPARE(AssignEmployees(*f, deleteExisting), wouldAdd);
 }
 

@@ -61,7 +61,8 @@ QStringList scheduleShifts(const QString &dir)
     Database db(dir);
     db.connect();
     Query q(db);
-    q.setSql(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules ORDER BY ScheduleID"));
+    q.setSql(QStringLiteral(
+        "SELECT \"ScheduleID\", \"Shift\" FROM \"Schedules\" ORDER BY \"ScheduleID\""));
     q.open();
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -181,7 +182,7 @@ void TestCliScheduling::understaffedSummary()
     Database db(dir);
     db.connect();
     Query q(db);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM Messages"));
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM \"Messages\""));
     q.open();
     const int posted = q.valueAt(0, 0).toInt();
     q.close();

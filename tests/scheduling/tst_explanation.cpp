@@ -71,9 +71,9 @@ struct Universe
 Universe universe(DataFolder &f)
 {
     Universe u;
-    for (const QString &row : f.rows(QStringLiteral("SELECT EmployeeID FROM Employees")))
+    for (const QString &row : f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\"")))
         u.employees << row;
-    for (const QString &row : f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")))
+    for (const QString &row : f.rows(QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\"")))
         u.schedules << row.toInt();
     u.schedules << 9999; // a schedule that does not exist
     return u;
@@ -90,8 +90,8 @@ int passByExplanation(DataFolder &f, bool useMaximum)
     employees.setIndexName(QStringLiteral("Priority"));
     employees.first();
     QList<QPair<int, QString>> schedules; // ID, Days
-    for (const QString &row :
-         f.rows(QStringLiteral("SELECT ScheduleID, Days FROM Schedules ORDER BY ScheduleID"))) {
+    for (const QString &row : f.rows(QStringLiteral(
+             "SELECT \"ScheduleID\", \"Days\" FROM \"Schedules\" ORDER BY \"ScheduleID\""))) {
         const QStringList cols = row.split(QLatin1Char('|'));
         schedules.append(
             {cols.at(0).toInt(), cols.at(1) == QLatin1String("NULL") ? QString() : cols.at(1)});
@@ -335,14 +335,15 @@ void TestExplanation::afterAssigningNothingWouldBePlaced()
     AssignEmployees(*f, false);
 
     QSet<QString> placed; // "schedule|employee|day"
-    for (const QString &row :
-         f.rows(QStringLiteral("SELECT ScheduleID, EmployeeID, Day FROM ScheduledEmployees")))
+    for (const QString &row : f.rows(QStringLiteral(
+             "SELECT \"ScheduleID\", \"EmployeeID\", \"Day\" FROM \"ScheduledEmployees\"")))
         placed.insert(row);
     QSet<QString> workingOnDayZero; // "employee|schedule"
-    for (const QString &row : f.rows(
-             QStringLiteral("SELECT EmployeeID, ScheduleID FROM Exceptions WHERE Approved = 1 AND "
-                            "Working = 1 AND DateFrom <= ? AND DateTo >= ?"),
-             {QStringLiteral("1899-12-30"), QStringLiteral("1899-12-30")}))
+    for (const QString &row :
+         f.rows(QStringLiteral("SELECT \"EmployeeID\", \"ScheduleID\" FROM \"Exceptions\" WHERE "
+                               "\"Approved\" = TRUE AND "
+                               "\"Working\" = TRUE AND \"DateFrom\" <= ? AND \"DateTo\" >= ?"),
+                {QStringLiteral("1899-12-30"), QStringLiteral("1899-12-30")}))
         workingOnDayZero.insert(row);
 
     const Universe u = universe(f);

@@ -18,8 +18,8 @@ QDateTime at(int dayOffset, int h, int m = 0, int s = 0, int ms = 0)
 
 QStringList messages(DataFolder &f)
 {
-    return f.rows(QStringLiteral("SELECT EmployeeID, Message FROM Messages ORDER BY "
-                                 "MessageTimeStamp, EmployeeID"));
+    return f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Message\" FROM \"Messages\" ORDER BY "
+                                 "\"MessageTimeStamp\", \"EmployeeID\""));
 }
 
 } // namespace
@@ -51,8 +51,9 @@ void TestMessages::understaffedMessageExactly()
         "The Front desk schedule  requires 3 people on Monday but only 1 are working.");
     QCOMPARE(UnderstaffedMessage(QStringLiteral("Front desk"), 3, 2, 1), text);
     QCOMPARE(CheckUnderstaffedSchedules(*f), 1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message, Read FROM "
-                                   "Messages")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"EmployeeID\", \"MessageTimeStamp\", \"Message\", \"Read\" FROM "
+                 "\"Messages\"")),
              QStringList({QStringLiteral("M|") + at(0, 9).toString(Qt::ISODateWithMs) +
                           QStringLiteral("|") + text + QStringLiteral("|false")}));
 }
@@ -100,8 +101,9 @@ void TestMessages::twoManagersAndTwoDays()
                QStringLiteral("M1"), QStringLiteral("Stock"));
 
     QCOMPARE(CheckUnderstaffedSchedules(*f), 4);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, Message FROM Messages ORDER BY EmployeeID, "
-                                   "MessageTimeStamp")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"EmployeeID\", \"Message\" FROM \"Messages\" ORDER BY \"EmployeeID\", "
+                 "\"MessageTimeStamp\"")),
              QStringList(
                  {"M1|The Till schedule  requires 2 people on Saturday but only 0 are working.",
                   "M1|The Stock schedule  requires 1 people on Monday but only 0 are working.",
@@ -131,7 +133,7 @@ void TestMessages::shortageRepeatedAfterADayBetween()
     f.clock.set(at(2, 1));
     QCOMPARE(CheckUnderstaffedSchedules(*f), 0);
     QCOMPARE(
-        f.rows(QStringLiteral("SELECT MessageTimeStamp FROM Messages ORDER BY 1")),
+        f.rows(QStringLiteral("SELECT \"MessageTimeStamp\" FROM \"Messages\" ORDER BY 1")),
         QStringList({at(0, 9).toString(Qt::ISODateWithMs), at(2, 0).toString(Qt::ISODateWithMs)}));
 }
 
@@ -165,7 +167,7 @@ void TestMessages::duplicateWindow()
     QVERIFY(PostStaffMessage(*f, earlierTo, earlierText));
     f.clock.set(now);
     QCOMPARE(PostStaffMessage(*f, QStringLiteral("M"), QStringLiteral("Short on Monday")), posted);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Messages")).toInt(), posted ? 2 : 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Messages\"")).toInt(), posted ? 2 : 1);
 }
 
 void TestMessages::postsInTheSameMillisecondDoNotCollide()
@@ -182,8 +184,9 @@ void TestMessages::postsInTheSameMillisecondDoNotCollide()
     QVERIFY(!PostStaffMessage(*other, QStringLiteral("M"), QStringLiteral("second")));
 
     const QString ms = at(0, 9).toString(Qt::ISODate);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, MessageTimeStamp, Message FROM Messages "
-                                   "ORDER BY EmployeeID, MessageTimeStamp")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"EmployeeID\", \"MessageTimeStamp\", \"Message\" FROM \"Messages\" "
+                 "ORDER BY \"EmployeeID\", \"MessageTimeStamp\"")),
              QStringList({"M|" + ms + ".000|first", "M|" + ms + ".001|second",
                           "M|" + ms + ".002|third", "N|" + ms + ".000|first"}));
 }

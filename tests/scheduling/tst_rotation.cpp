@@ -13,7 +13,8 @@ namespace {
 // Schedule number -> shift, in schedule order.
 QStringList scheduleShifts(DataFolder &f)
 {
-    return f.rows(QStringLiteral("SELECT ScheduleID, Shift FROM Schedules ORDER BY ScheduleID"));
+    return f.rows(QStringLiteral(
+        "SELECT \"ScheduleID\", \"Shift\" FROM \"Schedules\" ORDER BY \"ScheduleID\""));
 }
 
 // Day (1), Evening (2) and Night (3) with one schedule each, and Brunch (0) with one.
@@ -160,7 +161,7 @@ void TestRotation::nothingToRotate()
     QVERIFY(!RotateShiftSchedules(*f));
     TimerRotateShiftsTimer(*f);
     QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 1));
-    QVERIFY(!QFileInfo::exists(f.config->sharedIniPath()));
+    QVERIFY(!TestFolder::readFile(f.config->sharedIniPath()).contains("LastRotationDate"));
     QCOMPARE(scheduleShifts(f), QStringList({"1|Brunch"}));
 }
 
@@ -193,7 +194,7 @@ void TestRotation::tickByPeriod()
     if (last != QDate(2024, 3, 1))
         QCOMPARE(savedRotationDate(f), last);
     else
-        QVERIFY(!QFileInfo::exists(f.config->sharedIniPath()));
+        QVERIFY(!TestFolder::readFile(f.config->sharedIniPath()).contains("LastRotationDate"));
     QVERIFY_PROMPTS(f.prompter);
 }
 
@@ -268,9 +269,9 @@ void TestRotation::timers()
 
     // Start-up step 8 and the hourly timer run the understaffing check.
     f.config->RotateShifts = false;
-    f.exec(QStringLiteral("UPDATE Schedules SET Manager = 'M' WHERE ScheduleID = 1"));
+    f.exec(QStringLiteral("UPDATE \"Schedules\" SET \"Manager\" = 'M' WHERE \"ScheduleID\" = 1"));
     f.dm->checkUnderstaffed();
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Messages")).toInt(), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Messages\"")).toInt(), 1);
 }
 
 void TestRotation::copiesShareTheRotationDate()

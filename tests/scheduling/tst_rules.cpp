@@ -549,7 +549,7 @@ void TestRules::checkPlacement()
         QCOMPARE(p.end, end);
     }
     // Nothing is written by a rule.
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees")).toInt(), 3);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")).toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -70,8 +70,9 @@ template <typename Fn> int guarded(QTextStream &err, Fn body)
 }
 
 // Refuses, after a message, a folder whose settings cannot be read for the engine or that keeps
-// its tables on a server: the commands here work on the folder's own Rostavo.db, and a folder
-// moved to a server must not be changed there behind the server's back.
+// its tables on a server, for a restore into the folder: a server's tables come back with the
+// server's own pg_restore, and the folder's stale Rostavo.db must not be changed behind the
+// server's back.
 bool refuseServerFolder(const QString &path, QTextStream &err)
 {
     DatabaseChoice choice;
@@ -83,9 +84,9 @@ bool refuseServerFolder(const QString &path, QTextStream &err)
     if (choice.onServer()) {
         err << "rostavo-cli: " << QDir::toNativeSeparators(path)
             << " keeps its tables on a PostgreSQL server (" << choice.connection
-            << "); this command works only on a folder's own " << Database::FileName
-            << ". To use the folder's own file again, set Engine=sqlite in the [Database] section "
-               "of its Rostavo.Ini.\n";
+            << "); a restore into the folder would change only its own " << Database::FileName
+            << ". Restore the server's tables with pg_restore (see the README's \"Server mode\"); "
+               "nothing was changed.\n";
         return true;
     }
     return false;
@@ -113,7 +114,7 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         s->config.ReadSharedSettings();
         s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
         s->dm->TimerCheckForUnderstaffedSchedules.stop();
-        s->dm->DB.setFolder(path);
+        TDM::attachDatabase(s->dm->DB, path);
         if (connect) {
             s->upgrade = UpgradeDatabase(*s->dm);
             s->dm->DB.connect();
@@ -398,7 +399,10 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
     QString path = QDir(rest.first()).absolutePath();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    if (refuseServerFolder(path, err)) {
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(path, &choice, &why)) {
+        err << "rostavo-cli: " << why << '\n';
         *rc = 1;
         return nullptr;
     }
@@ -482,7 +486,8 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
     const bool in = args.at(2) == QLatin1String("in");
     return guarded(err, [&]() {
         Query q(s->dm->DB);
-        q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees WHERE EmployeeID = ?"));
+        q.setSql(
+            QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" WHERE \"EmployeeID\" = ?"));
         q.bindValue(0, employee);
         q.open();
         const bool known = q.recordCount() > 0;
@@ -759,7 +764,8 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         if (!employee.isEmpty()) {
             Query q(s->dm->DB);
-            q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees WHERE EmployeeID = ?"));
+            q.setSql(QStringLiteral(
+                "SELECT \"EmployeeID\" FROM \"Employees\" WHERE \"EmployeeID\" = ?"));
             q.bindValue(0, employee);
             q.open();
             if (q.recordCount() == 0) {

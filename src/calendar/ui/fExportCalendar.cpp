@@ -27,7 +27,8 @@ TfrmExportCalendar::TfrmExportCalendar(TDM &dm, Prompter &prompter, QWidget *par
     cboEmployee->addItem(allEmployeesText());
     {
         Query q(dm.DB);
-        q.setSql(QStringLiteral("SELECT EmployeeID FROM Employees ORDER BY EmployeeID"));
+        q.setSql(
+            QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY \"EmployeeID\""));
         q.open();
         for (int r = 0; r < q.recordCount(); ++r)
             cboEmployee->addItem(q.valueAt(r, 0).toString());

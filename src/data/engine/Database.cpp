@@ -129,20 +129,43 @@ QSqlQuery Database::Impl::run(const QString &sql, const QVariantList &values,
     return query;
 }
 
+StatementSavepoint::StatementSavepoint(Database::Impl *d, const QString &sql)
+{
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|END)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!d->onServer() || !d->transaction || control.match(sql).hasMatch())
+        return;
+    QSqlDatabase c = d->db();
+    ServerEngine::exec(c, QStringLiteral("SAVEPOINT rostavo_statement"));
+    m_d = d;
+}
+
+StatementSavepoint::~StatementSavepoint()
+{
+    if (!m_d)
+        return;
+    QSqlQuery end(m_d->db());
+    end.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rostavo_statement"));
+    end.exec(QStringLiteral("RELEASE SAVEPOINT rostavo_statement"));
+}
+
+void StatementSavepoint::release()
+{
+    if (!m_d)
+        return;
+    QSqlQuery end(m_d->db());
+    end.exec(QStringLiteral("RELEASE SAVEPOINT rostavo_statement"));
+    m_d = nullptr;
+}
+
 QSqlQuery Database::Impl::runOnServer(const QString &sql, const QVariantList &values,
                                       const QString &context)
 {
-    // Inside a transaction a failed statement would spoil the whole transaction on the server;
-    // as in the file, only the statement is undone.
-    static const QRegularExpression control(
-        QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    const bool guard = transaction && !control.match(sql).hasMatch();
     QSqlDatabase c = db();
-    if (guard)
-        ServerEngine::exec(c, QStringLiteral("SAVEPOINT rostavo_statement"), {}, context);
     // Results are read whole, so another statement can run while one is being read.
     QSqlQuery query(c);
+    StatementSavepoint savepoint(this, sql);
     bool ok = true;
     if (values.isEmpty()) {
         // The server prepares only statements that read or write rows; the others run as they
@@ -156,14 +179,9 @@ QSqlQuery Database::Impl::runOnServer(const QString &sql, const QVariantList &va
             ok = query.exec();
         }
     }
-    if (guard) {
-        QSqlQuery end(c);
-        if (!ok)
-            end.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rostavo_statement"));
-        end.exec(QStringLiteral("RELEASE SAVEPOINT rostavo_statement"));
-    }
     if (!ok)
-        throw error(query.lastError(), context);
+        throw error(query.lastError(), context); // the savepoint undoes the statement
+    savepoint.release();
     return query;
 }
 
@@ -291,7 +309,11 @@ void Database::setServer(const QString &connection)
                           QStringLiteral("The database server cannot change while the database "
                                          "is connected."));
     }
-    d->server = connection.trimmed();
+    const QString server = connection.trimmed();
+    // The Qt connection kept for reconnecting belongs to the other engine's driver now.
+    if (server != d->server && QSqlDatabase::contains(d->connectionName))
+        QSqlDatabase::removeDatabase(d->connectionName);
+    d->server = server;
 }
 
 QString Database::server() const

@@ -18,6 +18,24 @@
 struct sqlite3;
 class DataSet;
 
+// On the server inside a transaction, a savepoint around one statement: a failure would spoil
+// the whole transaction there, while in the file it undoes only the statement. Undone on
+// destruction unless released; a no-op on the file, outside a transaction and for statements
+// that steer transactions themselves. Made after the statement's QSqlQuery, so that it is undone
+// before the query frees its prepared statement.
+class StatementSavepoint
+{
+public:
+    StatementSavepoint(Database::Impl *d, const QString &sql);
+    ~StatementSavepoint();
+    StatementSavepoint(const StatementSavepoint &) = delete;
+    StatementSavepoint &operator=(const StatementSavepoint &) = delete;
+    void release();
+
+private:
+    Database::Impl *m_d = nullptr; // null when there is nothing to do
+};
+
 struct Database::Impl
 {
     explicit Impl(Database *owner) : q(owner) {}

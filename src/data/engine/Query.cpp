@@ -331,6 +331,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     Database::Impl *d = m_db->impl();
     int next = 0;
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
+    StatementSavepoint savepoint(d, plan.sql);
     if (!execPrepared(q, plan.sql))
         throw d->error(q.lastError(), QString());
     const int offset = plan.editable ? 1 : 0;
@@ -361,6 +362,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     }
     if (q.lastError().isValid())
         throw d->error(q.lastError(), QString());
+    savepoint.release();
     q.finish();
     return rows;
 }
@@ -434,6 +436,7 @@ int Query::execute()
         const qint64 before = d->totalChanges();
         try {
             QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
+            StatementSavepoint savepoint(d, stmts.at(i));
             if (!execPrepared(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
             // The server counts a statement's rows itself; the file by its change counter.
@@ -443,6 +446,7 @@ int Query::execute()
             }
             if (q.lastError().isValid())
                 throw d->error(q.lastError(), QString());
+            savepoint.release();
         } catch (const EngineError &e) {
             m_rowsAffected = int(total);
             if (stmts.size() == 1)

@@ -7,6 +7,7 @@
 #include "data/OpenTableSafely.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
+#include "data/engine/SqlText.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "data_manager/DataManagerLayout.h"
@@ -689,10 +690,10 @@ void TfrmTables::fillLookup(const PageEditor &editor)
         Query q(m_dm.DB);
         QStringList columns;
         for (const QString &f : editor.def.lookupFields)
-            columns << f;
-        q.setSql(
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                .arg(columns.join(QStringLiteral(", ")), editor.def.lookupTable, columns.first()));
+            columns << SqlText::quoteName(f);
+        q.setSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                     .arg(columns.join(QStringLiteral(", ")),
+                          SqlText::quoteName(editor.def.lookupTable), columns.first()));
         q.open();
         const int n = q.recordCount();
         for (int r = 0; r < n; ++r) {

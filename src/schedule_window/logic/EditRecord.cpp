@@ -85,12 +85,13 @@ bool clashes(TDM &dm, Table &table, const QString &tableName, const QVariantList
     QString sql;
     QVariantList bound;
     if (tableName.compare(QStringLiteral("ScheduledEmployees"), Qt::CaseInsensitive) == 0) {
-        sql = QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees WHERE ScheduleID = ? AND "
-                             "EmployeeID = ? AND Day = ?");
+        sql = QStringLiteral(
+            "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"ScheduleID\" = ? AND "
+            "\"EmployeeID\" = ? AND \"Day\" = ?");
         bound << field("ScheduleID") << field("EmployeeID") << field("Day");
     } else {
-        sql = QStringLiteral("SELECT COUNT(*) FROM Exceptions WHERE EmployeeID = ? AND "
-                             "ScheduleID = ? AND DateTo >= ? AND DateFrom <= ?");
+        sql = QStringLiteral("SELECT COUNT(*) FROM \"Exceptions\" WHERE \"EmployeeID\" = ? AND "
+                             "\"ScheduleID\" = ? AND \"DateTo\" >= ? AND \"DateFrom\" <= ?");
         bound << field("EmployeeID") << field("ScheduleID")
               << SqlDateText(field("DateFrom").toDate()) << SqlDateText(field("DateTo").toDate());
     }
@@ -99,7 +100,7 @@ bool clashes(TDM &dm, Table &table, const QString &tableName, const QVariantList
         marks << QStringLiteral("?");
         bound << id;
     }
-    sql += QStringLiteral(" AND ID NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    sql += QStringLiteral(" AND \"ID\" NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     return Query(dm.DB, sql, bound).firstValue().toLongLong() > 0;
 }
 
@@ -168,14 +169,16 @@ EditRecord fillVacancies(TDM &dm)
     // Automatic scheduling only appends, and the caller's transaction keeps other copies from
     // writing meanwhile: the rows above the highest ID before it are the ones it added.
     const qint64 highest =
-        Query(dm.DB, QStringLiteral("SELECT MAX(ID) FROM ScheduledEmployees"), {})
+        Query(dm.DB, QStringLiteral("SELECT MAX(\"ID\") FROM \"ScheduledEmployees\""), {})
             .firstValue()
             .toLongLong();
 
     AutoSchedule(dm, false, false);
 
     QList<qint64> added;
-    Query(dm.DB, QStringLiteral("SELECT ID FROM ScheduledEmployees WHERE ID > ? ORDER BY ID"),
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT \"ID\" FROM \"ScheduledEmployees\" WHERE \"ID\" > ? ORDER BY \"ID\""),
           {highest})
         .forEachRow([&added](const QueryRow &v) { added << v(0).toLongLong(); });
 

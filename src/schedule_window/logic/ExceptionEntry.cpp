@@ -25,10 +25,11 @@ bool overlapsAnother(TDM &dm, const QString &person, int schedule, const QDate &
                      const QDate &to)
 {
     // Unapproved requests count too: a second request over the same days would only pile up.
-    return Query(dm.DB,
-                 QStringLiteral("SELECT Working FROM Exceptions WHERE EmployeeID = ? AND "
-                                "ScheduleID = ? AND DateTo >= ? AND DateFrom <= ?"),
-                 {person, schedule, SqlDateText(from), SqlDateText(to)})
+    return Query(
+               dm.DB,
+               QStringLiteral("SELECT \"Working\" FROM \"Exceptions\" WHERE \"EmployeeID\" = ? AND "
+                              "\"ScheduleID\" = ? AND \"DateTo\" >= ? AND \"DateFrom\" <= ?"),
+               {person, schedule, SqlDateText(from), SqlDateText(to)})
         .hasRows();
 }
 

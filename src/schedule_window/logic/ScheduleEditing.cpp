@@ -385,15 +385,17 @@ Outcome removeDayOff(TDM &dm, const View &view, const Cell &cell)
     Table *table = opened(dm, dm.tblExceptions);
     if (!table)
         return outcome;
-    const QString where = QStringLiteral(
-        " FROM Exceptions WHERE Approved = 1 AND EmployeeID = ? AND ScheduleID = ? AND "
-        "DateFrom <= ? AND DateTo >= ? AND Working = 0");
+    const QString where =
+        QStringLiteral(" FROM \"Exceptions\" WHERE \"Approved\" = TRUE AND \"EmployeeID\" = ? AND "
+                       "\"ScheduleID\" = ? AND "
+                       "\"DateFrom\" <= ? AND \"DateTo\" >= ? AND \"Working\" = FALSE");
     const QVariantList values{target->person, schedule, SqlDateText(target->date),
                               SqlDateText(target->date)};
 
     Transaction tx(dm.DB);
     QList<qint64> ids;
-    Query(dm.DB, QStringLiteral("SELECT ID") + where + QStringLiteral(" ORDER BY ID"), values)
+    Query(dm.DB, QStringLiteral("SELECT \"ID\"") + where + QStringLiteral(" ORDER BY \"ID\""),
+          values)
         .forEachRow([&ids](const QueryRow &v) { ids << v(0).toLongLong(); });
     outcome.edit.text = EditText::RemoveException;
     for (qint64 id : ids)

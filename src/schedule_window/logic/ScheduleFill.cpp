@@ -60,14 +60,15 @@ QString whereClause(const QStringList &conditions)
 ColorBook ColorBook::load(TDM &dm)
 {
     ColorBook book;
-    Query(dm.DB, QStringLiteral("SELECT EmployeeID, Category, Color FROM Employees"), {})
+    Query(dm.DB,
+          QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Color\" FROM \"Employees\""), {})
         .forEachRow([&book](auto v) {
             Employee e;
             e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
             e.color = v(2).isNull() ? kWhite : v(2).toInt();
             book.m_employees.insert(v(0).toString(), e);
         });
-    Query(dm.DB, QStringLiteral("SELECT Category, Color FROM Categories"), {})
+    Query(dm.DB, QStringLiteral("SELECT \"Category\", \"Color\" FROM \"Categories\""), {})
         .forEachRow([&book](auto v) {
             book.m_categories.insert(v(0).toString(), v(1).isNull() ? kWhite : v(1).toInt());
         });
@@ -102,17 +103,18 @@ WorkingDays WorkingDays::load(TDM &dm, const QDate &first, const QDate &last,
 
     // Every exception that covers some date of first .. last starts on or before last and ends
     // on or after first; which of them covers which date is decided below.
-    QStringList conditions{QStringLiteral("Approved = 1"), QStringLiteral("DateFrom <= ?"),
-                           QStringLiteral("DateTo >= ?")};
+    QStringList conditions{QStringLiteral("\"Approved\" = TRUE"),
+                           QStringLiteral("\"DateFrom\" <= ?"), QStringLiteral("\"DateTo\" >= ?")};
     QVariantList values{SqlDateText(last), SqlDateText(first)};
     if (!employeeId.isEmpty()) {
-        conditions << QStringLiteral("EmployeeID = ?");
+        conditions << QStringLiteral("\"EmployeeID\" = ?");
         values << employeeId;
     }
     Query(dm.DB,
-          QStringLiteral("SELECT EmployeeID, ScheduleID, DateFrom, DateTo, Working FROM "
-                         "Exceptions") +
-              whereClause(conditions) + QStringLiteral(" ORDER BY ID"),
+          QStringLiteral(
+              "SELECT \"EmployeeID\", \"ScheduleID\", \"DateFrom\", \"DateTo\", \"Working\" FROM "
+              "\"Exceptions\"") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY \"ID\""),
           values)
         .forEachRow([&days](auto v) {
             // A NULL person or schedule never equals a bound value.
@@ -151,21 +153,22 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
     QStringList conditions;
     QVariantList values;
     if (filter.employeeId) {
-        conditions << QStringLiteral("Se.EmployeeID = ?");
+        conditions << QStringLiteral("Se.\"EmployeeID\" = ?");
         values << *filter.employeeId;
     }
     if (filter.day) {
-        conditions << QStringLiteral("Se.Day = ?");
+        conditions << QStringLiteral("Se.\"Day\" = ?");
         values << *filter.day;
     }
     QList<WorkPeriodRow> rows;
     Query(dm.DB,
           QStringLiteral(
-              "SELECT Se.ID, Sh.StartTime, Sh.EndTime, Se.Day, Se.EmployeeID, "
-              "Se.ScheduleID, Se.Comment, Sh.Color, Sc.Description FROM ScheduledEmployees Se "
-              "JOIN Schedules Sc ON (Sc.ScheduleID = Se.ScheduleID) JOIN Shifts "
-              "Sh ON (Sc.Shift = Sh.Shift)") +
-              whereClause(conditions) + QStringLiteral(" ORDER BY Se.ID"),
+              "SELECT Se.\"ID\", Sh.\"StartTime\", Sh.\"EndTime\", Se.\"Day\", Se.\"EmployeeID\", "
+              "Se.\"ScheduleID\", Se.\"Comment\", Sh.\"Color\", Sc.\"Description\" FROM "
+              "\"ScheduledEmployees\" Se "
+              "JOIN \"Schedules\" Sc ON (Sc.\"ScheduleID\" = Se.\"ScheduleID\") JOIN \"Shifts\" "
+              "Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY Se.\"ID\""),
           values)
         .forEachRow([&rows, &colors, names](auto v) {
             WorkPeriodRow row;
@@ -192,20 +195,21 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
     QStringList conditions;
     QVariantList values;
     if (filter.employeeId) {
-        conditions << QStringLiteral("E.EmployeeID = ?");
+        conditions << QStringLiteral("E.\"EmployeeID\" = ?");
         values << *filter.employeeId;
     }
-    conditions << QStringLiteral("E.Approved = 1") << QStringLiteral("E.DateTo >= ?")
-               << QStringLiteral("E.DateFrom <= ?");
+    conditions << QStringLiteral("E.\"Approved\" = TRUE") << QStringLiteral("E.\"DateTo\" >= ?")
+               << QStringLiteral("E.\"DateFrom\" <= ?");
     values << SqlDateText(filter.first) << SqlDateText(filter.last);
     QList<ExceptionRow> rows;
     Query(dm.DB,
           QStringLiteral(
-              "SELECT E.ID, E.DateFrom, E.DateTo, Sh.StartTime, Sh.EndTime, "
-              "E.EmployeeID, E.ScheduleID, E.Reason, E.Comments, Sh.Color, "
-              "E.Working, Sc.Description FROM Exceptions E JOIN Schedules Sc ON (Sc.ScheduleID = "
-              "E.ScheduleID) JOIN Shifts Sh ON (Sc.Shift = Sh.Shift)") +
-              whereClause(conditions) + QStringLiteral(" ORDER BY E.ID"),
+              "SELECT E.\"ID\", E.\"DateFrom\", E.\"DateTo\", Sh.\"StartTime\", Sh.\"EndTime\", "
+              "E.\"EmployeeID\", E.\"ScheduleID\", E.\"Reason\", E.\"Comments\", Sh.\"Color\", "
+              "E.\"Working\", Sc.\"Description\" FROM \"Exceptions\" E JOIN \"Schedules\" Sc ON "
+              "(Sc.\"ScheduleID\" = "
+              "E.\"ScheduleID\") JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
+              whereClause(conditions) + QStringLiteral(" ORDER BY E.\"ID\""),
           values)
         .forEachRow([&rows, &colors, names](auto v) {
             ExceptionRow row;
