@@ -110,10 +110,9 @@ QStringList entryNames(const QString &zipPath)
     return names;
 }
 
-// The server's own dump program, from PATH or Debian's versioned folders (newest first).
-static QString pgDumpProgram()
+QString serverProgram(const QString &name)
 {
-    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    const QString inPath = QStandardPaths::findExecutable(name);
     if (!inPath.isEmpty())
         return inPath;
     QDir lib(QStringLiteral("/usr/lib/postgresql"));
@@ -121,7 +120,7 @@ static QString pgDumpProgram()
     std::sort(versions.begin(), versions.end(),
               [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &v : versions) {
-        const QString p = lib.filePath(v + QStringLiteral("/bin/pg_dump"));
+        const QString p = lib.filePath(v + QStringLiteral("/bin/") + name);
         if (QFileInfo(p).isExecutable())
             return p;
     }
@@ -133,7 +132,7 @@ static QString pgDumpProgram()
 // environment, as for the program.
 static bool dumpServer(const QString &connection, const QString &target, QString *error)
 {
-    const QString program = pgDumpProgram();
+    const QString program = serverProgram(QStringLiteral("pg_dump"));
     if (program.isEmpty()) {
         *error = QStringLiteral("The PostgreSQL program pg_dump is not installed.");
         return false;

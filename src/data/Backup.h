@@ -33,6 +33,10 @@ QString archiveName(const QDateTime &now);
 bool writeFlatZip(const QString &zipPath, const QList<QPair<QString, QString>> &entryAndFile,
                   QString *error);
 
+// A PostgreSQL program ("pg_dump", "pg_restore") from PATH or Debian's versioned folders (newest
+// first); empty when it is not installed.
+QString serverProgram(const QString &name);
+
 // Entry names of an archive (for checks and restore).
 QStringList entryNames(const QString &zipPath);
 

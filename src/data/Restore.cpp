@@ -8,12 +8,15 @@
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/ServerEngine.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -44,7 +47,7 @@ bool isEngineWorkFile(const QString &name)
 
 } // namespace
 
-bool flatName(const QString &entryName, QString *flat, QString *why)
+bool flatName(const QString &entryName, QString *flat, QString *why, Target target)
 {
     flat->clear();
     const auto refuse = [&](const QString &reason) {
@@ -77,16 +80,20 @@ bool flatName(const QString &entryName, QString *flat, QString *why)
     if (isEngineWorkFile(last))
         return refuse(QStringLiteral("is a working file of the database, not data"));
     // Unpacked into a folder, a server's dump would restore nothing while its settings file
-    // switched the folder to the server.
-    if (last.compare(Backup::ServerDumpName, Qt::CaseInsensitive) == 0)
+    // switched the folder to the server; a folder's own file beside a server's tables would be
+    // a stale copy that nothing reads.
+    if (target == Target::Folder && last.compare(Backup::ServerDumpName, Qt::CaseInsensitive) == 0)
         return refuse(QStringLiteral("holds the tables of a PostgreSQL server, which are restored "
                                      "on the server with pg_restore, not into a folder"));
+    if (target == Target::Server && last.compare(Database::FileName, Qt::CaseInsensitive) == 0)
+        return refuse(QStringLiteral("holds a folder's own database file, which a folder whose "
+                                     "tables are on a PostgreSQL server does not use"));
     *flat = last;
     return true;
 }
 
 bool extractFlat(const QString &archive, const QString &folder, QStringList *written,
-                 QString *error)
+                 QString *error, Target target)
 {
     written->clear();
     QuaZip zip(archive);
@@ -113,7 +120,7 @@ bool extractFlat(const QString &archive, const QString &folder, QStringList *wri
             return false;
         }
         QString flat;
-        if (!flatName(info.name, &flat, error))
+        if (!flatName(info.name, &flat, error, target))
             return false;
         if (info.isSymbolicLink()) {
             *error =
@@ -220,6 +227,110 @@ bool replaceFile(const QString &source, const QString &target, int *code, QStrin
 
 } // namespace
 
+// The server's tables from the archive's dump: pg_restore drops and makes them again from the
+// dump in one transaction, so a failure leaves them as they were. The connection goes to it as
+// one argument (no shell).
+bool runPgRestore(const QString &connection, const QString &dump, QString *why)
+{
+    const QString program = Backup::serverProgram(QStringLiteral("pg_restore"));
+    if (program.isEmpty()) {
+        *why = QStringLiteral("The PostgreSQL program pg_restore is not installed.");
+        return false;
+    }
+    QProcess restore;
+    restore.setProgram(program);
+    restore.setArguments({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                          QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                          QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                          QStringLiteral("--dbname"), connection, dump});
+    restore.setProcessChannelMode(QProcess::MergedChannels);
+    restore.start();
+    if (!restore.waitForStarted() || !restore.waitForFinished(-1) ||
+        restore.exitStatus() != QProcess::NormalExit || restore.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(restore.readAll()).trimmed();
+        *why = QStringLiteral("pg_restore could not restore the server's tables%1")
+                   .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
+        return false;
+    }
+    return true;
+}
+
+// The restore of a folder whose tables are on a server, once the question is answered and this
+// copy has let go of them: the server's database lock taken alone (every connected copy holds it
+// shared), the archive unpacked and checked in a scratch folder, the tables from its dump, then
+// the settings files. False after a message, with `r` saying what happened.
+template <typename NotAll, typename ExtractError>
+bool restoreServerFolder(const QString &connection, const QString &dataPath,
+                         const QString &archivePath, RestoreResult &r, NotAll notAll,
+                         ExtractError extractError)
+{
+    const QString name = QStringLiteral("rostavo-restore");
+    const auto fail = [&](RestoreResult::Outcome outcome, int code, const QString &why) {
+        r.outcome = outcome;
+        notAll(code, why);
+        return false;
+    };
+    try {
+        ServerEngine::open(connection, name);
+    } catch (const EngineError &e) {
+        ServerEngine::close(name);
+        return fail(RestoreResult::Outcome::CouldNotClose, e.code(), e.message());
+    }
+    struct Closer
+    {
+        QString name;
+        ~Closer() { ServerEngine::close(name); }
+    } closer{name};
+    ServerEngine::ServerLock alone(name, QString());
+    bool held = false;
+    try {
+        held = alone.tryLock(EngineLock::TableByte, true);
+    } catch (const EngineError &e) {
+        return fail(RestoreResult::Outcome::InUse, EngineCode::AccessDenied, e.message());
+    }
+    if (!held) {
+        return fail(RestoreResult::Outcome::InUse, EngineCode::AccessDenied,
+                    QStringLiteral("Another running copy of the program has the data folder "
+                                   "open."));
+    }
+
+    QTemporaryDir scratch(dataPath + QStringLiteral(".restore-XXXXXX"));
+    if (!scratch.isValid()) {
+        extractError(QStringLiteral("Cannot write to %1.").arg(QDir::toNativeSeparators(dataPath)));
+        return false;
+    }
+    QStringList files;
+    QString why;
+    if (!Restore::extractFlat(archivePath, scratch.path(), &files, &why, Restore::Target::Server)) {
+        extractError(why);
+        return false;
+    }
+    if (!files.contains(Backup::ServerDumpName)) {
+        extractError(QStringLiteral("The archive holds no \"%1\": it is not a backup of a folder "
+                                    "whose tables are on a server.")
+                         .arg(Backup::ServerDumpName));
+        return false;
+    }
+    if (!runPgRestore(connection, scratch.filePath(Backup::ServerDumpName), &why))
+        return fail(RestoreResult::Outcome::Incomplete, EngineCode::General, why);
+    r.files << Backup::ServerDumpName;
+    files.removeAll(Backup::ServerDumpName);
+    for (const QString &file : files) {
+        int code = 0;
+        if (!replaceFile(scratch.filePath(file), dataPath + file, &code, &why))
+            return fail(RestoreResult::Outcome::Incomplete, code, why);
+        r.files << file;
+    }
+    // The tables went to this folder's server: its settings keep naming it, whichever server
+    // the archive came from.
+    DatabaseChoice choice;
+    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.connection = connection;
+    if (!writeDatabaseChoice(dataPath, choice, &why))
+        return fail(RestoreResult::Outcome::Incomplete, EngineCode::General, why);
+    return true;
+}
+
 RestoreResult RestoreData(TDM &dm, const QString &archivePath)
 {
     RestoreResult r;
@@ -231,17 +342,6 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        .arg(QDir::toNativeSeparators(archivePath));
         return r;
     }
-    // The tables of a server folder are the server's: an archive unpacked into the folder would
-    // bring back only a stale file beside them.
-    if (!dm.DB.server().isEmpty()) {
-        r.outcome = RestoreResult::Outcome::OnServer;
-        r.detail = QStringLiteral("The data folder %1 keeps its tables on a PostgreSQL server; "
-                                  "restore them there with pg_restore. Nothing was changed.")
-                       .arg(QDir::toNativeSeparators(dataPath));
-        prompter.error(r.detail, TranslateText(QStringLiteral("Error")));
-        return r;
-    }
-
     const QString question =
         TranslateText(QStringLiteral("Are you sure you want to overwrite your existing data in")) +
         QLatin1Char(' ') + dataPath + QLatin1Char(' ') +
@@ -286,7 +386,13 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        detail);
     };
 
-    {
+    const QString server = dm.DB.server();
+    if (!server.isEmpty()) {
+        if (!restoreServerFolder(server, dataPath, archivePath, r, notAll, extractError)) {
+            reconnect();
+            return r;
+        }
+    } else {
         // Every connected copy holds the folder's database lock shared; taking it alone proves
         // that none is left, and keeps new ones out until the files are in place.
         FolderLock alone(dataPath, QStringLiteral("Database"));
@@ -365,7 +471,7 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     }
 
     // An archive of an older version comes up to the current layout, as it would at a start.
-    if (QFileInfo::exists(dm.DB.filePath())) {
+    if (!server.isEmpty() || QFileInfo::exists(dm.DB.filePath())) {
         reconnect();
         UpgradeDatabase(dm);
     }

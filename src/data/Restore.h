@@ -12,14 +12,18 @@ namespace Restore {
 // the archive are dropped; a folder entry gives an empty name (nothing to unpack). A name that is
 // not plain (absolute, a drive, "..", control characters, the engine's own working files next to
 // the database) is refused with `why` set.
-bool flatName(const QString &entryName, QString *flat, QString *why);
+// For a folder on a server the server's dump is data and the folder's own database file is
+// refused; for a folder of its own, the other way round.
+enum class Target { Folder, Server };
+bool flatName(const QString &entryName, QString *flat, QString *why,
+              Target target = Target::Folder);
 
 // Unpacks every file entry of `archive` flat into `folder` (which must exist), after checking
 // every entry first: a refused name, a link, two entries unpacking to one name or an unreadable
 // archive stop it before anything is written. Returns the names written; on a failure `error` is
 // set and files already written to `folder` stay (callers unpack into a scratch folder).
 bool extractFlat(const QString &archive, const QString &folder, QStringList *written,
-                 QString *error);
+                 QString *error, Target target = Target::Folder);
 
 } // namespace Restore
 
@@ -28,7 +32,6 @@ struct RestoreResult
     enum class Outcome {
         Restored,
         NoArchive,     // the file does not exist; nothing asked
-        OnServer,      // the folder's tables are on a server; nothing asked
         Declined,      // the user did not answer Yes
         CouldNotClose, // the database could not be closed; nothing touched
         InUse,         // another running copy has the folder open; nothing touched

@@ -83,15 +83,24 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
 
 void insertAssignments(TDM &dm, const QList<AutoScheduleCore::Assignment> &rows)
 {
-    Query q(
-        dm.DB,
-        QStringLiteral(
-            "INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", \"Day\") VALUES "
-            "(?, ?, ?)"),
-        {});
-    for (const auto &a : rows) {
-        q.bindAll({a.scheduleId, a.employeeId, a.day});
-        q.execute();
+    // Many rows a statement, in their order (which gives their IDs): on a server each statement
+    // is a round trip. 100 rows stay far below either engine's limit of bound values.
+    constexpr qsizetype RowsPerStatement = 100;
+    for (qsizetype first = 0; first < rows.size(); first += RowsPerStatement) {
+        const qsizetype n = qMin(RowsPerStatement, rows.size() - first);
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype i = first; i < first + n; ++i) {
+            const auto &a = rows.at(i);
+            marks << QStringLiteral("(?, ?, ?)");
+            values << a.scheduleId << a.employeeId << a.day;
+        }
+        Query(dm.DB,
+              QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", "
+                             "\"Day\") VALUES ") +
+                  marks.join(QStringLiteral(", ")),
+              values)
+            .execute();
     }
 }
 

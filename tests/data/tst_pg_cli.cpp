@@ -4,6 +4,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
+#include "data/fDM.h"
 #include "support/PgServer.h"
 #include "support/TestFolders.h"
 
@@ -338,6 +339,42 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
         QCOMPARE(rows(db, true), before);
     }
     ServerEngine::close(QStringLiteral("restored"));
+
+    // Back on the folder's own server, over changed rows: every row as it was in the archive.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\"")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Employees\" SET \"FirstName\" = 'Changed'")));
+    }
+    QVERIFY(rows(server(), true) != before);
+    // Refused, changing nothing, while another copy has the folder open ...
+    const QStringList changed = rows(server(), true);
+    {
+        Database other;
+        TDM::attachDatabase(other, dir + QStringLiteral("/"));
+        other.connect();
+        QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
+        QVERIFY2(err.contains(QLatin1String("Another running copy")), qPrintable(err));
+    }
+    QCOMPARE(rows(server(), true), changed);
+    // ... and for an archive of a folder's own file, which would restore nothing on the server.
+    const QString fileFolder = folder.path() + QStringLiteral("file");
+    QCOMPARE(cli({QStringLiteral("init"), fileFolder, QStringLiteral("--demo")}), 0);
+    QString fileArchive;
+    QCOMPARE(cli({QStringLiteral("backup"), fileFolder}, &fileArchive), 0);
+    const QString staleFile = dir + QStringLiteral("/") + Database::FileName; // from the copy
+    const QByteArray stale = TestFolder::readFile(staleFile);
+    QCOMPARE(cli({QStringLiteral("restore"), dir, fileArchive.trimmed()}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("a folder's own database file")), qPrintable(err));
+    QCOMPARE(rows(server(), true), changed);
+    QCOMPARE(TestFolder::readFile(staleFile), stale);
+
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    QVERIFY2(out.contains(Backup::ServerDumpName), qPrintable(out + err));
+    QCOMPARE(rows(server(), true), before);
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    // The restored tables go on as before: a new placement gets the next number.
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")}, &out, &err), 0);
 
     // Unpacked into a folder, such an archive would switch it to the server and restore nothing.
     const QString empty = folder.makeDir(QStringLiteral("empty"));

@@ -69,29 +69,6 @@ template <typename Fn> int guarded(QTextStream &err, Fn body)
     return 1;
 }
 
-// Refuses, after a message, a folder whose settings cannot be read for the engine or that keeps
-// its tables on a server, for a restore into the folder: a server's tables come back with the
-// server's own pg_restore, and the folder's stale Rostavo.db must not be changed behind the
-// server's back.
-bool refuseServerFolder(const QString &path, QTextStream &err)
-{
-    DatabaseChoice choice;
-    QString why;
-    if (!readDatabaseChoice(path, &choice, &why)) {
-        err << "rostavo-cli: " << why << '\n';
-        return true;
-    }
-    if (choice.onServer()) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
-            << " keeps its tables on a PostgreSQL server (" << choice.connection
-            << "); a restore into the folder would change only its own " << Database::FileName
-            << ". Restore the server's tables with pg_restore (see the README's \"Server mode\"); "
-               "nothing was changed.\n";
-        return true;
-    }
-    return false;
-}
-
 // The data module of an existing data folder, for the commands that work on one.
 struct Session
 {
@@ -906,8 +883,12 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
             << "; nothing was changed.\n";
         return 1;
     }
-    if (refuseServerFolder(path, err))
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(path, &choice, &why)) {
+        err << "rostavo-cli: " << why << '\n';
         return 1;
+    }
     auto s = openSession(path, err, TDM::DataFilesPresent(path));
     if (!s)
         return 1;
@@ -1074,7 +1055,8 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("Write a backup archive of DIR into DIR/Backup and print its path"),
          runBackup},
         {QStringLiteral("restore"), QStringLiteral("restore DIR ARCHIVE"),
-         QStringLiteral("Unpack a backup archive over DIR (refused while the folder is in use)"),
+         QStringLiteral("Unpack a backup archive over DIR (refused while the folder is in use); "
+                        "a server folder's tables come back from the archive's dump"),
          runRestore},
         {QStringLiteral("upgrade"), QStringLiteral("upgrade DIR"),
          QStringLiteral("Bring DIR's tables up to the current layout; prints each table's "
