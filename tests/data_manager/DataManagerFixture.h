@@ -15,9 +15,11 @@
 #include "common/WaitCursor.h"
 #include "data/Schema.h"
 #include "data/SeedWriter.h"
+#include "data/engine/Query.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QDir>
@@ -86,31 +88,44 @@ struct Fixture
                                            folder.makeDir(QStringLiteral("user")));
         config->Initialize();
         config->DataPath = data;
-        Schema::createDatabase(data);
+        TestEngine::createTables(data);
         {
-            Database db(data);
+            Database db;
+            TestEngine::attach(db, data);
             db.connect();
             SeedWriter::write(db, seed);
         }
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
-        dm->DB.setFolder(data);
+        TestEngine::attach(dm->DB, data);
         dm->DB.connect();
     }
 
+    // What another connection reads: every row of a SELECT, columns joined by "|", NULL as NULL.
     QStringList rows(const QString &sql)
     {
-        RawDb raw(data + Database::FileName);
-        return raw.column(sql);
+        Database db;
+        TestEngine::attach(db, data);
+        Query q(db, sql, {});
+        QStringList out;
+        q.forEachRow([&](const QueryRow &v) {
+            QStringList cols;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cols << (v(c).isNull() ? QStringLiteral("NULL") : v(c).toString());
+            out << cols.join(QLatin1Char('|'));
+        });
+        return out;
     }
     int count(const QString &sql)
     {
-        RawDb raw(data + Database::FileName);
-        return raw.value(sql).toInt();
+        const QStringList r = rows(sql);
+        return r.isEmpty() ? 0 : r.first().toInt();
     }
+    // A statement of another writer, past the program's own row locks.
     void exec(const QString &sql)
     {
-        RawDb raw(data + Database::FileName);
-        raw.value(sql);
+        Database db;
+        TestEngine::attach(db, data);
+        Query(db, sql, {}).execute();
     }
     int backups() const
     {

@@ -192,15 +192,17 @@ void TestDataManager::replaceOneAndAll()
     QCOMPARE(search.replaceNext(1, t.recordCount(), QStringLiteral("oslo"),
                                 QStringLiteral("Oslo-oslo"), text, text, write, f.prompter),
              1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees WHERE EmployeeID = 'Bob'")),
-             QStringList{QStringLiteral("Oslo-oslo")});
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
+        QStringList{QStringLiteral("Oslo-oslo")});
     QVERIFY(search.continues());
     // The replacement still holds the text: found again.
     QCOMPARE(search.replaceNext(1, t.recordCount(), QStringLiteral("oslo"), QStringLiteral("X"),
                                 text, text, write, f.prompter),
              1);
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees WHERE EmployeeID = 'Bob'")),
-             QStringList{QStringLiteral("X-oslo")});
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
+        QStringList{QStringLiteral("X-oslo")});
     f.prompter.expect(Icon::Information, QString(), QStringLiteral("No matches found."));
     QCOMPARE(search.replaceNext(2, t.recordCount(), QStringLiteral("Trondheim"),
                                 QStringLiteral("X"), text, text, write, f.prompter),
@@ -212,7 +214,7 @@ void TestDataManager::replaceOneAndAll()
     QCOMPARE(search.replaceAll(*f.dm, QStringLiteral("Employees"), QStringLiteral("City"),
                                QStringLiteral("o"), QStringLiteral("0'")),
              4);
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees ORDER BY EmployeeID")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
              (QStringList{"Osl0'", "X-0'sl0'", "Bergen", "M0'ss", "0'sl0'fj0'rd"}));
     search.restart();
     f.prompter.expect(Icon::Information, QString(), QStringLiteral("No matches found."));
@@ -226,13 +228,13 @@ void TestDataManager::sqlStatementsThatMayRun_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("mayExecute");
-    QTest::newRow("update") << "UPDATE Shifts SET Color = 0" << true;
-    QTest::newRow("select") << "SELECT * FROM Shifts" << false;
+    QTest::newRow("update") << "UPDATE \"Shifts\" SET \"Color\" = 0" << true;
+    QTest::newRow("select") << "SELECT * FROM \"Shifts\"" << false;
     QTest::newRow("lower case, blanks around") << "  select 1  " << false;
     QTest::newRow("insert ... select")
-        << "INSERT INTO Categories SELECT * FROM Categories" << false;
+        << "INSERT INTO \"Categories\" SELECT * FROM \"Categories\"" << false;
     QTest::newRow("the letters inside a value")
-        << "UPDATE Categories SET Description = 'preselected'" << false;
+        << "UPDATE \"Categories\" SET \"Description\" = 'preselected'" << false;
 }
 
 void TestDataManager::sqlStatementsThatMayRun()
@@ -344,7 +346,9 @@ void TestDataManager::passwordsMaskedAndHashed()
     QVERIFY(model.data(ann).toString().isEmpty()); // no password yet
     QVERIFY(model.setData(ann, QStringLiteral("  latte1 ")));
     const QString stored =
-        f.rows(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'")).value(0);
+        f.rows(
+             QStringLiteral("SELECT \"Password\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'"))
+            .value(0);
     QVERIFY(isPasswordHash(stored));
     QVERIFY(passwordMatches(stored, QStringLiteral("latte1")));
     QCOMPARE(model.data(model.index(0, column)).toString(), TableGridModel::PasswordMask);
@@ -356,7 +360,8 @@ void TestDataManager::passwordsMaskedAndHashed()
                       QStringLiteral("A password has at most 10 characters."));
     QVERIFY(!model.setData(model.index(0, column), QStringLiteral("elevenchars")));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Password\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
              QStringList{stored});
 }
 
@@ -374,10 +379,12 @@ void TestDataManager::cascadesThroughGridWrites()
                       Prompter::Yes);
     QVERIFY(model.setData(model.index(1, 1), QStringLiteral("Galley")));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees WHERE Category = 'Galley'")),
-             2);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Schedules WHERE Category = 'Galley'")),
-             1);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"Category\" = 'Galley'")),
+        2);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Schedules\" WHERE \"Category\" = 'Galley'")),
+        1);
     QCOMPARE(f.backups(), 1);
 
     // A rename onto a taken name is refused with its message; nothing changes.
@@ -398,9 +405,10 @@ void TestDataManager::cascadesThroughGridWrites()
                       Prompter::Yes);
     QCOMPARE(model.deleteRows({0, 2}), 2); // Ann (assigned) and Cid (not)
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID FROM Employees ORDER BY EmployeeID")),
-             (QStringList{"Bob", "Eve", "dee"}));
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ScheduledEmployees")), 1);
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
+        (QStringList{"Bob", "Eve", "dee"}));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")), 1);
     QCOMPARE(model.totalRows(), 3);
 }
 
@@ -416,12 +424,14 @@ void TestDataManager::changedAndLockedRows()
 
     // Another running copy changed Ann since the grid read her: the message, the row read
     // again, and the edit made on the fresh row.
-    Database other(f.data);
+    Database other;
+    TestEngine::attach(other, f.data);
     other.connect();
     {
         Query q(other);
-        q.setSql(QStringLiteral("UPDATE Employees SET FirstName = 'Annie' WHERE EmployeeID = "
-                                "'Ann'"));
+        q.setSql(QStringLiteral(
+            "UPDATE \"Employees\" SET \"FirstName\" = 'Annie' WHERE \"EmployeeID\" = "
+            "'Ann'"));
         q.execute();
     }
     f.prompter.expect(Icon::Information, QStringLiteral("Information"),
@@ -430,8 +440,9 @@ void TestDataManager::changedAndLockedRows()
                                      "refreshed."));
     QVERIFY(model.setData(model.index(0, city), QStringLiteral("Tromso")));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT FirstName, City FROM Employees WHERE EmployeeID = "
-                                   "'Ann'")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"FirstName\", \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = "
+                 "'Ann'")),
              QStringList{QStringLiteral("Annie|Tromso")});
     QCOMPARE(model.data(model.index(0, first)).toString(), QStringLiteral("Annie"));
 
@@ -446,8 +457,9 @@ void TestDataManager::changedAndLockedRows()
                       Prompter::No);
     QVERIFY(!model.setData(model.index(1, city), QStringLiteral("Hamar")));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees WHERE EmployeeID = 'Bob'")),
-             QStringList{QStringLiteral("OSLO")});
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
+        QStringList{QStringLiteral("OSLO")});
     theirs.cancel();
 }
 
@@ -468,11 +480,12 @@ void TestDataManager::newRows()
     QVERIFY(model.insertRecord());
     QVERIFY(model.setData(model.index(2, 1), QStringLiteral("Brunch")));
     QVERIFY(model.setData(model.index(2, 2), QStringLiteral("10:00:00")));
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Shifts")), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Shifts\"")), 2);
     QVERIFY(model.leaveInsertRow());
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift, StartTime, Sequence FROM Shifts WHERE Shift = "
-                                   "'Brunch'")),
-             QStringList{QStringLiteral("Brunch|10:00:00|0")});
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Shift\", \"StartTime\", \"Sequence\" FROM \"Shifts\" WHERE \"Shift\" = "
+                 "'Brunch'")),
+             QStringList{QStringLiteral("Brunch|10:00:00.000|0")});
     QCOMPARE(model.totalRows(), 3);
     // A value the field refuses is shown and the row stays new.
     QVERIFY(model.insertRecord());

@@ -197,7 +197,7 @@ void TestDataManagerUi::mainWindowWiresFileAndArchiveCommands()
     f.config->ReadSharedSettings();
     TfrmMain main(*f.config, *f.dm, &f.prompter);
     main.show();
-    const int employees = f.count(QStringLiteral("SELECT COUNT(*) FROM Employees"));
+    const int employees = f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\""));
     QVERIFY(employees > 0);
     const QString csv = f.folder.file(QStringLiteral("employees.csv"));
     QString proposed, exportFolder, archive;
@@ -220,7 +220,7 @@ void TestDataManagerUi::mainWindowWiresFileAndArchiveCommands()
         f.prompter.expect(Icon::Information, QString(), QStringLiteral("Data backed up to *"));
         w->BackupData1->trigger();
         archive = f.dm->lastBackupPath();
-        Query(f.dm->DB).executeScript(QStringLiteral("DELETE FROM Employees;"));
+        Query(f.dm->DB).executeScript(QStringLiteral("DELETE FROM \"Employees\";"));
 
         f.prompter.expectTask(Icon::Question, QStringLiteral("Confirm Overwrite"),
                               QStringLiteral("Overwrite data"), QStringLiteral("Are you sure*"),
@@ -255,7 +255,7 @@ void TestDataManagerUi::mainWindowWiresFileAndArchiveCommands()
     QVERIFY(QFileInfo::exists(archive));
     // The main window's person list adds the administrator's account afterwards.
     QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM Employees WHERE EmployeeID <> 'Administrator'")),
+                 "SELECT COUNT(*) FROM \"Employees\" WHERE \"EmployeeID\" <> 'Administrator'")),
              employees);
     QCOMPARE(rowsAfterRestore, employees);
 }
@@ -316,8 +316,8 @@ void TestDataManagerUi::deleteSelectedRunsCascade()
                 Prompter::Yes);
     w.w->DeleteSelected1->trigger();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts")), QStringList{"Late"});
-    QCOMPARE(f.rows(QStringLiteral("SELECT ScheduleID FROM Schedules")), QStringList{"2"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Shifts\"")), QStringList{"Late"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\"")), QStringList{"2"});
     QCOMPARE(w.grid().totalRows(), 1);
     QVERIFY(w.grid().markedRows().isEmpty());
 
@@ -329,8 +329,8 @@ void TestDataManagerUi::deleteSelectedRunsCascade()
     QVERIFY(w.grid().setData(w.grid().index(0, w.column(QStringLiteral("Shift"))),
                              QStringLiteral("Night")));
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Shifts")), QStringList{"Night"});
-    QCOMPARE(f.rows(QStringLiteral("SELECT Shift FROM Schedules")), QStringList{"Late"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Shifts\"")), QStringList{"Night"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Shift\" FROM \"Schedules\"")), QStringList{"Late"});
 }
 
 void TestDataManagerUi::deleteAllOnEmptyTable()
@@ -346,7 +346,7 @@ void TestDataManagerUi::deleteAllOnEmptyTable()
     w.w->DeleteAll1->trigger();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.backups(), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Messages")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Messages\"")), 0);
 
     // On a record page the page names the table; No deletes nothing and backs up nothing.
     w.w->PageControl1->setCurrentIndex(1);
@@ -358,7 +358,7 @@ void TestDataManagerUi::deleteAllOnEmptyTable()
     w.w->DeleteAll1->trigger();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.backups(), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Categories")), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 2);
 }
 
 void TestDataManagerUi::findAndReplaceThroughDialogs()
@@ -393,13 +393,13 @@ void TestDataManagerUi::findAndReplaceThroughDialogs()
     w.w->edtReplaceFind->setText(QStringLiteral("OSLO"));
     w.w->edtReplaceWith->setText(QStringLiteral("Hamar"));
     w.w->ReplaceDialog1Replace();
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees ORDER BY EmployeeID")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
              (QStringList{"Hamar", "OSLO", "Bergen", "Moss", "oslofjord"}));
     // Replace All: every row, the texts as values.
     w.w->edtReplaceFind->setText(QStringLiteral("s"));
     w.w->edtReplaceWith->setText(QStringLiteral("'z"));
     w.w->ReplaceDialog1ReplaceAll();
-    QCOMPARE(f.rows(QStringLiteral("SELECT City FROM Employees ORDER BY EmployeeID")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
              (QStringList{"Hamar", "OSLO", "Bergen", "Mo'z'z", "o'zlofjord"}));
     QCOMPARE(w.grid().data(w.grid().index(3, city)).toString(), QStringLiteral("Mo'z'z"));
     QVERIFY_PROMPTS(f.prompter);
@@ -435,17 +435,17 @@ void TestDataManagerUi::daySelectConfirmAndCancel()
         dialog->btnCancel->click();
     });
     button->click();
-    QCOMPARE(f.rows(QStringLiteral("SELECT Days FROM Schedules WHERE ScheduleID = 1")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Days\" FROM \"Schedules\" WHERE \"ScheduleID\" = 1")),
              QStringList{"MoTu"});
     driver.then(pick({"Fr", "Mo", "We"}, true));
     button->click();
-    QCOMPARE(f.rows(QStringLiteral("SELECT Days FROM Schedules WHERE ScheduleID = 1")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Days\" FROM \"Schedules\" WHERE \"ScheduleID\" = 1")),
              QStringList{"MoWeFr"});
     QCOMPARE(days->text(), QStringLiteral("MoWeFr"));
     driver.then(pick({}, true));
     button->click();
-    QCOMPARE(f.rows(QStringLiteral("SELECT COALESCE(Days, 'NULL') FROM Schedules WHERE "
-                                   "ScheduleID = 1")),
+    QCOMPARE(f.rows(QStringLiteral("SELECT COALESCE(\"Days\", 'NULL') FROM \"Schedules\" WHERE "
+                                   "\"ScheduleID\" = 1")),
              QStringList{"NULL"});
     QVERIFY(driver.done());
     QVERIFY_PROMPTS(f.prompter);
@@ -464,7 +464,9 @@ void TestDataManagerUi::recordPagePasswordMaskedAndHashed()
     QTest::keyClicks(password, QStringLiteral("chef1"));
     QTest::keyClick(password, Qt::Key_Return);
     const QString stored =
-        f.rows(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'")).value(0);
+        f.rows(
+             QStringLiteral("SELECT \"Password\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'"))
+            .value(0);
     QVERIFY(isPasswordHash(stored));
     QVERIFY(passwordMatches(stored, QStringLiteral("chef1")));
     QVERIFY(password->text().isEmpty());
@@ -482,7 +484,8 @@ void TestDataManagerUi::recordPagePasswordMaskedAndHashed()
     QCOMPARE(category->currentText(), QStringLiteral("Kitchen  Food"));
     category->setCurrentIndex(category->findData(QStringLiteral("Bar")));
     Q_EMIT category->activated(category->currentIndex());
-    QCOMPARE(f.rows(QStringLiteral("SELECT Category FROM Employees WHERE EmployeeID = 'Ann'")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Category\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
              QStringList{"Bar"});
     QVERIFY_PROMPTS(f.prompter);
 }
@@ -491,8 +494,8 @@ void TestDataManagerUi::sqlFileOpenedAndEdited()
 {
     Fixture f;
     Window w(f);
-    const QString file =
-        writeFile(f, QStringLiteral("cats.sql"), "SELECT Category, Description\nFROM Categories");
+    const QString file = writeFile(f, QStringLiteral("cats.sql"),
+                                   "SELECT \"Category\", \"Description\"\nFROM \"Categories\"");
     w.w->askOpenFileName = [&file](const QString &title) {
         return title == QLatin1String("Select SQL file to open") ? file : QString();
     };
@@ -507,9 +510,10 @@ void TestDataManagerUi::sqlFileOpenedAndEdited()
     QCOMPARE(w.states(), QStringLiteral("00000"));
     // A result from one table is editable and posts to it.
     QVERIFY(w.grid().setData(w.grid().index(1, 2), QStringLiteral("Hot food")));
-    QCOMPARE(f.rows(QStringLiteral("SELECT Description FROM Categories WHERE Category = "
-                                   "'Kitchen'")),
-             QStringList{"Hot food"});
+    QCOMPARE(
+        f.rows(QStringLiteral("SELECT \"Description\" FROM \"Categories\" WHERE \"Category\" = "
+                              "'Kitchen'")),
+        QStringList{"Hot food"});
     // Sorting an SQL result changes only the marks.
     w.w->grdDetailTitleClick(2);
     QVERIFY(w.w->grdDetail->horizontalHeader()->isSortIndicatorShown());
@@ -520,11 +524,11 @@ void TestDataManagerUi::sqlFileWithSelectRefused()
 {
     Fixture f;
     Window w(f);
-    const QString refused = writeFile(
-        f, QStringLiteral("copy.sql"),
-        "INSERT INTO Categories (Category, Color) SELECT 'X' || Category, 0 FROM Categories");
+    const QString refused = writeFile(f, QStringLiteral("copy.sql"),
+                                      "INSERT INTO \"Categories\" (\"Category\", \"Color\") SELECT "
+                                      "'X' || \"Category\", 0 FROM \"Categories\"");
     const QString update =
-        writeFile(f, QStringLiteral("upd.sql"), "UPDATE Shifts SET Manager = 'Ann';");
+        writeFile(f, QStringLiteral("upd.sql"), "UPDATE \"Shifts\" SET \"Manager\" = 'Ann';");
     QString next = refused;
     QStringList titles;
     w.w->askOpenFileName = [&](const QString &title) {
@@ -536,11 +540,12 @@ void TestDataManagerUi::sqlFileWithSelectRefused()
     w.w->ExecuteSQLFile1->trigger();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(titles, QStringList{QStringLiteral("Select SQL file to execute")});
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Categories")), 2);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 2);
     const quint64 before = f.dm->scheduleRewrites();
     next = update;
     w.w->ExecuteSQLFile1->trigger();
-    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT Manager FROM Shifts")), QStringList{"Ann"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT \"Manager\" FROM \"Shifts\"")),
+             QStringList{"Ann"});
     QVERIFY(f.dm->scheduleRewrites() > before);
     QVERIFY_PROMPTS(f.prompter);
 }
@@ -564,7 +569,7 @@ void TestDataManagerUi::closingRemembersAndResetsOrder()
     QCOMPARE(f.config->LastTableTab, quint16(0));
     QVERIFY(f.dm->tblEmployees.orderFields().isEmpty());
     QCOMPARE(f.dm->tblEmployees.state(), DataSet::State::Browse);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Employees")), 5);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\"")), 5);
     QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains("LastTable=2"));
     QVERIFY_PROMPTS(f.prompter);
 }
@@ -605,7 +610,8 @@ void TestDataManagerUi::mainWindowCommandAndUndo()
         dm->lstTablesClick(7); // Schedules
         TableGridModel &grid = *dm->gridModel();
         QVERIFY(grid.setData(grid.index(0, grid.columnOfField(1)), QStringLiteral("Prep early")));
-        QCOMPARE(f.rows(QStringLiteral("SELECT Description FROM Schedules WHERE ScheduleID = 1")),
+        QCOMPARE(f.rows(QStringLiteral(
+                     "SELECT \"Description\" FROM \"Schedules\" WHERE \"ScheduleID\" = 1")),
                  QStringList{"Prep early"});
         dm->Close1->trigger();
     });

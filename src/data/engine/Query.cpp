@@ -237,6 +237,46 @@ struct Query::SelectPlan
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
 };
 
+namespace {
+
+// Whether the select list of `stmt` holds only plain columns ("*", "name", "t.name", "t.*",
+// quoted or not): the server's driver does not say where a result column comes from, so a
+// result of one table is editable when its columns are the table's own by name.
+bool plainSelectList(const QString &stmt)
+{
+    const QVector<SqlText::Token> t = SqlText::tokenize(stmt);
+    const auto is = [&t](int i, const char *text) {
+        return i < t.size() && t.at(i).kind != SqlText::Token::String &&
+               t.at(i).kind != SqlText::Token::QuotedName &&
+               t.at(i).text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
+    const auto isName = [&t](int i) {
+        return i < t.size() &&
+               (t.at(i).kind == SqlText::Token::Word || t.at(i).kind == SqlText::Token::QuotedName);
+    };
+    if (!is(0, "SELECT"))
+        return false;
+    int i = 1;
+    for (;;) {
+        if (is(i, "*")) {
+            ++i;
+        } else if (isName(i) && is(i + 1, ".") && (isName(i + 2) || is(i + 2, "*"))) {
+            i += 3;
+        } else if (isName(i) && !is(i, "FROM") && !is(i, "DISTINCT") && !is(i, "ALL")) {
+            ++i;
+        } else {
+            return false;
+        }
+        if (is(i, "FROM"))
+            return true;
+        if (!is(i, ","))
+            return false;
+        ++i;
+    }
+}
+
+} // namespace
+
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
     SelectPlan plan = planSelect(singleStatement());
@@ -268,6 +308,17 @@ Query::SelectPlan Query::planSelect(const QString &stmt) const
     plan.sql = stmt;
     // A SELECT of one table is run with the row id in front, so edits can find their rows.
     const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
+    if (one.ok && d->onServer() && plainSelectList(stmt)) {
+        const QString source = d->canonicalTableName(one.table);
+        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
+            plan.editable = true; // unless a column turns out not to be the table's (readRows)
+            plan.source = source;
+            plan.sql = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
+                       QLatin1Char('.') + d->rowIdSql() + QStringLiteral(" AS \"__rowid__\",") +
+                       stmt.mid(one.insertPos);
+            return plan;
+        }
+    }
     if (one.ok && h) {
         const QString source = d->canonicalTableName(one.table);
         if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
@@ -329,6 +380,9 @@ void Query::planFields(SelectPlan &plan) const
 std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
 {
     Database::Impl *d = m_db->impl();
+    // Read before the result: the server's driver would drop a result left unread.
+    const TableDef def =
+        plan.editable && plan.cols.isEmpty() ? d->readTableDef(plan.source) : TableDef();
     int next = 0;
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
     StatementSavepoint savepoint(d, plan.sql);
@@ -336,16 +390,22 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         throw d->error(q.lastError(), QString());
     const int offset = plan.editable ? 1 : 0;
     if (plan.cols.isEmpty()) {
-        // No column description (no native handle): take the record Qt gives.
+        // No column description (no native handle): take the record Qt gives. The columns of an
+        // editable result are the source table's fields of the same name.
         const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            FieldDef f;
+        for (int i = offset; i < rec.count(); ++i) {
+            const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
+            plan.editable = plan.editable && own;
+            FieldDef f = own ? *own : FieldDef();
             f.name = rec.fieldName(i);
-            f.type =
-                d->onServer() ? ServerEngine::fieldTypeOf(rec.field(i).metaType()) : FieldType::Any;
+            if (!own)
+                f.type = d->onServer() ? ServerEngine::fieldTypeOf(rec.field(i).metaType())
+                                       : FieldType::Any;
             plan.fields << f;
-            plan.sourceColumns << QString();
+            plan.sourceColumns << (own ? own->name : QString());
         }
+        if (!plan.editable)
+            plan.sourceColumns.fill(QString());
     }
     std::vector<Row> rows;
     const int n = int(plan.fields.size());
