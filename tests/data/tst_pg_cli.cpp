@@ -547,8 +547,10 @@ void TestPgCli::killedAssignLeavesTemplateAndNoLock()
     QTRY_COMPARE_WITH_TIMEOUT(others(QStringLiteral("TRUE")), 0, 20000);
     QCOMPARE(weekly(), before);
     QSqlQuery locks(server());
-    QVERIFY(
-        locks.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'")));
+    // (Tests running beside this one hold locks in databases of their own.)
+    QVERIFY(locks.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                      "AND database = (SELECT oid FROM pg_database WHERE datname "
+                                      "= current_database())")));
     QVERIFY(locks.next());
     QCOMPARE(locks.value(0).toInt(), 0);
 
