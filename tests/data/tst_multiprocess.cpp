@@ -263,6 +263,15 @@ void TestMultiProcess::deadCopyLeavesNoLock()
     }
 
     peer.killHard();
+    // The system drops a dead copy's file locks at once; the server its connection's locks once
+    // it has noticed the copy is gone.
+    if (TestEngine::onServer()) {
+        QTRY_COMPARE_WITH_TIMEOUT(engineCode([&] {
+                                      if (t.edit())
+                                          t.cancel();
+                                  }),
+                                  0, 20000);
+    }
 
     QVERIFY(t.edit());
     t.setValue(QStringLiteral("Description"), QStringLiteral("after the crash"));
