@@ -5,22 +5,16 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
-#include "data/OpenTableSafely.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
-#include "data/engine/SqlText.h"
 #include "settings/Config.h"
 #include "settings/DatabaseChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <optional>
-#include <utility>
 
 const QString TDM::EmployeeListSql =
     QStringLiteral("SELECT \"EmployeeID\", \"FirstName\", \"LastName\" FROM \"Employees\"");
@@ -60,8 +54,11 @@ TDM::~TDM()
 {
     DataModuleDestroy();
     // The tables close after the module's own members are gone: they must not call back.
-    for (Table *t : {&tblEmployees, &tblCategories, &tblSchedules, &tblShifts})
-        disconnect(t, nullptr, this, nullptr);
+    for (const auto &connections : std::as_const(m_ruleConnections)) {
+        for (const QMetaObject::Connection &c : connections)
+            disconnect(c);
+    }
+    m_ruleConnections.clear();
 }
 
 bool TDM::DataFilesPresent() const
@@ -281,152 +278,7 @@ void TDM::noteScheduleRewritten()
     Q_EMIT scheduleRewritten();
 }
 
-// --- Edit conflicts ---
-
-DataSet::EditAction TDM::tblCategoriesEditError(DataSet &dataSet, const EngineError &error)
-{
-    switch (error.code()) {
-    case EngineCode::RowChanged:
-        prompter().information(
-            TranslateText(QStringLiteral("The record you are trying to edit has been modified "
-                                         "sinceit was last retrieved, the record will now be "
-                                         "refreshed.")),
-            TranslateText(QStringLiteral("Information")));
-        dataSet.refresh();
-        return DataSet::EditAction::Retry;
-    case EngineCode::RowLocked:
-    case EngineCode::RowUnlockFailed:
-        return prompter().askYesNo(
-                   TranslateText(QStringLiteral("The record you are trying to edit is currently "
-                                                "locked,do you want to try to edit this record "
-                                                "again?")),
-                   TranslateText(QStringLiteral("Confirmation"))) == Prompter::Yes
-                   ? DataSet::EditAction::Retry
-                   : DataSet::EditAction::Abort;
-    default:
-        prompter().error(error.message(), TranslateText(QStringLiteral("Error")));
-        return DataSet::EditAction::Abort;
-    }
-}
-
-// --- Cascades ---
-
-// What a deleted row or a changed key does to the tables linked to it: the rows of `dependents`
-// (in this order) that hold the key are deleted or take the new key, after the user agreed to
-// `question`. Whether to ask at all is decided by the first dependent table.
-struct TDM::CascadeRule
-{
-    enum Kind { Delete, Rename } kind;
-    const char *table;
-    const char *key; // the key field, named alike in every dependent table
-    QStringList dependents;
-    const char *question;
-    const char *taken; // Rename: the refusal when another row holds the new key (%1)
-};
-
-const QList<TDM::CascadeRule> &TDM::cascadeRules()
-{
-    static const QList<CascadeRule> rules{
-        {CascadeRule::Delete,
-         "Employees",
-         "EmployeeID",
-         {QStringLiteral("ScheduledEmployees"), QStringLiteral("EmployeeTime"),
-          QStringLiteral("Exceptions"), QStringLiteral("Messages"),
-          QStringLiteral("EmployeesAvailable")},
-         "Do you wish to delete all records containing this employee in all linked tables as "
-         "well?",
-         nullptr},
-        {CascadeRule::Rename,
-         "Employees",
-         "EmployeeID",
-         {QStringLiteral("ScheduledEmployees"), QStringLiteral("EmployeeTime"),
-          QStringLiteral("Exceptions")},
-         "Do you wish to change this employee in all linked tables as well?",
-         "There is already an employee with the ID \"%1\". Choose another ID; nothing was "
-         "changed."},
-        {CascadeRule::Delete,
-         "Categories",
-         "Category",
-         {QStringLiteral("Employees"), QStringLiteral("Schedules")},
-         "Do you wish to delete all records containing this category in all linked tables as "
-         "well?",
-         nullptr},
-        {CascadeRule::Rename,
-         "Categories",
-         "Category",
-         {QStringLiteral("Employees"), QStringLiteral("Schedules")},
-         "Do you wish to change this category in all linked tables as well?",
-         "There is already a category named \"%1\". Choose another name; nothing was changed."},
-        {CascadeRule::Delete,
-         "Schedules",
-         "ScheduleID",
-         {QStringLiteral("ScheduledEmployees"), QStringLiteral("Exceptions")},
-         "Do you wish to delete all records containing this schedule in all linked tables as "
-         "well?",
-         nullptr},
-        {CascadeRule::Rename,
-         "Schedules",
-         "ScheduleID",
-         {QStringLiteral("ScheduledEmployees"), QStringLiteral("Exceptions")},
-         "Do you wish to change this schedule in all linked tables as well?",
-         "There is already a schedule with the number %1. Choose another number; nothing was "
-         "changed."},
-        {CascadeRule::Delete,
-         "Shifts",
-         "Shift",
-         {QStringLiteral("Schedules")},
-         "Do you wish to delete all records containing this shift in all linked tables as well?",
-         nullptr},
-        {CascadeRule::Rename,
-         "Shifts",
-         "Shift",
-         {QStringLiteral("Schedules")},
-         "Do you wish to change this shift in all linked tables as well?",
-         "There is already a shift named \"%1\". Choose another name; nothing was changed."},
-    };
-    return rules;
-}
-
-void TDM::installHandlers()
-{
-    for (Table *t : tables())
-        t->setEditErrorHandler(
-            [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
-    for (Query *q : {&qryReports, &qrySubReport, &qEmployeeList})
-        q->setEditErrorHandler(
-            [this](DataSet &ds, const EngineError &e) { return tblCategoriesEditError(ds, e); });
-
-    for (const CascadeRule &rule : cascadeRules()) {
-        Table *table = tableNamed(QLatin1String(rule.table));
-        Q_ASSERT(table);
-        if (rule.kind == CascadeRule::Delete) {
-            table->setBeforeDeleteHandler([this, &rule](DataSet &ds) {
-                m_pendingDelete = PendingCascade();
-                const QScopedValueRollback<bool> defer(m_deferDelete, true);
-                runCascade(rule, ds);
-            });
-            table->setDeleteLinkedHandler([this](DataSet &) {
-                const PendingCascade pending = std::exchange(m_pendingDelete, PendingCascade());
-                runStatements(pending.statements, pending.values);
-            });
-        } else {
-            const QString key = QLatin1String(rule.key);
-            table->setFieldChangedHandler([this, &rule, key](DataSet &ds, const QString &field) {
-                if (field.compare(key, Qt::CaseInsensitive) != 0)
-                    return;
-                // Each change of the key decides afresh; its statements wait for the row's post.
-                m_pendingCascades.remove(&ds);
-                const QScopedValueRollback<const DataSet *> defer(m_deferFor, &ds);
-                m_deferField = key;
-                runCascade(rule, ds);
-            });
-            connect(table, &DataSet::stateChanged, this,
-                    [this, table]() { rowStateChanged(*table); });
-            connect(table, &DataSet::currentChanged, this,
-                    [this, table]() { rowCurrentChanged(*table); });
-        }
-    }
-}
+// --- The tables and their rules ---
 
 QList<Table *> TDM::tables()
 {
@@ -444,156 +296,10 @@ Table *TDM::tableNamed(const QString &name)
     return nullptr;
 }
 
-void TDM::runCascade(const CascadeRule &rule, DataSet &ds)
+void TDM::installHandlers()
 {
-    const QString key = QLatin1String(rule.key);
-    Table *linked = tableNamed(rule.dependents.first());
-    Q_ASSERT(linked);
-    QStringList statements;
-    QVariantList values;
-    if (rule.kind == CascadeRule::Delete) {
-        const QVariant value = ds.value(key);
-        if (!linkedByIndex(*linked, key, value))
-            return;
-        for (const QString &table : rule.dependents)
-            statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                              .arg(SqlText::quoteName(table), SqlText::quoteName(key));
-        values = {value};
-    } else {
-        refuseTakenKey(ds, QLatin1String(rule.table), key, QLatin1String(rule.taken));
-        const QVariant oldValue = ds.oldValue(key);
-        const QVariant newValue = ds.value(key);
-        if (!linkedByField(*linked, key, oldValue))
-            return;
-        for (const QString &table : rule.dependents)
-            statements << QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
-                              .arg(SqlText::quoteName(table), SqlText::quoteName(key));
-        values = {newValue, oldValue};
-    }
-    if (!askCascade(QLatin1String(rule.question)))
-        return;
-    runStatements(statements, values);
-}
-
-bool TDM::linkedByIndex(Table &table, const QString &index, const QVariant &key)
-{
-    OpenTableSafely(table, prompter());
-    if (!table.isOpen())
-        return false;
-    table.setIndexName(index);
-    const bool found = table.findKey({key});
-    table.setIndexName(QString());
-    return found;
-}
-
-bool TDM::linkedByField(Table &table, const QString &field, const QVariant &value)
-{
-    OpenTableSafely(table, prompter());
-    if (!table.isOpen())
-        return false;
-    return table.locate(field, value);
-}
-
-void TDM::refuseTakenKey(DataSet &ds, const QString &table, const QString &field,
-                         const QString &message)
-{
-    // The post would fail on the key only after the cascade had handed the renamed row's linked
-    // rows to the row that holds the key already.
-    const QVariant newValue = ds.value(field);
-    if (newValue.isNull() || newValue == ds.oldValue(field))
-        return; // back to the row's own key
-    const bool taken = Query(DB,
-                             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                                 .arg(SqlText::quoteName(table), SqlText::quoteName(field)),
-                             {newValue})
-                           .firstValue()
-                           .toInt() > 0;
-    if (taken)
-        throw EngineError(EngineCode::KeyViolation,
-                          TranslateText(message).arg(newValue.toString()));
-}
-
-bool TDM::askCascade(const QString &question)
-{
-    if (prompter().askYesNo(TranslateText(question), TranslateText(QStringLiteral("Confirmation")),
-                            Prompter::Icon::Question, true) != Prompter::Yes)
-        return false;
-    // A failed safety backup is not reported and does not stop the cascade.
-    BackupData(true);
-    return true;
-}
-
-void TDM::runStatements(const QStringList &statements, const QVariantList &values)
-{
-    if (m_deferDelete) {
-        m_pendingDelete = PendingCascade{statements, values, QString(), QVariant()};
-        return;
-    }
-    if (m_deferFor) {
-        m_pendingCascades.insert(m_deferFor, PendingCascade{statements, values, m_deferField,
-                                                            m_deferFor->value(m_deferField)});
-        return;
-    }
-    // All of a cascade or none: a statement that fails leaves the linked tables as they were.
-    std::optional<Transaction> tx;
-    if (!DB.inTransaction())
-        tx.emplace(DB);
-    for (const QString &sql : statements)
-        Query(DB, sql, values).execute();
-    if (tx)
-        tx->commit();
-}
-
-// --- A rename cascade and the post of its row, together ---
-
-bool TDM::hasPendingCascade(const DataSet &dataSet) const
-{
-    return m_pendingCascades.contains(&dataSet);
-}
-
-void TDM::postRecord(DataSet &dataSet)
-{
-    if (!m_pendingCascades.contains(&dataSet) || DB.inTransaction()) {
-        dataSet.post();
-        return;
-    }
-    const PendingCascade cascade = m_pendingCascades.value(&dataSet);
-    m_postingRecord = true;
-    try {
-        Transaction tx(DB);
-        runStatements(cascade.statements, cascade.values);
-        dataSet.post();
-        tx.commit();
-    } catch (...) {
-        m_postingRecord = false;
-        // Still editing: the next post tries the cascade again.
-        if (dataSet.state() == DataSet::State::Edit)
-            m_pendingCascades.insert(&dataSet, cascade);
-        throw;
-    }
-    m_postingRecord = false;
-    m_pendingCascades.remove(&dataSet);
-}
-
-void TDM::rowStateChanged(DataSet &dataSet)
-{
-    if (m_postingRecord || dataSet.state() == DataSet::State::Edit ||
-        !m_pendingCascades.contains(&dataSet))
-        return;
-    if (!dataSet.isOpen()) {
-        m_pendingCascades.remove(&dataSet);
-        return;
-    }
-    m_leftEdit.insert(&dataSet);
-}
-
-void TDM::rowCurrentChanged(DataSet &dataSet)
-{
-    if (!m_leftEdit.remove(&dataSet) || !m_pendingCascades.contains(&dataSet))
-        return;
-    const PendingCascade cascade = m_pendingCascades.take(&dataSet);
-    // Posted without postRecord (the row now carries the new key): the linked rows follow it at
-    // once rather than being left behind. Cancelled: nothing was changed, nothing follows.
-    if (dataSet.isOpen() && dataSet.value(cascade.keyField) == cascade.newKey)
-        runStatements(cascade.statements, cascade.values);
+    for (Table *t : tables())
+        attachRules(*t);
+    for (Query *q : {&qryReports, &qrySubReport, &qEmployeeList})
+        attachRules(*q);
 }

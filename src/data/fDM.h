@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -79,13 +80,52 @@ public:
     quint64 scheduleRewrites() const { return m_scheduleRewrites; }
 
     // Posts a row of one of the tables above together with the rename cascade that a change of
-    // its key asked for: the linked rows and the row itself are written in one transaction, so a
-    // post that is refused (changed by someone else, a value the field refuses) leaves the linked
-    // rows as they were and the cascade waits for the next post. The question is asked when the
-    // key changes; the statements run here. A plain post() runs a waiting cascade right after
-    // the row is written (the order of earlier versions) and a cancel drops it.
+    // its key asked for: the linked rows and the row itself are written in one transaction (the
+    // caller's, when one is open), so a post that is refused (changed by someone else, a value
+    // the field refuses) leaves the linked rows as they were and the cascade waits for the next
+    // post. The question is asked when the key changes; the statements run here. A plain post()
+    // runs a waiting cascade right after the row is written and a cancel drops it.
     void postRecord(DataSet &dataSet);
     bool hasPendingCascade(const DataSet &dataSet) const;
+
+    // Gives a data set that posts to one of the tables (a table object, or the editable result of
+    // an SQL file) that table's cascades and the edit-error answers, exactly as the table objects
+    // have them. Call again after the data set was opened on another statement.
+    void attachRules(DataSet &dataSet);
+
+    // The links the cascades keep: a row of `table` whose `field` holds a key of
+    // `keyTable`.`keyField`. When the key's row is deleted, the linked rows are deleted too
+    // (deleteRows) or their field is cleared; when the key is renamed, they take the new key.
+    // Written once, in the table of cascade rules.
+    struct Link
+    {
+        QString keyTable, keyField, table, field;
+        bool deleteRows = true;
+    };
+    static QList<Link> cascadeLinks();
+
+    // A command that changes many rows (Replace All, Delete Selected, Delete All) asks each
+    // cascade question once: while a batch lives, the first answer to a question, with its
+    // safety backup, stands for every later row of the command.
+    class CascadeBatch
+    {
+    public:
+        explicit CascadeBatch(TDM &dm);
+        ~CascadeBatch();
+        CascadeBatch(const CascadeBatch &) = delete;
+        CascadeBatch &operator=(const CascadeBatch &) = delete;
+        // Asks now, before the command's transaction starts, whether renaming these keys of
+        // `table`.`column` takes their linked rows along (when any has some); the rows' own
+        // cascades then take that answer without asking.
+        void decideRename(const QString &table, const QString &column, const QVariantList &keys);
+
+    private:
+        TDM &m_dm;
+    };
+
+    // The tables, in one list, and one of them by name (any letter case; nullptr when none).
+    QList<Table *> tables();
+    Table *tableNamed(const QString &name);
 
     TConfig &config() const { return m_config; }
     Prompter &prompter() const { return *m_ports.prompter; }
@@ -118,45 +158,55 @@ Q_SIGNALS:
 
 private:
     void installHandlers();
-    // The edit-error answer shared by every table.
+    // The edit-error answer shared by every data set.
     DataSet::EditAction tblCategoriesEditError(DataSet &dataSet, const EngineError &error);
 
-    // The cascades: one rule per deleted row or changed key of a table, run by one function
-    // (look for a linked row, ask, back up silently, run the statements in one transaction).
+    // The cascades (Cascades.cpp): one rule per key, run by one function each for a delete and
+    // for a rename (look for linked rows, ask, back up silently, run the statements).
     struct CascadeRule;
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+    };
     static const QList<CascadeRule> &cascadeRules();
-    QList<Table *> tables();
-    Table *tableNamed(const QString &name);
-    void runCascade(const CascadeRule &rule, DataSet &ds);
-    bool askCascade(const QString &question);
-    void runStatements(const QStringList &statements, const QVariantList &values);
+    static const CascadeRule *ruleFor(const QString &table);
+    void deleteCascade(const CascadeRule &rule, DataSet &ds);
+    void renameCascade(const CascadeRule &rule, DataSet &ds);
+    bool anyLinked(const CascadeRule &rule, const QVariant &key);
+    QList<Statement> deleteStatements(const CascadeRule &rule, const QString &condition,
+                                      const QVariantList &values, const QVariant &ownKey);
+    QList<Statement> renameStatements(const CascadeRule &rule, const QVariant &oldKey,
+                                      const QVariant &newKey);
+    bool askCascade(const CascadeRule &rule, bool rename);
+    void runStatements(const QList<Statement> &statements);
+    void executeStatements(const QList<Statement> &statements);
 
     // A key renamed onto one that another row holds already: refused (EngineCode::KeyViolation
-    // with `message`, which names the value as %1) before any cascade changes a linked row.
-    void refuseTakenKey(DataSet &ds, const QString &table, const QString &field,
-                        const QString &message);
-    bool linkedByIndex(Table &table, const QString &index, const QVariant &key);
+    // naming the value) before any cascade changes a linked row.
+    void refuseTakenKey(DataSet &ds, const CascadeRule &rule, const QString &keyField);
 
     // Rename cascades wait for the post of their row (postRecord).
     struct PendingCascade
     {
-        QStringList statements;
-        QVariantList values;
+        QList<Statement> statements;
         QString keyField;
-        QVariant newKey;
+        QVariant oldKey, newKey;
+        QStringList ownLinks; // the row's own fields that refer to its key (its own manager)
     };
-    void runPendingCascade(const DataSet &dataSet);
     void rowStateChanged(DataSet &dataSet);
     void rowCurrentChanged(DataSet &dataSet);
     QSet<const DataSet *> m_leftEdit;    // posted or cancelled: the next current row tells which
     const DataSet *m_deferFor = nullptr; // the row whose key change is being handled
-    QString m_deferField;
     QHash<const DataSet *, PendingCascade> m_pendingCascades;
+    QHash<const DataSet *, QList<QMetaObject::Connection>> m_ruleConnections;
     bool m_postingRecord = false;
     // Delete cascades are decided before the delete and run inside its transaction.
     bool m_deferDelete = false;
-    PendingCascade m_pendingDelete;
-    bool linkedByField(Table &table, const QString &field, const QVariant &value);
+    QList<Statement> m_pendingDelete;
+    // Answers of the running batch, by rule and kind (see CascadeBatch).
+    int m_batchDepth = 0;
+    QHash<QPair<const CascadeRule *, bool>, bool> m_batchAnswers;
 
     TConfig &m_config;
     Ports m_ports;

@@ -1,14 +1,47 @@
 #include "data_manager/GridSearch.h"
 
-#include "common/DataFns.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "data/engine/EngineError.h"
-#include "data/engine/Query.h"
-#include "data/engine/SqlText.h"
+#include "data/engine/FieldValue.h"
+#include "data/engine/Table.h"
 #include "data/fDM.h"
+#include "data_manager/TableGridModel.h"
 
 const QString GridSearch::NoMatches = QStringLiteral("No matches found.");
+
+bool GridSearch::holds(const QString &value, const QString &text, bool matchCase)
+{
+    return value.contains(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+QString GridSearch::replacedFirst(const QString &value, const QString &text,
+                                  const QString &replacement)
+{
+    if (text.isEmpty())
+        return value;
+    const qsizetype at = value.indexOf(text, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return value;
+    return value.left(at) + replacement + value.mid(at + text.size());
+}
+
+QString GridSearch::replacedAll(const QString &value, const QString &text,
+                                const QString &replacement)
+{
+    if (text.isEmpty())
+        return value;
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = value.indexOf(text, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += value.mid(from, at - from) + replacement;
+        from = at + text.size();
+    }
+    return out + value.mid(from);
+}
 
 int GridSearch::findNext(int current, int rowCount, const QString &text, bool down, bool matchCase,
                          const RowText &rowText, Prompter &prompter)
@@ -17,11 +50,9 @@ int GridSearch::findNext(int current, int rowCount, const QString &text, bool do
     int row = current;
     if (m_continues)
         row += step;
-    const QString wanted = matchCase ? text : text.toUpper();
     int found = -1;
     for (; row >= 0 && row < rowCount; row += step) {
-        const QString value = matchCase ? rowText(row) : rowText(row).toUpper();
-        if (value.contains(wanted)) {
+        if (holds(rowText(row), text, matchCase)) {
             found = row;
             break;
         }
@@ -32,46 +63,158 @@ int GridSearch::findNext(int current, int rowCount, const QString &text, bool do
     return found;
 }
 
-int GridSearch::replaceNext(int current, int rowCount, const QString &text,
-                            const QString &replacement, const RowText &rowText,
-                            const RowText &fieldValue, const WriteRow &write, Prompter &prompter)
+namespace {
+
+// Reads the searched field of every row at once and says where the step starts: the data set's
+// current row, found again by its identity.
+int startOfStep(TableGridModel &model, int column)
 {
-    m_continues = false;
-    const QString wanted = text.toUpper();
-    for (int row = std::max(current, 0); row < rowCount; ++row) {
-        if (!rowText(row).toUpper().contains(wanted))
-            continue;
-        m_continues = true;
-        try {
-            write(row, ReplaceFirstNoCase(fieldValue(row), text, replacement, 1));
-        } catch (const EngineError &e) {
-            prompter.taskDialog(TranslateText(QStringLiteral("Error")),
-                                TranslateText(QStringLiteral("An error has occured")), e.message(),
-                                Prompter::Buttons::Ok, Prompter::Icon::Error);
-            return -1;
-        }
-        return row;
-    }
-    prompter.information(TranslateText(NoMatches));
-    return -1;
+    DataSet *ds = model.dataSet();
+    ds->readField(model.fieldOfColumn(column));
+    const int n = ds->recordCount();
+    const int at = ds->positionOf(ds->currentRowId());
+    return n == 0 ? 0 : std::max(at, 0);
 }
 
-int GridSearch::replaceAll(TDM &dm, const QString &table, const QString &field, const QString &text,
-                           const QString &replacement)
+} // namespace
+
+bool GridSearch::findNext(TableGridModel &model, int column, const QString &text, bool down,
+                          bool matchCase, Prompter &prompter)
 {
-    // Only rows that the replacement changes are written, so the count says whether anything
-    // matched.
-    Query q(dm.DB);
-    q.setSql(QStringLiteral("UPDATE %1 SET %2 = REPLACE(%2, ?, ?) WHERE REPLACE(%2, ?, ?) <> %2")
-                 .arg(SqlText::quoteName(table), SqlText::quoteName(field)));
-    q.bindValue(0, text);
-    q.bindValue(1, replacement);
-    q.bindValue(2, text);
-    q.bindValue(3, replacement);
-    const int changed = text.isEmpty() ? 0 : q.execute();
-    if (changed > 0)
-        m_continues = true;
-    else
-        dm.prompter().information(TranslateText(NoMatches));
-    return changed;
+    DataSet *ds = model.dataSet();
+    if (!ds || !ds->isOpen())
+        return false;
+    const int start = startOfStep(model, column);
+    const int found = findNext(
+        start, ds->recordCount(), text, down, matchCase,
+        [&model, column](int row) { return model.displayText(row, column); }, prompter);
+    if (found < 0)
+        return false; // never moved: still on the row the step started on
+    return ds->moveToRowId(ds->rowIdAt(found));
+}
+
+bool GridSearch::replaceNext(TableGridModel &model, int column, const QString &text,
+                             const QString &replacement, Prompter &prompter)
+{
+    m_continues = false;
+    DataSet *ds = model.dataSet();
+    if (!ds || !ds->isOpen())
+        return false;
+    if (!model.isPasswordColumn(column) && !text.isEmpty()) {
+        const int start = startOfStep(model, column);
+        const int n = ds->recordCount();
+        for (int row = start; row < n; ++row) {
+            const QString shown = model.displayText(row, column);
+            if (!holds(shown, text))
+                continue;
+            m_continues = true;
+            const qint64 id = ds->rowIdAt(row);
+            try {
+                model.writeRowField(id, model.fieldOfColumn(column),
+                                    replacedFirst(shown, text, replacement));
+                if (auto *table = qobject_cast<Table *>(ds))
+                    table->flush();
+            } catch (const EngineError &e) {
+                prompter.taskDialog(TranslateText(QStringLiteral("Error")),
+                                    TranslateText(QStringLiteral("An error has occured")),
+                                    e.message(), Prompter::Buttons::Ok, Prompter::Icon::Error);
+                return false;
+            }
+            ds->moveToRowId(id);
+            return true;
+        }
+    }
+    // Stored passwords are hashes: there is nothing in them to replace.
+    prompter.information(TranslateText(NoMatches));
+    return false;
+}
+
+int GridSearch::replaceAll(TableGridModel &model, int column, const QString &text,
+                           const QString &replacement, Prompter &prompter)
+{
+    DataSet *ds = model.dataSet();
+    if (!ds || !ds->isOpen())
+        return 0;
+    const int field = model.fieldOfColumn(column);
+    struct Change
+    {
+        qint64 id;
+        QString value;
+        QVariant oldValue;
+        QString label;
+    };
+    QList<Change> changes;
+    if (!model.isPasswordColumn(column) && !text.isEmpty() && field >= 0 &&
+        field < ds->fieldCount()) {
+        startOfStep(model, column);
+        const int n = ds->recordCount();
+        for (int row = 0; row < n; ++row) {
+            const QString shown = model.displayText(row, column);
+            if (!holds(shown, text))
+                continue;
+            const QString now = replacedAll(shown, text, replacement);
+            if (now != shown)
+                changes << Change{ds->rowIdAt(row), now, ds->valueAt(row, field),
+                                  model.rowLabel(row)};
+        }
+    }
+    if (changes.isEmpty()) {
+        prompter.information(TranslateText(NoMatches));
+        return 0;
+    }
+    const auto refuse = [&prompter](const QString &label, const QString &why) {
+        prompter.error(TranslateText(QStringLiteral("Nothing was replaced: the record \"%1\" "
+                                                    "would not take its new value.\n\n%2"))
+                           .arg(label, why),
+                       TranslateText(QStringLiteral("Error")));
+        return 0;
+    };
+
+    // Every new value is checked against its field before anything is written.
+    const FieldDef def = ds->fields().at(field);
+    const QString column_ = ds->sourceColumn(field);
+    if (column_.isEmpty() || !ds->canModify()) {
+        return refuse(changes.first().label,
+                      QStringLiteral("Field \"%1\" cannot be changed here.").arg(def.name));
+    }
+    for (const Change &c : std::as_const(changes)) {
+        try {
+            const QVariant v = c.value.isEmpty() ? QVariant() : QVariant(c.value);
+            FieldValue::toStored(def, ds->sourceTable(), v);
+            if (!v.isValid() && def.required) {
+                throw EngineError(EngineCode::InvalidValue,
+                                  FieldValue::requiredMessage(ds->sourceTable(), def.name));
+            }
+        } catch (const EngineError &e) {
+            return refuse(c.label, e.message());
+        }
+    }
+
+    TDM &dm = model.dataModule();
+    // A renamed key asks its cascade question once, before the transaction holds the database.
+    TDM::CascadeBatch batch(dm);
+    QVariantList oldKeys;
+    for (const Change &c : std::as_const(changes))
+        oldKeys << c.oldValue;
+    batch.decideRename(ds->sourceTable(), column_, oldKeys);
+
+    const Change *current = nullptr;
+    try {
+        const TableGridModel::WriteScope scope(model);
+        Transaction tx(dm.DB);
+        for (const Change &c : std::as_const(changes)) {
+            current = &c;
+            if (!model.writeRowField(c.id, field, c.value)) {
+                throw EngineError(EngineCode::RowLocked,
+                                  QStringLiteral("It is being edited by another user."));
+            }
+        }
+        tx.commit();
+    } catch (const EngineError &e) {
+        return refuse(current ? current->label : QString(), e.message());
+    }
+    if (auto *table = qobject_cast<Table *>(ds))
+        table->flush();
+    m_continues = true;
+    return int(changes.size());
 }

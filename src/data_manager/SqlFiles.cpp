@@ -1,6 +1,11 @@
 #include "data_manager/SqlFiles.h"
 
 #include "common/Prompter.h"
+#include "common/Translate.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/Query.h"
+#include "data/engine/SqlText.h"
+#include "data/fDM.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +41,80 @@ bool mayExecute(const QString &statement)
 QString selectRefusedMessage()
 {
     return QStringLiteral("SELECT Queries cannot be executed only opened.");
+}
+
+int transactionStatement(const QString &script, QString *word)
+{
+    const QStringList statements = SqlText::splitStatements(script);
+    for (int i = 0; i < statements.size(); ++i) {
+        const QVector<SqlText::Token> t = SqlText::tokenize(statements.at(i));
+        if (t.isEmpty() || t.first().kind != SqlText::Token::Word)
+            continue;
+        const QString first = t.first().text.toUpper();
+        const QString second = t.size() > 1 ? t.at(1).text.toUpper() : QString();
+        static const QStringList always{
+            QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"), QStringLiteral("END"),
+            QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),  QStringLiteral("SAVEPOINT"),
+            QStringLiteral("RELEASE"),  QStringLiteral("ATTACH"), QStringLiteral("DETACH")};
+        const bool refused =
+            always.contains(first) ||
+            ((first == QLatin1String("START") || first == QLatin1String("PREPARE")) &&
+             second == QLatin1String("TRANSACTION"));
+        if (refused) {
+            if (word)
+                *word = t.first().text;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+QString transactionRefusedMessage(int statement, const QString &word)
+{
+    return TranslateText(QStringLiteral("Statement %1 of the file begins with %2. An SQL file is "
+                                        "run as one transaction of its own, all of it or "
+                                        "nothing, so it cannot begin, end or roll back "
+                                        "transactions, set savepoints or attach other databases "
+                                        "itself. Nothing was run."))
+        .arg(statement)
+        .arg(word.toUpper());
+}
+
+bool executeFile(TDM &dm, const QString &text, Prompter &prompter)
+{
+    if (!mayExecute(text)) {
+        prompter.information(TranslateText(selectRefusedMessage()));
+        return false;
+    }
+    QString word;
+    if (const int at = transactionStatement(text, &word)) {
+        prompter.information(transactionRefusedMessage(at, word));
+        return false;
+    }
+    bool ran = false;
+    try {
+        Transaction tx(dm.DB);
+        Query q(dm.DB);
+        q.setSql(text);
+        q.execute();
+        tx.commit();
+        ran = true;
+    } catch (const EngineError &e) {
+        prompter.error(e.message() + QStringLiteral("\n\n") +
+                           TranslateText(QStringLiteral("Nothing of the file was kept.")),
+                       TranslateText(QStringLiteral("Error")));
+    }
+    // Whatever happened, later writes must not end up in a transaction nobody commits.
+    if (dm.DB.rollBackStrayTransaction()) {
+        prompter.error(TranslateText(QStringLiteral("The SQL file left the database inside a "
+                                                    "transaction. It was rolled back, so "
+                                                    "nothing of the file was kept.")),
+                       TranslateText(QStringLiteral("Error")));
+        ran = false;
+    }
+    if (ran)
+        dm.noteScheduleRewritten();
+    return ran;
 }
 
 Command commandFromDesktopExec(const QString &exec, const QString &file)

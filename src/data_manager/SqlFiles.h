@@ -6,6 +6,7 @@
 #include <functional>
 
 class Prompter;
+class TDM;
 
 // SQL files of the Data Manager: plain text holding one statement, opened (a SELECT) or executed
 // (anything else), and written in the user's own text editor.
@@ -20,6 +21,20 @@ QString readFile(const QString &path);
 // case): anything that reads rows has to be opened.
 bool mayExecute(const QString &statement);
 QString selectRefusedMessage(); // "SELECT Queries cannot be executed only opened."
+
+// An SQL file is executed in one transaction of the program's own, so a statement that steers
+// transactions itself (BEGIN, START TRANSACTION, COMMIT, END, ROLLBACK, ABORT, SAVEPOINT,
+// RELEASE, PREPARE TRANSACTION) or reaches another database file (ATTACH, DETACH) is refused
+// before anything runs. The 1-based number of the first such statement (0: none) and its word.
+int transactionStatement(const QString &script, QString *word = nullptr);
+QString transactionRefusedMessage(int statement, const QString &word);
+
+// Execute SQL File with the file's text: refused, running nothing, when it holds "SELECT" or a
+// statement of transactionStatement(); otherwise all its statements in one transaction, all or
+// none (a failure is shown and nothing of the file stays). Afterwards the connection must be back
+// outside any transaction; if SQL left one open, it is rolled back and the user told. A file that
+// ran empties the schedule window's undo list. True when it ran.
+bool executeFile(TDM &dm, const QString &text, Prompter &prompter);
 
 // A program with its arguments.
 struct Command

@@ -6,6 +6,7 @@
 #include "data/engine/DataSet.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/FieldValue.h"
+#include "data/engine/Table.h"
 #include "data/fDM.h"
 
 #include <QDate>
@@ -29,9 +30,11 @@ void TableGridModel::setDataSet(DataSet *dataSet)
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    if (m_ds && m_insertRow >= 0 && m_ds->state() == DataSet::State::Insert)
+    if (m_ds && m_insertRow >= 0 && m_ds->isOpen() && m_ds->state() == DataSet::State::Insert)
         m_ds->cancel();
     m_insertRow = -1;
+    if (dataSet != m_ds)
+        m_marks.clear();
     m_ds = dataSet;
     if (m_ds) {
         m_connections << connect(m_ds, &DataSet::reloaded, this, &TableGridModel::onReloaded);
@@ -40,11 +43,11 @@ void TableGridModel::setDataSet(DataSet *dataSet)
             m_ds = nullptr;
             m_total = m_fetched = 0;
             m_insertRow = -1;
+            m_marks.clear();
             endResetModel();
         });
     }
     beginResetModel();
-    m_marks.clear();
     m_total = (m_ds && m_ds->isOpen()) ? m_ds->recordCount() : 0;
     m_fetched = std::min(m_total, FetchBatch);
     endResetModel();
@@ -60,7 +63,6 @@ void TableGridModel::onReloaded()
 void TableGridModel::resetFromDataSet()
 {
     beginResetModel();
-    m_marks.clear();
     const int before = m_fetched;
     m_total = (m_ds && m_ds->isOpen()) ? m_ds->recordCount() : 0;
     int current = -1;
@@ -80,6 +82,31 @@ void TableGridModel::reload()
         m_ds->refresh();
     resetFromDataSet();
 }
+
+TableGridModel::WriteScope::WriteScope(TableGridModel &model)
+    : m_model(model), m_outer(!model.m_inWrite)
+{
+    m_model.m_inWrite = true;
+}
+
+TableGridModel::WriteScope::~WriteScope()
+{
+    if (!m_outer)
+        return;
+    m_model.m_inWrite = false;
+    // Posting may have moved rows in the table's order, and reading a changed row again may
+    // have brought other copies' rows: lay out the rows as they are now.
+    m_model.resetFromDataSet();
+}
+
+void TableGridModel::noteWritten()
+{
+    // The schedule window's undo list cannot tell what this write did to its rows.
+    m_dm.noteScheduleRewritten();
+    Q_EMIT written();
+}
+
+// ---- fields and rows -----------------------------------------------------------------------
 
 QString TableGridModel::fieldName(int column) const
 {
@@ -113,7 +140,7 @@ bool TableGridModel::isMemoColumn(int column) const
 QString TableGridModel::displayText(int row, int column) const
 {
     const int f = fieldOfColumn(column);
-    if (!m_ds || f < 0 || f >= m_ds->fieldCount())
+    if (!m_ds || !m_ds->isOpen() || f < 0 || f >= m_ds->fieldCount())
         return QString();
     QVariant v;
     if (row == m_insertRow)
@@ -139,6 +166,37 @@ QString TableGridModel::displayText(int row, int column) const
     }
 }
 
+QString TableGridModel::rowLabel(int row) const
+{
+    if (!m_ds || !m_ds->isOpen() || row < 0 || row >= m_total || m_ds->fieldCount() == 0)
+        return QString();
+    QStringList keyFields;
+    if (const auto *table = qobject_cast<const Table *>(m_ds.data())) {
+        if (const IndexDef *primary = table->definition().primaryIndex())
+            keyFields = primary->fields;
+    }
+    if (keyFields.isEmpty())
+        keyFields << m_ds->fields().first().name;
+    QStringList key;
+    for (const QString &k : std::as_const(keyFields))
+        key << displayText(row, columnOfField(m_ds->fieldIndex(k)));
+    QStringList beside;
+    for (int f = 0; f < m_ds->fieldCount() && beside.size() < 2; ++f) {
+        const FieldDef &def = m_ds->fields().at(f);
+        // Names and descriptions, not codes (a level, a state).
+        if (def.type != FieldType::Text || (def.size > 0 && def.size <= 2) ||
+            keyFields.contains(def.name, Qt::CaseInsensitive) || isPasswordColumn(columnOfField(f)))
+            continue;
+        const QString text = displayText(row, columnOfField(f)).simplified();
+        if (!text.isEmpty())
+            beside << text;
+    }
+    QString label = key.join(QStringLiteral(" / "));
+    if (!beside.isEmpty())
+        label += QStringLiteral(" (") + beside.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return label;
+}
+
 void TableGridModel::fetchUpTo(int row)
 {
     if (row < m_fetched || m_insertRow >= 0)
@@ -151,23 +209,75 @@ void TableGridModel::fetchUpTo(int row)
     endInsertRows();
 }
 
+qint64 TableGridModel::rowId(int row) const
+{
+    if (!m_ds || !m_ds->isOpen() || row < 0 || row >= m_total)
+        return -1;
+    return m_ds->rowIdAt(row);
+}
+
+int TableGridModel::rowOfId(qint64 id) const
+{
+    if (!m_ds || id < 0 || m_total == 0)
+        return -1;
+    // Commands go through rows in order: look next to the last one found first.
+    const int hint = std::clamp(m_hint, 0, m_total - 1);
+    for (int at : {hint, hint + 1, hint - 1}) {
+        if (at >= 0 && at < m_total && m_ds->rowIdAt(at) == id)
+            return m_hint = at;
+    }
+    for (int r = 0; r < m_total; ++r) {
+        if (m_ds->rowIdAt(r) == id)
+            return m_hint = r;
+    }
+    return -1;
+}
+
+// ---- marks ---------------------------------------------------------------------------------
+
+bool TableGridModel::isMarked(int row) const
+{
+    const qint64 id = rowId(row);
+    return id >= 0 && m_marks.contains(id);
+}
+
 void TableGridModel::setMarked(int row, bool marked)
 {
-    if (marked == m_marks.contains(row))
+    const qint64 id = rowId(row);
+    if (id < 0 || marked == m_marks.contains(id))
         return;
     if (marked)
-        m_marks.insert(row);
+        m_marks.insert(id);
     else
-        m_marks.remove(row);
+        m_marks.remove(id);
     const QModelIndex i = index(row, MarkColumn);
     Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
 }
 
 QList<int> TableGridModel::markedRows() const
 {
-    QList<int> rows(m_marks.begin(), m_marks.end());
-    std::sort(rows.begin(), rows.end());
+    QList<int> rows;
+    if (m_marks.isEmpty())
+        return rows;
+    for (int r = 0; r < m_total; ++r) {
+        if (m_marks.contains(rowId(r)))
+            rows << r;
+    }
     return rows;
+}
+
+QList<qint64> TableGridModel::markedIds() const
+{
+    QList<qint64> ids;
+    QSet<qint64> left = m_marks;
+    for (int r = 0; r < m_total && !left.isEmpty(); ++r) {
+        const qint64 id = rowId(r);
+        if (left.remove(id))
+            ids << id;
+    }
+    QList<qint64> gone(left.begin(), left.end());
+    std::sort(gone.begin(), gone.end());
+    return ids + gone;
 }
 
 void TableGridModel::clearMarks()
@@ -179,6 +289,8 @@ void TableGridModel::clearMarks()
         Q_EMIT dataChanged(index(0, MarkColumn), index(m_fetched - 1, MarkColumn),
                            {Qt::CheckStateRole});
 }
+
+// ---- the view's questions ------------------------------------------------------------------
 
 int TableGridModel::rowCount(const QModelIndex &parent) const
 {
@@ -214,7 +326,7 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     if (column == MarkColumn) {
         if (role == Qt::CheckStateRole)
-            return m_marks.contains(row) ? Qt::Checked : Qt::Unchecked;
+            return isMarked(row) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     }
     const int f = fieldOfColumn(column);
@@ -244,7 +356,7 @@ Qt::ItemFlags TableGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == MarkColumn)
         return f | Qt::ItemIsUserCheckable;
-    if (!m_ds->canModify())
+    if (!m_ds->canModify() || m_ds->sourceColumn(fieldOfColumn(index.column())).isEmpty())
         return f;
     if (isBooleanColumn(index.column()))
         return f | Qt::ItemIsUserCheckable;
@@ -262,14 +374,13 @@ QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, in
     return fieldName(section);
 }
 
-bool TableGridModel::showError(const std::exception &e)
+void TableGridModel::showError(const std::exception &e) const
 {
     if (const auto *engine = dynamic_cast<const EngineError *>(&e))
         m_dm.prompter().error(engine->message(), TranslateText(QStringLiteral("Error")));
     else
         m_dm.prompter().error(QString::fromLocal8Bit(e.what()),
                               TranslateText(QStringLiteral("Error")));
-    return false;
 }
 
 bool TableGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -294,86 +405,105 @@ bool TableGridModel::setData(const QModelIndex &index, const QVariant &value, in
     return writeField(index.row(), fieldOfColumn(column), v);
 }
 
-bool TableGridModel::writeField(int row, int field, const QVariant &value)
+// ---- writes --------------------------------------------------------------------------------
+
+// What a typed value is stored as: a password hashed (nothing typed: invalid, nothing to write),
+// an emptied cell as no value.
+QVariant TableGridModel::storedFormOf(int field, const QVariant &value) const
 {
-    if (!m_ds || !m_ds->isOpen() || field < 0 || field >= m_ds->fieldCount())
-        return false;
-    QVariant v = value;
-    const int column = columnOfField(field);
-    if (isPasswordColumn(column)) {
+    if (isPasswordColumn(columnOfField(field))) {
         // The editor starts empty: leaving it empty keeps the stored password.
         const QString typed = trimPassword(value.toString());
         if (typed.isEmpty())
-            return false;
+            return QVariant();
         if (typed.size() > kMaxPasswordLength) {
-            m_dm.prompter().error(
-                TranslateText(QStringLiteral("A password has at most %1 characters."))
-                    .arg(kMaxPasswordLength),
-                TranslateText(QStringLiteral("Error")));
-            return false;
+            throw EngineError(EngineCode::InvalidValue,
+                              TranslateText(QStringLiteral("A password has at most %1 characters."))
+                                  .arg(kMaxPasswordLength),
+                              fieldName(columnOfField(field)));
         }
-        try {
-            v = storedPasswordFor(typed);
-        } catch (const std::exception &e) {
-            return showError(e);
-        }
-    } else if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) {
-        v = QVariant(); // an emptied cell holds no value
+        return storedPasswordFor(typed);
     }
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return QVariant();
+    return value;
+}
 
+bool TableGridModel::writeField(int row, int field, const QVariant &value, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    try {
+        return setRowField(row, field, value);
+    } catch (const std::exception &e) {
+        if (refused)
+            *refused = true;
+        showError(e);
+        const int column = columnOfField(field);
+        if (value.typeId() == QMetaType::QString && !isPasswordColumn(column))
+            Q_EMIT writeRefused(row, column, value.toString());
+        return false;
+    }
+}
+
+bool TableGridModel::setRowField(int row, int field, const QVariant &value)
+{
+    if (!m_ds || !m_ds->isOpen() || field < 0 || field >= m_ds->fieldCount())
+        return false;
     if (row == m_insertRow) {
-        try {
-            m_ds->setValue(field, v);
-        } catch (const std::exception &e) {
-            return showError(e);
-        }
+        const QVariant v = storedFormOf(field, value);
+        if (isPasswordColumn(columnOfField(field)) && !v.isValid())
+            return false;
+        m_ds->setValue(field, v);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         return true;
     }
-
-    if (m_insertRow >= 0 && !leaveInsertRow())
+    const qint64 id = rowId(row);
+    if (m_insertRow >= 0)
+        postInsertRow(); // leaving the new row for another one posts it
+    if (id < 0)
         return false;
-    if (row < 0 || row >= m_total)
+    return writeRowField(id, field, value);
+}
+
+bool TableGridModel::writeRowField(qint64 id, int field, const QVariant &value)
+{
+    if (!m_ds || !m_ds->isOpen() || field < 0 || field >= m_ds->fieldCount())
+        return false;
+    const bool password = isPasswordColumn(columnOfField(field));
+    const QVariant v = storedFormOf(field, value);
+    if (password && !v.isValid())
         return false;
     // Unchanged: nothing to write, no lock to take.
-    if (FieldValue::same(FieldValue::bindable(m_ds->valueAt(row, field)),
-                         FieldValue::bindable(v)) &&
-        !isPasswordColumn(column))
+    const int shown = rowOfId(id);
+    if (!password && shown >= 0 &&
+        FieldValue::same(FieldValue::bindable(m_ds->valueAt(shown, field)),
+                         FieldValue::bindable(v)))
         return false;
 
-    m_inWrite = true;
-    bool ok = false;
-    try {
-        // Already on the row as shown: no move, which would read the rows again and take in
-        // another copy's change silently; edit() tells the user about it instead.
-        bool onRow = true;
-        for (int f = 0; f < m_ds->fieldCount() && onRow; ++f)
-            onRow = FieldValue::same(FieldValue::bindable(m_ds->value(f)),
-                                     FieldValue::bindable(m_ds->valueAt(row, f)));
-        if (!onRow)
-            m_ds->moveTo(row);
-        if (m_ds->edit()) {
-            try {
-                m_ds->setValue(field, v);
-                m_dm.postRecord(*m_ds);
-                ok = true;
-            } catch (...) {
-                if (m_ds->state() == DataSet::State::Edit)
-                    m_ds->cancel();
-                throw;
-            }
-        }
-    } catch (const std::exception &e) {
-        showError(e);
+    const WriteScope scope(*this);
+    // On the row already, it is not read again: edit() tells the user when another copy changed
+    // it, rather than taking the change in silently.
+    if (!m_ds->moveToRowId(id)) {
+        throw EngineError(EngineCode::RowChanged,
+                          QStringLiteral("The record was deleted by another user since it was "
+                                         "read; nothing was written."));
     }
-    m_inWrite = false;
-    if (ok)
-        Q_EMIT written();
-    // Posting may have moved the row in the table's order, or the refresh of a changed row may
-    // have brought other rows: read the rows as they are now.
-    resetFromDataSet();
-    return ok;
+    if (!m_ds->edit())
+        return false;
+    try {
+        m_ds->setValue(field, v);
+        m_dm.postRecord(*m_ds);
+    } catch (...) {
+        if (m_ds->state() == DataSet::State::Edit)
+            m_ds->cancel();
+        throw;
+    }
+    noteWritten();
+    return true;
 }
+
+// ---- new rows ------------------------------------------------------------------------------
 
 bool TableGridModel::insertRecord()
 {
@@ -386,7 +516,8 @@ bool TableGridModel::insertRecord()
             m_ds->cancel();
         m_ds->append();
     } catch (const std::exception &e) {
-        return showError(e);
+        showError(e);
+        return false;
     }
     beginInsertRows(QModelIndex(), m_fetched, m_fetched);
     m_insertRow = m_fetched;
@@ -394,36 +525,52 @@ bool TableGridModel::insertRecord()
     return true;
 }
 
+bool TableGridModel::insertRowTyped() const
+{
+    if (m_insertRow < 0 || !m_ds || m_ds->state() != DataSet::State::Insert)
+        return false;
+    for (int f = 0; f < m_ds->fieldCount(); ++f) {
+        if (m_ds->value(f).isValid())
+            return true;
+    }
+    return false;
+}
+
 bool TableGridModel::leaveInsertRow()
 {
-    if (m_insertRow < 0)
-        return true;
-    if (!m_ds || m_ds->state() != DataSet::State::Insert) {
-        cancelInsert();
-        return true;
-    }
-    bool typed = false;
-    for (int f = 0; f < m_ds->fieldCount() && !typed; ++f)
-        typed = m_ds->value(f).isValid();
-    if (!typed) {
-        cancelInsert(); // an empty new row is dropped on leaving
-        return true;
-    }
-    m_inWrite = true;
-    bool ok = false;
     try {
-        m_dm.postRecord(*m_ds);
-        ok = true;
+        postInsertRow();
     } catch (const std::exception &e) {
         showError(e);
-    }
-    m_inWrite = false;
-    if (!ok)
+        const auto *engine = dynamic_cast<const EngineError *>(&e);
+        Q_EMIT insertRowRefused(engine ? engine->field() : QString());
         return false;
-    m_insertRow = -1;
-    Q_EMIT written();
-    resetFromDataSet();
+    }
     return true;
+}
+
+void TableGridModel::postInsertRow()
+{
+    if (m_insertRow < 0)
+        return;
+    if (!insertRowTyped()) {
+        cancelInsert(); // an empty new row is dropped on leaving
+        return;
+    }
+    const WriteScope scope(*this);
+    try {
+        m_dm.postRecord(*m_ds);
+    } catch (const EngineError &e) {
+        // A second row with the same key: the key's first field is the one to mend.
+        const auto *table = qobject_cast<const Table *>(m_ds.data());
+        if (e.field().isEmpty() && e.code() == EngineCode::KeyViolation && table &&
+            table->definition().primaryIndex())
+            throw EngineError(e.code(), e.message(),
+                              table->definition().primaryIndex()->fields.value(0));
+        throw;
+    }
+    m_insertRow = -1;
+    noteWritten();
 }
 
 void TableGridModel::cancelInsert()
@@ -432,34 +579,52 @@ void TableGridModel::cancelInsert()
         return;
     beginRemoveRows(QModelIndex(), m_insertRow, m_insertRow);
     m_insertRow = -1;
-    if (m_ds && m_ds->state() == DataSet::State::Insert)
+    if (m_ds && m_ds->isOpen() && m_ds->state() == DataSet::State::Insert)
         m_ds->cancel();
     endRemoveRows();
 }
 
-int TableGridModel::deleteRows(const QList<int> &rows)
+// ---- deletes -------------------------------------------------------------------------------
+
+TableGridModel::DeleteResult TableGridModel::deleteRowIds(const QList<qint64> &ids)
 {
+    DeleteResult result;
     if (!m_ds || !m_ds->isOpen())
-        return 0;
+        return result;
     if (m_insertRow >= 0)
         cancelInsert();
-    int deleted = 0;
-    m_inWrite = true;
-    try {
-        for (int row : rows) {
-            const int at = row - deleted;
-            if (at < 0 || at >= m_ds->recordCount())
-                continue;
-            m_ds->moveTo(at);
-            m_ds->deleteRecord();
-            ++deleted;
+    {
+        const WriteScope scope(*this);
+        // One question for the linked rows of them all.
+        const TDM::CascadeBatch batch(m_dm);
+        try {
+            for (qint64 id : ids) {
+                if (!m_ds->moveToRowId(id)) {
+                    ++result.skipped; // deleted by another copy meanwhile
+                    m_marks.remove(id);
+                    continue;
+                }
+                m_ds->deleteRecord();
+                m_marks.remove(id);
+                ++result.deleted;
+            }
+        } catch (const std::exception &e) {
+            result.failed = true;
+            showError(e);
         }
-    } catch (const std::exception &e) {
-        showError(e);
+        if (result.deleted > 0)
+            noteWritten();
     }
-    m_inWrite = false;
-    if (deleted > 0)
-        Q_EMIT written();
-    resetFromDataSet();
-    return deleted;
+    return result;
+}
+
+int TableGridModel::deleteRows(const QList<int> &rows)
+{
+    QList<qint64> ids;
+    for (int row : rows) {
+        const qint64 id = rowId(row);
+        if (id >= 0)
+            ids << id;
+    }
+    return deleteRowIds(ids).deleted;
 }

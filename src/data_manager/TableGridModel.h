@@ -8,9 +8,15 @@
 
 class TDM;
 
-// The Data Manager's grid over one of the data module's data sets (a table object, or the result
-// of an SQL file). Reads come from the data set's rows; every write goes through the data set, so
-// the data module's cascades, row locks and edit-error answers apply as they do everywhere.
+// The Data Manager's one editing state over the data set it shows (a table object, or the result
+// of an SQL file): which rows are marked, which row is new and what is typed into it. The grid
+// and the record pages both work through it. Reads come from the data set's rows; every write
+// goes through the data set and the data module, so the cascades, row locks and edit-error
+// answers apply as they do everywhere, and every write empties the schedule window's undo list
+// (TDM::noteScheduleRewritten).
+//
+// Rows are held by identity: a row's id is the data set's (TDM row id), so marks and writes stay
+// on the rows the user chose while another running copy adds or removes rows before them.
 //
 // Column 0 is the row mark of the multi-selection; the fields follow in stored order. Rows are
 // handed to the view as it scrolls (canFetchMore / fetchMore), a batch at a time, so a table of
@@ -19,9 +25,8 @@ class TDM;
 // An edit of an existing row is written at once: edit (locking the row), set the field, post
 // (with the rename cascade its key change asked for, in one transaction). A new row
 // (insertRecord) collects its values until the grid leaves it (leaveInsertRow): posted then, or
-// cancelled when nothing was typed. Errors are shown through the data module's prompter and
-// leave the row as stored. Booleans are check boxes; the Password column shows a mask, and a
-// password typed there is stored hashed.
+// dropped when nothing was typed. Booleans are check boxes; the Password column shows a mask, and
+// a password typed there is stored hashed.
 class TableGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,9 +39,11 @@ public:
     explicit TableGridModel(TDM &dm, QObject *parent = nullptr);
     ~TableGridModel() override;
 
-    // nullptr unbinds.
+    // nullptr unbinds. A new row not yet posted is dropped (callers post it first, see
+    // postInsertRow); the marks go with the data set.
     void setDataSet(DataSet *dataSet);
     DataSet *dataSet() const { return m_ds; }
+    TDM &dataModule() const { return m_dm; }
 
     int fieldOfColumn(int column) const { return column - 1; }
     int columnOfField(int field) const { return field + 1; }
@@ -45,35 +52,82 @@ public:
     bool isBooleanColumn(int column) const;
     bool isMemoColumn(int column) const;
 
-    // The text a row shows in a column (the mask for passwords), as Find reads it.
+    // The text a row shows in a column (the mask for passwords), as Find reads it and as the
+    // grid's editor starts.
     QString displayText(int row, int column) const;
+    // A few words naming a row for the user: its key with a name or description beside it in
+    // parentheses ("Eve (Eva, Berg)"), or the first field of a result.
+    QString rowLabel(int row) const;
     // Every row of the data set, fetched or not.
     int totalRows() const { return m_total; }
     int fetchedRows() const { return m_fetched; }
     // Hands the view every row up to `row` (for Find and for moving to a row).
     void fetchUpTo(int row);
 
-    // Row marks of the multi-selection (cleared when the rows are read again).
-    bool isMarked(int row) const { return m_marks.contains(row); }
+    // The identity of the row shown at `row`, and where a row is shown (-1: not among the rows).
+    qint64 rowId(int row) const;
+    int rowOfId(qint64 id) const;
+
+    // Row marks of the multi-selection, by identity: they stay on their rows when the rows are
+    // read again, and go with the data set.
+    bool isMarked(int row) const;
     void setMarked(int row, bool marked);
-    QList<int> markedRows() const; // ascending
+    QList<int> markedRows() const;   // positions of the marked rows shown, ascending
+    QList<qint64> markedIds() const; // every marked row: those shown in order, then any gone
     void clearMarks();
 
     // New rows.
     bool insertRecord();
     bool hasInsertRow() const { return m_insertRow >= 0; }
     int insertRow() const { return m_insertRow; }
-    // The grid left the new row: post it, or cancel it when nothing was typed. False when the
+    // Whether the new row holds anything typed.
+    bool insertRowTyped() const;
+    // The grid left the new row: post it, or drop it when nothing was typed. False when the
     // post failed (the row stays, its message shown).
     bool leaveInsertRow();
+    // As leaveInsertRow, without showing a failure: it is thrown (an EngineError names the field
+    // at fault where it can), and the row stays.
+    void postInsertRow();
     void cancelInsert();
 
-    // Deletes these rows (ascending positions) through the data set, each with the data module's
-    // delete rules. Stops at the first failure (shown). Returns how many were deleted.
-    int deleteRows(const QList<int> &rows);
+    // Writes one field of a row as the grid and the record pages do, the new row's value into
+    // its buffer. False when nothing was written (unchanged, abandoned, refused: a refusal is
+    // shown and writeRefused says what was typed).
+    bool writeField(int row, int field, const QVariant &value, bool *refused = nullptr);
+    // As writeField, throwing instead of showing a refusal.
+    bool setRowField(int row, int field, const QVariant &value);
+    // The same for the row with this id (not the new row); false when the write was abandoned
+    // (the row locked and the user let go) or nothing changed. A row that is gone raises
+    // EngineCode::RowChanged.
+    bool writeRowField(qint64 id, int field, const QVariant &value);
+
+    // Deletes these rows through the data set, each with the data module's delete rules (one
+    // cascade question for them all). A row that is gone (another copy deleted it) is skipped.
+    // Stops at the first failure, which is shown.
+    struct DeleteResult
+    {
+        int deleted = 0;
+        int skipped = 0;
+        bool failed = false;
+    };
+    DeleteResult deleteRowIds(const QList<qint64> &ids);
+    int deleteRows(const QList<int> &rows); // by position now: the rows' ids, then as above
 
     // Reads the data set's rows again (after writes that bypass it).
     void reload();
+    // Several writes in a row (Replace All): the grid is laid out once, at the end.
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(TableGridModel &model);
+        ~WriteScope();
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+
+    private:
+        TableGridModel &m_model;
+        bool m_outer;
+    };
 
     // QAbstractItemModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -86,18 +140,22 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Writes one field of a row as the grid and the record pages do. False when nothing was
-    // written (abandoned, refused; the message was shown).
-    bool writeField(int row, int field, const QVariant &value);
-
 Q_SIGNALS:
     // A write reached the database (post or delete).
     void written();
+    // A write of `text` into this cell was refused (the message was shown): the grid opens the
+    // cell again with it, so that the user can mend it.
+    void writeRefused(int row, int column, const QString &text);
+    // The new row could not be posted when the grid left it (the message was shown); `field`
+    // is the field at fault where known. The grid goes back to it.
+    void insertRowRefused(const QString &field);
 
 private:
     void resetFromDataSet();
     void onReloaded();
-    bool showError(const std::exception &e);
+    void noteWritten();
+    void showError(const std::exception &e) const;
+    QVariant storedFormOf(int field, const QVariant &value) const;
 
     TDM &m_dm;
     QPointer<DataSet> m_ds;
@@ -106,5 +164,6 @@ private:
     int m_fetched = 0;
     int m_insertRow = -1;
     bool m_inWrite = false;
-    QSet<int> m_marks;
+    mutable int m_hint = 0; // where rowOfId looks first
+    QSet<qint64> m_marks;
 };

@@ -149,7 +149,8 @@ QString BuildTimesheetFile(Database &db, const QString &sql, const ReportFilter 
     Query q(db);
     q.setSql(InsertCondition(sql, filter.condition));
     BindFilter(q, filter);
-    q.open();
+    // A template's SQL is someone's text: it may read, never change the data.
+    q.openReadOnly();
     const int n = q.fieldCount();
     if (n < 3) {
         throw ReportError(QStringLiteral("A timesheet's SQL gives at least three columns: the row "
@@ -321,7 +322,7 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
         p.sqlRun = InsertCondition(sql, filter.condition);
         q.setSql(p.sqlRun);
         BindFilter(q, filter);
-        q.open();
+        q.openReadOnly();
         p.main = DataSetFromQuery(q);
     }
     const QString second = engineSql(db, report, QStringLiteral("SubSQL"));
@@ -329,7 +330,7 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
         Query q(db);
         q.setSql(second);
         BindFilter(q, filter);
-        q.open();
+        q.openReadOnly();
         p.second = DataSetFromQuery(q);
     }
     return p;

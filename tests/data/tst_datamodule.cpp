@@ -202,7 +202,9 @@ private Q_SLOTS:
     void unusableEngineSettingsStopTheStart();
     void deleteEmployeeCascade_data();
     void deleteEmployeeCascade();
-    void deleteEmployeeWithoutAssignmentAsksNothing();
+    void deleteEmployeeWithoutAssignmentStillAsks();
+    void ownManagerFollowsRenameAndDelete();
+    void cascadeRulesCoverEverySchemaReference();
     void changeEmployeeIdCascade();
     void newRowNeverTriggersChangeCascade();
     void renameOntoTakenKeyRefused_data();
@@ -211,7 +213,7 @@ private Q_SLOTS:
     void refusedPostLeavesLinkedRows_data();
     void refusedPostLeavesLinkedRows();
     void renameCascadeFollowsPlainPostAndNotCancel();
-    void deleteCategoryDeletesEmployeesByStatement();
+    void deleteCategoryTakesItsEmployeesWithTheirRows();
     void failedDeleteKeepsLinkedRows();
     void changeCategoryCascade();
     void scheduleCascades();
@@ -409,23 +411,35 @@ void TestDataModule::deleteEmployeeCascade()
     const int left = yes ? 0 : 1;
     QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({left, left, left, left, left}));
     QCOMPARE(f.linkedRows(QStringLiteral("Bob")), QList<int>({1, 1, 1, 1, 1}));
+    // Bob's manager was Ann: no longer a manager who is not there.
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
+             QStringList{yes ? QStringLiteral("NULL") : QStringLiteral("Ann")});
     // A confirmed cascade first writes a backup archive, which still holds Ann's rows.
     QCOMPARE(f.backups(), yes ? 1 : 0);
 }
 
-void TestDataModule::deleteEmployeeWithoutAssignmentAsksNothing()
+void TestDataModule::deleteEmployeeWithoutAssignmentStillAsks()
 {
     Fixture f;
+    // Cid has punches and availability but no assignment: they are linked rows all the same.
+    f.prompter.expect(
+        Prompter::Icon::Question, Confirmation,
+        QStringLiteral("Do you wish to delete all records containing this employee in "
+                       "all linked tables as well?"),
+        Prompter::Yes);
     f.openAt(f.dm->tblEmployees, QStringLiteral("Cid"));
     f.dm->tblEmployees.deleteRecord();
     QVERIFY_PROMPTS(f.prompter);
-    QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM \"EmployeeTime\" WHERE \"EmployeeID\" = 'Cid'")),
+    QCOMPARE(f.linkedRows(QStringLiteral("Cid")), QList<int>({0, 0, 0, 0, 0}));
+    QCOMPARE(f.backups(), 1);
+    // One with nothing linked at all goes without a question.
+    QCOMPARE(f.execute(QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\") VALUES ('Dan')")),
              1);
-    QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'Cid'")),
-             1);
-    QCOMPARE(f.backups(), 0);
+    f.openAt(f.dm->tblEmployees, QStringLiteral("Dan"));
+    f.dm->tblEmployees.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.backups(), 1);
 }
 
 void TestDataModule::changeEmployeeIdCascade()
@@ -447,7 +461,8 @@ void TestDataModule::changeEmployeeIdCascade()
     f.dm->postRecord(t);
     QVERIFY(!f.dm->hasPendingCascade(t));
     QVERIFY_PROMPTS(f.prompter);
-    for (const char *table : {"ScheduledEmployees", "EmployeeTime", "Exceptions"}) {
+    for (const char *table :
+         {"ScheduledEmployees", "EmployeeTime", "Exceptions", "Messages", "EmployeesAvailable"}) {
         const QString t = QLatin1String(table);
         QCOMPARE(
             f.count(
@@ -462,16 +477,10 @@ void TestDataModule::changeEmployeeIdCascade()
                 QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"EmployeeID\" = 'Bob'").arg(t)),
             1);
     }
-    // Messages, availability and the Manager fields keep the old name.
-    QCOMPARE(
-        f.count(QStringLiteral("SELECT COUNT(*) FROM \"Messages\" WHERE \"EmployeeID\" = 'Ann'")),
-        1);
-    QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'Ann'")),
-             1);
+    // Messages, availability and the Manager fields follow too.
     QCOMPARE(f.rows(QStringLiteral(
                  "SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
-             QStringList{QStringLiteral("Ann")});
+             QStringList{QStringLiteral("Anna")});
     QCOMPARE(f.backups(), 1);
 }
 
@@ -727,7 +736,7 @@ void TestDataModule::failedDeleteKeepsLinkedRows()
     QVERIFY(!f.dm->DB.inTransaction());
 }
 
-void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
+void TestDataModule::deleteCategoryTakesItsEmployeesWithTheirRows()
 {
     Fixture f;
     f.prompter.expect(
@@ -737,16 +746,172 @@ void TestDataModule::deleteCategoryDeletesEmployeesByStatement()
         Prompter::Yes);
     f.openAt(f.dm->tblCategories, QStringLiteral("Kitchen"));
     f.dm->tblCategories.deleteRecord();
-    QVERIFY_PROMPTS(f.prompter); // the employees' own cascade does not run
+    // One question: the employees and schedules of the category go with all that is theirs.
+    QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\"")),
              QStringList{QStringLiteral("Bob")});
     QCOMPARE(f.rows(QStringLiteral("SELECT \"ScheduleID\" FROM \"Schedules\"")),
              QStringList{QStringLiteral("2")});
-    QCOMPARE(f.count(QStringLiteral(
-                 "SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = 'Ann'")),
-             1);
+    QCOMPARE(f.linkedRows(QStringLiteral("Ann")), QList<int>({0, 0, 0, 0, 0}));
+    QCOMPARE(f.linkedRows(QStringLiteral("Cid")), QList<int>({0, 0, 0, 0, 0}));
+    // Bob keeps his own rows but for those of the Kitchen's schedule, and loses his manager.
+    QCOMPARE(f.linkedRows(QStringLiteral("Bob")), QList<int>({0, 1, 0, 1, 1}));
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
+             QStringList{QStringLiteral("NULL")});
     QCOMPARE(f.rows(QStringLiteral("SELECT \"Category\" FROM \"Categories\"")),
              QStringList{QStringLiteral("Bar")});
+    QCOMPARE(f.backups(), 1);
+}
+
+void TestDataModule::ownManagerFollowsRenameAndDelete()
+{
+    Fixture f;
+    // Cid manages himself, and Ann too.
+    QCOMPARE(f.execute(QStringLiteral("UPDATE \"Employees\" SET \"Manager\" = 'Cid' WHERE "
+                                      "\"EmployeeID\" IN ('Cid', 'Ann')")),
+             2);
+    const QString changeQuestion =
+        QStringLiteral("Do you wish to change this employee in all linked tables as well?");
+    f.prompter.expect(Prompter::Icon::Question, Confirmation, changeQuestion, Prompter::Yes);
+    Table &t = f.dm->tblEmployees;
+    f.openAt(t, QStringLiteral("Cid"));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Cyd"));
+    f.dm->postRecord(t);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Manager\" FROM \"Employees\" WHERE "
+                                   "\"Manager\" IS NOT NULL ORDER BY \"EmployeeID\"")),
+             (QStringList{"Ann|Cyd", "Bob|Ann", "Cyd|Cyd"}));
+    // A plain post, then the linked rows: the same.
+    f.prompter.expect(Prompter::Icon::Question, Confirmation, changeQuestion, Prompter::Yes);
+    QVERIFY(t.findKey({QStringLiteral("Cyd")}));
+    QVERIFY(t.edit());
+    t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Cy"));
+    t.post();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" IN "
+                                   "('Ann', 'Cy') ORDER BY \"EmployeeID\"")),
+             (QStringList{"Cy", "Cy"}));
+    // Deleted: his own reference to himself does not stop his delete; Ann's is cleared.
+    f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to delete all records containing this employee "
+                                     "in all linked tables as well?"),
+                      Prompter::Yes);
+    QVERIFY(t.findKey({QStringLiteral("Cy")}));
+    t.deleteRecord();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Manager\" FROM \"Employees\" ORDER BY "
+                                   "\"EmployeeID\"")),
+             (QStringList{"Ann|NULL", "Bob|Ann"}));
+}
+
+// References between tables are by value: a field named as another table's own key, or a
+// Manager (an employee). Every such reference in the schema is a link of the cascade table, and
+// through it a renamed key reaches the linked row and a deleted one takes it along (or clears
+// it).
+void TestDataModule::cascadeRulesCoverEverySchemaReference()
+{
+    struct Ref
+    {
+        QString keyTable, keyField, table, field;
+        bool operator==(const Ref &o) const
+        {
+            return keyTable == o.keyTable && keyField == o.keyField && table == o.table &&
+                   field == o.field;
+        }
+    };
+    QList<Ref> references;
+    for (const TableDef &key : Schema::tables()) {
+        const IndexDef *primary = key.primaryIndex();
+        if (!primary || primary->fields.size() != 1)
+            continue;
+        const QString keyField = primary->fields.first();
+        for (const TableDef &t : Schema::tables()) {
+            const IndexDef *own = t.primaryIndex();
+            for (const FieldDef &f : t.fields) {
+                const bool ownKey = own && own->fields == QStringList{f.name};
+                const bool named = f.name == keyField && t.name != key.name && !ownKey;
+                const bool manager =
+                    f.name == QLatin1String("Manager") && key.name == QLatin1String("Employees");
+                if (named || manager)
+                    references << Ref{key.name, keyField, t.name, f.name};
+            }
+        }
+    }
+    QList<Ref> links;
+    for (const TDM::Link &l : TDM::cascadeLinks())
+        links << Ref{l.keyTable, l.keyField, l.table, l.field};
+    for (const Ref &r : std::as_const(references))
+        QVERIFY2(links.contains(r), qPrintable(QStringLiteral("%1.%2 -> %3.%4 has no cascade")
+                                                   .arg(r.table, r.field, r.keyTable, r.keyField)));
+    for (const Ref &l : std::as_const(links))
+        QVERIFY2(references.contains(l),
+                 qPrintable(QStringLiteral("cascade %1.%2 is no reference").arg(l.table, l.field)));
+
+    // Each reference followed: a row of its table holding a key, the key renamed, then deleted.
+    const QHash<QString, QVariant> keys{{QStringLiteral("Employees"), QStringLiteral("Cid")},
+                                        {QStringLiteral("Categories"), QStringLiteral("Bar")},
+                                        {QStringLiteral("Schedules"), 2},
+                                        {QStringLiteral("Shifts"), QStringLiteral("Late")}};
+    const QHash<QString, QVariant> renamed{{QStringLiteral("Employees"), QStringLiteral("Cyd")},
+                                           {QStringLiteral("Categories"), QStringLiteral("Pub")},
+                                           {QStringLiteral("Schedules"), 9},
+                                           {QStringLiteral("Shifts"), QStringLiteral("Eve")}};
+    // What a new row of each table needs besides the reference: a column and its value.
+    const QHash<QString, QStringList> required{
+        {QStringLiteral("Employees"), {QStringLiteral("\"EmployeeID\""), QStringLiteral("'Zed'")}},
+        {QStringLiteral("Schedules"), {QStringLiteral("\"Description\""), QStringLiteral("'Zed'")}},
+        {QStringLiteral("Shifts"), {QStringLiteral("\"Shift\""), QStringLiteral("'Zed'")}},
+        {QStringLiteral("Messages"), {QStringLiteral("\"Message\""), QStringLiteral("'Zed'")}},
+        {QStringLiteral("EmployeesAvailable"), {QStringLiteral("\"Day\""), QStringLiteral("7")}}};
+    for (const TDM::Link &l : TDM::cascadeLinks()) {
+        Fixture f;
+        const QString what = l.table + QLatin1Char('.') + l.field;
+        const QStringList extra = required.value(l.table);
+        QString columns = extra.size() == 2 ? extra.at(0) + QStringLiteral(", ") : QString();
+        QString values = extra.size() == 2 ? extra.at(1) + QStringLiteral(", ") : QString();
+        // A number of its own: the server's numbering does not know the seeded ones.
+        if (l.table == QLatin1String("Schedules")) {
+            columns += QStringLiteral("\"ScheduleID\", ");
+            values += QStringLiteral("50, ");
+        }
+        const QVariant key = keys.value(l.keyTable);
+        const QString keySql = key.typeId() == QMetaType::Int
+                                   ? key.toString()
+                                   : QLatin1Char('\'') + key.toString() + QLatin1Char('\'');
+        QCOMPARE(f.execute(QStringLiteral("INSERT INTO \"%1\" (%2\"%3\") VALUES (%4%5)")
+                               .arg(l.table, columns, l.field, values, keySql)),
+                 1);
+        const QString probe =
+            QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = %3").arg(l.table, l.field);
+        const QVariant newKey = renamed.value(l.keyTable);
+        const QString newSql = newKey.typeId() == QMetaType::Int
+                                   ? newKey.toString()
+                                   : QLatin1Char('\'') + newKey.toString() + QLatin1Char('\'');
+        Table *t = f.dm->tableNamed(l.keyTable);
+        f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                          QStringLiteral("Do you wish to change*"), Prompter::Yes);
+        f.openAt(*t, key);
+        QVERIFY(t->edit());
+        t->setValue(l.keyField, newKey);
+        f.dm->postRecord(*t);
+        QVERIFY_PROMPTS(f.prompter);
+        QVERIFY2(f.count(probe.arg(newSql)) >= 1, qPrintable(what + QStringLiteral(" renamed")));
+        QCOMPARE(f.count(probe.arg(keySql)), 0);
+
+        f.prompter.expect(Prompter::Icon::Question, Confirmation,
+                          QStringLiteral("Do you wish to delete*"), Prompter::Yes);
+        QVERIFY(t->findKey({newKey}));
+        t->deleteRecord();
+        QVERIFY_PROMPTS(f.prompter);
+        QVERIFY2(f.count(probe.arg(newSql)) == 0, qPrintable(what + QStringLiteral(" deleted")));
+        if (!l.deleteRows) { // a reference that may be empty is cleared, its row stays
+            QVERIFY2(f.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2 = %3")
+                                 .arg(l.table, extra.value(0), extra.value(1))) == 1,
+                     qPrintable(what + QStringLiteral(" cleared")));
+        }
+    }
 }
 
 void TestDataModule::changeCategoryCascade()

@@ -9,6 +9,7 @@
 #include "data_manager/DataManagerLayout.h"
 #include "data_manager/GridSearch.h"
 #include "data_manager/RangeSelection.h"
+#include "data_manager/RecordCommands.h"
 #include "data_manager/SqlFiles.h"
 #include "data_manager/TableGridModel.h"
 
@@ -32,8 +33,19 @@ private Q_SLOTS:
     void find_data();
     void find();
     void replaceOneAndAll();
+    void replaceAllRefusesValuesBeforeWriting_data();
+    void replaceAllRefusesValuesBeforeWriting();
+    void replaceAllRenamesKeysWithOneQuestion();
     void sqlStatementsThatMayRun_data();
     void sqlStatementsThatMayRun();
+    void transactionStatementsRefused_data();
+    void transactionStatementsRefused();
+    void sqlFileRunsAllOrNothing_data();
+    void sqlFileRunsAllOrNothing();
+    void strayTransactionRolledBack();
+    void openOnlyReads_data();
+    void openOnlyReads();
+    void marksAndDeletesFollowRowsNotPositions();
     void desktopExec_data();
     void desktopExec();
     void editorOrder();
@@ -178,50 +190,158 @@ void TestDataManager::replaceOneAndAll()
     Fixture f;
     Table &t = f.dm->tblEmployees;
     t.open();
-    const int city = t.fieldIndex(QStringLiteral("City"));
+    TableGridModel model(*f.dm);
+    model.setDataSet(&t);
+    const int city = model.columnOfField(t.fieldIndex(QStringLiteral("City")));
     GridSearch search;
-    const auto text = [&t, city](int r) { return t.valueAt(r, city).toString(); };
-    const auto write = [&f, &t](int r, const QString &value) {
-        t.moveTo(r);
-        QVERIFY(t.edit());
-        t.setValue(QStringLiteral("City"), value);
-        f.dm->postRecord(t);
+    const auto cities = [&f]() {
+        return f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\""));
     };
     // Rows by EmployeeID: Ann Oslo, Bob OSLO, Cid Bergen, Eve Moss, dee oslofjord.
     // One per click, from the current row itself, first occurrence only, ignoring case.
-    QCOMPARE(search.replaceNext(1, t.recordCount(), QStringLiteral("oslo"),
-                                QStringLiteral("Oslo-oslo"), text, text, write, f.prompter),
-             1);
-    QCOMPARE(
-        f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
-        QStringList{QStringLiteral("Oslo-oslo")});
+    t.moveTo(1);
+    QVERIFY(search.replaceNext(model, city, QStringLiteral("oslo"), QStringLiteral("Oslo-oslo"),
+                               f.prompter));
+    QCOMPARE(cities().at(1), QStringLiteral("Oslo-oslo"));
     QVERIFY(search.continues());
+    QCOMPARE(t.asString(QStringLiteral("EmployeeID")), QStringLiteral("Bob"));
     // The replacement still holds the text: found again.
-    QCOMPARE(search.replaceNext(1, t.recordCount(), QStringLiteral("oslo"), QStringLiteral("X"),
-                                text, text, write, f.prompter),
-             1);
-    QCOMPARE(
-        f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Bob'")),
-        QStringList{QStringLiteral("X-oslo")});
+    QVERIFY(
+        search.replaceNext(model, city, QStringLiteral("oslo"), QStringLiteral("X"), f.prompter));
+    QCOMPARE(cities().at(1), QStringLiteral("X-oslo"));
+    t.moveTo(2);
     f.prompter.expect(Icon::Information, QString(), QStringLiteral("No matches found."));
-    QCOMPARE(search.replaceNext(2, t.recordCount(), QStringLiteral("Trondheim"),
-                                QStringLiteral("X"), text, text, write, f.prompter),
-             -1);
+    QVERIFY(!search.replaceNext(model, city, QStringLiteral("Trondheim"), QStringLiteral("X"),
+                                f.prompter));
     QVERIFY_PROMPTS(f.prompter);
 
-    // Replace All: every row, also those before the current one; the texts are values, so a
-    // quote in them is just a character.
-    QCOMPARE(search.replaceAll(*f.dm, QStringLiteral("Employees"), QStringLiteral("City"),
-                               QStringLiteral("o"), QStringLiteral("0'")),
+    // Replace All: every row, also those before the current one, every occurrence, ignoring case
+    // as Replace does; the texts are values, so a quote in them is just a character.
+    QCOMPARE(search.replaceAll(model, city, QStringLiteral("o"), QStringLiteral("0'"), f.prompter),
              4);
-    QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
-             (QStringList{"Osl0'", "X-0'sl0'", "Bergen", "M0'ss", "0'sl0'fj0'rd"}));
+    QCOMPARE(cities(), (QStringList{"0'sl0'", "X-0'sl0'", "Bergen", "M0'ss", "0'sl0'fj0'rd"}));
     search.restart();
     f.prompter.expect(Icon::Information, QString(), QStringLiteral("No matches found."));
-    QCOMPARE(search.replaceAll(*f.dm, QStringLiteral("Employees"), QStringLiteral("City"),
-                               QStringLiteral("Trondheim"), QStringLiteral("X")),
+    QCOMPARE(search.replaceAll(model, city, QStringLiteral("Trondheim"), QStringLiteral("X"),
+                               f.prompter),
              0);
     QVERIFY(!search.continues());
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManager::replaceAllRefusesValuesBeforeWriting_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("message"); // what the refusal says after naming the record
+    // Schedules: 1 Prep (PeopleNeeded 2), 2 Bar (1).
+    QTest::newRow("text in a number")
+        << "Schedules"
+        << "PeopleNeeded"
+        << "2"
+        << "two"
+        << "Nothing was replaced: the record \"1 (Prep, Day)\" would not take its new value.*";
+    QTest::newRow("too long") << "Employees"
+                              << "City"
+                              << "o"
+                              << "oooooooooooooooooooooooooooooo"
+                              << "Nothing was replaced: the record \"Ann*";
+    QTest::newRow("a required field emptied") << "Shifts"
+                                              << "Shift"
+                                              << "Day"
+                                              << ""
+                                              << "Nothing was replaced: the record \"Day\"*";
+    QTest::newRow("a key another row holds")
+        << "Employees"
+        << "EmployeeID"
+        << "Cid"
+        << "Bob"
+        << "Nothing was replaced: the record \"Cid*There is already an employee with the ID "
+           "\"Bob\"*";
+}
+
+void TestDataManager::replaceAllRefusesValuesBeforeWriting()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, replacement);
+    QFETCH(QString, message);
+    Fixture f;
+    const auto everything = [&f]() {
+        QStringList all;
+        for (const char *t : {"Employees", "Schedules", "Shifts", "ScheduledEmployees"})
+            all << f.rows(QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = everything();
+    Table *t = f.dm->tableNamed(table);
+    t->open();
+    TableGridModel model(*f.dm);
+    model.setDataSet(t);
+    GridSearch search;
+    // The refusal names the first offending record; a message with "*" in the middle is
+    // checked piece by piece.
+    const QStringList pieces = message.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"), pieces.first() + QLatin1Char('*'));
+    QCOMPARE(search.replaceAll(model, model.columnOfField(t->fieldIndex(field)), text, replacement,
+                               f.prompter),
+             0);
+    QVERIFY_PROMPTS(f.prompter);
+    const QString shown = f.prompter.seen().last().text;
+    for (const QString &piece : pieces)
+        QVERIFY2(shown.contains(piece), qPrintable(shown));
+    QCOMPARE(everything(), before);
+    QVERIFY(!f.dm->DB.inTransaction());
+    QCOMPARE(t->state(), DataSet::State::Browse);
+}
+
+void TestDataManager::replaceAllRenamesKeysWithOneQuestion()
+{
+    QList<SeedRow> seed = business();
+    seed << row("ScheduledEmployees", {{"ScheduleID", 2}, {"EmployeeID", "Eve"}, {"Day", 6}})
+         << row("Messages", {{"EmployeeID", "dee"},
+                             {"MessageTimeStamp", QDateTime(QDate(2024, 5, 6), QTime(9, 0))},
+                             {"Message", "Hi"}})
+         << row("EmployeesAvailable", {{"EmployeeID", "dee"}, {"Day", 2}})
+         << row("Shifts", {{"Shift", "Night"}, {"Manager", "Eve"}, {"Sequence", 3}, {"Color", 0}})
+         << row("Employees", {{"EmployeeID", "Fay"}, {"Manager", "Eve"}});
+    Fixture f(seed);
+    Table &t = f.dm->tblEmployees;
+    t.open();
+    TableGridModel model(*f.dm);
+    model.setDataSet(&t);
+    GridSearch search;
+    const quint64 rewrites = f.dm->scheduleRewrites();
+    // "e" ignoring case renames dee and Eve, both with linked rows: one question, one backup.
+    f.prompter.expect(Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this employee in all linked tables as "
+                                     "well?"),
+                      Prompter::Yes);
+    const int id = model.columnOfField(t.fieldIndex(QStringLiteral("EmployeeID")));
+    QCOMPARE(search.replaceAll(model, id, QStringLiteral("e"), QStringLiteral("E2"), f.prompter),
+             2);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.backups(), 1);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY "
+                                   "\"EmployeeID\"")),
+             (QStringList{"Ann", "Bob", "Cid", "E2vE2", "Fay", "dE2E2"}));
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"ScheduledEmployees\" WHERE "
+                                   "\"ScheduleID\" = 2")),
+             QStringList{"E2vE2"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Messages\"")),
+             QStringList{"dE2E2"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"EmployeesAvailable\"")),
+             QStringList{"dE2E2"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Shifts\" WHERE \"Shift\" = 'Night'")),
+             QStringList{"E2vE2"});
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Employees\" WHERE \"EmployeeID\" = "
+                                   "'Fay'")),
+             QStringList{"E2vE2"});
+    QVERIFY(f.dm->scheduleRewrites() > rewrites);
+    QVERIFY(!f.dm->DB.inTransaction());
 }
 
 void TestDataManager::sqlStatementsThatMayRun_data()
@@ -242,6 +362,199 @@ void TestDataManager::sqlStatementsThatMayRun()
     QFETCH(QString, statement);
     QFETCH(bool, mayExecute);
     QCOMPARE(SqlFiles::mayExecute(statement), mayExecute);
+}
+
+void TestDataManager::transactionStatementsRefused_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("statement");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("plain update") << "UPDATE \"Shifts\" SET \"Color\" = 1;" << 0 << "";
+    QTest::newRow("begin first") << "BEGIN; UPDATE \"Shifts\" SET \"Color\" = 1;" << 1 << "BEGIN";
+    QTest::newRow("commit in the middle")
+        << "UPDATE \"Shifts\" SET \"Color\" = 1; commit; DELETE FROM \"Shifts\"" << 2 << "commit";
+    QTest::newRow("end") << "UPDATE \"Shifts\" SET \"Color\" = 1;\nEND TRANSACTION" << 2 << "END";
+    QTest::newRow("savepoint") << "SAVEPOINT a; RELEASE a" << 1 << "SAVEPOINT";
+    QTest::newRow("attach") << "ATTACH DATABASE '/tmp/x.db' AS x" << 1 << "ATTACH";
+    QTest::newRow("start transaction") << "START TRANSACTION" << 1 << "START";
+    QTest::newRow("the word inside a value")
+        << "UPDATE \"Categories\" SET \"Description\" = 'begin; commit'" << 0 << "";
+    QTest::newRow("a trigger's own BEGIN ... END")
+        << "CREATE TRIGGER t AFTER INSERT ON \"Shifts\" BEGIN UPDATE \"Shifts\" SET \"Color\" = "
+           "0; END; DROP TRIGGER t"
+        << 0 << "";
+}
+
+void TestDataManager::transactionStatementsRefused()
+{
+    QFETCH(QString, script);
+    QFETCH(int, statement);
+    QFETCH(QString, word);
+    QString found;
+    QCOMPARE(SqlFiles::transactionStatement(script, &found), statement);
+    QCOMPARE(found, word);
+}
+
+void TestDataManager::sqlFileRunsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message"); // "" when it runs
+    QTest::newRow("runs") << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; DELETE FROM "
+                             "\"Messages\";"
+                          << "";
+    QTest::newRow("its own transaction, refused before anything runs")
+        << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; BEGIN; DELETE FROM \"Categories\"; COMMIT;"
+        << "Statement 2 of the file begins with BEGIN.*";
+    QTest::newRow("fails in its middle: the first statement is taken back too")
+        << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; INSERT INTO \"Categories\" (\"Category\", "
+           "\"Color\") VALUES ('Bar', 0); DELETE FROM \"Employees\";"
+        << "Statement 2 of 3: *";
+}
+
+void TestDataManager::sqlFileRunsAllOrNothing()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    Fixture f;
+    const auto everything = [&f]() {
+        QStringList all;
+        for (const char *t : {"Shifts", "Categories", "Employees", "Messages"})
+            all << f.rows(QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = everything();
+    const quint64 rewrites = f.dm->scheduleRewrites();
+    if (!message.isEmpty()) {
+        f.prompter.expect(
+            message.startsWith(QLatin1String("Statement 2 of the file")) ? Icon::Information
+                                                                         : Icon::Error,
+            message.startsWith(QLatin1String("Statement 2 of the file")) ? QString()
+                                                                         : QStringLiteral("Error"),
+            message);
+    }
+    QCOMPARE(SqlFiles::executeFile(*f.dm, script, f.prompter), message.isEmpty());
+    QVERIFY_PROMPTS(f.prompter);
+    // Never left inside a transaction, ours or the file's.
+    QVERIFY(!f.dm->DB.inTransaction());
+    QVERIFY(!f.dm->DB.connectionInTransaction());
+    if (message.isEmpty()) {
+        QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT \"Manager\" FROM \"Shifts\"")),
+                 QStringList{"Ann"});
+        QVERIFY(f.dm->scheduleRewrites() > rewrites);
+    } else {
+        QCOMPARE(everything(), before);
+        QCOMPARE(f.dm->scheduleRewrites(), rewrites);
+    }
+    // Later writes of the program are kept: another connection sees them.
+    f.dm->tblCategories.open();
+    f.dm->tblCategories.appendRecord({QStringLiteral("Till"), QString(), 0});
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\" WHERE \"Category\" = "
+                                    "'Till'")),
+             1);
+}
+
+void TestDataManager::strayTransactionRolledBack()
+{
+    Fixture f;
+    Database &db = f.dm->DB;
+    QVERIFY(!db.rollBackStrayTransaction());
+    // SQL that leaves a transaction open (what an SQL file is refused for): found and undone.
+    Query(db, QStringLiteral("BEGIN"), {}).execute();
+    Query(db, QStringLiteral("DELETE FROM \"Categories\""), {}).execute();
+    QVERIFY(db.connectionInTransaction());
+    QVERIFY(db.rollBackStrayTransaction());
+    QVERIFY(!db.connectionInTransaction());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 2);
+    // A transaction of ours is not stray.
+    Transaction tx(db);
+    QVERIFY(db.connectionInTransaction());
+    QVERIFY(!db.rollBackStrayTransaction());
+    tx.commit();
+}
+
+void TestDataManager::openOnlyReads_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("select") << "SELECT \"Category\" FROM \"Categories\"" << true;
+    QTest::newRow("a join") << "SELECT e.\"EmployeeID\", c.\"Description\" FROM \"Employees\" e "
+                               "JOIN \"Categories\" c ON c.\"Category\" = e.\"Category\""
+                            << true;
+    QTest::newRow("delete ... returning")
+        << "DELETE FROM \"Categories\" WHERE \"Category\" = 'Bar' RETURNING \"Category\"" << false;
+    QTest::newRow("update ... returning")
+        << "UPDATE \"Categories\" SET \"Color\" = 5 RETURNING \"Category\"" << false;
+    QTest::newRow("insert ... returning")
+        << "INSERT INTO \"Categories\" (\"Category\", \"Color\") VALUES ('Till', 0) RETURNING "
+           "\"Category\""
+        << false;
+    QTest::newRow("a data-changing WITH")
+        << "WITH gone AS (DELETE FROM \"Categories\" RETURNING \"Category\") SELECT * FROM gone"
+        << false;
+}
+
+void TestDataManager::openOnlyReads()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, reads);
+    Fixture f;
+    const QStringList before = f.rows(QStringLiteral("SELECT * FROM \"Categories\""));
+    Query q(f.dm->DB);
+    q.setSql(sql);
+    try {
+        q.openReadOnly();
+        QVERIFY2(reads, "a statement that changes data was opened");
+        QVERIFY(q.recordCount() > 0);
+        // What the result read is read again alike.
+        q.refresh();
+        QVERIFY(q.recordCount() > 0);
+    } catch (const EngineError &e) {
+        QVERIFY2(!reads, qPrintable(e.message()));
+        // SQLite has no data-changing WITH: there it does not even parse.
+        if (!(QTest::currentDataTag() == QLatin1String("a data-changing WITH") &&
+              !TestEngine::onServer()))
+            QCOMPARE(e.code(), EngineCode::ReadOnly);
+    }
+    QCOMPARE(f.rows(QStringLiteral("SELECT * FROM \"Categories\"")), before);
+    QVERIFY(!f.dm->DB.connectionInTransaction());
+}
+
+// Another writer adds rows before the marked ones and deletes one of them: the marks stay on
+// their rows, Delete Selected deletes exactly those still there and says it skipped the other.
+void TestDataManager::marksAndDeletesFollowRowsNotPositions()
+{
+    Fixture f;
+    Table &t = f.dm->tblEmployees;
+    t.open();
+    TableGridModel model(*f.dm);
+    model.setDataSet(&t);
+    // Rows: Ann, Bob, Cid, Eve, dee. Mark Cid, Eve and dee.
+    for (int row : {2, 3, 4})
+        model.setMarked(row, true);
+    f.exec(QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\") VALUES ('Aaron')"));
+    f.exec(QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\") VALUES ('Abe')"));
+    f.exec(QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Cid'"));
+    QCOMPARE(t.recordCount(), 6);                     // read again: the model follows
+    QCOMPARE(model.markedRows(), (QList<int>{4, 5})); // Eve and dee, moved down by two
+    f.prompter
+        .expectTask(Icon::Question, QStringLiteral("Confirm Delete"),
+                    QStringLiteral("Delete selected records"),
+                    QStringLiteral("Are you sure you want to delete the selected records?? "
+                                   "Eve (Bar, Moss); dee (oslofjord)"),
+                    Prompter::Yes)
+        .expect(Icon::Information, QString(),
+                QStringLiteral("1 of the selected records had been deleted by another user "
+                               "meanwhile; they were skipped."));
+    RecordCommands::deleteSelected(model, f.prompter);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY "
+                                   "\"EmployeeID\"")),
+             (QStringList{"Aaron", "Abe", "Ann", "Bob"}));
+    QVERIFY(model.markedIds().isEmpty());
+
+    // The question names a few rows, then how many more.
+    QCOMPARE(RecordCommands::namedList({"a", "b", "c", "d", "e", "f", "g"}),
+             QStringLiteral("a; b; c; d; e; and 2 more"));
 }
 
 void TestDataManager::desktopExec_data()

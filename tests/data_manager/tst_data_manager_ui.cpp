@@ -88,6 +88,10 @@ private Q_SLOTS:
     void recordPagePasswordMaskedAndHashed();
     void sqlFileOpenedAndEdited();
     void sqlFileWithSelectRefused();
+    void sqlFileCancelledOrRefusedChangesNothing();
+    void typedNewRowPostedOrAskedAbout();
+    void recordPageWritesWhenLeft();
+    void sqlResultEditsGoThroughCascades();
     void closingRemembersAndResetsOrder();
     void mainWindowCommandAndUndo();
 };
@@ -97,11 +101,12 @@ void TestDataManagerUi::creationStartsOnRememberedTable_data()
     QTest::addColumn<int>("lastTable");
     QTest::addColumn<int>("lastTab");
     QTest::addColumn<int>("choice");
-    QTest::addColumn<QString>("gridTable");
-    QTest::newRow("employees start on categories") << 2 << 0 << 0 << "Categories";
-    QTest::newRow("sql file starts on categories") << 10 << 0 << 0 << "Categories";
-    QTest::newRow("shifts") << 8 << 0 << 8 << "Shifts";
-    QTest::newRow("record page: the grid waits") << 7 << 8 << 7 << "";
+    QTest::addColumn<QString>("shownTable");
+    QTest::addColumn<bool>("gridShown");
+    QTest::newRow("employees start on categories") << 2 << 0 << 0 << "Categories" << true;
+    QTest::newRow("sql file starts on categories") << 10 << 0 << 0 << "Categories" << true;
+    QTest::newRow("shifts") << 8 << 0 << 8 << "Shifts" << true;
+    QTest::newRow("record page: the grid waits") << 7 << 8 << 7 << "Schedules" << false;
 }
 
 void TestDataManagerUi::creationStartsOnRememberedTable()
@@ -109,7 +114,8 @@ void TestDataManagerUi::creationStartsOnRememberedTable()
     QFETCH(int, lastTable);
     QFETCH(int, lastTab);
     QFETCH(int, choice);
-    QFETCH(QString, gridTable);
+    QFETCH(QString, shownTable);
+    QFETCH(bool, gridShown);
     Fixture f;
     f.config->LastTable = quint16(lastTable);
     f.config->LastTableTab = quint16(lastTab);
@@ -118,9 +124,9 @@ void TestDataManagerUi::creationStartsOnRememberedTable()
     QCOMPARE(w.w->listChoice(), choice);
     QCOMPARE(w.w->lstTables->currentRow(), choice);
     QCOMPARE(w.w->activePage(), lastTab);
-    auto *table = qobject_cast<Table *>(w.grid().dataSet());
-    QCOMPARE(table ? table->tableName() : QString(), gridTable);
-    QVERIFY(w.w->navigatorDataSet());
+    auto *table = qobject_cast<Table *>(w.w->navigatorDataSet());
+    QCOMPARE(table ? table->tableName() : QString(), shownTable);
+    QCOMPARE(w.w->grdDetail->model() != nullptr, gridShown);
     QCOMPARE(w.w->dialogFolder(), f.data);
     QVERIFY_PROMPTS(f.prompter);
 }
@@ -130,27 +136,32 @@ void TestDataManagerUi::listAndPageStepsEnableCommands()
     Fixture f;
     Window w(f);
     QCOMPARE(w.states(), QStringLiteral("11111"));
-    // "SQL File" with the file dialog cancelled: no grid, no navigator, the table commands off,
-    // also after another page and back.
+    // "SQL File" with the file dialog cancelled: the table shown before stays, with its
+    // navigator and commands, also after another page and back.
     QStringList titles;
     w.w->askOpenFileName = [&titles](const QString &title) {
         titles << title;
         return QString();
     };
-    w.w->lstTablesClick(DataManagerLayout::SqlFileChoice);
+    w.w->lstTables->setCurrentRow(DataManagerLayout::SqlFileChoice);
     QCOMPARE(titles, QStringList{QStringLiteral("Select SQL file to open")});
-    QVERIFY(!w.grid().dataSet());
-    QVERIFY(!w.w->navigatorDataSet());
-    QVERIFY(!w.w->navFirstAction->isEnabled());
-    QCOMPARE(w.states(), QStringLiteral("00000"));
+    QCOMPARE(w.w->listChoice(), 0);
+    QCOMPARE(w.w->lstTables->currentRow(), 0);
+    QCOMPARE(qobject_cast<Table *>(w.grid().dataSet()), &f.dm->tblCategories);
+    QVERIFY(w.w->navFirstAction->isEnabled());
+    QCOMPARE(w.states(), QStringLiteral("11111"));
+    // Chosen again after the cancel, it asks again.
+    w.w->lstTables->setCurrentRow(DataManagerLayout::SqlFileChoice);
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(w.w->listChoice(), 0);
     w.w->PageControl1->setCurrentIndex(3); // Employees
-    QCOMPARE(w.states(), QStringLiteral("10101"));
+    QCOMPARE(w.states(), QStringLiteral("11101"));
     QCOMPARE(qobject_cast<Table *>(w.w->navigatorDataSet())->tableName(),
              QStringLiteral("Employees"));
     w.w->PageControl1->setCurrentIndex(0);
-    QCOMPARE(titles.size(), 1); // no new file asked for
-    QCOMPARE(w.states(), QStringLiteral("00000"));
-    QVERIFY(!w.w->navigatorDataSet());
+    QCOMPARE(titles.size(), 2); // no new file asked for
+    QCOMPARE(w.states(), QStringLiteral("11111"));
+    QCOMPARE(qobject_cast<Table *>(w.w->navigatorDataSet()), &f.dm->tblCategories);
     // Another table: everything on again.
     w.w->lstTables->setCurrentRow(7);
     QCOMPARE(w.states(), QStringLiteral("11111"));
@@ -308,7 +319,7 @@ void TestDataManagerUi::deleteSelectedRunsCascade()
     f.prompter
         .expectTask(Icon::Question, QStringLiteral("Confirm Delete"),
                     QStringLiteral("Delete selected records"),
-                    QStringLiteral("Are you sure you want to delete the selected records??"),
+                    QStringLiteral("Are you sure you want to delete the selected records?? Day"),
                     Prompter::Yes)
         .expect(Icon::Question, Confirmation,
                 QStringLiteral("Do you wish to delete all records containing this shift in all "
@@ -395,12 +406,12 @@ void TestDataManagerUi::findAndReplaceThroughDialogs()
     w.w->ReplaceDialog1Replace();
     QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
              (QStringList{"Hamar", "OSLO", "Bergen", "Moss", "oslofjord"}));
-    // Replace All: every row, the texts as values.
+    // Replace All: every row, ignoring case as Replace does, the texts as values.
     w.w->edtReplaceFind->setText(QStringLiteral("s"));
     w.w->edtReplaceWith->setText(QStringLiteral("'z"));
     w.w->ReplaceDialog1ReplaceAll();
     QCOMPARE(f.rows(QStringLiteral("SELECT \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"")),
-             (QStringList{"Hamar", "OSLO", "Bergen", "Mo'z'z", "o'zlofjord"}));
+             (QStringList{"Hamar", "O'zLO", "Bergen", "Mo'z'z", "o'zlofjord"}));
     QCOMPARE(w.grid().data(w.grid().index(3, city)).toString(), QStringLiteral("Mo'z'z"));
     QVERIFY_PROMPTS(f.prompter);
 }
@@ -548,6 +559,176 @@ void TestDataManagerUi::sqlFileWithSelectRefused()
              QStringList{"Ann"});
     QVERIFY(f.dm->scheduleRewrites() > before);
     QVERIFY_PROMPTS(f.prompter);
+}
+
+// The navigator and every command act on what is shown: an Open cancelled or refused from a
+// record page leaves that page as it was, and on the Detail page the navigator works on the
+// result shown there, never on a table that is not on screen.
+void TestDataManagerUi::sqlFileCancelledOrRefusedChangesNothing()
+{
+    Fixture f;
+    Window w(f);
+    const QString join = writeFile(
+        f, QStringLiteral("join.sql"),
+        "SELECT e.\"EmployeeID\", c.\"Description\" FROM \"Employees\" e JOIN \"Categories\" c "
+        "ON c.\"Category\" = e.\"Category\"");
+    const QString deleting = writeFile(f, QStringLiteral("del.sql"),
+                                       "DELETE FROM \"Employees\" RETURNING \"EmployeeID\"");
+    QString next = join;
+    w.w->askOpenFileName = [&next](const QString &) { return next; };
+    w.w->OpenSQLFile1->trigger();
+    QCOMPARE(w.w->listChoice(), DataManagerLayout::SqlFileChoice);
+    QCOMPARE(w.w->navigatorDataSet(), w.w->sqlResult());
+    QVERIFY(!w.w->navDeleteAction->isEnabled()); // a join cannot be written
+    w.w->PageControl1->setCurrentIndex(3);       // Employees, on Ann
+    QCOMPARE(w.w->navigatorDataSet(), &f.dm->tblEmployees);
+
+    next.clear(); // cancelled
+    w.w->OpenSQLFile1->trigger();
+    QCOMPARE(w.w->activePage(), 3);
+    QCOMPARE(w.w->navigatorDataSet(), &f.dm->tblEmployees);
+    next = deleting; // refused: opening only reads
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("This statement could change data*"));
+    w.w->OpenSQLFile1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->activePage(), 3);
+    QCOMPARE(w.w->navigatorDataSet(), &f.dm->tblEmployees);
+
+    // Back on the Detail page: the join is shown, and the navigator's Delete has nothing it may
+    // delete there.
+    w.w->PageControl1->setCurrentIndex(0);
+    QCOMPARE(w.w->navigatorDataSet(), w.w->sqlResult());
+    w.w->navDelete();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\"")), 5);
+}
+
+// A new row typed but not posted is posted when the window closes or the table changes; when it
+// cannot be, the user mends it (the window stays, on the field at fault) or discards it.
+void TestDataManagerUi::typedNewRowPostedOrAskedAbout()
+{
+    Fixture f;
+    f.config->LastTable = 8; // Shifts
+    Window w(f);
+    const auto typeNewRow = [&w](const QString &field, const QString &value) {
+        w.w->InsertRecord1->trigger();
+        QVERIFY(w.grid().hasInsertRow());
+        QVERIFY(w.grid().setData(w.grid().index(w.grid().insertRow(), w.column(field)), value));
+    };
+    const QString question = QStringLiteral("Field \"Shift\" of table \"Shifts\" needs a value.*");
+    typeNewRow(QStringLiteral("Sequence"), QStringLiteral("4"));
+    f.prompter.expect(Icon::Question, Confirmation, question, Prompter::Yes);
+    w.w->Close1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(w.w->isVisible());
+    QVERIFY(w.grid().hasInsertRow());
+    QCOMPARE(w.w->grdDetail->currentIndex(),
+             w.grid().index(w.grid().insertRow(), w.column(QStringLiteral("Shift"))));
+    // Mended: closing posts it.
+    QVERIFY(
+        w.grid().setData(w.grid().index(w.grid().insertRow(), w.column(QStringLiteral("Shift"))),
+                         QStringLiteral("Brunch")));
+    w.w->Close1->trigger();
+    QVERIFY(!w.w->isVisible());
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"Sequence\" FROM \"Shifts\" WHERE \"Shift\" = "
+                                   "'Brunch'")),
+             QStringList{"4"});
+
+    // Discarded: the other table is shown and nothing was added.
+    Window again(f);
+    again.w->lstTablesClick(8);
+    const auto typeAgain = [&again](const QString &field, const QString &value) {
+        again.w->InsertRecord1->trigger();
+        QVERIFY(again.grid().setData(
+            again.grid().index(again.grid().insertRow(), again.column(field)), value));
+    };
+    typeAgain(QStringLiteral("Sequence"), QStringLiteral("5"));
+    f.prompter.expect(Icon::Question, Confirmation, question, Prompter::No);
+    again.w->lstTables->setCurrentRow(0);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(again.w->listChoice(), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Shifts\"")), 3);
+}
+
+// A record page writes a field when the editor is left, not on every key; a refused value stays
+// in its editor with the focus until it is mended or the navigator's Cancel takes it back.
+void TestDataManagerUi::recordPageWritesWhenLeft()
+{
+    Fixture f;
+    f.config->LastTableTab = 3; // Employees, on Ann
+    Window w(f);
+    QApplication::setActiveWindow(w.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    auto *city = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("City")));
+    auto *minimum = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("MinimumHours")));
+    const auto stored = [&f](const char *field) {
+        return f
+            .rows(QStringLiteral("SELECT COALESCE(CAST(\"%1\" AS TEXT), 'NULL') FROM "
+                                 "\"Employees\" WHERE \"EmployeeID\" = 'Ann'")
+                      .arg(QLatin1String(field)))
+            .value(0);
+    };
+    city->setFocus();
+    QTest::keyClicks(city, QStringLiteral("x"));
+    QCOMPARE(stored("City"), QStringLiteral("Oslo"));
+    minimum->setFocus(); // City left: written
+    QTRY_COMPARE(stored("City"), QStringLiteral("Oslox"));
+
+    QTest::keyClicks(minimum, QStringLiteral("abc"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("Field \"MinimumHours\" of table \"Employees\"*"));
+    city->setFocus();
+    QTRY_VERIFY(minimum->hasFocus());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(minimum->text(), QStringLiteral("abc"));
+    w.w->navCancelAction->trigger();
+    QCOMPARE(minimum->text(), QString());
+    QCOMPARE(stored("MinimumHours"), QStringLiteral("NULL"));
+
+    // Typed again and the page changed: asked; discarded, the page changes.
+    QTest::keyClicks(minimum, QStringLiteral("abc"));
+    f.prompter.expect(Icon::Question, Confirmation,
+                      QStringLiteral("Field \"MinimumHours\" of table \"Employees\"*"),
+                      Prompter::No);
+    w.w->PageControl1->setCurrentIndex(0);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->activePage(), 0);
+    QCOMPARE(stored("MinimumHours"), QStringLiteral("NULL"));
+}
+
+// An SQL file's editable result posts through the same rules as the table: a renamed employee
+// takes his rows along, a deleted one asks for them.
+void TestDataManagerUi::sqlResultEditsGoThroughCascades()
+{
+    Fixture f;
+    Window w(f);
+    const QString file =
+        writeFile(f, QStringLiteral("people.sql"),
+                  "SELECT \"EmployeeID\", \"City\" FROM \"Employees\" ORDER BY \"EmployeeID\"");
+    w.w->askOpenFileName = [&file](const QString &) { return file; };
+    w.w->lstTablesClick(DataManagerLayout::SqlFileChoice);
+    QVERIFY(w.w->sqlResult() && w.w->sqlResult()->isEditable());
+    f.prompter.expect(Icon::Question, Confirmation,
+                      QStringLiteral("Do you wish to change this employee in all linked tables as "
+                                     "well?"),
+                      Prompter::Yes);
+    QVERIFY(w.grid().setData(w.grid().index(0, 1), QStringLiteral("Anna")));
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE "
+                                    "\"EmployeeID\" = 'Anna'")),
+             1);
+    w.w->sqlResult()->first();
+    f.prompter.expect(Icon::Question, Confirmation, QStringLiteral("Delete record?"), Prompter::Yes)
+        .expect(Icon::Question, Confirmation,
+                QStringLiteral("Do you wish to delete all records containing this employee in all "
+                               "linked tables as well?"),
+                Prompter::Yes);
+    w.w->navDelete();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE "
+                                    "\"EmployeeID\" = 'Anna'")),
+             0);
 }
 
 void TestDataManagerUi::closingRemembersAndResetsOrder()

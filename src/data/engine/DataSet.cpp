@@ -7,6 +7,7 @@
 #include "data/engine/LockFile.h"
 #include "data/engine/SqlText.h"
 
+#include <algorithm>
 #include <optional>
 
 DataSet::DataSet(Database &db, QObject *parent) : QObject(parent), m_db(&db)
@@ -204,6 +205,57 @@ void DataSet::moveTo(int row)
     Q_EMIT currentChanged();
 }
 
+qint64 DataSet::rowIdAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return -1;
+    return m_rows[size_t(row)].rowid;
+}
+
+qint64 DataSet::currentRowId() const
+{
+    return m_hasCurrent ? m_current.rowid : -1;
+}
+
+int DataSet::positionOf(qint64 rowid)
+{
+    requireOpen();
+    sync(false);
+    const int n = int(m_rows.size());
+    if (rowid < 0 || n == 0)
+        return -1;
+    // Commands walk rows in order and deletes shift the rest up by one: look around the last
+    // place first, then everywhere.
+    const int hint = std::clamp(m_idHint, 0, n - 1);
+    for (int d = 0; d < 3; ++d) {
+        for (int at : {hint + d, hint - d}) {
+            if (at >= 0 && at < n && m_rows[size_t(at)].rowid == rowid)
+                return m_idHint = at;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (m_rows[size_t(i)].rowid == rowid)
+            return m_idHint = i;
+    }
+    return -1;
+}
+
+bool DataSet::moveToRowId(qint64 rowid)
+{
+    requireOpen();
+    if (m_state == State::Browse && m_hasCurrent && m_current.rowid == rowid)
+        return true;
+    postIfEditing();
+    const int at = positionOf(rowid);
+    if (at < 0)
+        return false;
+    m_pos = at;
+    setCurrentFromPosition();
+    m_eof = m_bof = false;
+    Q_EMIT currentChanged();
+    return true;
+}
+
 // ---- fields ----------------------------------------------------------------------------------
 
 int DataSet::fieldIndex(const QString &field) const
@@ -386,6 +438,46 @@ QVariant DataSet::storedAt(int row, int field) const
     return r.values.value(field);
 }
 
+QString DataSet::sourceColumn(int field) const
+{
+    return m_sourceColumns.value(field);
+}
+
+int DataSet::fieldOfSourceColumn(const QString &column) const
+{
+    for (int i = 0; i < m_sourceColumns.size(); ++i) {
+        if (!m_sourceColumns.at(i).isEmpty() &&
+            m_sourceColumns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant DataSet::sourceValue(const QString &column) const
+{
+    requireOpen();
+    const int shown = fieldOfSourceColumn(column);
+    if (shown >= 0)
+        return m_hasCurrent ? FieldValue::typed(m_fields.at(shown), m_current.values.value(shown))
+                            : QVariant();
+    if (!m_hasCurrent || m_sourceTable.isEmpty())
+        return QVariant();
+    Database::Impl *d = m_db->impl();
+    const TableDef def = d->readTableDef(m_sourceTable);
+    const FieldDef *f = def.field(column);
+    if (!f) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("Field \"%1\" not found in %2.").arg(column, describe()));
+    }
+    QSqlQuery q = d->run(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(SqlText::quoteName(f->name), SqlText::quoteName(m_sourceTable), d->rowIdSql()),
+        {m_current.rowid}, describe());
+    if (!q.next() || q.isNull(0))
+        return QVariant();
+    return FieldValue::typed(*f, d->fromEngine(*f, q.value(0)));
+}
+
 // ---- editing ---------------------------------------------------------------------------------
 
 bool DataSet::canModify() const
@@ -540,7 +632,7 @@ void DataSet::checkRequired() const
         }
         if (missing) {
             throw EngineError(EngineCode::InvalidValue,
-                              FieldValue::requiredMessage(m_sourceTable, f.name));
+                              FieldValue::requiredMessage(m_sourceTable, f.name), f.name);
         }
     }
 }

@@ -72,6 +72,19 @@ public:
     int recNo();          // 0-based position of the current row; -1 without rows
     void moveTo(int row); // clamped to the rows there are
 
+    // Rows by identity. A row's id is its row id in the table posts go to (the rows of a result
+    // that cannot be written are numbered). Positions change whenever another running copy adds
+    // or removes rows; ids do not, so whatever outlives one step (a marked row, where a search
+    // started) is held by id.
+    qint64 rowIdAt(int row) const; // -1 outside the rows
+    qint64 currentRowId() const;   // -1 without a current row
+    // The position of a row now, the rows read again first when the database changed; -1 when
+    // the row is gone.
+    int positionOf(qint64 rowid);
+    // Makes the row current; false, without moving, when it is gone. Already on it while
+    // browsing, the rows are not read again (an edit then finds out whether it changed).
+    bool moveToRowId(qint64 rowid);
+
     // Fields.
     const QList<FieldDef> &fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
@@ -99,6 +112,15 @@ public:
     QVariant valueAt(int row, int field) const;
     // Reads one field of every row now, before a search walks it with valueAt().
     virtual void readField(int field);
+
+    // Where posts go: the table ("" for a result that cannot be written) and, per field, its
+    // column there ("" for a field that is not written back).
+    QString sourceTable() const { return m_sourceTable; }
+    QString sourceColumn(int field) const;
+    int fieldOfSourceColumn(const QString &column) const; // -1 when no field shows it
+    // The current row's value of a column of the source table, as read: from the row when a
+    // field shows the column, otherwise from the table by the row's id.
+    QVariant sourceValue(const QString &column) const;
 
     // Editing.
     bool canModify() const; // false for read-only query results
@@ -186,6 +208,7 @@ protected:
     QVector<QVariant> m_buffer;
     QVector<bool> m_assigned;
     qint64 m_lockedRow = -1;
+    int m_idHint = 0; // where positionOf looks first: the next lookup is usually close by
 
 private:
     friend class Database;

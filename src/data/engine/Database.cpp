@@ -478,6 +478,31 @@ bool Database::inTransaction() const
     return d->transaction;
 }
 
+bool Database::connectionInTransaction()
+{
+    if (!d->connected)
+        return false;
+    if (!d->onServer())
+        return d->handle() && sqlite3_get_autocommit(d->handle()) == 0;
+    // Outside a transaction block every statement is a transaction of its own, which starts with
+    // the statement; inside one the transaction started earlier. A block spoilt by an error
+    // refuses the question.
+    QSqlQuery q(d->db());
+    if (!q.exec(QStringLiteral("SELECT transaction_timestamp() = statement_timestamp()")) ||
+        !q.next())
+        return true;
+    return !q.value(0).toBool();
+}
+
+bool Database::rollBackStrayTransaction()
+{
+    if (d->transaction || !connectionInTransaction())
+        return false;
+    ++d->generation;
+    QSqlQuery(d->db()).exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
 QSqlDatabase Database::sqlDatabase() const
 {
     return d->db();

@@ -73,7 +73,14 @@ public:
     void startTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const;
+    bool inTransaction() const; // a transaction of ours is open
+    // Whether the engine itself holds the connection inside a transaction, ours or one that SQL
+    // someone wrote left open (asked of the engine, not of our own book-keeping).
+    bool connectionInTransaction();
+    // After SQL someone wrote has run outside a transaction of ours: when the connection was
+    // left inside one, it is rolled back (every later write would otherwise be lost with the
+    // connection) and true is returned.
+    bool rollBackStrayTransaction();
 
     // Tables and their layouts.
     QStringList tableNames(); // the user tables, "TableVersions" excepted

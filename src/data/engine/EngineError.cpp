@@ -23,7 +23,7 @@ bool isDamaged(int code)
 
 } // namespace EngineCode
 
-EngineError::EngineError(int code, const QString &message)
-    : m_code(code), m_message(message), m_what(message.toUtf8())
+EngineError::EngineError(int code, const QString &message, const QString &field)
+    : m_code(code), m_message(message), m_field(field), m_what(message.toUtf8())
 {
 }

@@ -38,6 +38,8 @@ constexpr int InvalidValue = 10001; // a value that does not fit its field: too 
 constexpr int NewerFormat = 10002;  // the file was written by a newer version of the program
 constexpr int WrongState = 10003;   // an operation the data set's state does not allow (post
                                     // while browsing, field of a closed table, nested transaction)
+constexpr int ReadOnly = 10004;     // a statement that could change data, run where only reading
+                                    // is allowed (an SQL file opened, a report template)
 
 // True for every code of damaged data, blob or index and read or write failure: the codes that
 // OpenTableSafely answers with a repair.
@@ -46,14 +48,16 @@ bool isDamaged(int code);
 } // namespace EngineCode
 
 // The one exception type of the engine adapter: a numeric code from EngineCode and a message
-// for the user (which names the table and field where there is one).
+// for the user (which names the table and field where there is one). `field` names the field at
+// fault, when there is one, so that a window can put the focus on its editor.
 class EngineError : public std::exception
 {
 public:
-    EngineError(int code, const QString &message);
+    EngineError(int code, const QString &message, const QString &field = QString());
 
     int code() const noexcept { return m_code; }
     const QString &message() const noexcept { return m_message; }
+    const QString &field() const noexcept { return m_field; }
     bool isDamaged() const noexcept { return EngineCode::isDamaged(m_code); }
 
     const char *what() const noexcept override { return m_what.constData(); }
@@ -61,5 +65,6 @@ public:
 private:
     int m_code;
     QString m_message;
+    QString m_field;
     QByteArray m_what;
 };

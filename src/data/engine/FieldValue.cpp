@@ -278,7 +278,8 @@ QVariant toStored(const FieldDef &field, const QString &table, const QVariant &v
     } catch (const Invalid &e) {
         throw EngineError(
             EngineCode::InvalidValue,
-            QStringLiteral("Field \"%1\" of table \"%2\" %3.").arg(field.name, table, e.why));
+            QStringLiteral("Field \"%1\" of table \"%2\" %3.").arg(field.name, table, e.why),
+            field.name);
     }
 }
 

@@ -202,6 +202,58 @@ FieldDef fieldOfDeclared(const QString &name, const QString &declared)
     return f;
 }
 
+// Whether SQLite would run `sql` without writing to the database.
+bool statementOnlyReads(sqlite3 *h, const QString &sql, int *code, QString *text)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        *code = sqlite3_extended_errcode(h);
+        *text = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        throw 0;
+    }
+    const bool readOnly = !st || sqlite3_stmt_readonly(st);
+    sqlite3_finalize(st);
+    return readOnly;
+}
+
+// On the server, the read-only transaction a statement someone wrote runs in: whatever it tries
+// to change is refused by the server, and nothing of it stays.
+class ReadOnlyServerRun
+{
+public:
+    ReadOnlyServerRun(Database::Impl *d, bool wanted)
+    {
+        if (!wanted || !d->onServer())
+            return;
+        if (d->transaction) {
+            throw EngineError(EngineCode::WrongState,
+                              QStringLiteral("A statement that may only read cannot run inside "
+                                             "a transaction."));
+        }
+        QSqlDatabase c = d->db();
+        ServerEngine::exec(c, QStringLiteral("BEGIN TRANSACTION READ ONLY"));
+        m_d = d;
+    }
+    ~ReadOnlyServerRun()
+    {
+        if (m_d)
+            QSqlQuery(m_d->db()).exec(QStringLiteral("ROLLBACK"));
+    }
+    ReadOnlyServerRun(const ReadOnlyServerRun &) = delete;
+    ReadOnlyServerRun &operator=(const ReadOnlyServerRun &) = delete;
+    // The server's own refusal of a write in a read-only transaction.
+    static bool refused(const QSqlError &e)
+    {
+        return e.nativeErrorCode() == QLatin1String("25006");
+    }
+
+private:
+    Database::Impl *m_d = nullptr;
+};
+
 // Runs what prepared() gave: the prepared statement, or the statement itself.
 bool execPrepared(QSqlQuery &q, const QString &stmt)
 {
@@ -212,9 +264,26 @@ bool execPrepared(QSqlQuery &q, const QString &stmt)
 
 void Query::open()
 {
+    openResult(false);
+}
+
+void Query::openReadOnly()
+{
+    openResult(true);
+}
+
+QString Query::readOnlyRefusal()
+{
+    return QStringLiteral("This statement could change data, and only statements that read can "
+                          "be run here; nothing was run.");
+}
+
+void Query::openResult(bool readOnly)
+{
     close();
     requireDatabase();
     m_db->impl()->ensureConnected();
+    m_readOnly = readOnly;
     runSelect(-1, 0);
 }
 
@@ -280,6 +349,19 @@ bool plainSelectList(const QString &stmt)
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
     SelectPlan plan = planSelect(singleStatement());
+    Database::Impl *d = m_db->impl();
+    if (m_readOnly && !d->onServer() && d->handle()) {
+        int code = 0;
+        QString text;
+        bool onlyReads = false;
+        try {
+            onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
+        } catch (int) {
+            throw d->error(code, text, QString());
+        }
+        if (!onlyReads)
+            throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+    }
     planFields(plan);
     std::vector<Row> rows = readRows(plan);
     std::unique_ptr<EngineLock> lock = lockForEdits(plan);
@@ -384,10 +466,15 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     const TableDef def =
         plan.editable && plan.cols.isEmpty() ? d->readTableDef(plan.source) : TableDef();
     int next = 0;
+    // Declared before the statement, so that the read-only transaction ends after it is freed.
+    ReadOnlyServerRun readOnly(d, m_readOnly);
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
     StatementSavepoint savepoint(d, plan.sql);
-    if (!execPrepared(q, plan.sql))
+    if (!execPrepared(q, plan.sql)) {
+        if (m_readOnly && ReadOnlyServerRun::refused(q.lastError()))
+            throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
         throw d->error(q.lastError(), QString());
+    }
     const int offset = plan.editable ? 1 : 0;
     if (plan.cols.isEmpty()) {
         // No column description (no native handle): take the record Qt gives. The columns of an

@@ -61,6 +61,13 @@ public:
     // Runs the SELECT and opens its result on the first row. A statement that returns no rows
     // raises EngineCode::General.
     void open();
+    // As open(), for a statement someone wrote where reading is the job (an SQL file opened, a
+    // report template): one that could change data (an UPDATE, DELETE ... RETURNING, a
+    // data-changing WITH, a PRAGMA that writes) raises EngineCode::ReadOnly and changes nothing.
+    // The file asks SQLite whether the prepared statement only reads; the server runs it in a
+    // read-only transaction. refresh() runs it the same way.
+    void openReadOnly();
+    static QString readOnlyRefusal(); // the message of that refusal
     // Runs the text as one or more statements (split at ";" outside quotes and comments), in
     // order, stopping at the first error; returns the rows changed by them all.
     int execute();
@@ -68,7 +75,6 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
 
     bool isEditable() const { return m_writable; }
-    QString sourceTable() const { return m_sourceTable; }
 
     void close() override;
     void refresh() override; // runs the SELECT again
@@ -82,6 +88,7 @@ private:
     // Opening a SELECT, step by step: its one statement, whether its rows can be written back and
     // the fields of its result, its rows, the lock for edits, and the result taken in.
     struct SelectPlan;
+    void openResult(bool readOnly);
     void runSelect(qint64 keepRowid, int keepPos);
     QString singleStatement() const;
     SelectPlan planSelect(const QString &stmt) const;
@@ -95,4 +102,5 @@ private:
     QVariantList m_positional;
     QHash<QString, QVariant> m_named; // without the colon
     int m_rowsAffected = 0;
+    bool m_readOnly = false; // the open result was run by openReadOnly()
 };

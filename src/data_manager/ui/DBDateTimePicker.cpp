@@ -3,12 +3,23 @@
 #include "data/engine/DataSet.h"
 #include "data_manager/TableGridModel.h"
 
+#include <QTimer>
+
 TDBDateTimePicker::TDBDateTimePicker(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
     setMinimumDate(QDate(1899, 12, 30));
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(this, &QDateEdit::dateChanged, this, &TDBDateTimePicker::userChangedDate);
+    connect(this, &QDateEdit::editingFinished, this, [this]() {
+        if (m_pending && !writePending()) {
+            // Refused: the focus stays here until the date is mended or the change cancelled.
+            QTimer::singleShot(0, this, [this]() {
+                if (isVisible())
+                    setFocus();
+            });
+        }
+    });
 }
 
 void TDBDateTimePicker::setDataSource(TableGridModel *source)
@@ -36,20 +47,31 @@ void TDBDateTimePicker::readField()
             shown = QDate::currentDate();
     }
     setDate(shown);
+    m_pending = false;
     m_reading = false;
 }
 
-void TDBDateTimePicker::userChangedDate(const QDate &date)
+void TDBDateTimePicker::userChangedDate()
 {
-    if (m_reading || !m_source)
-        return;
+    if (!m_reading)
+        m_pending = true;
+}
+
+bool TDBDateTimePicker::writePending()
+{
+    if (!m_pending || !m_writable || !m_source)
+        return true;
     DataSet *ds = m_source->dataSet();
     if (!ds || !ds->isOpen())
-        return;
+        return true;
     const int field = ds->fieldIndex(m_field);
     const int row = m_source->hasInsertRow() ? m_source->insertRow() : ds->recNo();
     if (field < 0 || row < 0)
-        return;
-    if (!m_source->writeField(row, field, date))
-        readField();
+        return true;
+    bool refused = false;
+    m_source->writeField(row, field, date(), &refused);
+    if (refused)
+        return false; // the date stays to be mended
+    readField();
+    return true;
 }

@@ -6,9 +6,11 @@
 #include <QPointer>
 
 // The data-aware date picker: shows the date of `DataField` in the current row of the data set
-// behind `DataSource` (a field without a value shows the zero date, 30 December 1899) and writes
-// a date the user picks to the field at once; a value the field refuses is shown and the picker
-// goes back to the stored date. `DefaultToday` shows today for a field without a value instead.
+// behind `DataSource` (a field without a value shows the zero date, 30 December 1899). A date the
+// user picks or types is written to the field when the picker is left (or Enter is pressed), not
+// on every key; a value the field refuses is shown, and the picker keeps the date and the focus
+// so that it can be mended (the navigator's Cancel shows the stored date again).
+// `DefaultToday` shows today for a field without a value instead.
 class TDBDateTimePicker : public QDateEdit
 {
     Q_OBJECT
@@ -25,14 +27,23 @@ public:
     bool DefaultToday() const { return m_defaultToday; }
     void setDefaultToday(bool on) { m_defaultToday = on; }
 
-    // Shows the field's value of the current row again.
+    // Shows the field's value of the current row again (what was picked and not written goes).
     void readField();
+    // A date picked or typed and not written yet.
+    bool isPending() const { return m_pending; }
+    // Writes a pending date now (the picker may be left for good: the window closes, the page
+    // changes); false when the field refused it (shown, the date kept).
+    bool writePending();
+    // Whether picks are written (the page the picker is on is the one shown).
+    void setWritable(bool on) { m_writable = on; }
 
 private:
-    void userChangedDate(const QDate &date);
+    void userChangedDate();
 
     QPointer<TableGridModel> m_source;
     QString m_field;
     bool m_defaultToday = false;
     bool m_reading = false;
+    bool m_pending = false;
+    bool m_writable = true;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
@@ -32,10 +33,74 @@ void DataGrid::setGridModel(TableGridModel *model)
 {
     if (model != m_model)
         m_lastColumn = TableGridModel::MarkColumn + 1;
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
     m_model = model;
     setModel(model);
-    if (model)
-        setColumnWidth(TableGridModel::MarkColumn, 24);
+    if (!model)
+        return;
+    setColumnWidth(TableGridModel::MarkColumn, 24);
+    // A refused write reopens its cell once the editor that wrote it has closed.
+    m_modelConnections << connect(model, &TableGridModel::writeRefused, this,
+                                  [this](int row, int column, const QString &text) {
+                                      QTimer::singleShot(0, this, [this, row, column, text]() {
+                                          if (m_model)
+                                              editAgain(m_model->index(row, column), text);
+                                      });
+                                  });
+    m_modelConnections << connect(
+        model, &TableGridModel::insertRowRefused, this, [this](const QString &field) {
+            QTimer::singleShot(0, this, [this, field]() {
+                if (!m_model || !m_model->hasInsertRow() || !isVisible())
+                    return;
+                DataSet *ds = m_model->dataSet();
+                const int f = ds ? ds->fieldIndex(field) : -1;
+                const int column = f >= 0 ? m_model->columnOfField(f) : selectedFieldColumn();
+                m_moving = true;
+                setCurrentIndex(m_model->index(m_model->insertRow(), column));
+                m_moving = false;
+                setFocus();
+            });
+        });
+}
+
+bool DataGrid::pendingEdit(QModelIndex *index, QString *text) const
+{
+    const auto *delegate = qobject_cast<const DataGridDelegate *>(itemDelegate());
+    QWidget *editor = delegate ? delegate->openEditor() : nullptr;
+    if (!editor || !DataGridDelegate::typedInto(editor))
+        return false;
+    if (index)
+        *index = delegate->openIndex();
+    if (text)
+        *text = DataGridDelegate::textOf(editor);
+    return true;
+}
+
+void DataGrid::closeEditing(bool commit)
+{
+    const auto *delegate = qobject_cast<const DataGridDelegate *>(itemDelegate());
+    QWidget *editor = delegate ? delegate->openEditor() : nullptr;
+    if (!editor)
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::editAgain(const QModelIndex &index, const QString &text)
+{
+    if (!m_model || !index.isValid() || !isVisible())
+        return;
+    m_moving = true;
+    setCurrentIndex(index);
+    m_moving = false;
+    setFocus();
+    edit(index);
+    const auto *delegate = qobject_cast<const DataGridDelegate *>(itemDelegate());
+    if (QWidget *editor = delegate ? delegate->openEditor() : nullptr)
+        DataGridDelegate::setText(editor, text);
 }
 
 int DataGrid::selectedFieldColumn() const
@@ -143,12 +208,15 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
                                         const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const TableGridModel *>(index.model());
+    m_index = index;
     if (model && model->isMemoColumn(index.column())) {
         auto *memo = new QPlainTextEdit(parent);
         memo->setObjectName(QStringLiteral("MemoEditor"));
+        m_editor = memo;
         return memo;
     }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
     if (model && model->isPasswordColumn(index.column())) {
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setEchoMode(QLineEdit::Password);
@@ -156,6 +224,55 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         }
     }
     return editor;
+}
+
+void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    // What the cell holds is not "typed": only the user's keys make an editor modified.
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        memo->document()->setModified(false);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setModified(false);
+}
+
+void DataGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor == m_editor) {
+        m_editor = nullptr;
+        m_index = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool DataGridDelegate::typedInto(const QWidget *editor)
+{
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return memo->document()->isModified();
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->isModified();
+    return false;
+}
+
+QString DataGridDelegate::textOf(const QWidget *editor)
+{
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return memo->toPlainText();
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->text();
+    return QString();
+}
+
+void DataGridDelegate::setText(QWidget *editor, const QString &text)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        memo->setPlainText(text);
+        memo->document()->setModified(true);
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setText(text);
+        line->setModified(true);
+        line->selectAll();
+    }
 }
 
 void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -26,6 +28,15 @@ public:
     // Makes `row` current (fetching rows up to it).
     void showRow(int row);
 
+    // The cell editor open now: its cell and what it holds. False when none is open or nothing
+    // was typed into it.
+    bool pendingEdit(QModelIndex *index, QString *text) const;
+    // Closes the open cell editor, writing what it holds (commit) or dropping it.
+    void closeEditing(bool commit);
+    // Opens the cell's editor again holding `text`, the focus in it: a refused write to mend.
+    // Only while the grid is on screen.
+    void editAgain(const QModelIndex &index, const QString &text);
+
     // A Shift-click on `row` at screen height `globalY`, as the mouse does it.
     void shiftClickRow(int row, int globalY);
     // Any click: the row becomes the anchor of the next Shift-click.
@@ -46,6 +57,7 @@ protected:
 
 private:
     TableGridModel *m_model = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
     bool m_moving = false;
     int m_lastColumn = 1; // the field column last current: kept when the rows are read again
 };
@@ -60,8 +72,22 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
+    // The editor open now (one at a time) and its cell.
+    QWidget *openEditor() const { return m_editor; }
+    QModelIndex openIndex() const { return m_index; }
+    // Whether something was typed into an editor, and its text.
+    static bool typedInto(const QWidget *editor);
+    static QString textOf(const QWidget *editor);
+    static void setText(QWidget *editor, const QString &text);
+
+private:
+    mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_index;
 };

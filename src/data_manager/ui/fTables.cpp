@@ -1,31 +1,23 @@
 #include "data_manager/ui/fTables.h"
 
-#include "common/Passwords.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
-#include "common/WaitCursor.h"
 #include "data/OpenTableSafely.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
-#include "data/engine/SqlText.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "data_manager/DataManagerLayout.h"
-#include "data_manager/Reindex.h"
 #include "data_manager/SqlFiles.h"
 #include "data_manager/TableGridModel.h"
-#include "data_manager/ui/DBDateTimePicker.h"
 #include "data_manager/ui/DataGrid.h"
-#include "data_manager/ui/fDaySelect.h"
+#include "data_manager/ui/RecordPages.h"
 #include "settings/Config.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,26 +27,17 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace DataManagerLayout;
+#include <optional>
 
-struct TfrmTables::PageEditor
-{
-    int page = 0;
-    Editor def;
-    QWidget *widget = nullptr; // the editor itself
-    QToolButton *button = nullptr;
-};
+using namespace DataManagerLayout;
 
 namespace {
 
@@ -68,17 +51,6 @@ QAction *makeAction(QObject *parent, const char *name, const QString &text,
     return action;
 }
 
-// A Windows RGB value (red in the low byte) and back.
-QColor fromWindowsRgb(qlonglong value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-qlonglong toWindowsRgb(const QColor &c)
-{
-    return qlonglong(c.red()) | (qlonglong(c.green()) << 8) | (qlonglong(c.blue()) << 16);
-}
-
 } // namespace
 
 TfrmTables::TfrmTables(TConfig &config, TDM &dm, Prompter &prompter,
@@ -90,10 +62,11 @@ TfrmTables::TfrmTables(TConfig &config, TDM &dm, Prompter &prompter,
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 600);
 
-    m_gridModel = new TableGridModel(dm, this);
-    m_navModel = new TableGridModel(dm, this);
-    connect(m_gridModel, &TableGridModel::written, this, &TfrmTables::noteWrite);
-    connect(m_navModel, &TableGridModel::written, this, &TfrmTables::noteWrite);
+    m_model = new TableGridModel(dm, this);
+    m_pages = new RecordPages(dm, *m_model, prompter, this);
+    // Whenever the rows are laid out anew (read again, written), the row the data set is on
+    // stays the current one: the data set keeps it by identity.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmTables::showCurrentRow);
 
     askOpenFileName = [this](const QString &title) {
         return QFileDialog::getOpenFileName(this, title, m_dialogFolder, SqlFiles::fileFilter());
@@ -115,16 +88,10 @@ TfrmTables::TfrmTables(TConfig &config, TDM &dm, Prompter &prompter,
     // page.
     m_dialogFolder = m_config.DataPath;
     m_listChoice = startingChoice(m_config.LastTable);
-    {
-        const QSignalBlocker block(lstTables);
-        lstTables->setCurrentRow(m_listChoice);
-    }
+    selectListRow(m_listChoice);
     const int page = startingPage(m_config.LastTableTab);
-    {
-        const QSignalBlocker block(PageControl1);
-        PageControl1->setCurrentIndex(page);
-    }
-    PageControl1Change(page);
+    selectPage(page);
+    enterPage(page);
 }
 
 TfrmTables::~TfrmTables()
@@ -276,18 +243,19 @@ void TfrmTables::createPages()
     // Choosing "SQL File" again asks for another file.
     connect(lstTables, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = lstTables->row(item);
-        if (row == SqlFileChoice && row == m_listChoice && m_sqlShown)
+        if (row == SqlFileChoice && row == m_listChoice && m_sqlQuery && m_sqlQuery->isOpen())
             lstTablesClick(row);
     });
     connect(grdDetail, &DataGrid::titleClicked, this, &TfrmTables::grdDetailTitleClick);
     connect(grdDetail, &DataGrid::rowEntered, this, [this](int row) {
-        if (m_navDs && m_navDs->isOpen() && row < m_gridModel->totalRows() &&
-            m_navDs->recNo() != row) {
-            try {
-                m_navDs->moveTo(row);
-            } catch (const EngineError &e) {
-                m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
-            }
+        DataSet *ds = navigatorDataSet();
+        const qint64 id = m_model->rowId(row);
+        if (!ds || !ds->isOpen() || id < 0 || ds->currentRowId() == id)
+            return;
+        try {
+            ds->moveToRowId(id);
+        } catch (const EngineError &e) {
+            m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
         }
     });
     connect(grdDetail, &DataGrid::deleteCurrentRequested, this, &TfrmTables::navDelete);
@@ -298,106 +266,8 @@ void TfrmTables::createPages()
     });
 
     for (int p = 1; p < pages().size(); ++p)
-        PageControl1->addTab(createRecordPage(p), pages().at(p).caption);
+        PageControl1->addTab(m_pages->createPage(p), pages().at(p).caption);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmTables::PageControl1Change);
-}
-
-QWidget *TfrmTables::createRecordPage(int page)
-{
-    const Page &def = pages().at(page);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("tab") + def.table);
-    scroll->setWidgetResizable(true);
-    auto *inner = new QWidget;
-    auto *form = new QFormLayout(inner);
-    for (const Editor &e : def.editors) {
-        auto editor = std::make_shared<PageEditor>();
-        editor->page = page;
-        editor->def = e;
-        const QString name = def.table + QLatin1Char('_') + e.field;
-        QWidget *row = nullptr;
-        switch (e.kind) {
-        case EditorKind::Text:
-        case EditorKind::ReadOnly:
-        case EditorKind::Password:
-        case EditorKind::Color:
-        case EditorKind::Days: {
-            auto *line = new QLineEdit;
-            line->setReadOnly(e.kind == EditorKind::ReadOnly);
-            if (e.kind == EditorKind::Password) {
-                line->setEchoMode(QLineEdit::Password);
-                line->setMaxLength(kMaxPasswordLength);
-            }
-            editor->widget = line;
-            connect(line, &QLineEdit::editingFinished, this, [this, editor, line]() {
-                if (!line->isModified())
-                    return;
-                line->setModified(false);
-                writeEditor(*editor, line->text());
-            });
-            if (e.kind == EditorKind::Color || e.kind == EditorKind::Days) {
-                auto *button = new QToolButton;
-                button->setText(QStringLiteral("..."));
-                button->setObjectName(QStringLiteral("btn") + name);
-                editor->button = button;
-                auto *box = new QWidget;
-                auto *h = new QHBoxLayout(box);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->addWidget(line, 1);
-                h->addWidget(button);
-                row = box;
-                if (e.kind == EditorKind::Color)
-                    connect(button, &QToolButton::clicked, this,
-                            [this, editor]() { chooseColor(*editor); });
-                else
-                    connect(button, &QToolButton::clicked, this,
-                            [this, editor]() { chooseDays(*editor); });
-            }
-            break;
-        }
-        case EditorKind::Lookup:
-        case EditorKind::Level: {
-            auto *combo = new QComboBox;
-            if (e.kind == EditorKind::Level) {
-                combo->addItem(QString(), QVariant());
-                for (const char *level : {"A", "M", "U"})
-                    combo->addItem(QLatin1String(level), QString::fromLatin1(level));
-            }
-            editor->widget = combo;
-            connect(combo, &QComboBox::activated, this,
-                    [this, editor, combo](int i) { writeEditor(*editor, combo->itemData(i)); });
-            break;
-        }
-        case EditorKind::Memo: {
-            auto *memo = new QPlainTextEdit;
-            memo->setMaximumHeight(80);
-            editor->widget = memo;
-            memo->installEventFilter(this);
-            break;
-        }
-        case EditorKind::Date: {
-            auto *picker = new TDBDateTimePicker;
-            picker->setDataSource(m_navModel);
-            picker->setDataField(e.field);
-            editor->widget = picker;
-            break;
-        }
-        case EditorKind::Check: {
-            auto *check = new QCheckBox;
-            editor->widget = check;
-            connect(check, &QCheckBox::clicked, this,
-                    [this, editor](bool on) { writeEditor(*editor, on); });
-            break;
-        }
-        }
-        editor->widget->setObjectName(QStringLiteral("edt") + name);
-        editor->widget->setProperty("dataField", e.field);
-        editor->widget->installEventFilter(this);
-        form->addRow(e.field + QLatin1Char(':'), row ? row : editor->widget);
-        m_editors << editor;
-    }
-    scroll->setWidget(inner);
-    return scroll;
 }
 
 void TfrmTables::createFindDialogs()
@@ -471,43 +341,53 @@ int TfrmTables::activePage() const
     return PageControl1->currentIndex();
 }
 
-QWidget *TfrmTables::editorFor(int page, const QString &field) const
+DataSet *TfrmTables::navigatorDataSet() const
 {
-    for (const auto &e : m_editors) {
-        if (e->page == page && e->def.field.compare(field, Qt::CaseInsensitive) == 0)
-            return e->widget;
-    }
-    return nullptr;
+    return m_model->dataSet();
 }
 
-Table *TfrmTables::tableByName(const QString &name) const
+QWidget *TfrmTables::editorFor(int page, const QString &field) const
 {
-    for (Table *t : {&m_dm.tblCategories, &m_dm.tblEmployees, &m_dm.tblSchedules, &m_dm.tblUsers,
-                     &m_dm.tblShifts, &m_dm.tblScheduledEmployees, &m_dm.tblExceptions,
-                     &m_dm.tblEmployeeTime, &m_dm.tblMessages, &m_dm.tblEmployeesAvailable}) {
-        if (t->tableName().compare(name, Qt::CaseInsensitive) == 0)
-            return t;
-    }
-    return nullptr;
+    return m_pages->editorFor(page, field);
 }
 
 Table *TfrmTables::tableOfChoice(int choice) const
 {
     if (choice < 0 || choice >= listChoices().size() || listChoices().at(choice).table.isEmpty())
         return nullptr;
-    return tableByName(listChoices().at(choice).table);
+    return m_dm.tableNamed(listChoices().at(choice).table);
 }
 
 Table *TfrmTables::tableOfPage(int page) const
 {
     if (page <= DetailPage || page >= pages().size())
         return nullptr;
-    return tableByName(pages().at(page).table);
+    return m_dm.tableNamed(pages().at(page).table);
 }
 
 Table *TfrmTables::navigatorTable() const
 {
-    return qobject_cast<Table *>(m_navDs.data());
+    return qobject_cast<Table *>(navigatorDataSet());
+}
+
+Table *TfrmTables::openedTable(Table *table)
+{
+    if (!table)
+        return nullptr;
+    OpenTableSafely(*table, m_prompter);
+    return table->isOpen() ? table : nullptr;
+}
+
+void TfrmTables::selectListRow(int choice)
+{
+    const QSignalBlocker block(lstTables);
+    lstTables->setCurrentRow(choice);
+}
+
+void TfrmTables::selectPage(int page)
+{
+    const QSignalBlocker block(PageControl1);
+    PageControl1->setCurrentIndex(page);
 }
 
 void TfrmTables::applyCommandStates()
@@ -520,41 +400,57 @@ void TfrmTables::applyCommandStates()
     DeleteAll1->setEnabled(s.deleteAll);
 }
 
-void TfrmTables::bindGrid(DataSet *ds)
+void TfrmTables::applyNavigatorStates()
 {
-    m_gridModel->setDataSet(ds);
-    grdDetail->setGridModel(ds ? m_gridModel : nullptr);
-    grdDetail->horizontalHeader()->setSortIndicatorShown(false);
-    if (ds && ds->isOpen() && m_gridModel->totalRows() > 0)
-        grdDetail->showRow(std::max(0, ds->recNo()));
+    DataSet *ds = navigatorDataSet();
+    const bool shown = ds && ds->isOpen();
+    // A result that cannot be written offers nothing to insert, delete, post or cancel.
+    const bool writable = shown && ds->canModify();
+    for (QAction *a :
+         {navFirstAction, navPriorAction, navNextAction, navLastAction, navRefreshAction})
+        a->setEnabled(shown);
+    for (QAction *a : {navInsertAction, navDeleteAction, navPostAction, navCancelAction})
+        a->setEnabled(writable);
 }
 
-void TfrmTables::bindNavigator(DataSet *ds)
+void TfrmTables::bind(DataSet *ds, bool first)
 {
-    if (m_navDs)
-        disconnect(m_navDs, nullptr, this, nullptr);
-    m_navDs = ds;
-    m_navModel->setDataSet(ds);
-    if (ds) {
-        connect(ds, &DataSet::currentChanged, this, [this]() {
-            if (activePage() == DetailPage) {
-                if (m_navDs == m_gridModel->dataSet() && m_navDs->isOpen()) {
-                    const int row = m_navDs->recNo();
-                    const QModelIndex cur = grdDetail->currentIndex();
-                    if (row >= 0 && (!cur.isValid() || cur.row() != row) &&
-                        !m_gridModel->hasInsertRow())
-                        grdDetail->showRow(row);
-                }
-            } else {
-                readEditors();
-            }
-        });
+    if (ds && ds->isOpen() && first) {
+        try {
+            ds->first();
+        } catch (const EngineError &e) {
+            m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+        }
     }
-    for (QAction *a :
-         {navFirstAction, navPriorAction, navNextAction, navLastAction, navInsertAction,
-          navDeleteAction, navPostAction, navCancelAction, navRefreshAction})
-        a->setEnabled(ds != nullptr);
-    readEditors();
+    disconnect(m_currentConnection);
+    m_model->setDataSet(ds);
+    // The grid shows the editing state on the Detail page only; on a record page it waits.
+    TableGridModel *shown = activePage() == DetailPage && ds ? m_model : nullptr;
+    if (grdDetail->gridModel() != shown)
+        grdDetail->setGridModel(shown);
+    grdDetail->horizontalHeader()->setSortIndicatorShown(false);
+    if (ds) {
+        m_currentConnection =
+            connect(ds, &DataSet::currentChanged, this, &TfrmTables::showCurrentRow);
+    }
+    applyNavigatorStates();
+    m_pages->read(true);
+    showCurrentRow();
+}
+
+void TfrmTables::showCurrentRow()
+{
+    DataSet *ds = navigatorDataSet();
+    if (activePage() != DetailPage) {
+        m_pages->read();
+        return;
+    }
+    if (!ds || !ds->isOpen() || m_model->hasInsertRow())
+        return;
+    const int row = ds->recNo();
+    const QModelIndex cur = grdDetail->currentIndex();
+    if (row >= 0 && (!cur.isValid() || cur.row() != row))
+        grdDetail->showRow(row);
 }
 
 // ---- list and page steps ---------------------------------------------------------------------
@@ -563,69 +459,58 @@ void TfrmTables::lstTablesClick(int choice)
 {
     if (choice < 0 || choice >= listChoices().size())
         return;
-    m_listChoice = choice;
-    if (lstTables->currentRow() != choice) {
-        const QSignalBlocker block(lstTables);
-        lstTables->setCurrentRow(choice);
+    // Whatever is typed is posted before another table is shown; mending it keeps this one.
+    if (!settleEdits()) {
+        selectListRow(m_listChoice);
+        return;
     }
-    applyCommandStates();
-    // An edit of an existing row is dropped; a new row follows the grid's own rules.
-    if (m_navDs && m_navDs->isOpen() && m_navDs->state() == DataSet::State::Edit)
-        m_navDs->cancel();
-    if (m_gridModel->hasInsertRow() && !m_gridModel->leaveInsertRow())
-        m_gridModel->cancelInsert();
-    bindGrid(nullptr);
-    m_sqlShown = false;
-
-    DataSet *ds = nullptr;
     if (choice == SqlFileChoice) {
-        if (openSqlFileStep())
-            ds = m_sqlQuery.get();
-    } else if (Table *t = tableOfChoice(choice)) {
-        OpenTableSafely(*t, m_prompter);
-        if (t->isOpen()) {
-            t->first();
-            ds = t;
+        // Nothing changes until a file is open: cancelled or refused, the table shown stays.
+        if (!openSqlFile()) {
+            selectListRow(m_listChoice);
+            return;
         }
-        bindGrid(ds);
+        m_listChoice = choice;
+        selectListRow(choice);
+        applyCommandStates();
+        showSqlResult();
+        return;
     }
-    bindNavigator(ds);
+    m_listChoice = choice;
+    selectListRow(choice);
+    applyCommandStates();
+    bind(openedTable(tableOfChoice(choice)), true);
 }
 
 void TfrmTables::PageControl1Change(int page)
 {
-    if (m_gridModel->hasInsertRow() && page != DetailPage && !m_gridModel->leaveInsertRow())
-        m_gridModel->cancelInsert();
-    if (m_navModel->hasInsertRow() && !m_navModel->leaveInsertRow())
-        m_navModel->cancelInsert();
-    m_lastPage = page;
-    applyCommandStates();
-    if (m_navDs && m_navDs->isOpen() && m_navDs->state() == DataSet::State::Edit)
-        m_navDs->cancel();
-    if (page == DetailPage) {
-        if (m_listChoice != SqlFileChoice) {
-            lstTablesClick(m_listChoice);
-        } else {
-            bindNavigator(m_gridModel->dataSet());
-            applyCommandStates();
-        }
+    if (page == m_lastPage)
+        return;
+    if (!settleEdits()) {
+        selectPage(m_lastPage);
         return;
     }
-    Table *t = tableOfPage(page);
-    if (t) {
-        OpenTableSafely(*t, m_prompter);
-        if (!t->isOpen())
-            t = nullptr;
-    }
-    m_focusedField.clear();
-    for (const auto &e : m_editors) {
-        if (e->page == page && e->def.kind == EditorKind::Lookup)
-            fillLookup(*e);
-    }
-    bindNavigator(t);
+    enterPage(page);
 }
 
-bool TfrmTables::openSqlFileStep()
+void TfrmTables::enterPage(int page)
+{
+    m_lastPage = page;
+    m_pages->setBoundPage(page);
+    applyCommandStates();
+    if (page == DetailPage) {
+        if (m_listChoice == SqlFileChoice)
+            showSqlResult();
+        else
+            bind(openedTable(tableOfChoice(m_listChoice)), true);
+        return;
+    }
+    Table *t = openedTable(tableOfPage(page));
+    m_pages->fillLookups(page);
+    bind(t, false);
+}
+
+bool TfrmTables::openSqlFile()
 {
     const QString file = askOpenFileName(TranslateText(QStringLiteral("Select SQL file to open")));
     if (file.isEmpty())
@@ -637,33 +522,44 @@ bool TfrmTables::openSqlFileStep()
         m_prompter.error(QString::fromStdString(e.what()), TranslateText(QStringLiteral("Error")));
         return false;
     }
-    if (m_sqlQuery)
-        m_sqlQuery->close();
-    else
-        m_sqlQuery = std::make_unique<Query>(m_dm.DB);
-    m_sqlQuery->setSql(text);
+    auto query = std::make_unique<Query>(m_dm.DB);
+    query->setSql(text);
     try {
-        m_sqlQuery->open();
-        m_sqlQuery->first();
+        // Opening only reads: a statement that could change data is refused by the engine.
+        query->openReadOnly();
+        query->first();
     } catch (const EngineError &e) {
-        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
-        m_sqlQuery->close();
+        QString message = e.message();
+        if (e.code() == EngineCode::ReadOnly)
+            message += QLatin1Char(' ') +
+                       TranslateText(QStringLiteral("Statements that change data are run with "
+                                                    "File > Execute SQL File."));
+        m_prompter.error(message, TranslateText(QStringLiteral("Error")));
         return false;
     }
-    bindGrid(m_sqlQuery.get());
-    m_sqlShown = true;
+    // Edits of the result go through the same rules as the table's own pages.
+    m_dm.attachRules(*query);
+    if (m_sqlQuery && navigatorDataSet() == m_sqlQuery.get())
+        bind(nullptr, false);
+    m_sqlQuery = std::move(query);
     return true;
+}
+
+void TfrmTables::showSqlResult()
+{
+    DataSet *ds = m_sqlQuery && m_sqlQuery->isOpen() ? m_sqlQuery.get() : nullptr;
+    bind(ds, false);
 }
 
 void TfrmTables::grdDetailTitleClick(int column)
 {
-    DataSet *ds = m_gridModel->dataSet();
-    if (!ds || column == TableGridModel::MarkColumn)
+    DataSet *ds = navigatorDataSet();
+    if (!ds || column == TableGridModel::MarkColumn || activePage() != DetailPage)
         return;
-    const QString field = m_gridModel->fieldName(column);
+    const QString field = m_model->fieldName(column);
     if (m_listChoice != SqlFileChoice) {
         Table *t = tableOfChoice(m_listChoice);
-        if (!t)
+        if (!t || !settleEdits())
             return;
         try {
             t->setOrderFields({field});
@@ -675,674 +571,99 @@ void TfrmTables::grdDetailTitleClick(int column)
     grdDetail->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
 }
 
-// ---- record pages ------------------------------------------------------------------------------
+// ---- what is typed -------------------------------------------------------------------------
 
-void TfrmTables::fillLookup(const PageEditor &editor)
+bool TfrmTables::postTyped(bool ask)
 {
-    auto *combo = qobject_cast<QComboBox *>(editor.widget);
-    if (!combo)
-        return;
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItem(QString(), QVariant());
-    try {
-        // A short-lived query: it holds no table open while the window is up.
-        Query q(m_dm.DB);
-        QStringList columns;
-        for (const QString &f : editor.def.lookupFields)
-            columns << SqlText::quoteName(f);
-        q.setSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                     .arg(columns.join(QStringLiteral(", ")),
-                          SqlText::quoteName(editor.def.lookupTable), columns.first()));
-        q.open();
-        const int n = q.recordCount();
-        for (int r = 0; r < n; ++r) {
-            QStringList shown;
-            for (int c = 0; c < columns.size(); ++c)
-                shown << q.valueAt(r, c).toString();
-            combo->addItem(shown.join(QStringLiteral("  ")), q.valueAt(r, 0));
+    std::optional<EngineError> failure;
+    QModelIndex cell;
+    QString typed;
+    const auto fail = [&failure](const std::exception &e, const QString &field) {
+        if (const auto *engine = dynamic_cast<const EngineError *>(&e))
+            failure.emplace(engine->code(), engine->message(),
+                            engine->field().isEmpty() ? field : engine->field());
+        else
+            failure.emplace(EngineCode::General, QString::fromLocal8Bit(e.what()), field);
+    };
+    // An open cell of the grid.
+    QModelIndex at;
+    QString text;
+    if (grdDetail->pendingEdit(&at, &text)) {
+        grdDetail->closeEditing(false);
+        try {
+            m_model->setRowField(at.row(), m_model->fieldOfColumn(at.column()), text);
+        } catch (const std::exception &e) {
+            fail(e, m_model->fieldName(at.column()));
+            cell = at;
+            typed = text;
         }
-    } catch (const EngineError &e) {
-        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+    } else {
+        grdDetail->closeEditing(false);
     }
-}
-
-void TfrmTables::readEditors()
-{
-    const int page = activePage();
-    DataSet *ds = m_navDs;
-    for (const auto &e : m_editors) {
-        if (e->page != page)
-            continue;
-        QVariant v;
-        if (ds && ds->isOpen() && ds->fieldIndex(e->def.field) >= 0 &&
-            (ds->recNo() >= 0 || ds->state() == DataSet::State::Insert))
-            v = ds->value(e->def.field);
-        const QSignalBlocker block(e->widget);
-        switch (e->def.kind) {
-        case EditorKind::Password: {
-            auto *line = static_cast<QLineEdit *>(e->widget);
-            line->clear();
-            line->setPlaceholderText(
-                v.isValid() && !v.toString().isEmpty() ? TableGridModel::PasswordMask : QString());
-            line->setModified(false);
-            break;
-        }
-        case EditorKind::Text:
-        case EditorKind::ReadOnly:
-        case EditorKind::Color:
-        case EditorKind::Days: {
-            auto *line = static_cast<QLineEdit *>(e->widget);
-            const int field = ds && ds->isOpen() ? ds->fieldIndex(e->def.field) : -1;
-            QString text;
-            if (field >= 0 && ds->state() != DataSet::State::Insert && ds->recNo() >= 0)
-                text = m_navModel->displayText(ds->recNo(), m_navModel->columnOfField(field));
-            else if (v.isValid())
-                text = v.toString();
-            line->setText(text);
-            line->setModified(false);
-            break;
-        }
-        case EditorKind::Lookup:
-        case EditorKind::Level: {
-            auto *combo = static_cast<QComboBox *>(e->widget);
-            int i = v.isValid() ? combo->findData(v) : 0;
-            if (i < 0 && v.isValid()) {
-                i = combo->findData(v.toString());
-                if (i < 0) {
-                    combo->addItem(v.toString(), v);
-                    i = combo->count() - 1;
-                }
-            }
-            combo->setCurrentIndex(std::max(i, 0));
-            break;
-        }
-        case EditorKind::Memo: {
-            auto *memo = static_cast<QPlainTextEdit *>(e->widget);
-            memo->setPlainText(v.toString());
-            memo->document()->setModified(false);
-            break;
-        }
-        case EditorKind::Date:
-            static_cast<TDBDateTimePicker *>(e->widget)->readField();
-            break;
-        case EditorKind::Check:
-            static_cast<QCheckBox *>(e->widget)->setChecked(v.isValid() && v.toBool());
-            break;
+    // A record page's editor not yet left.
+    if (!failure && m_pages->hasPending()) {
+        try {
+            m_pages->writePending();
+        } catch (const std::exception &e) {
+            fail(e, QString());
         }
     }
-}
-
-void TfrmTables::writeEditor(const PageEditor &editor, const QVariant &value)
-{
-    DataSet *ds = m_navDs;
-    if (!ds || !ds->isOpen())
-        return;
-    const int field = ds->fieldIndex(editor.def.field);
-    int row = ds->recNo();
-    if (m_navModel->hasInsertRow())
-        row = m_navModel->insertRow();
-    else if (ds->state() == DataSet::State::Insert && m_gridModel->hasInsertRow())
-        row = -1;
-    if (field < 0 || row < 0) {
-        readEditors();
-        return;
-    }
-    m_navModel->writeField(row, field, value);
-    readEditors();
-}
-
-void TfrmTables::chooseColor(const PageEditor &editor)
-{
-    DataSet *ds = m_navDs;
-    if (!ds || !ds->isOpen())
-        return;
-    const QColor initial = fromWindowsRgb(ds->value(editor.def.field).toLongLong());
-    const QColor chosen = QColorDialog::getColor(initial, this);
-    if (!chosen.isValid())
-        return;
-    writeEditor(editor, toWindowsRgb(chosen));
-}
-
-void TfrmTables::chooseDays(const PageEditor &editor)
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    TfrmDaySelect dialog(this);
-    dialog.setDays(static_cast<QLineEdit *>(editor.widget)->text());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    writeEditor(editor, dialog.days());
-}
-
-bool TfrmTables::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        const QVariant field = watched->property("dataField");
-        if (field.isValid())
-            m_focusedField = field.toString();
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto *memo = qobject_cast<QPlainTextEdit *>(watched)) {
-            if (memo->document()->isModified()) {
-                memo->document()->setModified(false);
-                for (const auto &e : m_editors) {
-                    if (e->widget == memo) {
-                        writeEditor(*e, memo->toPlainText());
-                        break;
-                    }
-                }
-            }
+    // The new row.
+    if (!failure && m_model->hasInsertRow()) {
+        try {
+            m_model->postInsertRow();
+        } catch (const std::exception &e) {
+            fail(e, QString());
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-QString TfrmTables::searchedField() const
-{
-    if (activePage() == DetailPage)
-        return m_gridModel->fieldName(grdDetail->selectedFieldColumn());
-    if (!m_focusedField.isEmpty())
-        return m_focusedField;
-    for (const auto &e : m_editors) {
-        if (e->page == activePage())
-            return e->def.field;
+    if (!failure)
+        return true;
+    if (!ask) {
+        m_prompter.error(failure->message(), TranslateText(QStringLiteral("Error")));
+        focusFault(failure->field(), cell, typed);
+        return false;
     }
-    return QString();
+    const QString question =
+        failure->message() + QStringLiteral("\n\n") +
+        TranslateText(QStringLiteral("Do you want to correct it? Choose No to discard what was "
+                                     "typed."));
+    if (m_prompter.askYesNo(question, TranslateText(QStringLiteral("Confirmation"))) ==
+        Prompter::Yes) {
+        focusFault(failure->field(), cell, typed);
+        return false;
+    }
+    // Discarded: the new row goes, the editors show what is stored.
+    m_model->cancelInsert();
+    if (DataSet *ds = navigatorDataSet(); ds && ds->isOpen() && ds->state() == DataSet::State::Edit)
+        ds->cancel();
+    m_pages->read(true);
+    return true;
 }
 
-int TfrmTables::navigatorRow() const
+bool TfrmTables::settleEdits()
 {
-    return m_navDs && m_navDs->isOpen() ? std::max(0, m_navDs->recNo()) : 0;
+    return postTyped(true);
 }
 
-void TfrmTables::moveNavigatorTo(int row)
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    m_navDs->moveTo(row);
-    if (activePage() == DetailPage && m_navDs == m_gridModel->dataSet())
-        grdDetail->showRow(row);
-    else
-        readEditors();
-}
-
-QString TfrmTables::rowText(int row, const QString &field) const
-{
-    if (!m_navDs)
-        return QString();
-    const int f = m_navDs->fieldIndex(field);
-    return f < 0 ? QString() : m_navModel->displayText(row, m_navModel->columnOfField(f));
-}
-
-void TfrmTables::readSearchedField(const QString &field)
-{
-    // A search walks one field of every row: read that field at once rather than whole rows.
-    const int f = m_navDs ? m_navDs->fieldIndex(field) : -1;
-    if (f >= 0)
-        m_navDs->readField(f);
-}
-
-void TfrmTables::noteWrite()
-{
-    // The schedule window's undo list cannot tell what this write did to its rows.
-    m_dm.noteScheduleRewritten();
-}
-
-// ---- File menu
-// -----------------------------------------------------------------------------------
-
-void TfrmTables::Export1Click()
-{
-    if (m_services.exportToCsv)
-        m_services.exportToCsv(*this);
-}
-
-void TfrmTables::Import1Click()
-{
-    if (m_services.importCsvFile)
-        m_services.importCsvFile(*this);
-}
-
-void TfrmTables::NewSQLFile1Click()
-{
-    SqlFiles::launchEditor(QString(), m_prompter);
-}
-
-void TfrmTables::EditSQLFile1Click()
-{
-    const QString file = askOpenFileName(QString());
-    if (!file.isEmpty())
-        SqlFiles::launchEditor(file, m_prompter);
-}
-
-void TfrmTables::OpenSQLFile1Click()
+void TfrmTables::focusFault(const QString &field, const QModelIndex &cell, const QString &typed)
 {
     if (activePage() != DetailPage) {
-        const QSignalBlocker block(PageControl1);
-        PageControl1->setCurrentIndex(DetailPage);
-        if (m_listChoice == SqlFileChoice) {
-            // The page step would not ask for a file: the open step below does.
-            m_lastPage = DetailPage;
-            applyCommandStates();
-        } else {
-            PageControl1Change(DetailPage);
-        }
-    }
-    if (m_listChoice == SqlFileChoice) {
-        if (openSqlFileStep())
-            bindNavigator(m_sqlQuery.get());
-    } else {
-        lstTablesClick(SqlFileChoice);
-    }
-}
-
-void TfrmTables::ExecuteSQLFile1Click()
-{
-    const QString file =
-        askOpenFileName(TranslateText(QStringLiteral("Select SQL file to execute")));
-    if (file.isEmpty())
-        return;
-    QString text;
-    try {
-        text = SqlFiles::readFile(file);
-    } catch (const std::exception &e) {
-        m_prompter.error(QString::fromStdString(e.what()), TranslateText(QStringLiteral("Error")));
+        m_pages->focusField(field);
         return;
     }
-    if (m_sqlQuery && m_gridModel->dataSet() == m_sqlQuery.get()) {
-        bindGrid(nullptr);
-        bindNavigator(nullptr);
-    }
-    if (m_sqlQuery)
-        m_sqlQuery->close();
-    if (!SqlFiles::mayExecute(text)) {
-        m_prompter.information(TranslateText(SqlFiles::selectRefusedMessage()));
+    if (cell.isValid()) {
+        grdDetail->editAgain(cell, typed);
         return;
     }
-    try {
-        Query q(m_dm.DB);
-        q.setSql(text);
-        q.execute();
-    } catch (const EngineError &e) {
-        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+    DataSet *ds = navigatorDataSet();
+    const int f = ds && ds->isOpen() ? ds->fieldIndex(field) : -1;
+    const int column = f >= 0 ? m_model->columnOfField(f) : grdDetail->selectedFieldColumn();
+    const int row =
+        m_model->hasInsertRow() ? m_model->insertRow() : (ds && ds->isOpen() ? ds->recNo() : -1);
+    if (row < 0)
         return;
-    }
-    noteWrite();
-}
-
-void TfrmTables::Reindex1Click()
-{
-    Table *table =
-        activePage() == DetailPage ? tableOfChoice(m_listChoice) : tableOfPage(activePage());
-    const bool onGrid = table && m_gridModel->dataSet() == table;
-    const bool onNavigator = table && m_navDs == table;
-    if (onGrid)
-        m_gridModel->setDataSet(nullptr);
-    if (onNavigator)
-        m_navModel->setDataSet(nullptr);
-    ReindexTable(m_dm, table);
-    if (onGrid)
-        bindGrid(table->isOpen() ? table : nullptr);
-    if (onNavigator)
-        bindNavigator(table->isOpen() ? table : nullptr);
-}
-
-void TfrmTables::Close1Click()
-{
-    accept();
-}
-
-// ---- Search menu ------------------------------------------------------------------------------
-
-void TfrmTables::Find1Click()
-{
-    m_search.restart();
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    moveNavigatorTo(0);
-    ReplaceDialog1->hide();
-    FindDialog1->show();
-    FindDialog1->raise();
-}
-
-void TfrmTables::Replace1Click()
-{
-    m_search.restart();
-    m_dm.BackupData(true);
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    moveNavigatorTo(0);
-    FindDialog1->hide();
-    ReplaceDialog1->show();
-    ReplaceDialog1->raise();
-}
-
-void TfrmTables::FindDialog1Find()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    const QString field = searchedField();
-    const int start = navigatorRow();
-    readSearchedField(field);
-    const int found = m_search.findNext(
-        start, m_navDs->recordCount(), edtFindText->text(), rbDown->isChecked(),
-        chkMatchCase->isChecked(), [this, &field](int row) { return rowText(row, field); },
-        m_prompter);
-    moveNavigatorTo(found >= 0 ? found : start);
-}
-
-void TfrmTables::ReplaceDialog1Find()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    const QString field = searchedField();
-    const int start = navigatorRow();
-    readSearchedField(field);
-    const int found = m_search.findNext(
-        start, m_navDs->recordCount(), edtReplaceFind->text(), true, false,
-        [this, &field](int row) { return rowText(row, field); }, m_prompter);
-    moveNavigatorTo(found >= 0 ? found : start);
-}
-
-void TfrmTables::ReplaceDialog1Replace()
-{
-    DataSet *ds = m_navDs;
-    if (!ds || !ds->isOpen())
-        return;
-    const QString field = searchedField();
-    const int start = navigatorRow();
-    if (field.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0) {
-        // Stored passwords are hashes: there is nothing in them to replace.
-        m_prompter.information(TranslateText(GridSearch::NoMatches));
-        return;
-    }
-    readSearchedField(field);
-    const int found = m_search.replaceNext(
-        start, ds->recordCount(), edtReplaceFind->text(), edtReplaceWith->text(),
-        [this, &field](int row) { return rowText(row, field); },
-        [ds, &field](int row) {
-            return ds->value(field).isValid() && ds->recNo() == row
-                       ? ds->asString(field)
-                       : ds->valueAt(row, ds->fieldIndex(field)).toString();
-        },
-        [this, ds, &field](int row, const QString &value) {
-            ds->moveTo(row);
-            if (!ds->edit())
-                return;
-            try {
-                ds->setValue(field, value);
-                m_dm.postRecord(*ds);
-            } catch (...) {
-                if (ds->state() == DataSet::State::Edit)
-                    ds->cancel();
-                throw;
-            }
-            noteWrite();
-        },
-        m_prompter);
-    if (found >= 0) {
-        if (Table *t = qobject_cast<Table *>(ds))
-            t->flush();
-        m_navModel->reload();
-        if (m_gridModel->dataSet() == ds)
-            m_gridModel->reload();
-        moveNavigatorTo(std::max(0, ds->recNo()));
-    } else {
-        moveNavigatorTo(start);
-    }
-}
-
-void TfrmTables::ReplaceDialog1ReplaceAll()
-{
-    DataSet *ds = m_navDs;
-    if (!ds || !ds->isOpen())
-        return;
-    const QString field = searchedField();
-    QString table;
-    if (Table *t = navigatorTable())
-        table = t->tableName();
-    else if (m_sqlQuery && ds == m_sqlQuery.get() && m_sqlQuery->isEditable())
-        table = m_sqlQuery->sourceTable();
-    if (table.isEmpty() || field.isEmpty() ||
-        field.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0) {
-        m_prompter.information(TranslateText(GridSearch::NoMatches));
-        return;
-    }
-    int changed = 0;
-    try {
-        changed =
-            m_search.replaceAll(m_dm, table, field, edtReplaceFind->text(), edtReplaceWith->text());
-    } catch (const EngineError &e) {
-        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
-    }
-    if (changed > 0)
-        noteWrite();
-    m_navModel->reload();
-    if (m_gridModel->dataSet() == ds)
-        m_gridModel->reload();
-}
-
-// ---- Records menu ------------------------------------------------------------------------------
-
-void TfrmTables::InsertRecord1Click()
-{
-    navInsert();
-}
-
-void TfrmTables::DeleteSelected1Click()
-{
-    const QList<int> marked = m_gridModel->markedRows();
-    if (!m_gridModel->dataSet() || marked.isEmpty()) {
-        m_prompter.information(TranslateText(
-            QStringLiteral("No records are selected. Select records by checking to box to the "
-                           "left of the desired records.")));
-        return;
-    }
-    if (m_prompter.taskDialog(
-            TranslateText(QStringLiteral("Confirm Delete")),
-            TranslateText(QStringLiteral("Delete selected records")),
-            TranslateText(QStringLiteral("Are you sure you want to delete the selected records??")),
-            Prompter::Buttons::YesNo, Prompter::Icon::Question) == Prompter::No)
-        return;
-    m_gridModel->deleteRows(marked);
-    if (m_gridModel->totalRows() > 0)
-        moveNavigatorTo(0);
-}
-
-void TfrmTables::DeleteAll1Click()
-{
-    const QString name = activePage() == DetailPage ? listChoices().at(m_listChoice).caption
-                                                    : pages().at(activePage()).caption;
-    if (m_prompter.taskDialog(
-            TranslateText(QStringLiteral("Confirm Delete")),
-            TranslateText(QStringLiteral("Delete all records")),
-            TranslateText(QStringLiteral("Are you sure you want to delete all records in the")) +
-                QLatin1Char(' ') + name + QLatin1Char(' ') +
-                TranslateText(QStringLiteral("table?")),
-            Prompter::Buttons::YesNo, Prompter::Icon::Question) == Prompter::No)
-        return;
-    m_dm.BackupData(true);
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    WaitCursorGuard wait(m_dm.cursor());
-    const int total = m_navDs->recordCount();
-    QList<int> all;
-    all.reserve(total);
-    for (int i = 0; i < total; ++i)
-        all << i;
-    TableGridModel *model = m_gridModel->dataSet() == m_navDs ? m_gridModel : m_navModel;
-    model->deleteRows(all);
-    if (model != m_navModel)
-        m_navModel->reload();
-    readEditors();
-}
-
-void TfrmTables::BackupData1Click()
-{
-    if (m_services.backupData)
-        m_services.backupData(*this);
-}
-
-void TfrmTables::RestoreData1Click()
-{
-    if (m_services.restoreData)
-        m_services.restoreData(*this);
-}
-
-// ---- Help menu ------------------------------------------------------------------------------
-
-void TfrmTables::DataManagerHelp1Click()
-{
-    if (m_services.showHelpTopic)
-        m_services.showHelpTopic(DataManagerTopic);
-}
-
-void TfrmTables::DBEngineManual1Click()
-{
-    // The engine's own manual has no counterpart here: our page on its SQL dialect.
-    if (m_services.showHelpTopic)
-        m_services.showHelpTopic(SqlDialectTopic);
-}
-
-void TfrmTables::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        if (m_services.showHelpTopic)
-            m_services.showHelpTopic(HelpTopic);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// ---- navigator
-// -----------------------------------------------------------------------------------
-
-void TfrmTables::navFirst()
-{
-    if (m_navDs && m_navDs->isOpen() && m_navDs->recordCount() > 0)
-        moveNavigatorTo(0);
-}
-
-void TfrmTables::navPrior()
-{
-    if (m_navDs && m_navDs->isOpen() && m_navDs->recordCount() > 0)
-        moveNavigatorTo(std::max(0, m_navDs->recNo() - 1));
-}
-
-void TfrmTables::navNext()
-{
-    if (m_navDs && m_navDs->isOpen() && m_navDs->recordCount() > 0)
-        moveNavigatorTo(std::min(m_navDs->recordCount() - 1, m_navDs->recNo() + 1));
-}
-
-void TfrmTables::navLast()
-{
-    if (m_navDs && m_navDs->isOpen() && m_navDs->recordCount() > 0)
-        moveNavigatorTo(m_navDs->recordCount() - 1);
-}
-
-void TfrmTables::navInsert()
-{
-    if (!m_navDs || !m_navDs->isOpen() || !InsertRecord1->isEnabled())
-        return;
-    if (activePage() == DetailPage && m_gridModel->dataSet() == m_navDs) {
-        if (m_gridModel->insertRecord()) {
-            grdDetail->setFocus();
-            grdDetail->setCurrentIndex(m_gridModel->index(m_gridModel->insertRow(), 1));
-        }
-        return;
-    }
-    m_navModel->insertRecord();
-    readEditors();
-}
-
-void TfrmTables::navDelete()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    if (m_prompter.askYesNo(TranslateText(QStringLiteral("Delete record?")),
-                            TranslateText(QStringLiteral("Confirmation"))) != Prompter::Yes)
-        return;
-    TableGridModel *model = m_gridModel->dataSet() == m_navDs ? m_gridModel : m_navModel;
-    if (model->hasInsertRow()) {
-        model->cancelInsert();
-    } else {
-        const int row = m_navDs->recNo();
-        if (row >= 0)
-            model->deleteRows({row});
-    }
-    if (model != m_navModel)
-        m_navModel->reload();
-    readEditors();
-}
-
-void TfrmTables::navPost()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    if (m_gridModel->dataSet() == m_navDs && m_gridModel->hasInsertRow())
-        m_gridModel->leaveInsertRow();
-    else if (m_navModel->hasInsertRow())
-        m_navModel->leaveInsertRow();
-    readEditors();
-}
-
-void TfrmTables::navCancel()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    if (m_gridModel->hasInsertRow())
-        m_gridModel->cancelInsert();
-    if (m_navModel->hasInsertRow())
-        m_navModel->cancelInsert();
-    if (m_navDs->state() != DataSet::State::Browse)
-        m_navDs->cancel();
-    readEditors();
-}
-
-void TfrmTables::reopenGridData()
-{
-    DataSet *ds = m_gridModel->dataSet();
-    if (!ds)
-        return;
-    const bool navigated = m_navDs == ds;
-    bindGrid(nullptr);
-    if (navigated)
-        bindNavigator(nullptr);
-    if (auto *table = dynamic_cast<Table *>(ds)) {
-        OpenTableSafely(*table, m_prompter);
-    } else {
-        try {
-            if (auto *query = dynamic_cast<Query *>(ds)) {
-                query->close();
-                query->open();
-            }
-        } catch (const EngineError &e) {
-            m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
-        }
-    }
-    if (!ds->isOpen())
-        ds = nullptr;
-    else
-        ds->first();
-    bindGrid(ds);
-    if (navigated)
-        bindNavigator(ds);
-    readEditors();
-}
-
-void TfrmTables::navRefresh()
-{
-    if (!m_navDs || !m_navDs->isOpen())
-        return;
-    try {
-        m_navModel->reload();
-        if (m_gridModel->dataSet() == m_navDs)
-            m_gridModel->reload();
-    } catch (const EngineError &e) {
-        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
-    }
-    readEditors();
+    grdDetail->setFocus();
+    grdDetail->setCurrentIndex(m_model->index(row, column));
 }
 
 // ---- closing ------------------------------------------------------------------------------------
@@ -1356,6 +677,9 @@ void TfrmTables::showEvent(QShowEvent *event)
 
 void TfrmTables::done(int result)
 {
+    // What is typed is posted first; mending it keeps the window open.
+    if (!m_closed && !settleEdits())
+        return;
     finishClose();
     QDialog::done(result);
 }
@@ -1368,23 +692,17 @@ void TfrmTables::finishClose()
     FindDialog1->hide();
     ReplaceDialog1->hide();
     try {
-        // What the navigator is doing is dropped: an edit or a new row not yet posted is lost.
-        if (m_gridModel->hasInsertRow())
-            m_gridModel->cancelInsert();
-        if (m_navModel->hasInsertRow())
-            m_navModel->cancelInsert();
-        if (m_navDs && m_navDs->isOpen() && m_navDs->state() != DataSet::State::Browse)
-            m_navDs->cancel();
-        bindNavigator(nullptr);
-        bindGrid(nullptr);
+        grdDetail->closeEditing(false);
+        m_model->cancelInsert();
+        if (DataSet *ds = navigatorDataSet();
+            ds && ds->isOpen() && ds->state() != DataSet::State::Browse)
+            ds->cancel();
+        bind(nullptr, false);
         m_config.LastTable = quint16(m_listChoice);
         m_config.LastTableTab = quint16(activePage());
         m_config.WriteLocalSettings();
         // Every table goes back to its primary order for the rest of the program.
-        for (Table *t :
-             {&m_dm.tblCategories, &m_dm.tblEmployees, &m_dm.tblSchedules, &m_dm.tblUsers,
-              &m_dm.tblShifts, &m_dm.tblScheduledEmployees, &m_dm.tblExceptions,
-              &m_dm.tblEmployeeTime, &m_dm.tblMessages, &m_dm.tblEmployeesAvailable}) {
+        for (Table *t : m_dm.tables()) {
             if (!t->orderFields().isEmpty())
                 t->setOrderFields({});
         }
@@ -1395,9 +713,4 @@ void TfrmTables::finishClose()
         m_prompter.error(engine ? engine->message() : QString::fromLocal8Bit(e.what()),
                          TranslateText(QStringLiteral("Error")));
     }
-}
-
-void TfrmTables::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
 }

@@ -5,7 +5,7 @@
 #include "data_manager/ui/DataManagerServices.h"
 
 #include <QDialog>
-#include <QPointer>
+#include <QModelIndex>
 
 #include <memory>
 
@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QWidget;
 class Query;
+class RecordPages;
 class TConfig;
 class TDM;
 class Table;
@@ -31,9 +32,16 @@ class TableGridModel;
 // "Data Manager": every table of the database in a grid (the Detail page, with the list "Select
 // Data to View") or one record at a time (a page per table), with a navigator, Find and Replace,
 // inserting and deleting, re-indexing and SQL files. It works only through the data module: its
-// table objects carry the cascades, row locks and edit-error answers, and every write reports
-// itself to TDM::noteScheduleRewritten() so that the schedule window's undo list cannot step
-// over it.
+// table objects (and an SQL file's editable result) carry the cascades, row locks and edit-error
+// answers, and every write reports itself to TDM::noteScheduleRewritten() so that the schedule
+// window's undo list cannot step over it.
+//
+// One editing state (TableGridModel) holds the data set shown, its marked rows, the new row and
+// what is typed; the grid and the record pages (RecordPages) both work through it, and the
+// navigator and every command act on it, so they act on what is on screen. Before the table, the
+// page or the window changes, what is typed is posted; when that fails, the user chooses between
+// mending it (the change does not happen, the focus goes to the field at fault) and discarding
+// it.
 class TfrmTables : public QDialog
 {
     Q_OBJECT
@@ -50,9 +58,8 @@ public:
     // State.
     int listChoice() const { return m_listChoice; }
     int activePage() const;
-    DataSet *navigatorDataSet() const { return m_navDs; }
-    TableGridModel *gridModel() const { return m_gridModel; }
-    TableGridModel *navigatorModel() const { return m_navModel; }
+    DataSet *navigatorDataSet() const;
+    TableGridModel *gridModel() const { return m_model; }
     // The table the navigator works on (nullptr for an SQL result or none).
     Table *navigatorTable() const;
     // The SQL file's result (nullptr until one was opened).
@@ -167,36 +174,40 @@ public:
 
     void done(int result) override;
 
+    // Posts what is typed (an open cell, a record page's editor, the new row). False when that
+    // failed and the user chose to mend it: the focus is on the field at fault.
+    bool settleEdits();
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct PageEditor;
     void createMenus();
     void createNavigator();
     void createPages();
     void createFindDialogs();
-    QWidget *createRecordPage(int page);
     void applyCommandStates();
-    void bindNavigator(DataSet *ds);
-    void bindGrid(DataSet *ds);
-    Table *tableByName(const QString &name) const;
+    void applyNavigatorStates();
+    // Shows `ds` (nullptr: nothing) in the grid, the record page and the navigator; `first`
+    // moves it to its first row (the list step).
+    void bind(DataSet *ds, bool first);
+    void showCurrentRow();
+    void enterPage(int page);
+    // Posts what is typed; on a failure either asks whether to mend or discard it (`ask`), or
+    // shows it. False: not posted, the focus on the field at fault.
+    bool postTyped(bool ask);
     Table *tableOfChoice(int choice) const;
     Table *tableOfPage(int page) const;
-    bool openSqlFileStep();
-    void readEditors();
-    void writeEditor(const PageEditor &editor, const QVariant &value);
-    void fillLookup(const PageEditor &editor);
-    void chooseColor(const PageEditor &editor);
-    void chooseDays(const PageEditor &editor);
-    void moveNavigatorTo(int row);
-    int navigatorRow() const;
-    void readSearchedField(const QString &field);
-    QString rowText(int row, const QString &field) const;
-    void noteWrite();
+    Table *openedTable(Table *table);
+    void selectListRow(int choice);
+    void selectPage(int page);
+    // Asks for an SQL file and opens its statement into a result of its own; the window shows
+    // nothing of it until it opened. False when cancelled or refused (shown).
+    bool openSqlFile();
+    void showSqlResult();
+    void focusFault(const QString &field, const QModelIndex &cell, const QString &typed);
+    int searchColumn() const;
     void finishClose();
 
     TConfig &m_config;
@@ -207,12 +218,9 @@ private:
     int m_listChoice = 0;
     int m_lastPage = 0;
     bool m_closed = false;
-    QPointer<DataSet> m_navDs;
-    TableGridModel *m_gridModel = nullptr;
-    TableGridModel *m_navModel = nullptr;
+    TableGridModel *m_model = nullptr;
+    RecordPages *m_pages = nullptr;
+    QMetaObject::Connection m_currentConnection;
     std::unique_ptr<Query> m_sqlQuery;
-    bool m_sqlShown = false;
     GridSearch m_search;
-    QString m_focusedField; // the record page field last focused
-    QList<std::shared_ptr<PageEditor>> m_editors;
 };
