@@ -10,6 +10,7 @@
 #include "data_manager/DataManagerLayout.h"
 #include "data_manager/RangeSelection.h"
 #include "data_manager/TableGridModel.h"
+#include "data_manager/ui/DBDateTimePicker.h"
 #include "data_manager/ui/DataGrid.h"
 #include "data_manager/ui/fDaySelect.h"
 #include "data_manager/ui/fTables.h"
@@ -674,6 +675,15 @@ void TestDataManagerUi::recordPageWritesWhenLeft()
     QCOMPARE(stored("City"), QStringLiteral("Oslo"));
     minimum->setFocus(); // City left: written
     QTRY_COMPARE(stored("City"), QStringLiteral("Oslox"));
+    // The date picker alike: a date picked is written when the picker is left.
+    auto *changed =
+        qobject_cast<TDBDateTimePicker *>(w.w->editorFor(3, QStringLiteral("PasswordLastChanged")));
+    const QString before = stored("PasswordLastChanged");
+    changed->setFocus();
+    changed->setDate(QDate(2023, 2, 1));
+    QCOMPARE(stored("PasswordLastChanged"), before);
+    minimum->setFocus();
+    QTRY_COMPARE(stored("PasswordLastChanged"), QStringLiteral("2023-02-01"));
 
     QTest::keyClicks(minimum, QStringLiteral("abc"));
     f.prompter.expect(Icon::Error, QStringLiteral("Error"),
@@ -740,10 +750,11 @@ void TestDataManagerUi::closingRemembersAndResetsOrder()
     w.w->grdDetailTitleClick(city);
     QCOMPARE(f.dm->tblEmployees.orderFields(), QStringList{QStringLiteral("City")});
     QCOMPARE(w.grid().data(w.grid().index(0, city)).toString(), QStringLiteral("Bergen"));
-    // An empty new row is dropped on closing.
+    // An empty new row is dropped on closing; a cell typed into and not left is posted.
     w.w->InsertRecord1->trigger();
     QVERIFY(w.grid().hasInsertRow());
     w.w->PageControl1->setCurrentIndex(0);
+    w.w->grdDetail->editAgain(w.grid().index(0, city), QStringLiteral("Bergen-sentrum"));
     w.w->Close1->trigger();
     QVERIFY(!w.w->isVisible());
     QCOMPARE(f.config->LastTable, quint16(2));
@@ -751,6 +762,9 @@ void TestDataManagerUi::closingRemembersAndResetsOrder()
     QVERIFY(f.dm->tblEmployees.orderFields().isEmpty());
     QCOMPARE(f.dm->tblEmployees.state(), DataSet::State::Browse);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\"")), 5);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"City\" = "
+                                    "'Bergen-sentrum'")),
+             1);
     QVERIFY(TestFolder::readFile(f.config->LocalIniPath).contains("LastTable=2"));
     QVERIFY_PROMPTS(f.prompter);
 }

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void employeeBox();
     void quotedValuesKeepTheirCase();
     void templateFiltersItself();
+    void templateSqlOnlyReads();
 
     void sundayTimesheet();
     void runVariables();
@@ -483,6 +484,36 @@ void TestReports::quotedValuesKeepTheirCase()
              qPrintable(p.sqlRun));
     request.employee = QStringLiteral("x' OR '1'='1");
     QCOMPARE(PrepareReportData(*fixture.db, t, request, prompter).main.rows.size(), 0);
+}
+
+void TestReports::templateSqlOnlyReads()
+{
+    // A template's statement runs read-only: one that would change data is refused, and the rows
+    // stay.
+    FixtureFolder fixture;
+    ScriptedPrompter prompter;
+    const auto employees = [&fixture]() {
+        return Query(*fixture.db, QStringLiteral("SELECT COUNT(*) FROM Employees"), {})
+            .firstValue()
+            .toInt();
+    };
+    const int before = employees();
+    QVERIFY2(before > 0, qPrintable(QString::number(before)));
+    ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()};
+    for (const char *variable : {"SQL", "SubSQL"}) {
+        ReportTemplate t;
+        if (QLatin1String(variable) == QLatin1String("SubSQL"))
+            t.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT 1"));
+        t.setVariable(QLatin1String(variable),
+                      QStringLiteral("DELETE FROM Employees RETURNING EmployeeID"));
+        try {
+            PrepareReportData(*fixture.db, t, request, prompter);
+            QFAIL("a template that deletes was run");
+        } catch (const EngineError &e) {
+            QCOMPARE(e.code(), EngineCode::ReadOnly);
+        }
+    }
+    QCOMPARE(employees(), before);
 }
 
 void TestReports::templateFiltersItself()

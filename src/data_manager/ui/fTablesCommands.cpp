@@ -99,18 +99,21 @@ void TfrmTables::ExecuteSQLFile1Click()
     }
     if (!SqlFiles::executeFile(m_dm, text, m_prompter))
         return;
-    // An SQL result on screen is run again, so that it shows what the file did; tables read
-    // their rows again by themselves.
+    // What is shown is read again, so that it shows what the file did (an SQL result is run
+    // again); the row shown stays the one it was.
     DataSet *ds = navigatorDataSet();
-    if (m_sqlQuery && ds == m_sqlQuery.get()) {
-        try {
-            m_sqlQuery->refresh();
-        } catch (const EngineError &e) {
-            m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+    if (!ds || !ds->isOpen())
+        return;
+    try {
+        m_model->reload();
+    } catch (const EngineError &e) {
+        m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
+        if (m_sqlQuery && ds == m_sqlQuery.get()) {
             bind(nullptr, false);
             m_sqlQuery->close();
         }
     }
+    m_pages->read();
 }
 
 void TfrmTables::Reindex1Click()
