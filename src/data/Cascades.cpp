@@ -5,6 +5,7 @@
 
 #include "common/Prompter.h"
 #include "common/Translate.h"
+#include "data/engine/FieldValue.h"
 #include "data/engine/SqlText.h"
 
 #include <QScopedValueRollback>
@@ -278,23 +279,29 @@ void TDM::renameCascade(const CascadeRule &rule, DataSet &ds)
     refuseTakenKey(ds, rule, keyField);
     const QVariant oldKey = ds.oldValue(keyField);
     const QVariant newKey = ds.value(keyField);
-    if (!oldKey.isValid() || !anyLinked(rule, oldKey))
+    if (!oldKey.isValid())
+        return;
+    // The row's own reference to its key (an employee who is his own manager) is part of the
+    // row: it follows the key, asked or not.
+    for (const CascadeRule::Link &l : rule.links) {
+        if (QLatin1String(l.table) != QLatin1String(rule.table))
+            continue;
+        const int own = ds.fieldOfSourceColumn(QLatin1String(l.field));
+        if (own >= 0 &&
+            FieldValue::same(FieldValue::bindable(ds.oldValue(ds.fields().at(own).name)),
+                             FieldValue::bindable(oldKey)))
+            ds.setValue(own, newKey);
+    }
+    if (!anyLinked(rule, oldKey))
         return;
     if (!askCascade(rule, true))
         return;
-    PendingCascade pending{renameStatements(rule, oldKey, newKey), keyField, oldKey, newKey, {}};
-    for (const CascadeRule::Link &l : rule.links) {
-        const int own = QLatin1String(l.table) == QLatin1String(rule.table)
-                            ? ds.fieldOfSourceColumn(QLatin1String(l.field))
-                            : -1;
-        if (own >= 0)
-            pending.ownLinks << ds.fields().at(own).name;
-    }
+    const PendingCascade pending{renameStatements(rule, oldKey, newKey), keyField, oldKey, newKey};
     if (m_deferFor) {
         m_pendingCascades.insert(m_deferFor, pending);
         return;
     }
-    runStatements(pending.statements);
+    executeStatements(pending.statements);
 }
 
 void TDM::refuseTakenKey(DataSet &ds, const CascadeRule &rule, const QString &keyField)
@@ -401,11 +408,6 @@ void TDM::postRecord(DataSet &dataSet)
         if (!DB.inTransaction())
             tx.emplace(DB);
         executeStatements(cascade.statements);
-        // The row's own reference to its key (its own manager) follows the key with the post.
-        for (const QString &own : cascade.ownLinks) {
-            if (dataSet.value(own) == cascade.oldKey)
-                dataSet.setValue(own, cascade.newKey);
-        }
         dataSet.post();
         if (tx)
             tx->commit();

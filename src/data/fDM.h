@@ -192,7 +192,6 @@ private:
         QList<Statement> statements;
         QString keyField;
         QVariant oldKey, newKey;
-        QStringList ownLinks; // the row's own fields that refer to its key (its own manager)
     };
     void rowStateChanged(DataSet &dataSet);
     void rowCurrentChanged(DataSet &dataSet);

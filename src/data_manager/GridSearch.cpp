@@ -72,7 +72,7 @@ int startOfStep(TableGridModel &model, int column)
     DataSet *ds = model.dataSet();
     ds->readField(model.fieldOfColumn(column));
     const int n = ds->recordCount();
-    const int at = ds->positionOf(ds->currentRowId());
+    const int at = ds->positionOf(ds->currentRowRef());
     return n == 0 ? 0 : std::max(at, 0);
 }
 
@@ -90,7 +90,7 @@ bool GridSearch::findNext(TableGridModel &model, int column, const QString &text
         [&model, column](int row) { return model.displayText(row, column); }, prompter);
     if (found < 0)
         return false; // never moved: still on the row the step started on
-    return ds->moveToRowId(ds->rowIdAt(found));
+    return ds->moveToRow(ds->rowRefAt(found));
 }
 
 bool GridSearch::replaceNext(TableGridModel &model, int column, const QString &text,
@@ -108,9 +108,9 @@ bool GridSearch::replaceNext(TableGridModel &model, int column, const QString &t
             if (!holds(shown, text))
                 continue;
             m_continues = true;
-            const qint64 id = ds->rowIdAt(row);
+            const DataSet::RowRef ref = ds->rowRefAt(row);
             try {
-                model.writeRowField(id, model.fieldOfColumn(column),
+                model.writeRowField(ref, model.fieldOfColumn(column),
                                     replacedFirst(shown, text, replacement));
                 if (auto *table = qobject_cast<Table *>(ds))
                     table->flush();
@@ -120,7 +120,7 @@ bool GridSearch::replaceNext(TableGridModel &model, int column, const QString &t
                                     e.message(), Prompter::Buttons::Ok, Prompter::Icon::Error);
                 return false;
             }
-            ds->moveToRowId(id);
+            ds->moveToRow(ref);
             return true;
         }
     }
@@ -138,7 +138,7 @@ int GridSearch::replaceAll(TableGridModel &model, int column, const QString &tex
     const int field = model.fieldOfColumn(column);
     struct Change
     {
-        qint64 id;
+        DataSet::RowRef ref;
         QString value;
         QVariant oldValue;
         QString label;
@@ -154,7 +154,7 @@ int GridSearch::replaceAll(TableGridModel &model, int column, const QString &tex
                 continue;
             const QString now = replacedAll(shown, text, replacement);
             if (now != shown)
-                changes << Change{ds->rowIdAt(row), now, ds->valueAt(row, field),
+                changes << Change{ds->rowRefAt(row), now, ds->valueAt(row, field),
                                   model.rowLabel(row)};
         }
     }
@@ -204,7 +204,7 @@ int GridSearch::replaceAll(TableGridModel &model, int column, const QString &tex
         Transaction tx(dm.DB);
         for (const Change &c : std::as_const(changes)) {
             current = &c;
-            if (!model.writeRowField(c.id, field, c.value)) {
+            if (!model.writeRowField(c.ref, field, c.value)) {
                 throw EngineError(EngineCode::RowLocked,
                                   QStringLiteral("It is being edited by another user."));
             }

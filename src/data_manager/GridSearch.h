@@ -13,8 +13,9 @@ class TableGridModel;
 // the search onto another row. Every write goes through the model, that is through the data
 // module's post: field checks, cascades, row locks and the edit-error questions apply.
 //
-// Case: without match case, Find, Replace and Replace All all compare with Unicode case folding
-// (holds()), and the replaces replace what that comparison found.
+// Case: without match case, Find, Replace and Replace All all compare letter for letter without
+// regard to case (holds(); Å with å, but ß is not SS), and the replaces replace what that
+// comparison found.
 class GridSearch
 {
 public:
@@ -53,7 +54,7 @@ public:
     int replaceAll(TableGridModel &model, int column, const QString &text,
                    const QString &replacement, Prompter &prompter);
 
-    // The one notion of case of the search (Unicode case folding), and the replaces built on it.
+    // The one notion of case of the search, and the replaces built on it.
     static bool holds(const QString &value, const QString &text, bool matchCase = false);
     static QString replacedFirst(const QString &value, const QString &text,
                                  const QString &replacement);

@@ -42,7 +42,7 @@ void saySkipped(int skipped, Prompter &prompter)
 void deleteSelected(TableGridModel &model, Prompter &prompter)
 {
     DataSet *ds = model.dataSet();
-    if (!ds || !ds->isOpen() || model.markedIds().isEmpty()) {
+    if (!ds || !ds->isOpen() || model.markedRefs().isEmpty()) {
         sayNothingSelected(prompter);
         return;
     }
@@ -54,11 +54,11 @@ void deleteSelected(TableGridModel &model, Prompter &prompter)
         prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
         return;
     }
-    const QList<qint64> ids = model.markedIds();
+    const QList<TableGridModel::RowRef> refs = model.markedRefs();
     QStringList labels;
     int gone = 0;
-    for (qint64 id : ids) {
-        const int row = model.rowOfId(id);
+    for (const TableGridModel::RowRef &ref : refs) {
+        const int row = model.rowOf(ref);
         if (row >= 0)
             labels << model.rowLabel(row);
         else
@@ -76,7 +76,7 @@ void deleteSelected(TableGridModel &model, Prompter &prompter)
                                 QLatin1Char(' ') + namedList(labels),
                             Prompter::Buttons::YesNo, Prompter::Icon::Question) == Prompter::No)
         return;
-    const TableGridModel::DeleteResult result = model.deleteRowIds(ids);
+    const TableGridModel::DeleteResult result = model.deleteRowRefs(refs);
     saySkipped(result.skipped, prompter);
     if (ds->isOpen() && ds->recordCount() > 0)
         ds->first();
@@ -98,18 +98,18 @@ void deleteAll(TableGridModel &model, const QString &name, Prompter &prompter)
     if (!ds || !ds->isOpen())
         return;
     WaitCursorGuard wait(dm.cursor());
-    QList<qint64> ids;
+    QList<TableGridModel::RowRef> refs;
     try {
         const int n = ds->recordCount();
-        ids.reserve(n);
+        refs.reserve(n);
         for (int row = 0; row < n; ++row)
-            ids << ds->rowIdAt(row);
+            refs << ds->rowRefAt(row);
     } catch (const EngineError &e) {
         prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
         return;
     }
     // Rows another copy deleted meanwhile are already gone, as asked.
-    model.deleteRowIds(ids);
+    model.deleteRowRefs(refs);
 }
 
 } // namespace RecordCommands

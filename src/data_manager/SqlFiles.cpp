@@ -33,9 +33,20 @@ QString readFile(const QString &path)
     return QString::fromLocal8Bit(f.readAll());
 }
 
-bool mayExecute(const QString &statement)
+bool isQuery(const QString &statement)
 {
-    return !statement.trimmed().toUpper().contains(QLatin1String("SELECT"));
+    static const QStringList queries{QStringLiteral("SELECT"), QStringLiteral("VALUES"),
+                                     QStringLiteral("TABLE")};
+    return queries.contains(SqlText::mainVerb(statement));
+}
+
+bool mayExecute(const QString &script)
+{
+    for (const QString &statement : SqlText::splitStatements(script)) {
+        if (isQuery(statement))
+            return false;
+    }
+    return true;
 }
 
 QString selectRefusedMessage()

@@ -17,9 +17,12 @@ QString fileFilter();
 // The file's whole text (the system's 8-bit encoding). Throws std::runtime_error naming the file
 // when it cannot be read.
 QString readFile(const QString &path);
-// A statement may be executed only when it does not hold "SELECT" anywhere (without regard to
-// case): anything that reads rows has to be opened.
-bool mayExecute(const QString &statement);
+// A file may be executed only when none of its statements is a query (SELECT, VALUES, TABLE, or a
+// WITH clause leading to one): what only reads rows is opened. Statements that write with the
+// help of a query (INSERT ... SELECT, DELETE ... WHERE x IN (SELECT ...)) are executed.
+bool mayExecute(const QString &script);
+// Whether a statement is one that Open SQL File shows: it reads rows.
+bool isQuery(const QString &statement);
 QString selectRefusedMessage(); // "SELECT Queries cannot be executed only opened."
 
 // An SQL file is executed in one transaction of the program's own, so a statement that steers

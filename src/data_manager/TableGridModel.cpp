@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QTime>
 
 #include <algorithm>
@@ -55,8 +56,10 @@ void TableGridModel::setDataSet(DataSet *dataSet)
 
 void TableGridModel::onReloaded()
 {
-    if (m_inWrite)
-        return; // the write finishes with a reset of its own
+    if (m_inWrite) {
+        m_reloadedInWrite = true; // the write finishes with a reset of its own
+        return;
+    }
     resetFromDataSet();
 }
 
@@ -86,6 +89,8 @@ void TableGridModel::reload()
 TableGridModel::WriteScope::WriteScope(TableGridModel &model)
     : m_model(model), m_outer(!model.m_inWrite)
 {
+    if (m_outer)
+        m_model.m_reloadedInWrite = false;
     m_model.m_inWrite = true;
 }
 
@@ -94,9 +99,30 @@ TableGridModel::WriteScope::~WriteScope()
     if (!m_outer)
         return;
     m_model.m_inWrite = false;
-    // Posting may have moved rows in the table's order, and reading a changed row again may
-    // have brought other copies' rows: lay out the rows as they are now.
-    m_model.resetFromDataSet();
+    m_model.afterWrites();
+}
+
+void TableGridModel::afterWrites()
+{
+    // Rows that stayed where they were (the usual edit of a field): only their values changed,
+    // and the view keeps its place, its current cell and its editor moving on. Posting may
+    // also have moved rows in the table's order, or reading a changed row again brought other
+    // copies' rows: then the rows are laid out as they are now.
+    int total = -1;
+    {
+        // Reading the rows again now counts as part of the writes.
+        const QScopedValueRollback<bool> still(m_inWrite, true);
+        try {
+            total = m_ds && m_ds->isOpen() ? m_ds->recordCount() : 0;
+        } catch (const EngineError &) {
+            total = -1;
+        }
+    }
+    if (!m_reloadedInWrite && total == m_total && m_insertRow < 0 && m_fetched > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(m_fetched - 1, columnCount() - 1));
+        return;
+    }
+    resetFromDataSet();
 }
 
 void TableGridModel::noteWritten()
@@ -209,26 +235,27 @@ void TableGridModel::fetchUpTo(int row)
     endInsertRows();
 }
 
-qint64 TableGridModel::rowId(int row) const
+TableGridModel::RowRef TableGridModel::rowRef(int row) const
 {
     if (!m_ds || !m_ds->isOpen() || row < 0 || row >= m_total)
-        return -1;
-    return m_ds->rowIdAt(row);
+        return RowRef();
+    return m_ds->rowRefAt(row);
 }
 
-int TableGridModel::rowOfId(qint64 id) const
+int TableGridModel::rowOf(const RowRef &ref) const
 {
-    if (!m_ds || id < 0 || m_total == 0)
+    if (!m_ds || ref.isNull() || m_total == 0)
         return -1;
     // Commands go through rows in order: look next to the last one found first.
     const int hint = std::clamp(m_hint, 0, m_total - 1);
-    for (int at : {hint, hint + 1, hint - 1}) {
-        if (at >= 0 && at < m_total && m_ds->rowIdAt(at) == id)
-            return m_hint = at;
+    const auto at = [&](int r) { return m_ds->rowIdAt(r) == ref.id; };
+    for (int r : {hint, hint + 1, hint - 1}) {
+        if (r >= 0 && r < m_total && at(r))
+            return m_ds->rowRefAt(r) == ref ? (m_hint = r) : -1;
     }
     for (int r = 0; r < m_total; ++r) {
-        if (m_ds->rowIdAt(r) == id)
-            return m_hint = r;
+        if (at(r))
+            return m_ds->rowRefAt(r) == ref ? (m_hint = r) : -1;
     }
     return -1;
 }
@@ -237,19 +264,22 @@ int TableGridModel::rowOfId(qint64 id) const
 
 bool TableGridModel::isMarked(int row) const
 {
-    const qint64 id = rowId(row);
-    return id >= 0 && m_marks.contains(id);
+    if (m_marks.isEmpty())
+        return false;
+    const RowRef ref = rowRef(row);
+    const auto it = m_marks.constFind(ref.id);
+    return it != m_marks.constEnd() && *it == ref;
 }
 
 void TableGridModel::setMarked(int row, bool marked)
 {
-    const qint64 id = rowId(row);
-    if (id < 0 || marked == m_marks.contains(id))
+    const RowRef ref = rowRef(row);
+    if (ref.isNull() || marked == isMarked(row))
         return;
     if (marked)
-        m_marks.insert(id);
+        m_marks.insert(ref.id, ref);
     else
-        m_marks.remove(id);
+        m_marks.remove(ref.id);
     const QModelIndex i = index(row, MarkColumn);
     Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
 }
@@ -257,27 +287,30 @@ void TableGridModel::setMarked(int row, bool marked)
 QList<int> TableGridModel::markedRows() const
 {
     QList<int> rows;
-    if (m_marks.isEmpty())
-        return rows;
-    for (int r = 0; r < m_total; ++r) {
-        if (m_marks.contains(rowId(r)))
+    for (int r = 0; r < m_total && !m_marks.isEmpty(); ++r) {
+        if (isMarked(r))
             rows << r;
     }
     return rows;
 }
 
-QList<qint64> TableGridModel::markedIds() const
+QList<TableGridModel::RowRef> TableGridModel::markedRefs() const
 {
-    QList<qint64> ids;
-    QSet<qint64> left = m_marks;
+    QList<RowRef> refs;
+    QHash<qint64, RowRef> left = m_marks;
     for (int r = 0; r < m_total && !left.isEmpty(); ++r) {
-        const qint64 id = rowId(r);
-        if (left.remove(id))
-            ids << id;
+        const RowRef ref = rowRef(r);
+        const auto it = left.find(ref.id);
+        if (it != left.end() && *it == ref) {
+            refs << ref;
+            left.erase(it);
+        }
     }
-    QList<qint64> gone(left.begin(), left.end());
+    QList<qint64> gone = left.keys();
     std::sort(gone.begin(), gone.end());
-    return ids + gone;
+    for (qint64 id : gone)
+        refs << left.value(id);
+    return refs;
 }
 
 void TableGridModel::clearMarks()
@@ -458,15 +491,15 @@ bool TableGridModel::setRowField(int row, int field, const QVariant &value)
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         return true;
     }
-    const qint64 id = rowId(row);
+    const RowRef ref = rowRef(row);
     if (m_insertRow >= 0)
         postInsertRow(); // leaving the new row for another one posts it
-    if (id < 0)
+    if (ref.isNull())
         return false;
-    return writeRowField(id, field, value);
+    return writeRowField(ref, field, value);
 }
 
-bool TableGridModel::writeRowField(qint64 id, int field, const QVariant &value)
+bool TableGridModel::writeRowField(const RowRef &ref, int field, const QVariant &value)
 {
     if (!m_ds || !m_ds->isOpen() || field < 0 || field >= m_ds->fieldCount())
         return false;
@@ -475,7 +508,7 @@ bool TableGridModel::writeRowField(qint64 id, int field, const QVariant &value)
     if (password && !v.isValid())
         return false;
     // Unchanged: nothing to write, no lock to take.
-    const int shown = rowOfId(id);
+    const int shown = rowOf(ref);
     if (!password && shown >= 0 &&
         FieldValue::same(FieldValue::bindable(m_ds->valueAt(shown, field)),
                          FieldValue::bindable(v)))
@@ -484,10 +517,10 @@ bool TableGridModel::writeRowField(qint64 id, int field, const QVariant &value)
     const WriteScope scope(*this);
     // On the row already, it is not read again: edit() tells the user when another copy changed
     // it, rather than taking the change in silently.
-    if (!m_ds->moveToRowId(id)) {
+    if (!m_ds->moveToRow(ref)) {
         throw EngineError(EngineCode::RowChanged,
-                          QStringLiteral("The record was deleted by another user since it was "
-                                         "read; nothing was written."));
+                          QStringLiteral("The record was deleted or its key changed by another "
+                                         "user since it was read; nothing was written."));
     }
     if (!m_ds->edit())
         return false;
@@ -538,6 +571,8 @@ bool TableGridModel::insertRowTyped() const
 
 bool TableGridModel::leaveInsertRow()
 {
+    if (m_dropping)
+        return true;
     try {
         postInsertRow();
     } catch (const std::exception &e) {
@@ -551,7 +586,7 @@ bool TableGridModel::leaveInsertRow()
 
 void TableGridModel::postInsertRow()
 {
-    if (m_insertRow < 0)
+    if (m_insertRow < 0 || m_dropping)
         return;
     if (!insertRowTyped()) {
         cancelInsert(); // an empty new row is dropped on leaving
@@ -575,56 +610,75 @@ void TableGridModel::postInsertRow()
 
 void TableGridModel::cancelInsert()
 {
-    if (m_insertRow < 0)
+    if (m_insertRow < 0 || m_dropping)
         return;
-    beginRemoveRows(QModelIndex(), m_insertRow, m_insertRow);
-    m_insertRow = -1;
+    m_dropping = true;
+    // The data set first: a view that moves off the row as it goes finds nothing to post.
     if (m_ds && m_ds->isOpen() && m_ds->state() == DataSet::State::Insert)
         m_ds->cancel();
+    beginRemoveRows(QModelIndex(), m_insertRow, m_insertRow);
+    m_insertRow = -1;
     endRemoveRows();
+    m_dropping = false;
 }
 
 // ---- deletes -------------------------------------------------------------------------------
 
-TableGridModel::DeleteResult TableGridModel::deleteRowIds(const QList<qint64> &ids)
+TableGridModel::DeleteResult TableGridModel::deleteRowRefs(const QList<RowRef> &refs)
 {
     DeleteResult result;
     if (!m_ds || !m_ds->isOpen())
         return result;
     if (m_insertRow >= 0)
         cancelInsert();
+    QString failed;
     {
         const WriteScope scope(*this);
         // One question for the linked rows of them all.
         const TDM::CascadeBatch batch(m_dm);
-        try {
-            for (qint64 id : ids) {
-                if (!m_ds->moveToRowId(id)) {
-                    ++result.skipped; // deleted by another copy meanwhile
-                    m_marks.remove(id);
-                    continue;
-                }
-                m_ds->deleteRecord();
-                m_marks.remove(id);
-                ++result.deleted;
+        for (const RowRef &ref : refs) {
+            const int at = m_ds->positionOf(ref);
+            if (at < 0 || !m_ds->moveToRow(ref)) {
+                ++result.skipped; // deleted (or its key changed) by another copy meanwhile
+                m_marks.remove(ref.id);
+                continue;
             }
-        } catch (const std::exception &e) {
-            result.failed = true;
-            showError(e);
+            try {
+                m_ds->deleteRecord();
+            } catch (const std::exception &e) {
+                // Said with the record's name and what was left undone; the rest stay ticked.
+                const auto *engine = dynamic_cast<const EngineError *>(&e);
+                failed = TranslateText(QStringLiteral("The record \"%1\" could not be deleted: %2"))
+                             .arg(rowLabel(at),
+                                  engine ? engine->message() : QString::fromLocal8Bit(e.what()));
+                result.failed = true;
+                break;
+            }
+            m_marks.remove(ref.id);
+            ++result.deleted;
         }
         if (result.deleted > 0)
             noteWritten();
+    }
+    if (result.failed) {
+        const int left = int(refs.size()) - result.deleted - result.skipped;
+        if (left > 1)
+            failed += QStringLiteral("\n\n") +
+                      TranslateText(QStringLiteral("%1 records were not deleted; they stay "
+                                                   "selected."))
+                          .arg(left);
+        m_dm.prompter().error(failed, TranslateText(QStringLiteral("Error")));
     }
     return result;
 }
 
 int TableGridModel::deleteRows(const QList<int> &rows)
 {
-    QList<qint64> ids;
+    QList<RowRef> refs;
     for (int row : rows) {
-        const qint64 id = rowId(row);
-        if (id >= 0)
-            ids << id;
+        const RowRef ref = rowRef(row);
+        if (!ref.isNull())
+            refs << ref;
     }
-    return deleteRowIds(ids).deleted;
+    return deleteRowRefs(refs).deleted;
 }

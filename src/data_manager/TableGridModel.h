@@ -15,8 +15,9 @@ class TDM;
 // answers apply as they do everywhere, and every write empties the schedule window's undo list
 // (TDM::noteScheduleRewritten).
 //
-// Rows are held by identity: a row's id is the data set's (TDM row id), so marks and writes stay
-// on the rows the user chose while another running copy adds or removes rows before them.
+// Rows are held by identity (DataSet::RowRef), so marks and writes stay on the rows the user chose
+// while another running copy adds or removes rows before them, and never pass to a row that took
+// a deleted one's id.
 //
 // Column 0 is the row mark of the multi-selection; the fields follow in stored order. Rows are
 // handed to the view as it scrolls (canFetchMore / fetchMore), a batch at a time, so a table of
@@ -64,21 +65,25 @@ public:
     // Hands the view every row up to `row` (for Find and for moving to a row).
     void fetchUpTo(int row);
 
-    // The identity of the row shown at `row`, and where a row is shown (-1: not among the rows).
-    qint64 rowId(int row) const;
-    int rowOfId(qint64 id) const;
+    // The identity of the row shown at `row`, and where a row is shown (-1: not among the rows,
+    // or its id now names another row).
+    using RowRef = DataSet::RowRef;
+    RowRef rowRef(int row) const;
+    int rowOf(const RowRef &ref) const;
 
     // Row marks of the multi-selection, by identity: they stay on their rows when the rows are
     // read again, and go with the data set.
     bool isMarked(int row) const;
     void setMarked(int row, bool marked);
-    QList<int> markedRows() const;   // positions of the marked rows shown, ascending
-    QList<qint64> markedIds() const; // every marked row: those shown in order, then any gone
+    QList<int> markedRows() const;    // positions of the marked rows shown, ascending
+    QList<RowRef> markedRefs() const; // every marked row: those shown in order, then any gone
     void clearMarks();
 
     // New rows.
     bool insertRecord();
-    bool hasInsertRow() const { return m_insertRow >= 0; }
+    // While the new row is being dropped it no longer counts: a view that moves off it as it
+    // goes must not post it.
+    bool hasInsertRow() const { return m_insertRow >= 0 && !m_dropping; }
     int insertRow() const { return m_insertRow; }
     // Whether the new row holds anything typed.
     bool insertRowTyped() const;
@@ -99,7 +104,7 @@ public:
     // The same for the row with this id (not the new row); false when the write was abandoned
     // (the row locked and the user let go) or nothing changed. A row that is gone raises
     // EngineCode::RowChanged.
-    bool writeRowField(qint64 id, int field, const QVariant &value);
+    bool writeRowField(const RowRef &ref, int field, const QVariant &value);
 
     // Deletes these rows through the data set, each with the data module's delete rules (one
     // cascade question for them all). A row that is gone (another copy deleted it) is skipped.
@@ -110,8 +115,8 @@ public:
         int skipped = 0;
         bool failed = false;
     };
-    DeleteResult deleteRowIds(const QList<qint64> &ids);
-    int deleteRows(const QList<int> &rows); // by position now: the rows' ids, then as above
+    DeleteResult deleteRowRefs(const QList<RowRef> &refs);
+    int deleteRows(const QList<int> &rows); // by position now: the rows' identities, then as above
 
     // Reads the data set's rows again (after writes that bypass it).
     void reload();
@@ -152,6 +157,7 @@ Q_SIGNALS:
 
 private:
     void resetFromDataSet();
+    void afterWrites();
     void onReloaded();
     void noteWritten();
     void showError(const std::exception &e) const;
@@ -164,6 +170,8 @@ private:
     int m_fetched = 0;
     int m_insertRow = -1;
     bool m_inWrite = false;
-    mutable int m_hint = 0; // where rowOfId looks first
-    QSet<qint64> m_marks;
+    bool m_reloadedInWrite = false;
+    bool m_dropping = false;
+    mutable int m_hint = 0;        // where rowOf looks first
+    QHash<qint64, RowRef> m_marks; // by id
 };

@@ -767,6 +767,23 @@ void TestDataModule::deleteCategoryTakesItsEmployeesWithTheirRows()
 void TestDataModule::ownManagerFollowsRenameAndDelete()
 {
     Fixture f;
+    // Zoe manages herself and nobody refers to her: renamed without a question, and her own
+    // reference follows.
+    QCOMPARE(f.execute(QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\", \"Manager\") "
+                                      "VALUES ('Zoe', 'Zoe')")),
+             1);
+    {
+        Table &t = f.dm->tblEmployees;
+        f.openAt(t, QStringLiteral("Zoe"));
+        QVERIFY(t.edit());
+        t.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Zoa"));
+        f.dm->postRecord(t);
+        QVERIFY_PROMPTS(f.prompter);
+        QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Employees\" WHERE "
+                                       "\"EmployeeID\" = 'Zoa'")),
+                 QStringList{"Zoa"});
+        t.close();
+    }
     // Cid manages himself, and Ann too.
     QCOMPARE(f.execute(QStringLiteral("UPDATE \"Employees\" SET \"Manager\" = 'Cid' WHERE "
                                       "\"EmployeeID\" IN ('Cid', 'Ann')")),
@@ -782,7 +799,7 @@ void TestDataModule::ownManagerFollowsRenameAndDelete()
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Manager\" FROM \"Employees\" WHERE "
                                    "\"Manager\" IS NOT NULL ORDER BY \"EmployeeID\"")),
-             (QStringList{"Ann|Cyd", "Bob|Ann", "Cyd|Cyd"}));
+             (QStringList{"Ann|Cyd", "Bob|Ann", "Cyd|Cyd", "Zoa|Zoa"}));
     // A plain post, then the linked rows: the same.
     f.prompter.expect(Prompter::Icon::Question, Confirmation, changeQuestion, Prompter::Yes);
     QVERIFY(t.findKey({QStringLiteral("Cyd")}));
@@ -803,7 +820,7 @@ void TestDataModule::ownManagerFollowsRenameAndDelete()
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Manager\" FROM \"Employees\" ORDER BY "
                                    "\"EmployeeID\"")),
-             (QStringList{"Ann|NULL", "Bob|Ann"}));
+             (QStringList{"Ann|NULL", "Bob|Ann", "Zoa|Zoa"}));
 }
 
 // References between tables are by value: a field named as another table's own key, or a

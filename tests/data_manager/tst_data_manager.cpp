@@ -45,6 +45,7 @@ private Q_SLOTS:
     void strayTransactionRolledBack();
     void openOnlyReads_data();
     void openOnlyReads();
+    void selectOfEveryFieldIsEditable();
     void marksAndDeletesFollowRowsNotPositions();
     void desktopExec_data();
     void desktopExec();
@@ -351,10 +352,19 @@ void TestDataManager::sqlStatementsThatMayRun_data()
     QTest::newRow("update") << "UPDATE \"Shifts\" SET \"Color\" = 0" << true;
     QTest::newRow("select") << "SELECT * FROM \"Shifts\"" << false;
     QTest::newRow("lower case, blanks around") << "  select 1  " << false;
+    QTest::newRow("a query after a write")
+        << "UPDATE \"Shifts\" SET \"Color\" = 0; VALUES (1)" << false;
+    QTest::newRow("with ... select") << "WITH x AS (SELECT 1) SELECT * FROM x" << false;
+    QTest::newRow("with ... delete") << "WITH x AS (SELECT 1) DELETE FROM \"Shifts\"" << true;
+    // A write that uses a query runs: opening it would refuse it, as it changes data.
     QTest::newRow("insert ... select")
-        << "INSERT INTO \"Categories\" SELECT * FROM \"Categories\"" << false;
-    QTest::newRow("the letters inside a value")
-        << "UPDATE \"Categories\" SET \"Description\" = 'preselected'" << false;
+        << "INSERT INTO \"Categories\" SELECT * FROM \"Categories\"" << true;
+    QTest::newRow("delete ... in (select)")
+        << "DELETE FROM \"Shifts\" WHERE \"Shift\" IN (SELECT \"Shift\" FROM \"Schedules\")"
+        << true;
+    QTest::newRow("the letters inside a value or a comment")
+        << "-- select the late shift\nUPDATE \"Categories\" SET \"Description\" = 'preselected'"
+        << true;
 }
 
 void TestDataManager::sqlStatementsThatMayRun()
@@ -379,6 +389,9 @@ void TestDataManager::transactionStatementsRefused_data()
     QTest::newRow("start transaction") << "START TRANSACTION" << 1 << "START";
     QTest::newRow("the word inside a value")
         << "UPDATE \"Categories\" SET \"Description\" = 'begin; commit'" << 0 << "";
+    QTest::newRow("a body in dollar quotes")
+        << "DO $$ BEGIN UPDATE \"Shifts\" SET \"Color\" = 0; END $$; DO $f$ BEGIN NULL; END $f$"
+        << 0 << "";
     QTest::newRow("a trigger's own BEGIN ... END")
         << "CREATE TRIGGER t AFTER INSERT ON \"Shifts\" BEGIN UPDATE \"Shifts\" SET \"Color\" = "
            "0; END; DROP TRIGGER t"
@@ -405,6 +418,11 @@ void TestDataManager::sqlFileRunsAllOrNothing_data()
     QTest::newRow("its own transaction, refused before anything runs")
         << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; BEGIN; DELETE FROM \"Categories\"; COMMIT;"
         << "Statement 2 of the file begins with BEGIN.*";
+    if (TestEngine::onServer()) {
+        QTest::newRow("a body in dollar quotes runs")
+            << "DO $$ BEGIN UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; END $$;"
+            << "";
+    }
     QTest::newRow("fails in its middle: the first statement is taken back too")
         << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; INSERT INTO \"Categories\" (\"Category\", "
            "\"Color\") VALUES ('Bar', 0); DELETE FROM \"Employees\";"
@@ -519,6 +537,20 @@ void TestDataManager::openOnlyReads()
     QVERIFY(!f.dm->DB.connectionInTransaction());
 }
 
+// "SELECT *" of one table is editable on both engines and shows the table's fields, nothing of
+// the engine's own row identity.
+void TestDataManager::selectOfEveryFieldIsEditable()
+{
+    Fixture f;
+    Query q(f.dm->DB);
+    q.setSql(QStringLiteral("SELECT * FROM \"Employees\""));
+    q.openReadOnly();
+    QVERIFY(q.isEditable());
+    QCOMPARE(q.fieldCount(), int(Schema::table(QStringLiteral("Employees"))->fields.size()));
+    QCOMPARE(q.fieldIndex(QStringLiteral("RowId")), -1);
+    QCOMPARE(q.recordCount(), 5);
+}
+
 // Another writer adds rows before the marked ones and deletes one of them: the marks stay on
 // their rows, Delete Selected deletes exactly those still there and says it skipped the other.
 void TestDataManager::marksAndDeletesFollowRowsNotPositions()
@@ -550,7 +582,7 @@ void TestDataManager::marksAndDeletesFollowRowsNotPositions()
     QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY "
                                    "\"EmployeeID\"")),
              (QStringList{"Aaron", "Abe", "Ann", "Bob"}));
-    QVERIFY(model.markedIds().isEmpty());
+    QVERIFY(model.markedRefs().isEmpty());
 
     // The question names a few rows, then how many more.
     QCOMPARE(RecordCommands::namedList({"a", "b", "c", "d", "e", "f", "g"}),

@@ -135,8 +135,8 @@ void TestDataManagerPeer::deleteSelectedWhileAnotherCopyWrites()
 
     // Bob and Cid ticked, and Cid deleted by the other copy meanwhile: Bob goes (with his
     // assignment, asked), Cid is skipped and said so.
-    model.setMarked(model.rowOfId(t.rowIdAt(2)), true); // Bob
-    model.setMarked(model.rowOfId(t.rowIdAt(3)), true); // Cid
+    model.setMarked(2, true); // Bob
+    model.setMarked(3, true); // Cid
     QCOMPARE(peer.send({QStringLiteral("sql"),
                         QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Cid'")}),
              QStringLiteral("OK 1"));
@@ -157,6 +157,45 @@ void TestDataManagerPeer::deleteSelectedWhileAnotherCopyWrites()
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(ids(), (QStringList{"Abe", "Ann", "Dan"}));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")), 1);
+
+    // Dan, the row added last, is ticked; the other copy deletes him and adds Zed, who may take
+    // his row id: Zed is not Dan, and is left alone.
+    model.setMarked(2, true);
+    for (const char *sql : {"DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Dan'",
+                            "INSERT INTO \"Employees\" (\"EmployeeID\") VALUES ('Zed')"})
+        QCOMPARE(peer.send({QStringLiteral("sql"), QLatin1String(sql)}), QStringLiteral("OK 1"));
+    f.prompter.expect(Prompter::Icon::Information, QString(),
+                      QStringLiteral("1 of the selected records had been deleted by another user "
+                                     "meanwhile; they were skipped."));
+    RecordCommands::deleteSelected(model, f.prompter);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(ids(), (QStringList{"Abe", "Ann", "Zed"}));
+
+    // A ticked row the other copy is editing stops the deletes, named, with what was not
+    // deleted still ticked.
+    QCOMPARE(peer.send({QStringLiteral("open"), QStringLiteral("Employees")}),
+             QStringLiteral("OK"));
+    QCOMPARE(peer.send({QStringLiteral("locate"), QStringLiteral("Employees"),
+                        QStringLiteral("EmployeeID"), QStringLiteral("Ann")}),
+             QStringLiteral("OK 1"));
+    QCOMPARE(peer.send({QStringLiteral("edit"), QStringLiteral("Employees")}),
+             QStringLiteral("OK"));
+    for (int row : {0, 1, 2})
+        model.setMarked(row, true); // Abe, Ann, Zed
+    f.prompter
+        .expectTask(Prompter::Icon::Question, QStringLiteral("Confirm Delete"),
+                    QStringLiteral("Delete selected records"), QStringLiteral("*"), Prompter::Yes)
+        .expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                QStringLiteral("The record \"Ann (Kitchen, Oslo)\" could not be deleted: *"));
+    RecordCommands::deleteSelected(model, f.prompter);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY2(f.prompter.seen().last().text.endsWith(
+                 QStringLiteral("2 records were not deleted; they stay selected.")),
+             qPrintable(f.prompter.seen().last().text));
+    QCOMPARE(ids(), (QStringList{"Ann", "Zed"}));
+    QCOMPARE(model.markedRows(), (QList<int>{0, 1}));
+    QCOMPARE(peer.send({QStringLiteral("cancel"), QStringLiteral("Employees")}),
+             QStringLiteral("OK"));
 }
 
 QTEST_GUILESS_MAIN(TestDataManagerPeer)

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void typedNewRowPostedOrAskedAbout();
     void recordPageWritesWhenLeft();
     void sqlResultEditsGoThroughCascades();
+    void typedNewRowDroppedOrAskedAbout();
+    void editedRowStaysCurrent();
     void closingRemembersAndResetsOrder();
     void mainWindowCommandAndUndo();
 };
@@ -536,9 +539,11 @@ void TestDataManagerUi::sqlFileWithSelectRefused()
 {
     Fixture f;
     Window w(f);
-    const QString refused = writeFile(f, QStringLiteral("copy.sql"),
-                                      "INSERT INTO \"Categories\" (\"Category\", \"Color\") SELECT "
-                                      "'X' || \"Category\", 0 FROM \"Categories\"");
+    const QString refused =
+        writeFile(f, QStringLiteral("query.sql"), "SELECT * FROM \"Categories\"");
+    const QString copy = writeFile(f, QStringLiteral("copy.sql"),
+                                   "INSERT INTO \"Categories\" (\"Category\", \"Color\") SELECT "
+                                   "'X' || \"Category\", 0 FROM \"Categories\"");
     const QString update =
         writeFile(f, QStringLiteral("upd.sql"), "UPDATE \"Shifts\" SET \"Manager\" = 'Ann';");
     QString next = refused;
@@ -559,6 +564,10 @@ void TestDataManagerUi::sqlFileWithSelectRefused()
     QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT \"Manager\" FROM \"Shifts\"")),
              QStringList{"Ann"});
     QVERIFY(f.dm->scheduleRewrites() > before);
+    // A write that takes its rows from a query runs (opening it would refuse it).
+    next = copy;
+    w.w->ExecuteSQLFile1->trigger();
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 4);
     QVERIFY_PROMPTS(f.prompter);
 }
 
@@ -575,9 +584,14 @@ void TestDataManagerUi::sqlFileCancelledOrRefusedChangesNothing()
         "ON c.\"Category\" = e.\"Category\"");
     const QString deleting = writeFile(f, QStringLiteral("del.sql"),
                                        "DELETE FROM \"Employees\" RETURNING \"EmployeeID\"");
+    const QString begin = writeFile(f, QStringLiteral("begin.sql"), "BEGIN");
     QString next = join;
     w.w->askOpenFileName = [&next](const QString &) { return next; };
+    // The replace dialog, open on a table, goes when an SQL result takes its place.
+    w.w->Replace1->trigger();
+    QVERIFY(w.w->ReplaceDialog1->isVisible());
     w.w->OpenSQLFile1->trigger();
+    QVERIFY(!w.w->ReplaceDialog1->isVisible());
     QCOMPARE(w.w->listChoice(), DataManagerLayout::SqlFileChoice);
     QCOMPARE(w.w->navigatorDataSet(), w.w->sqlResult());
     QVERIFY(!w.w->navDeleteAction->isEnabled()); // a join cannot be written
@@ -595,6 +609,13 @@ void TestDataManagerUi::sqlFileCancelledOrRefusedChangesNothing()
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(w.w->activePage(), 3);
     QCOMPARE(w.w->navigatorDataSet(), &f.dm->tblEmployees);
+    next = begin; // not a statement that reads
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("This statement does not read rows*"));
+    w.w->OpenSQLFile1->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->activePage(), 3);
+    QVERIFY(!f.dm->DB.connectionInTransaction());
 
     // Back on the Detail page: the join is shown, and the navigator's Delete has nothing it may
     // delete there.
@@ -739,6 +760,109 @@ void TestDataManagerUi::sqlResultEditsGoThroughCascades()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\" WHERE "
                                     "\"EmployeeID\" = 'Anna'")),
              0);
+}
+
+// The navigator's Cancel and Delete drop a typed new row whatever cell of it is current; a refused
+// cell of a new row, typed and not left, is asked about (mend or discard) wherever the user goes,
+// and discarding stores nothing of the row.
+void TestDataManagerUi::typedNewRowDroppedOrAskedAbout()
+{
+    Fixture f;
+    f.config->LastTable = 8; // Shifts: Day, Late
+    Window w(f);
+    QApplication::setActiveWindow(w.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    const int shift = w.column(QStringLiteral("Shift"));
+    const int sequence = w.column(QStringLiteral("Sequence"));
+    const auto shifts = [&f]() {
+        return f.count(QStringLiteral("SELECT COUNT(*) FROM \"Shifts\""));
+    };
+    const auto typeNewRow = [&]() {
+        w.w->InsertRecord1->trigger();
+        const int row = w.grid().insertRow();
+        QVERIFY(w.grid().setData(w.grid().index(row, shift), QStringLiteral("Night")));
+        QVERIFY(w.grid().setData(w.grid().index(row, sequence), QStringLiteral("7")));
+        w.w->grdDetail->setCurrentIndex(w.grid().index(row, sequence));
+    };
+    typeNewRow();
+    w.w->navCancelAction->trigger();
+    QVERIFY(!w.grid().hasInsertRow());
+    QCOMPARE(shifts(), 2);
+    typeNewRow();
+    f.prompter.expect(Icon::Question, Confirmation, QStringLiteral("Delete record?"),
+                      Prompter::Yes);
+    w.w->navDeleteAction->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(shifts(), 2);
+
+    // "abc" typed into the new row's Sequence and not left: the page change asks (no other
+    // message first); mended, the window stays on the grid with the cell open.
+    const QString refused = QStringLiteral("Field \"Sequence\" of table \"Shifts\"*");
+    w.w->InsertRecord1->trigger();
+    int row = w.grid().insertRow();
+    QVERIFY(w.grid().setData(w.grid().index(row, shift), QStringLiteral("Night")));
+    w.w->grdDetail->editAgain(w.grid().index(row, sequence), QStringLiteral("abc"));
+    f.prompter.expect(Icon::Question, Confirmation, refused, Prompter::Yes);
+    w.w->PageControl1->setCurrentIndex(1);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->activePage(), 0);
+    QString typed;
+    QModelIndex at;
+    QTRY_VERIFY(w.w->grdDetail->pendingEdit(&at, &typed));
+    QCOMPARE(typed, QStringLiteral("abc"));
+    QCOMPARE(at, w.grid().index(w.grid().insertRow(), sequence));
+    // Discarded on the next table: nothing of the row is stored.
+    f.prompter.expect(Icon::Question, Confirmation, refused, Prompter::No);
+    w.w->lstTables->setCurrentRow(0);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w.w->listChoice(), 0);
+    QCOMPARE(shifts(), 2);
+}
+
+// Enter or Tab after typing into a cell keeps the row, the grid's place and the data set on it:
+// the navigator's next command acts on the row that was edited.
+void TestDataManagerUi::editedRowStaysCurrent()
+{
+    QList<SeedRow> seed = business();
+    for (int i = 0; i < 600; ++i)
+        seed << row(
+            "Categories",
+            {{"Category", QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'))}, {"Color", 0}});
+    Fixture f(seed);
+    Window w(f);
+    QApplication::setActiveWindow(w.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    DataGrid *grid = w.w->grdDetail;
+    const int description = w.column(QStringLiteral("Description"));
+    grid->setFocus();
+    grid->showRow(500);
+    const int scrolled = grid->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    const QString key = w.grid().data(w.grid().index(500, 1)).toString();
+    grid->setCurrentIndex(w.grid().index(500, description));
+    grid->edit(w.grid().index(500, description));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("Spare"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits after the key, from the event loop.
+    QTRY_COMPARE(f.rows(QStringLiteral("SELECT \"Description\" FROM \"Categories\" WHERE "
+                                       "\"Category\" = '%1'")
+                            .arg(key)),
+                 QStringList{"Spare"});
+    QCOMPARE(grid->currentIndex().row(), 500);
+    QCOMPARE(w.w->navigatorDataSet()->recNo(), 500);
+    QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+    // Delete acts on that row.
+    f.prompter.expect(Icon::Question, Confirmation, QStringLiteral("Delete record?"),
+                      Prompter::Yes);
+    w.w->navDeleteAction->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\" WHERE \"Category\" = "
+                                    "'%1'")
+                         .arg(key)),
+             0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 601);
 }
 
 void TestDataManagerUi::closingRemembersAndResetsOrder()

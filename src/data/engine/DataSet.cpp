@@ -205,6 +205,22 @@ void DataSet::moveTo(int row)
     Q_EMIT currentChanged();
 }
 
+bool DataSet::RowRef::operator==(const RowRef &o) const
+{
+    if (id != o.id || key.size() != o.key.size())
+        return false;
+    for (int i = 0; i < key.size(); ++i) {
+        if (!FieldValue::same(key.at(i), o.key.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QVariantList DataSet::identityKey(const Row &) const
+{
+    return {};
+}
+
 qint64 DataSet::rowIdAt(int row) const
 {
     if (row < 0 || row >= int(m_rows.size()))
@@ -212,41 +228,52 @@ qint64 DataSet::rowIdAt(int row) const
     return m_rows[size_t(row)].rowid;
 }
 
-qint64 DataSet::currentRowId() const
+DataSet::RowRef DataSet::rowRefAt(int row) const
 {
-    return m_hasCurrent ? m_current.rowid : -1;
+    if (row < 0 || row >= int(m_rows.size()))
+        return RowRef();
+    const Row &r = m_rows[size_t(row)];
+    return RowRef{r.rowid, identityKey(r)};
 }
 
-int DataSet::positionOf(qint64 rowid)
+DataSet::RowRef DataSet::currentRowRef() const
+{
+    return m_hasCurrent ? RowRef{m_current.rowid, identityKey(m_current)} : RowRef();
+}
+
+int DataSet::positionOf(const RowRef &ref)
 {
     requireOpen();
     sync(false);
     const int n = int(m_rows.size());
-    if (rowid < 0 || n == 0)
+    if (ref.isNull() || n == 0)
         return -1;
+    const auto same = [&](int at) {
+        return m_rows[size_t(at)].rowid == ref.id && rowRefAt(at) == ref;
+    };
     // Commands walk rows in order and deletes shift the rest up by one: look around the last
     // place first, then everywhere.
     const int hint = std::clamp(m_idHint, 0, n - 1);
     for (int d = 0; d < 3; ++d) {
         for (int at : {hint + d, hint - d}) {
-            if (at >= 0 && at < n && m_rows[size_t(at)].rowid == rowid)
-                return m_idHint = at;
+            if (at >= 0 && at < n && m_rows[size_t(at)].rowid == ref.id)
+                return same(at) ? (m_idHint = at) : -1;
         }
     }
     for (int i = 0; i < n; ++i) {
-        if (m_rows[size_t(i)].rowid == rowid)
-            return m_idHint = i;
+        if (m_rows[size_t(i)].rowid == ref.id)
+            return same(i) ? (m_idHint = i) : -1;
     }
     return -1;
 }
 
-bool DataSet::moveToRowId(qint64 rowid)
+bool DataSet::moveToRow(const RowRef &ref)
 {
     requireOpen();
-    if (m_state == State::Browse && m_hasCurrent && m_current.rowid == rowid)
+    if (m_state == State::Browse && m_hasCurrent && currentRowRef() == ref)
         return true;
     postIfEditing();
-    const int at = positionOf(rowid);
+    const int at = positionOf(ref);
     if (at < 0)
         return false;
     m_pos = at;
@@ -580,6 +607,9 @@ bool DataSet::edit()
         append();
         return true;
     }
+    // The row asked for: after another copy changed it and it was read again, the edit goes on
+    // only on that same row (not on the one after a deleted row, or a newcomer with its id).
+    const RowRef editing = currentRowRef();
     for (;;) {
         try {
             tryEdit();
@@ -591,7 +621,7 @@ bool DataSet::edit()
                 return false;
             if (action == EditAction::Fail)
                 throw;
-            if (!isOpen() || !m_hasCurrent)
+            if (!isOpen() || !m_hasCurrent || currentRowRef() != editing)
                 return false;
         }
     }

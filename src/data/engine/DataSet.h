@@ -72,18 +72,29 @@ public:
     int recNo();          // 0-based position of the current row; -1 without rows
     void moveTo(int row); // clamped to the rows there are
 
-    // Rows by identity. A row's id is its row id in the table posts go to (the rows of a result
-    // that cannot be written are numbered). Positions change whenever another running copy adds
-    // or removes rows; ids do not, so whatever outlives one step (a marked row, where a search
-    // started) is held by id.
+    // Rows by identity: a row's id is its row id in the table posts go to (the rows of a result
+    // that cannot be written are numbered), with the values of a table's primary key beside it.
+    // Positions change whenever another running copy adds or removes rows; ids do not, so
+    // whatever outlives one step (a marked row, where a search started, a row being written) is
+    // held by a RowRef. SQLite gives a deleted last row's id to the next row added: the key tells
+    // that newcomer from the row the reference was taken of.
+    struct RowRef
+    {
+        qint64 id = -1;
+        QVariantList key; // stored values of the primary key (empty: none, or not a table)
+        bool isNull() const { return id < 0; }
+        bool operator==(const RowRef &o) const;
+        bool operator!=(const RowRef &o) const { return !(*this == o); }
+    };
     qint64 rowIdAt(int row) const; // -1 outside the rows
-    qint64 currentRowId() const;   // -1 without a current row
-    // The position of a row now, the rows read again first when the database changed; -1 when
-    // the row is gone.
-    int positionOf(qint64 rowid);
-    // Makes the row current; false, without moving, when it is gone. Already on it while
+    RowRef rowRefAt(int row) const;
+    RowRef currentRowRef() const; // null without a current row
+    // The position of that row now, the rows read again first when the database changed; -1 when
+    // it is gone (or its id now names another row).
+    int positionOf(const RowRef &ref);
+    // Makes that row current; false, without moving, when it is gone. Already on it while
     // browsing, the rows are not read again (an edit then finds out whether it changed).
-    bool moveToRowId(qint64 rowid);
+    bool moveToRow(const RowRef &ref);
 
     // Fields.
     const QList<FieldDef> &fields() const { return m_fields; }
@@ -162,6 +173,8 @@ protected:
     // Subclass duties.
     virtual QString describe() const = 0; // "table \"Employees\"" for messages
     virtual Sync sync(bool force);        // re-read rows if stale
+    // The identity key of a row (a table's primary key values); none by default.
+    virtual QVariantList identityKey(const Row &row) const;
     virtual void afterWrite(qint64 rowid, bool inserted) = 0;
     virtual void afterDelete() = 0;
 

@@ -476,11 +476,16 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         throw d->error(q.lastError(), QString());
     }
     const int offset = plan.editable ? 1 : 0;
+    // The result column each field is read from.
+    QVector<int> sourceOf;
     if (plan.cols.isEmpty()) {
         // No column description (no native handle): take the record Qt gives. The columns of an
-        // editable result are the source table's fields of the same name.
+        // editable result are the source table's fields of the same name. The server's hidden
+        // row identity ("*" brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
+            if (d->onServer() && rec.fieldName(i) == ServerEngine::RowIdColumn)
+                continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
             plan.editable = plan.editable && own;
             FieldDef f = own ? *own : FieldDef();
@@ -490,9 +495,13 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
                                        : FieldType::Any;
             plan.fields << f;
             plan.sourceColumns << (own ? own->name : QString());
+            sourceOf << i;
         }
         if (!plan.editable)
             plan.sourceColumns.fill(QString());
+    } else {
+        for (int i = 0; i < plan.fields.size(); ++i)
+            sourceOf << i + offset;
     }
     std::vector<Row> rows;
     const int n = int(plan.fields.size());
@@ -501,9 +510,8 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         r.rowid = plan.editable ? q.value(0).toLongLong() : qint64(rows.size());
         r.values.resize(n);
         for (int i = 0; i < n; ++i) {
-            r.values[i] = q.isNull(i + offset)
-                              ? QVariant()
-                              : d->fromEngine(plan.fields.at(i), q.value(i + offset));
+            const int c = sourceOf.at(i);
+            r.values[i] = q.isNull(c) ? QVariant() : d->fromEngine(plan.fields.at(i), q.value(c));
         }
         rows.push_back(std::move(r));
     }

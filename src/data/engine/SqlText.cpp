@@ -66,6 +66,23 @@ QVector<Token> tokenize(const QString &sql)
                         i - start, depth});
             continue;
         }
+        // PostgreSQL's dollar quoting ($$...$$, $tag$...$tag$): a function body is one string.
+        if (c == QLatin1Char('$') && i + 1 < n) {
+            int k = i + 1;
+            if (isWordStart(sql.at(k))) {
+                while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_')))
+                    ++k;
+            }
+            if (k < n && sql.at(k) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, k - i + 1);
+                const int close = int(sql.indexOf(tag, k + 1));
+                const int end = close < 0 ? n : close + int(tag.size());
+                out.append({Token::String, sql.mid(k + 1, (close < 0 ? n : close) - k - 1), start,
+                            end - start, depth});
+                i = end;
+                continue;
+            }
+        }
         if (isWordStart(c)) {
             while (i < n && isWordChar(sql.at(i)))
                 ++i;
@@ -144,6 +161,31 @@ QStringList splitStatements(const QString &script)
     if (firstToken < tokens.size())
         out.append(script.mid(stmtStart).trimmed());
     return out;
+}
+
+QString mainVerb(const QString &statement)
+{
+    const QVector<Token> tokens = tokenize(statement);
+    int k = 0;
+    while (k < tokens.size() && tokens.at(k).kind == Token::Punct &&
+           tokens.at(k).text == QLatin1String("("))
+        ++k;
+    if (k >= tokens.size() || tokens.at(k).kind != Token::Word)
+        return QString();
+    const int depth = tokens.at(k).depth;
+    if (!is(tokens.at(k), "WITH"))
+        return tokens.at(k).text.toUpper();
+    // The clause's queries stand in parentheses; the statement's own word follows them.
+    static const QStringList verbs{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                   QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                   QStringLiteral("VALUES"), QStringLiteral("REPLACE"),
+                                   QStringLiteral("MERGE"),  QStringLiteral("TABLE")};
+    for (int i = k + 1; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if (t.kind == Token::Word && t.depth == depth && verbs.contains(t.text.toUpper()))
+            return t.text.toUpper();
+    }
+    return QString();
 }
 
 Params params(const QString &statement)

@@ -23,6 +23,11 @@ QVector<Token> tokenize(const QString &sql);
 // Statements split at ";" outside quotes, comments and trigger bodies; empty ones dropped.
 QStringList splitStatements(const QString &script);
 
+// The word that says what a statement does, upper-cased: its first word, or after a WITH clause
+// the word of the statement the clause belongs to ("WITH x AS (...) DELETE ..." gives DELETE);
+// empty when there is none.
+QString mainVerb(const QString &statement);
+
 struct Params
 {
     int positional = 0; // "?" and "?N" placeholders

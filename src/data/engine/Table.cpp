@@ -521,6 +521,18 @@ DataSet::Sync Table::sync(bool force)
     return s;
 }
 
+QVariantList Table::identityKey(const Row &row) const
+{
+    // The primary key's fields are among those of every order, so even a row of a large table
+    // that is not read whole has them.
+    QVariantList key;
+    if (const IndexDef *pk = m_def.primaryIndex()) {
+        for (const QString &f : pk->fields)
+            key << row.values.value(m_def.fieldIndex(f));
+    }
+    return key;
+}
+
 void Table::afterWrite(qint64 rowid, bool inserted)
 {
     Database::Impl *d = m_db->impl();

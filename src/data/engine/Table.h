@@ -86,6 +86,7 @@ public:
 protected:
     QString describe() const override;
     Sync sync(bool force) override;
+    QVariantList identityKey(const Row &row) const override;
     void completeRows(int row) const override;
 
 public:

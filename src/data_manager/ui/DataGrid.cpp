@@ -1,6 +1,7 @@
 #include "data_manager/ui/DataGrid.h"
 
 #include "common/Passwords.h"
+#include "data/engine/DataSet.h"
 #include "data_manager/RangeSelection.h"
 #include "data_manager/TableGridModel.h"
 
@@ -36,11 +37,21 @@ void DataGrid::setGridModel(TableGridModel *model)
     for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
         disconnect(c);
     m_modelConnections.clear();
+    m_kept = QPersistentModelIndex();
     m_model = model;
     setModel(model);
     if (!model)
         return;
     setColumnWidth(TableGridModel::MarkColumn, 24);
+    // While the rows are laid out anew the view may pick a current cell of its own (the first,
+    // when an editor it closes hands it the focus): that is no move of the user's. Connected
+    // after the view's own handler, which forgets the current cell on a reset.
+    m_modelConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                  [this]() { m_resetting = true; });
+    m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, [this]() {
+        m_resetting = false;
+        restoreCurrent();
+    });
     // A refused write reopens its cell once the editor that wrote it has closed.
     m_modelConnections << connect(model, &TableGridModel::writeRefused, this,
                                   [this](int row, int column, const QString &text) {
@@ -65,10 +76,23 @@ void DataGrid::setGridModel(TableGridModel *model)
         });
 }
 
+void DataGrid::keepTyped(const QModelIndex &index, const QString &text)
+{
+    m_kept = index;
+    m_keptText = text;
+}
+
 bool DataGrid::pendingEdit(QModelIndex *index, QString *text) const
 {
     const auto *delegate = qobject_cast<const DataGridDelegate *>(itemDelegate());
     QWidget *editor = delegate ? delegate->openEditor() : nullptr;
+    if (!editor && m_kept.isValid()) {
+        if (index)
+            *index = m_kept;
+        if (text)
+            *text = m_keptText;
+        return true;
+    }
     if (!editor || !DataGridDelegate::typedInto(editor))
         return false;
     if (index)
@@ -80,6 +104,7 @@ bool DataGrid::pendingEdit(QModelIndex *index, QString *text) const
 
 void DataGrid::closeEditing(bool commit)
 {
+    m_kept = QPersistentModelIndex();
     const auto *delegate = qobject_cast<const DataGridDelegate *>(itemDelegate());
     QWidget *editor = delegate ? delegate->openEditor() : nullptr;
     if (!editor)
@@ -91,6 +116,7 @@ void DataGrid::closeEditing(bool commit)
 
 void DataGrid::editAgain(const QModelIndex &index, const QString &text)
 {
+    m_kept = QPersistentModelIndex();
     if (!m_model || !index.isValid() || !isVisible())
         return;
     m_moving = true;
@@ -123,6 +149,23 @@ void DataGrid::showRow(int row)
     setCurrentIndex(m_model->index(row, column));
     m_moving = false;
     scrollTo(m_model->index(row, column));
+}
+
+void DataGrid::restoreCurrent()
+{
+    DataSet *ds = m_model ? m_model->dataSet() : nullptr;
+    if (!ds || !ds->isOpen() || m_model->hasInsertRow())
+        return;
+    const int row = ds->recNo();
+    if (row < 0)
+        return;
+    m_model->fetchUpTo(row);
+    const int column =
+        m_lastColumn < m_model->columnCount() ? m_lastColumn : TableGridModel::MarkColumn + 1;
+    m_moving = true;
+    setCurrentIndex(m_model->index(row, column));
+    m_moving = false;
+    scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
 }
 
 void DataGrid::noteClick(int row, int globalY)
@@ -187,7 +230,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableView::currentChanged(current, previous);
     if (current.isValid() && current.column() != TableGridModel::MarkColumn)
         m_lastColumn = current.column();
-    if (!m_model || m_moving)
+    if (!m_model || m_moving || m_resetting)
         return;
     if (previous.isValid() && m_model->hasInsertRow() && previous.row() == m_model->insertRow() &&
         current.row() != previous.row()) {
@@ -278,6 +321,13 @@ void DataGridDelegate::setText(QWidget *editor, const QString &text)
 void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                     const QModelIndex &index) const
 {
+    // The grid is being hidden (the page or the window changes): what was typed is kept for the
+    // window, which posts it before the change, or asks about it when it is refused.
+    if (!editor->isVisible()) {
+        if (auto *grid = qobject_cast<DataGrid *>(parent()); grid && typedInto(editor))
+            grid->keepTyped(index, textOf(editor));
+        return;
+    }
     if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
         model->setData(index, memo->toPlainText(), Qt::EditRole); // unchanged writes nothing
         return;

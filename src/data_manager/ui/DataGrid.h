@@ -27,12 +27,19 @@ public:
     int selectedFieldColumn() const;
     // Makes `row` current (fetching rows up to it).
     void showRow(int row);
+    // After the rows were laid out anew: the data set's current row is the current one again,
+    // in the column the user was in, without moving the data set.
+    void restoreCurrent();
 
     // The cell editor open now: its cell and what it holds. False when none is open or nothing
     // was typed into it.
     bool pendingEdit(QModelIndex *index, QString *text) const;
-    // Closes the open cell editor, writing what it holds (commit) or dropping it.
+    // Closes the open cell editor, writing what it holds (commit) or dropping it; what was kept
+    // from an editor closed by hiding the grid goes too.
     void closeEditing(bool commit);
+    // An editor closed because the grid was hidden keeps what was typed here, unwritten, for
+    // pendingEdit().
+    void keepTyped(const QModelIndex &index, const QString &text);
     // Opens the cell's editor again holding `text`, the focus in it: a refused write to mend.
     // Only while the grid is on screen.
     void editAgain(const QModelIndex &index, const QString &text);
@@ -58,7 +65,10 @@ protected:
 private:
     TableGridModel *m_model = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
+    QPersistentModelIndex m_kept;
+    QString m_keptText;
     bool m_moving = false;
+    bool m_resetting = false;
     int m_lastColumn = 1; // the field column last current: kept when the rows are read again
 };
 

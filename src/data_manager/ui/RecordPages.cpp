@@ -194,7 +194,7 @@ void RecordPages::setBoundPage(int page)
 {
     if (page != m_boundPage) {
         m_focusedField.clear();
-        m_readRow = -1;
+        m_readRow = DataSet::RowRef();
     }
     m_boundPage = page;
     for (const auto &e : std::as_const(m_editors)) {
@@ -276,7 +276,8 @@ void RecordPages::read(bool dropTyped)
     const bool open = ds && ds->isOpen();
     const bool inserting = open && ds->state() == DataSet::State::Insert;
     const int row = open && !inserting ? ds->recNo() : -1;
-    const qint64 shown = inserting ? -2 : (open ? ds->currentRowId() : -1);
+    const DataSet::RowRef shown =
+        inserting ? DataSet::RowRef{-2, {}} : (open ? ds->currentRowRef() : DataSet::RowRef());
     // Typing meant for one row is never carried over to another.
     const bool keepTyped = !dropTyped && shown == m_readRow;
     m_readRow = shown;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/DataSet.h"
 #include "data_manager/DataManagerLayout.h"
 
 #include <QObject>
@@ -72,7 +73,7 @@ private:
     Prompter &m_prompter;
     QWidget *m_window;
     int m_boundPage = DataManagerLayout::DetailPage;
-    qint64 m_readRow = -1; // the row the editors show (-2: the new row)
+    DataSet::RowRef m_readRow; // the row the editors show (id -2: the new row)
     QString m_focusedField;
     QList<std::shared_ptr<Editor>> m_editors;
 };

@@ -5,6 +5,7 @@
 #include "data/OpenTableSafely.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
+#include "data/engine/SqlText.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "data_manager/DataManagerLayout.h"
@@ -65,8 +66,11 @@ TfrmTables::TfrmTables(TConfig &config, TDM &dm, Prompter &prompter,
     m_model = new TableGridModel(dm, this);
     m_pages = new RecordPages(dm, *m_model, prompter, this);
     // Whenever the rows are laid out anew (read again, written), the row the data set is on
-    // stays the current one: the data set keeps it by identity.
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmTables::showCurrentRow);
+    // stays the current one: the data set keeps it by identity (the grid restores its own).
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        if (activePage() != DetailPage)
+            m_pages->read();
+    });
 
     askOpenFileName = [this](const QString &title) {
         return QFileDialog::getOpenFileName(this, title, m_dialogFolder, SqlFiles::fileFilter());
@@ -249,11 +253,13 @@ void TfrmTables::createPages()
     connect(grdDetail, &DataGrid::titleClicked, this, &TfrmTables::grdDetailTitleClick);
     connect(grdDetail, &DataGrid::rowEntered, this, [this](int row) {
         DataSet *ds = navigatorDataSet();
-        const qint64 id = m_model->rowId(row);
-        if (!ds || !ds->isOpen() || id < 0 || ds->currentRowId() == id)
+        const DataSet::RowRef ref = m_model->rowRef(row);
+        // A new row is posted or dropped by the grid itself, never by moving off it here.
+        if (!ds || !ds->isOpen() || ds->state() != DataSet::State::Browse || ref.isNull() ||
+            ds->currentRowRef() == ref)
             return;
         try {
-            ds->moveToRowId(id);
+            ds->moveToRow(ref);
         } catch (const EngineError &e) {
             m_prompter.error(e.message(), TranslateText(QStringLiteral("Error")));
         }
@@ -395,6 +401,9 @@ void TfrmTables::applyCommandStates()
     const CommandStates s = commandStates(activePage(), m_listChoice);
     Reindex1->setEnabled(s.reindex);
     Replace1->setEnabled(s.replace);
+    // The replace dialog acts on what is shown: where Replace is off, it goes too.
+    if (!s.replace)
+        ReplaceDialog1->hide();
     InsertRecord1->setEnabled(s.insert);
     DeleteSelected1->setEnabled(s.deleteSelected);
     DeleteAll1->setEnabled(s.deleteAll);
@@ -522,6 +531,23 @@ bool TfrmTables::openSqlFile()
         m_prompter.error(QString::fromStdString(e.what()), TranslateText(QStringLiteral("Error")));
         return false;
     }
+    // A statement that does not read rows is run, not opened: said so before anything runs.
+    const QStringList statements = SqlText::splitStatements(text);
+    const QString verb = statements.size() == 1 ? SqlText::mainVerb(statements.first()) : QString();
+    // Reads of their own, and writes that return rows (refused by the engine's read-only run).
+    static const QStringList mayReturnRows{QStringLiteral("PRAGMA"),  QStringLiteral("EXPLAIN"),
+                                           QStringLiteral("SHOW"),    QStringLiteral("INSERT"),
+                                           QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),
+                                           QStringLiteral("REPLACE"), QStringLiteral("MERGE")};
+    if (statements.size() == 1 && !SqlFiles::isQuery(statements.first()) &&
+        !mayReturnRows.contains(verb)) {
+        m_prompter.error(TranslateText(QStringLiteral("This statement does not read rows, so there "
+                                                      "is nothing to open. Statements that change "
+                                                      "data are run with File > Execute SQL "
+                                                      "File.")),
+                         TranslateText(QStringLiteral("Error")));
+        return false;
+    }
     auto query = std::make_unique<Query>(m_dm.DB);
     query->setSql(text);
     try {
@@ -647,6 +673,10 @@ bool TfrmTables::settleEdits()
 
 void TfrmTables::focusFault(const QString &field, const QModelIndex &cell, const QString &typed)
 {
+    // What was typed belongs to the page the editing state is bound for, which a change of page
+    // may already have hidden.
+    if (activePage() != m_lastPage)
+        selectPage(m_lastPage);
     if (activePage() != DetailPage) {
         m_pages->focusField(field);
         return;

@@ -175,7 +175,7 @@ void TfrmTables::FindDialog1Find()
 void TfrmTables::ReplaceDialog1Find()
 {
     const int column = searchColumn();
-    if (column < 0 || !settleEdits())
+    if (column < 0 || !Replace1->isEnabled() || !settleEdits())
         return;
     m_search.findNext(*m_model, column, edtReplaceFind->text(), true, false, m_prompter);
     showCurrentRow();
@@ -184,7 +184,7 @@ void TfrmTables::ReplaceDialog1Find()
 void TfrmTables::ReplaceDialog1Replace()
 {
     const int column = searchColumn();
-    if (column < 0 || !settleEdits())
+    if (column < 0 || !Replace1->isEnabled() || !settleEdits())
         return;
     m_search.replaceNext(*m_model, column, edtReplaceFind->text(), edtReplaceWith->text(),
                          m_prompter);
@@ -194,7 +194,7 @@ void TfrmTables::ReplaceDialog1Replace()
 void TfrmTables::ReplaceDialog1ReplaceAll()
 {
     const int column = searchColumn();
-    if (column < 0 || !settleEdits())
+    if (column < 0 || !Replace1->isEnabled() || !settleEdits())
         return;
     m_search.replaceAll(*m_model, column, edtReplaceFind->text(), edtReplaceWith->text(),
                         m_prompter);
@@ -321,9 +321,9 @@ void TfrmTables::navDelete()
         m_model->cancelInsert();
     } else {
         // The row shown is the data set's current one, held by its identity.
-        const qint64 id = ds->currentRowId();
-        if (id >= 0)
-            m_model->deleteRowIds({id});
+        const DataSet::RowRef ref = ds->currentRowRef();
+        if (!ref.isNull())
+            m_model->deleteRowRefs({ref});
     }
     m_pages->read(true);
 }
