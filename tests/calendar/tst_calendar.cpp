@@ -404,8 +404,8 @@ void TestCalendar::everyEmployeeGetsASafeFileOfHisOwn()
     f.place(1, QStringLiteral("../evil"), 3);
     TestFolder root;
     const QString folder = root.path() + QStringLiteral("calendars/out");
-    const CalendarExport::Request r{CalendarExport::AllEmployees, QDate(2024, 5, 5),
-                                    QDate(2024, 5, 11), folder, Berlin};
+    const CalendarExport::Request r{
+        QString(), QDate(2024, 5, 5), QDate(2024, 5, 11), folder, Berlin, true};
     const CalendarExport::Result result = CalendarExport::exportCalendar(*f, r);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.events, 4 + 1 + 1);
