@@ -885,6 +885,8 @@ void TestDataManagerUi::recordPageTypingForADeletedRow()
     city->setFocus();
     QTest::keyClicks(city, QStringLiteral("Paris"));
     f.exec(QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Eve'"));
+    f.prompter.expect(Icon::Information, QStringLiteral("Information"),
+                      QStringLiteral("The record you are trying to edit has been modified*"));
     f.prompter.expect(Icon::Error, QStringLiteral("Error"),
                       QStringLiteral("The record was deleted or its key changed by another user*"));
     first->setFocus();

@@ -105,7 +105,7 @@ private:
     QVariantList m_positional;
     QHash<QString, QVariant> m_named; // without the colon
     int m_rowsAffected = 0;
-    bool m_readOnly = false; // the open result was run by openReadOnly()
+    bool m_readOnly = false;               // the open result was run by openReadOnly()
     mutable QVector<int> m_identityFields; // see identityKey; worked out when first needed
     mutable bool m_identityKnown = false;
 };
