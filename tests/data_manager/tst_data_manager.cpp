@@ -422,6 +422,9 @@ void TestDataManager::sqlFileRunsAllOrNothing_data()
         QTest::newRow("a body in dollar quotes runs")
             << "DO $$ BEGIN UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; END $$;"
             << "";
+        QTest::newRow("a cast is no parameter")
+            << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'::text, \"Color\" = '5'::integer;"
+            << "";
     }
     QTest::newRow("fails in its middle: the first statement is taken back too")
         << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; INSERT INTO \"Categories\" (\"Category\", "

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void sqlResultEditsGoThroughCascades();
     void typedNewRowDroppedOrAskedAbout();
     void editedRowStaysCurrent();
+    void recordPageTypingForADeletedRow();
+    void refusedCellKeepsItsRow();
     void closingRemembersAndResetsOrder();
     void mainWindowCommandAndUndo();
 };
@@ -863,6 +865,84 @@ void TestDataManagerUi::editedRowStaysCurrent()
                          .arg(key)),
              0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Categories\"")), 601);
+}
+
+// What a record page holds for a row that another copy deletes meanwhile is never written into
+// another row: leaving the field says the row is gone.
+void TestDataManagerUi::recordPageTypingForADeletedRow()
+{
+    Fixture f;
+    f.config->LastTableTab = 3; // Employees
+    Window w(f);
+    QApplication::setActiveWindow(w.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    w.w->navLast(); // Eve ("dee" sorts after her)
+    QCOMPARE(w.w->navigatorDataSet()->value(QStringLiteral("EmployeeID")).toString(),
+             QStringLiteral("dee"));
+    w.w->navPrior();
+    auto *city = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("City")));
+    auto *first = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("FirstName")));
+    city->setFocus();
+    QTest::keyClicks(city, QStringLiteral("Paris"));
+    f.exec(QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Eve'"));
+    f.prompter.expect(Icon::Information, QStringLiteral("Information"),
+                      QStringLiteral("The record you are trying to edit has been modified*"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("The record was deleted or its key changed by another user*"));
+    first->setFocus();
+    QTRY_VERIFY(city->hasFocus());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"City\" LIKE "
+                                    "'%Paris%'")),
+             0);
+    // Cancel drops it and shows a row that is there.
+    w.w->navCancelAction->trigger();
+    QVERIFY(!city->text().contains(QLatin1String("Paris")));
+}
+
+// A value refused in a grid cell keeps the grid and the data set on that row when another row
+// is clicked, and a new row is not posted without it.
+void TestDataManagerUi::refusedCellKeepsItsRow()
+{
+    Fixture f;
+    f.config->LastTable = 8; // Shifts: Day, Late
+    Window w(f);
+    QApplication::setActiveWindow(w.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+    DataGrid *grid = w.w->grdDetail;
+    const int sequence = w.column(QStringLiteral("Sequence"));
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(w.grid().index(row, sequence)).center());
+    };
+    const QString refused = QStringLiteral("Field \"Sequence\" of table \"Shifts\"*");
+    grid->editAgain(w.grid().index(0, sequence), QStringLiteral("abc"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"), refused);
+    clickRow(1);
+    QVERIFY_PROMPTS(f.prompter);
+    QTRY_COMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(w.w->navigatorDataSet()->value(QStringLiteral("Shift")).toString(),
+             QStringLiteral("Day"));
+    grid->closeEditing(false);
+
+    w.w->InsertRecord1->trigger();
+    const int row = w.grid().insertRow();
+    QVERIFY(w.grid().setData(w.grid().index(row, w.column(QStringLiteral("Shift"))),
+                             QStringLiteral("Night")));
+    grid->editAgain(w.grid().index(row, sequence), QStringLiteral("abc"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"), refused);
+    clickRow(0);
+    QVERIFY_PROMPTS(f.prompter);
+    QTRY_COMPARE(grid->currentIndex().row(), w.grid().insertRow());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Shifts\"")), 2);
+    // Escape takes the new row back; the window stays until the next Escape.
+    grid->closeEditing(false);
+    QTest::keyClick(w.w.get(), Qt::Key_Escape);
+    QVERIFY(!w.grid().hasInsertRow());
+    QVERIFY(w.w->isVisible());
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Shifts\"")), 2);
+    QTest::keyClick(w.w.get(), Qt::Key_Escape);
+    QVERIFY(!w.w->isVisible());
 }
 
 void TestDataManagerUi::closingRemembersAndResetsOrder()

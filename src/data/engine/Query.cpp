@@ -433,8 +433,8 @@ Query::SelectPlan Query::planSelect(const QString &stmt) const
         throw d->error(code, text, QString());
     if (h && plan.cols.isEmpty()) {
         throw EngineError(EngineCode::General,
-                          QStringLiteral("The statement returns no rows; run it with "
-                                         "execute()."));
+                          QStringLiteral("The statement returns no rows, so there is nothing to "
+                                         "show."));
     }
     return plan;
 }
@@ -555,6 +555,7 @@ void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<
             m_fieldByName.insert(m_fields.at(i).name.toLower(), i);
     }
     m_sourceColumns = plan.sourceColumns;
+    m_identityKnown = false;
     m_sourceTable = plan.editable ? plan.source : QString();
     m_writable = plan.editable;
     m_rows = std::move(rows);
@@ -627,6 +628,37 @@ int Query::executeScript(const QString &script)
 {
     setSql(script);
     return execute();
+}
+
+QVariantList Query::identityKey(const Row &row) const
+{
+    if (!m_writable || m_sourceTable.isEmpty())
+        return {};
+    if (!m_identityKnown) {
+        m_identityKnown = true;
+        m_identityFields.clear();
+        const TableDef def = m_db->impl()->readTableDef(m_sourceTable);
+        if (const IndexDef *pk = def.primaryIndex()) {
+            for (const QString &f : pk->fields) {
+                const int shown = fieldOfSourceColumn(f);
+                if (shown < 0) {
+                    m_identityFields.clear();
+                    break;
+                }
+                m_identityFields << shown;
+            }
+        }
+        if (m_identityFields.isEmpty()) {
+            for (int i = 0; i < m_sourceColumns.size(); ++i) {
+                if (!m_sourceColumns.at(i).isEmpty())
+                    m_identityFields << i;
+            }
+        }
+    }
+    QVariantList key;
+    for (int i : std::as_const(m_identityFields))
+        key << row.values.value(i);
+    return key;
 }
 
 void Query::afterWrite(qint64 rowid, bool inserted)

@@ -81,6 +81,9 @@ public:
 
 protected:
     QString describe() const override;
+    // An editable result's rows are told apart by the source table's key when the result shows
+    // it, by every value it shows of the table otherwise.
+    QVariantList identityKey(const Row &row) const override;
     void afterWrite(qint64 rowid, bool inserted) override;
     void afterDelete() override;
 
@@ -102,5 +105,7 @@ private:
     QVariantList m_positional;
     QHash<QString, QVariant> m_named; // without the colon
     int m_rowsAffected = 0;
-    bool m_readOnly = false; // the open result was run by openReadOnly()
+    bool m_readOnly = false;               // the open result was run by openReadOnly()
+    mutable QVector<int> m_identityFields; // see identityKey; worked out when first needed
+    mutable bool m_identityKnown = false;
 };

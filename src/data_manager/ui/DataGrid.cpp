@@ -117,6 +117,8 @@ void DataGrid::closeEditing(bool commit)
 void DataGrid::editAgain(const QModelIndex &index, const QString &text)
 {
     m_kept = QPersistentModelIndex();
+    if (m_model)
+        m_model->clearRefused();
     if (!m_model || !index.isValid() || !isVisible())
         return;
     m_moving = true;
@@ -231,6 +233,10 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (current.isValid() && current.column() != TableGridModel::MarkColumn)
         m_lastColumn = current.column();
     if (!m_model || m_moving || m_resetting)
+        return;
+    // A value typed into the row left was just refused: the grid goes back to it (editAgain),
+    // so the row is neither posted nor left by the data set.
+    if (previous.isValid() && m_model->refusedRow() == previous.row())
         return;
     if (previous.isValid() && m_model->hasInsertRow() && previous.row() == m_model->insertRow() &&
         current.row() != previous.row()) {

@@ -61,7 +61,6 @@ protected:
 private:
     struct Editor;
     Editor *editorOf(const QObject *widget) const;
-    int currentRow() const;
     // A write made in the page (an editor left, a choice made); a refusal is shown.
     void write(Editor &editor, const QVariant &value);
     void writeLater(Editor &editor);
@@ -73,7 +72,8 @@ private:
     Prompter &m_prompter;
     QWidget *m_window;
     int m_boundPage = DataManagerLayout::DetailPage;
-    DataSet::RowRef m_readRow; // the row the editors show (id -2: the new row)
+    static constexpr qint64 NewRow = -2; // m_readRow's id while the new row is shown
+    DataSet::RowRef m_readRow;           // the row the editors show
     QString m_focusedField;
     QList<std::shared_ptr<Editor>> m_editors;
 };

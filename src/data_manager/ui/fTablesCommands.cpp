@@ -255,6 +255,12 @@ void TfrmTables::DBEngineManual1Click()
 
 void TfrmTables::keyPressEvent(QKeyEvent *event)
 {
+    // Escape takes back what is typed first (a new row, a record page's editor); only then does
+    // it close the window.
+    if (event->key() == Qt::Key_Escape && (m_model->hasInsertRow() || m_pages->hasPending())) {
+        navCancel();
+        return;
+    }
     if (event->key() == Qt::Key_F1) {
         if (m_services.showHelpTopic)
             m_services.showHelpTopic(HelpTopic);
