@@ -55,8 +55,9 @@ QString Line::verdictText() const
         return PlacementExplanation::verdictText(byHand);
     const QString hand = PlacementExplanation::verdictText(byHand);
     return QStringLiteral("by hand: ") + hand +
-           (hand.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral("; ")) +
-           QStringLiteral("the assign command: ") + PlacementExplanation::verdictText(assign);
+           (hand.endsWith(QLatin1Char('.')) ? QStringLiteral(" The assign command: ")
+                                            : QStringLiteral("; the assign command: ")) +
+           PlacementExplanation::verdictText(assign);
 }
 
 QString Line::scheduleText() const

@@ -35,8 +35,8 @@ struct Line
     Verdict byHand = Verdict::WouldBePlaced;
     Verdict assign = Verdict::WouldBePlaced;
 
-    // The verdict, or where the two ways differ "by hand: <verdict> the assign command:
-    // <verdict>" (a "; " after "would be placed").
+    // The verdict, or where the two ways differ "by hand: <verdict> The assign command:
+    // <verdict>" ("; the assign command: " after "would be placed").
     QString verdictText() const;
     // "<ScheduleID> <Description>: <verdict>"
     QString scheduleText() const;

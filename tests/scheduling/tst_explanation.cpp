@@ -265,7 +265,7 @@ void TestExplanation::cellListsTheEmployeesOfEachCoveringSchedule_data()
                        "scheduled for this employee at this time.",
                        "  Sous: by hand: would be placed; the assign command: There is no work "
                        "scheduled for this employee at this time.",
-                       "  Temp: by hand: Person is not available to work at this time. the assign "
+                       "  Temp: by hand: Person is not available to work at this time. The assign "
                        "command: There is no work scheduled for this employee at this time."};
     QTest::newRow("Tuesday evening: two schedules")
         << Tue << QTime(17, 0) << QTime(17, 30)
