@@ -51,10 +51,9 @@ int main(int argc, char **argv)
             if (d.dayOfWeek() > 5)
                 continue;
             insert.bindValue(0, id);
-            insert.bindValue(1, d.toString(QStringLiteral("yyyy-MM-dd")) +
-                                    QStringLiteral(" 08:00:00.000"));
-            insert.bindValue(2, d.toString(QStringLiteral("yyyy-MM-dd")) +
-                                    QStringLiteral(" 15:20:00.000"));
+            const QString day = d.toString(QStringLiteral("yyyy-MM-dd"));
+            insert.bindValue(1, QString(day + QStringLiteral(" 08:00:00.000")));
+            insert.bindValue(2, QString(day + QStringLiteral(" 15:20:00.000")));
             insert.execute();
             ++punches;
         }
