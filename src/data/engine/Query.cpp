@@ -624,6 +624,50 @@ int Query::execute()
     return m_rowsAffected;
 }
 
+int Query::executeForEach(const QList<QVariantList> &valueLists)
+{
+    close();
+    requireDatabase();
+    Database::Impl *d = m_db->impl();
+    d->ensureConnected();
+    m_rowsAffected = 0;
+    if (valueLists.isEmpty())
+        return 0;
+    const QString stmt = singleStatement();
+    const SqlText::Params p = SqlText::params(stmt);
+    if (!p.named.isEmpty()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("A statement run for many rows takes \"?\" parameters."));
+    }
+    QSqlQuery q(d->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(stmt))
+        throw d->error(q.lastError(), QString());
+    qint64 total = 0;
+    for (const QVariantList &values : valueLists) {
+        if (values.size() != p.positional) {
+            m_rowsAffected = int(total);
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("The statement takes %1 values; %2 were given.")
+                                  .arg(p.positional)
+                                  .arg(values.size()));
+        }
+        for (int i = 0; i < int(values.size()); ++i)
+            q.bindValue(i, bindableFor(d, values.at(i)));
+        const qint64 before = d->totalChanges();
+        StatementSavepoint savepoint(d, stmt);
+        if (!q.exec()) {
+            m_rowsAffected = int(total);
+            throw d->error(q.lastError(), QString());
+        }
+        // The server counts a statement's rows itself; the file by its change counter.
+        total += d->onServer() ? qMax(0, q.numRowsAffected()) : d->totalChanges() - before;
+        savepoint.release();
+    }
+    m_rowsAffected = int(total);
+    return m_rowsAffected;
+}
+
 int Query::executeScript(const QString &script)
 {
     setSql(script);
