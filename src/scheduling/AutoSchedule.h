@@ -27,3 +27,7 @@ bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
 // Everything a pass reads, loaded from the tables as the passes load it; the placement
 // explanation decides on the same load.
 AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm);
+// The same for one employee alone: his row, availability, placements and working exceptions,
+// every schedule, and the whole template's head counts. A business of any size answers his
+// questions as fast as a small one.
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshotOf(TDM &dm, const QString &employee);
