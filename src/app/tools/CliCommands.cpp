@@ -564,7 +564,7 @@ int runExplain(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!s)
         return rc;
     return guarded(err, [&]() {
-        const PlacementExplanation::Explainer explainer(*s->dm);
+        const PlacementExplanation::Explainer explainer(*s->dm, args.at(1));
         if (!explainer.hasEmployee(args.at(1))) {
             err << "rostavo-cli: There is no employee \"" << args.at(1) << "\".\n";
             return 1;
