@@ -24,25 +24,44 @@ PlacementCore::AvailabilityRow availabilityOf(const QueryRow &v)
         v(1), QVariant(StorageText::timeOfValue(v(2))), QVariant(StorageText::timeOfValue(v(3))));
 }
 
-// Everything a pass reads; with `employee` given, only that employee's own rows (the head counts
-// then come from the whole template, counted by the engine).
-AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const QString *employee = nullptr)
+// What a one-person explanation reads: his own rows, the schedules offered to him, and the head
+// counts of the given weekdays (all when none are given).
+struct Scope
+{
+    QString employee;
+    QList<int> weekdays;
+};
+
+// Everything a pass reads; with a scope, only what explaining that employee takes.
+AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const Scope *scope = nullptr)
 {
     AutoScheduleCore::Snapshot s;
-    const QString onlyHim = employee ? QStringLiteral(" WHERE \"EmployeeID\" = ?") : QString();
-    const QVariantList him = employee ? QVariantList{*employee} : QVariantList{};
+    const QString onlyHim = scope ? QStringLiteral(" WHERE \"EmployeeID\" = ?") : QString();
+    const QVariantList him = scope ? QVariantList{scope->employee} : QVariantList{};
     Query(dm.DB,
           QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Priority\", \"MinimumHours\", "
                          "\"MaximumHours\" FROM \"Employees\"") +
               onlyHim,
           him)
         .forEachRow([&s](const QueryRow &v) { s.employees.append(employeeOf(v)); });
+    if (scope && s.employees.isEmpty())
+        return s; // nobody to explain
+    // Placing by hand offers his category's schedules and those without one (every schedule to
+    // someone without a category), and the assign command no more than that.
+    QString offered;
+    QVariantList category;
+    if (scope && !s.employees.first().category.isEmpty()) {
+        offered = QStringLiteral(" WHERE Sc.\"Category\" = ? OR Sc.\"Category\" IS NULL OR "
+                                 "Sc.\"Category\" = ''");
+        category << s.employees.first().category;
+    }
     Query(dm.DB,
           QStringLiteral(
               "SELECT Sc.\"ScheduleID\", Sc.\"Days\", Sc.\"Category\", Sc.\"PeopleNeeded\", "
-              "Sh.\"Shift\", Sh.\"StartTime\", Sh.\"EndTime\" FROM \"Schedules\" Sc LEFT JOIN "
-              "\"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")"),
-          {})
+              "Sh.\"Shift\", Sh.\"StartTime\", Sh.\"EndTime\", Sc.\"Description\" FROM "
+              "\"Schedules\" Sc LEFT JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
+              offered,
+          category)
         .forEachRow([&s](const QueryRow &v) {
             AutoScheduleCore::Schedule sc;
             sc.id = v(0).toInt();
@@ -52,6 +71,7 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const QString *employee = nullp
             sc.hasShift = !v(4).isNull();
             sc.start = StorageText::timeOfValue(v(5));
             sc.end = StorageText::timeOfValue(v(6));
+            sc.description = v(7).toString();
             s.schedules.append(sc);
         });
     Query(dm.DB,
@@ -72,13 +92,25 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const QString *employee = nullp
                                   v(1).isNull() ? QString() : v(1).toString(),
                                   v(2).isNull() ? -1 : v(2).toInt()});
         });
-    if (employee) {
+    if (scope) {
+        // One weekday's counts come from the covering index alone.
+        QString days = QStringLiteral(" AND \"Day\" IS NOT NULL");
+        QVariantList values;
+        if (!scope->weekdays.isEmpty()) {
+            QStringList marks;
+            for (int d : scope->weekdays) {
+                marks << QStringLiteral("?");
+                values << d;
+            }
+            days = QStringLiteral(" AND \"Day\" IN (") + marks.join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+        }
         QList<AutoScheduleCore::HeadCount> counts;
         Query(dm.DB,
               QStringLiteral("SELECT \"ScheduleID\", \"Day\", COUNT(\"EmployeeID\") FROM "
-                             "\"ScheduledEmployees\" WHERE \"ScheduleID\" IS NOT NULL AND \"Day\" "
-                             "IS NOT NULL GROUP BY \"ScheduleID\", \"Day\""),
-              {})
+                             "\"ScheduledEmployees\" WHERE \"ScheduleID\" IS NOT NULL") +
+                  days + QStringLiteral(" GROUP BY \"ScheduleID\", \"Day\""),
+              values)
             .forEachRow([&counts](const QueryRow &v) {
                 counts.append({v(0).toInt(), v(1).toInt(), v(2).toInt()});
             });
@@ -89,7 +121,7 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const QString *employee = nullp
           QStringLiteral("SELECT \"EmployeeID\", \"ScheduleID\" FROM \"Exceptions\" WHERE "
                          "\"Approved\" = TRUE AND \"Working\" = TRUE AND \"DateFrom\" <= ? AND "
                          "\"DateTo\" >= ?") +
-              (employee ? QStringLiteral(" AND \"EmployeeID\" = ?") : QString()),
+              (scope ? QStringLiteral(" AND \"EmployeeID\" = ?") : QString()),
           QVariantList{zero, zero} + him)
         .forEachRow([&s](const QueryRow &v) {
             s.workingExceptionsOnDayZero.insert({v(0).toString(), v(1).toInt()});
@@ -196,7 +228,9 @@ AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm)
     return loadSnapshot(dm);
 }
 
-AutoScheduleCore::Snapshot LoadAutoScheduleSnapshotOf(TDM &dm, const QString &employee)
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshotOf(TDM &dm, const QString &employee,
+                                                      const QList<int> &weekdays)
 {
-    return loadSnapshot(dm, &employee);
+    const Scope scope{employee, weekdays};
+    return loadSnapshot(dm, &scope);
 }

@@ -35,6 +35,7 @@ struct Schedule
     bool hasShift = false; // the schedule's shift exists
     QTime start, end;      // the shift's times
     int peopleNeeded = 0;
+    QString description; // shown by the explanation
 };
 
 struct Assignment

@@ -76,7 +76,8 @@ Explainer::Explainer(TDM &dm) : m_dm(dm)
     reload();
 }
 
-Explainer::Explainer(TDM &dm, const QString &employee) : m_dm(dm), m_only(employee)
+Explainer::Explainer(TDM &dm, const QString &employee, const QList<int> &weekdays)
+    : m_dm(dm), m_only(employee), m_weekdays(weekdays)
 {
     reload();
 }
@@ -87,12 +88,9 @@ void Explainer::reload()
 {
     m_state.reset();
     m_snapshot = std::make_unique<AutoScheduleCore::Snapshot>(
-        m_only ? LoadAutoScheduleSnapshotOf(m_dm, *m_only) : LoadAutoScheduleSnapshot(m_dm));
+        m_only ? LoadAutoScheduleSnapshotOf(m_dm, *m_only, m_weekdays)
+               : LoadAutoScheduleSnapshot(m_dm));
     m_state = std::make_unique<AutoScheduleCore::TemplateState>(*m_snapshot);
-    m_descriptions.clear();
-    Query(m_dm.DB, QStringLiteral("SELECT \"ScheduleID\", \"Description\" FROM \"Schedules\""), {})
-        .forEachRow(
-            [this](const QueryRow &v) { m_descriptions.insert(v(0).toInt(), v(1).toString()); });
     // The approved exceptions, once, in the order the rules read them.
     m_exceptions.clear();
     Query(m_dm.DB,
@@ -179,9 +177,9 @@ Verdict Explainer::verdictAt(int e, int s, const QDate &date, Mode mode) const
 
 Line Explainer::lineFor(int e, int s, const QDate &date) const
 {
-    const int id = m_state->schedule(s).id;
-    return {id, m_descriptions.value(id), m_state->employee(e).id,
-            verdictAt(e, s, date, Mode::ByHand), verdictAt(e, s, date, Mode::Assign)};
+    const AutoScheduleCore::Schedule &row = m_state->schedule(s);
+    return {row.id, row.description, m_state->employee(e).id, verdictAt(e, s, date, Mode::ByHand),
+            verdictAt(e, s, date, Mode::Assign)};
 }
 
 QList<Line> Explainer::explainDay(const QString &employee, const QDate &date) const

@@ -50,10 +50,11 @@ class Explainer
 public:
     // Reads the tables once; reload() reads them again after a change.
     explicit Explainer(TDM &dm);
-    // Reads only what explaining one employee takes (his own rows, every schedule and the
-    // template's head counts), so that it is as quick on a business of any size: it answers
-    // about him alone.
-    Explainer(TDM &dm, const QString &employee);
+    // Reads only what explaining one employee takes (his own rows, the schedules offered to
+    // him, the template's head counts on the given weekdays, or every weekday when none are
+    // given), so that it is as quick on a business of any size: it answers about him alone, on
+    // those weekdays.
+    Explainer(TDM &dm, const QString &employee, const QList<int> &weekdays = {});
     ~Explainer();
     Explainer(const Explainer &) = delete;
     Explainer &operator=(const Explainer &) = delete;
@@ -92,9 +93,9 @@ private:
 
     TDM &m_dm;
     std::optional<QString> m_only; // the one employee read, when not all are
+    QList<int> m_weekdays;         // his weekdays read, when not all are
     std::unique_ptr<AutoScheduleCore::Snapshot> m_snapshot;
     std::unique_ptr<AutoScheduleCore::TemplateState> m_state;
-    QHash<int, QString> m_descriptions;
     QHash<QPair<QString, int>, QList<Exception>> m_exceptions; // approved, by employee, schedule
 };
 

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarExport.h"
 #include "common/Clock.h"
+#include "common/DataFns.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
@@ -564,7 +565,7 @@ int runExplain(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!s)
         return rc;
     return guarded(err, [&]() {
-        const PlacementExplanation::Explainer explainer(*s->dm, args.at(1));
+        const PlacementExplanation::Explainer explainer(*s->dm, args.at(1), {DayOfWeek(date)});
         if (!explainer.hasEmployee(args.at(1))) {
             err << "rostavo-cli: There is no employee \"" << args.at(1) << "\".\n";
             return 1;
