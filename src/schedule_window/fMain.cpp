@@ -27,14 +27,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 using ViewLogic::GridState;
 
@@ -131,6 +134,11 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     connect(PlannerMonthView1, &MonthCalendar::dateChanged, this,
             &TfrmMain::PlannerMonthView1DateChange);
     Planner1->installEventFilter(this);
+    // A people view fills the people who scroll into sight.
+    for (QScrollBar *bar : {Planner1->horizontalScrollBar(), Planner1->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, &TfrmMain::fillPeopleInView);
+        connect(bar, &QScrollBar::rangeChanged, this, &TfrmMain::fillPeopleInView);
+    }
 
     // The date: only the user's own changes run the handler, and browsing the drop-down
     // calendar counts once, when it closes.
@@ -200,7 +208,8 @@ void TfrmMain::setDataModule(TDM *dm)
     // Nobody has seen the window yet: "today" is the data module's.
     setSelectedDate(today());
     lblDay->setText(DayName(DayOfWeek(today())));
-    dm->reloadPersonList = [this]() { ReloadPersonList(); };
+    // At start-up the box takes its names once the window is on the screen.
+    dm->reloadPersonList = [this]() { reloadPersonList(!isVisible()); };
     dm->startSession = [this]() { StartSession(); };
     clearOnScheduleRewrite(*m_undoStack, *dm);
 }
@@ -225,16 +234,46 @@ QDate TfrmMain::today() const
 
 void TfrmMain::ReloadPersonList()
 {
+    reloadPersonList(false);
+}
+
+void TfrmMain::reloadPersonList(bool boxWhenShown)
+{
     QStringList ids;
     if (m_dm && m_dm->DB.isConnected()) {
         EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
         accounts.ListEmployeeIDs(ids);
     }
+    m_people = ids;
+    m_freshPeople = ids;
+    m_handledPerson = m_config.LastPerson;
     const QSignalBlocker block(cboPerson);
     cboPerson->clear();
-    cboPerson->addItems(ids);
     cboPerson->setEditText(m_config.LastPerson);
-    m_handledPerson = m_config.LastPerson;
+    m_personBoxPending = true;
+    if (!boxWhenShown)
+        fillPersonBox();
+}
+
+void TfrmMain::fillPersonBox()
+{
+    if (!m_personBoxPending)
+        return;
+    m_personBoxPending = false;
+    // What the box says stays as it is.
+    const QSignalBlocker block(cboPerson);
+    const QString text = cboPerson->currentText();
+    cboPerson->clear();
+    cboPerson->addItems(m_people);
+    cboPerson->setEditText(text);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Names read at start-up go into the box right after the window has come up, not before.
+    if (m_personBoxPending)
+        QTimer::singleShot(0, this, &TfrmMain::fillPersonBox);
 }
 
 QStringList TfrmMain::refreshPersonItems()
@@ -242,16 +281,11 @@ QStringList TfrmMain::refreshPersonItems()
     QStringList ids;
     EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
     accounts.ListEmployeeIDs(ids);
-    QStringList shown;
-    for (int i = 0; i < cboPerson->count(); ++i)
-        shown.append(cboPerson->itemText(i));
-    if (ids != shown) {
-        // The box offers the same people as the columns; what it says stays as it is.
-        const QSignalBlocker block(cboPerson);
-        const QString text = cboPerson->currentText();
-        cboPerson->clear();
-        cboPerson->addItems(ids);
-        cboPerson->setEditText(text);
+    if (ids != m_people) {
+        // The box offers the same people as the columns.
+        m_people = ids;
+        m_personBoxPending = true;
+        fillPersonBox();
     }
     return ids;
 }
@@ -419,6 +453,8 @@ void TfrmMain::ApplyDisplaySettings()
 
 void TfrmMain::LayoutGrid()
 {
+    // The items on the grid belong to the old columns until the fill that follows.
+    m_peopleFilled.clear();
     const QDate date = selectedDate();
     DateEdit1->setToolTip(ViewLogic::datePickerHint(date, QLocale::system()));
 
@@ -431,7 +467,9 @@ void TfrmMain::LayoutGrid()
     input.minColWidth = m_config.MinColWidth;
     // The people are read anew: another running copy may have added or removed someone since
     // the person box was filled.
-    if (m_dm && m_dm->DB.isConnected() && cboPerson->count() > 0)
+    if (!m_freshPeople.isEmpty())
+        input.people = std::exchange(m_freshPeople, {});
+    else if (m_dm && m_dm->DB.isConnected() && !m_people.isEmpty())
         input.people = refreshPersonItems();
     if (input.people.isEmpty()) {
         m_layout = ViewLogic::LayoutGrid(input); // nothing laid out; the fill finds nothing
@@ -481,33 +519,75 @@ void TfrmMain::FillSchedule()
 void TfrmMain::fillTimeGrid()
 {
     Planner1->clearItems();
+    m_peopleFilled.clear();
     if (m_dm && m_dm->DB.isConnected() && m_layout.laidOut && m_layout.timeGrid) {
-        const QList<ViewLogic::PlannerItem> items =
-            ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson());
-        const TimeGridItem base = Planner1->defaultItem();
-        for (const ViewLogic::PlannerItem &p : items) {
-            TimeGridItem item = base;
-            item.textLines = p.lines;
-            item.toolTip = p.fullText.join(QLatin1Char('\n'));
-            if (!p.defaultColors) {
-                item.color = colorFromWindowsRgb(p.color);
-                item.fontColor = colorFromWindowsRgb(p.textColor);
-            }
-            item.start = p.start;
-            item.end = p.end;
-            item.position = p.position;
-            item.sourceId = p.sourceId;
-            // Work periods may be dragged to another day or person; exceptions are dated and
-            // would only go back. Sizing is offered and always put back, as it changes nothing.
-            item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
-            item.sizable = item.movable;
-            Planner1->addItem(item);
+        if (!m_layout.people.isEmpty()) {
+            m_peopleFilled.fill(false, m_layout.people.size());
+            fillPeopleInView();
+        } else {
+            addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson()));
         }
     }
     // Back to where the user was looking before the columns were laid out again.
     if (m_savedTopRow >= 0) {
         Planner1->setFirstVisibleRow(m_savedTopRow);
         m_savedTopRow = -1;
+    }
+}
+
+void TfrmMain::fillPeopleInView()
+{
+    if (m_peopleFilled.isEmpty())
+        return;
+    const TimeGridGeometry &g = Planner1->geometry();
+    const int first = g.positions().positionAt(g.positionScroll());
+    int last = g.positions().positionAt(g.positionScroll() + g.positionPage() - 1);
+    if (last < 0)
+        last = g.positions().count() - 1;
+    const auto [from, to] = ViewLogic::peopleToFill(m_layout, qMax(first, 0), last);
+    fillPeople(from, to);
+}
+
+void TfrmMain::fillAllPeople()
+{
+    fillPeople(0, int(m_peopleFilled.size()));
+}
+
+void TfrmMain::fillPeople(int first, int last)
+{
+    QStringList people;
+    for (int i = first; i < last && i < m_peopleFilled.size(); ++i) {
+        if (!m_peopleFilled.at(i)) {
+            m_peopleFilled[i] = true;
+            people << m_layout.people.at(i);
+        }
+    }
+    if (people.isEmpty() || !m_dm || !m_dm->DB.isConnected())
+        return;
+    // A name that comes twice has its items in its first column only, as a whole fill has them.
+    addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson(), people));
+}
+
+void TfrmMain::addGridItems(const QList<ViewLogic::PlannerItem> &items)
+{
+    const TimeGridItem base = Planner1->defaultItem();
+    for (const ViewLogic::PlannerItem &p : items) {
+        TimeGridItem item = base;
+        item.textLines = p.lines;
+        item.toolTip = p.fullText.join(QLatin1Char('\n'));
+        if (!p.defaultColors) {
+            item.color = colorFromWindowsRgb(p.color);
+            item.fontColor = colorFromWindowsRgb(p.textColor);
+        }
+        item.start = p.start;
+        item.end = p.end;
+        item.position = p.position;
+        item.sourceId = p.sourceId;
+        // Work periods may be dragged to another day or person; exceptions are dated and
+        // would only go back. Sizing is offered and always put back, as it changes nothing.
+        item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
+        item.sizable = item.movable;
+        Planner1->addItem(item);
     }
 }
 

@@ -105,6 +105,12 @@ std::optional<int> captionIndexOfPerson(const GridLayout &layout, const QString 
     return std::nullopt;
 }
 
+std::optional<int> indexOfPerson(const GridLayout &layout, const QString &employeeId)
+{
+    const auto at = layout.personIndex.constFind(employeeId);
+    return at == layout.personIndex.cend() ? std::nullopt : std::optional<int>(*at);
+}
+
 } // namespace
 
 QString itemKindText(ItemKind kind)
@@ -287,6 +293,12 @@ GridLayout LayoutGrid(const LayoutInput &input)
     const int todayDay = DayOfWeek(input.today);
     if (layout.leading == 1)
         layout.captions.append(QString());
+    if (layout.state == GridState::People || layout.state == GridState::PeopleWeek) {
+        layout.people = input.people;
+        layout.personIndex.reserve(input.people.size());
+        for (int i = int(input.people.size()) - 1; i >= 0; --i)
+            layout.personIndex.insert(input.people.at(i), i);
+    }
 
     switch (layout.state) {
     case GridState::Week:
@@ -328,6 +340,19 @@ GridLayout LayoutGrid(const LayoutInput &input)
         layout.positionWidth = tooNarrow ? input.minColWidth : 0;
     }
     return layout;
+}
+
+std::pair<int, int> peopleToFill(const GridLayout &layout, int firstPosition, int lastPosition)
+{
+    if (!layout.laidOut || layout.people.isEmpty())
+        return {0, 0};
+    const int perPerson = layout.state == GridState::PeopleWeek ? 7 : 1;
+    const int count = int(layout.people.size());
+    const int first =
+        std::clamp(std::max(firstPosition, 0) / perPerson - PeopleFillMargin, 0, count);
+    const int last = std::clamp(
+        std::max(lastPosition, firstPosition) / perPerson + PeopleFillMargin + 1, first, count);
+    return {first, last};
 }
 
 QString scheduleReportHeader(GridState state, const QDate &selectedDate, const QString &person,
@@ -426,14 +451,19 @@ std::optional<int> positionOf(const GridLayout &layout, const QString &employeeI
             return std::nullopt;
         return day - 2;
     case GridState::People:
-        return captionIndexOfPerson(layout, employeeId);
+        if (layout.personIndex.isEmpty())
+            return captionIndexOfPerson(layout, employeeId);
+        return indexOfPerson(layout, employeeId);
     case GridState::PeopleWeek: {
         if (day < 1 || day > 7)
             return std::nullopt;
-        const int group = int(layout.groupCaptions.indexOf(employeeId));
-        if (group < 0)
+        const std::optional<int> group =
+            layout.personIndex.isEmpty()
+                ? std::optional<int>(int(layout.groupCaptions.indexOf(employeeId)))
+                : indexOfPerson(layout, employeeId);
+        if (!group || *group < 0)
             return std::nullopt;
-        return group * 7 + day - 1;
+        return *group * 7 + day - 1;
     }
     case GridState::Month:
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -147,12 +148,25 @@ struct GridLayout
     int positions = 1;
     QStringList captions;      // including the leading empty one when leading is 1
     QStringList groupCaptions; // people-week view only
-    int positionWidth = 0;     // 0: the positions share the grid's width
-    QString dayLabel;          // lblDay
-    QDate monthDate;           // month view only
+    // People and people-week views: the people in the order of their columns, and each one's
+    // place among them (the first, should a name come twice), so that a fill finds a row's
+    // column at once.
+    QStringList people;
+    QHash<QString, int> personIndex;
+    int positionWidth = 0; // 0: the positions share the grid's width
+    QString dayLabel;      // lblDay
+    QDate monthDate;       // month view only
 };
 
 GridLayout LayoutGrid(const LayoutInput &input);
+
+// The people and people-week views fill the people whose columns are in sight and this many
+// either side at once, the others as they scroll into sight, so that a business of thousands
+// shows as soon as one of dozens.
+constexpr int PeopleFillMargin = 50;
+// Those people, as indexes into layout.people (first, one past the last), for the positions
+// first .. last in sight; empty in the other views.
+std::pair<int, int> peopleToFill(const GridLayout &layout, int firstPosition, int lastPosition);
 
 // The date picker's hint: the date in the long date format when that format names the weekday,
 // otherwise the weekday's name, a blank and the date in that format.
@@ -171,6 +185,7 @@ QString datePickerHint(const QDate &date, const QLocale &locale);
 struct ScheduleFilter
 {
     std::optional<QString> employeeId; // EmployeeID = value
+    QStringList employeeIds;           // EmployeeID IN (values), when not empty
     std::optional<int> day;            // Day = value (work periods only)
     QDate first;                       // exceptions: DateTo >= first AND DateFrom <= last
     QDate last;                        //  (and Approved = True)
