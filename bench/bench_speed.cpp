@@ -39,9 +39,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -215,7 +215,7 @@ double referenceAssign(const QString &folder)
         {
             std::optional<qint64> day, from, to;
         };
-        std::map<QString, std::vector<Window>> windows;
+        std::unordered_map<QString, std::vector<Window>> windows;
         q.exec(QStringLiteral("SELECT EmployeeID, Day, TimeFrom, TimeTo FROM EmployeesAvailable"));
         while (q.next()) {
             const auto opt = [&](int c, bool time) -> std::optional<qint64> {
@@ -234,7 +234,9 @@ double referenceAssign(const QString &folder)
                            (!a.from.has_value() || (b.from.has_value() && *a.from < *b.from));
                 });
         const auto available = [&windows](const QString &id, int d, qint64 s, qint64 e) {
-            const std::vector<Window> &rows = windows[id];
+            static const std::vector<Window> none;
+            const auto found = windows.find(id);
+            const std::vector<Window> &rows = found == windows.end() ? none : found->second;
             for (const Window &w : rows)
                 if (!w.day && !w.from)
                     return true;
@@ -256,29 +258,33 @@ double referenceAssign(const QString &folder)
             return false;
         };
 
-        std::map<std::pair<int, int>, int> staff;              // (schedule, day) -> people
-        std::set<std::tuple<int, QString, int>> placedAlready; // (schedule, employee, day)
-        std::map<QString, qint64> worked;                      // employee -> ms
+        // The passes as written: every person in turn, every schedule of his category, every
+        // listed day, each check asked in full.
+        std::unordered_map<qint64, int> staff;        // (schedule, day) -> people
+        std::unordered_set<qint64> placedAlready;     // (schedule, person, day)
+        std::vector<qint64> worked(people.size(), 0); // person -> ms
         std::vector<Placed> added;
         for (const bool useMaximum : {false, true}) {
-            for (const Person &p : people) {
+            for (size_t i = 0; i < people.size(); ++i) {
+                const Person &p = people[i];
                 const int limit = useMaximum ? p.maximum : p.minimum;
                 for (const Job &j : jobs) {
-                    if (roundedHours(worked[p.id]) >= limit)
+                    if (roundedHours(worked[i]) >= limit)
                         break;
                     if (!p.category.isEmpty() && j.category != p.category)
                         continue;
-                    for (int i = 0; i + 1 < j.days.size(); i += 2) {
-                        if (roundedHours(worked[p.id]) >= limit)
+                    for (int k = 0; k + 1 < j.days.size(); k += 2) {
+                        if (roundedHours(worked[i]) >= limit)
                             break;
-                        const int d = dayNumber(j.days.mid(i, 2));
-                        if (!available(p.id, d, j.start, j.end) || staff[{j.id, d}] >= j.needed ||
-                            placedAlready.count({j.id, p.id, d}))
+                        const int d = dayNumber(j.days.mid(k, 2));
+                        const qint64 slot = qint64(j.id) * 8 + d;
+                        const qint64 place = (slot * qint64(people.size()) + qint64(i));
+                        if (!available(p.id, d, j.start, j.end) || staff[slot] >= j.needed ||
+                            placedAlready.count(place))
                             continue;
-                        ++staff[{j.id, d}];
-                        placedAlready.insert({j.id, p.id, d});
-                        worked[p.id] +=
-                            j.end < j.start ? j.end - j.start + 86400000 : j.end - j.start;
+                        ++staff[slot];
+                        placedAlready.insert(place);
+                        worked[i] += j.end < j.start ? j.end - j.start + 86400000 : j.end - j.start;
                         added.push_back({j.id, p.id, d});
                     }
                 }
@@ -435,15 +441,19 @@ int punchesBetween(const QString &folder, const QString &from, const QString &to
 
 // ---- the table --------------------------------------------------------------------------------
 
+constexpr int WorkWidth = 66;
+
 void line(const QString &work, double goal, double seconds, const QString &reference = QString())
 {
     const QString verdict = seconds < goal ? QStringLiteral("met") : QStringLiteral("MISSED");
-    out() << QStringLiteral("%1  < %2 s  %3 s  %4  %5\n")
-                 .arg(work, -58)
-                 .arg(goal, -4, 'g', 3)
-                 .arg(seconds, 6, 'f', 3)
+    out() << QStringLiteral("%1 %2 %3  %4  %5\n")
+                 .arg(work, -WorkWidth)
+                 .arg(QStringLiteral("< %1 s").arg(goal), -8)
+                 .arg(QStringLiteral("%1 s").arg(seconds, 0, 'f', 3), 8)
                  .arg(verdict, -6)
-                 .arg(reference);
+                 .arg(reference)
+                 .trimmed()
+          << '\n';
     out().flush();
 }
 
@@ -499,16 +509,22 @@ int main(int argc, char **argv)
          QStringLiteral("1")});
     const int yearPunches = writePunches(punches);
 
-    out() << QStringLiteral("\nRostavo speed goals: median of %1 runs, %2 cores%3\n\n")
+#ifdef NDEBUG
+    const QString build = QStringLiteral("optimised build");
+#else
+    const QString build = QStringLiteral("DEBUG BUILD: measure a Release build");
+#endif
+    out() << QStringLiteral("\nRostavo speed goals: median of %1 runs, %2, %3 cores%4\n\n")
                  .arg(runs)
+                 .arg(build)
                  .arg(QThread::idealThreadCount())
                  .arg(loadNote());
-    out() << QStringLiteral("%1  %2  %3  %4  %5\n")
-                 .arg(QStringLiteral("Work"), -58)
-                 .arg(QStringLiteral("Goal"), -6)
+    out() << QStringLiteral("%1 %2 %3  %4  %5\n")
+                 .arg(QStringLiteral("Work"), -WorkWidth)
+                 .arg(QStringLiteral("Goal"), -8)
                  .arg(QStringLiteral("Measured"), 8)
                  .arg(QStringLiteral("Result"), -6)
-                 .arg(QStringLiteral("Reference"));
+                 .arg(QStringLiteral("In-memory reference"));
 
     // The assign command, against the reference on a copy of the same business.
     for (const auto &[name, dir, goal] :
