@@ -585,37 +585,66 @@ QString programTable(const QString &name, QTextStream &err)
     return def->name;
 }
 
-// export DIR TABLE FILE: the table in its primary order, in the export form.
+// export DIR TABLE FILE [--encoding NAME]: the table in its primary order, in the export form.
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 3 || args.at(0).startsWith(QLatin1Char('-')) ||
-        args.at(1).startsWith(QLatin1Char('-')) || args.at(2).startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli export DIR TABLE FILE\n";
+    const QString usage = QStringLiteral("export DIR TABLE FILE [--encoding NAME]");
+    CsvExportFormat format = CsvExportFormat::system();
+    QStringList positional;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--encoding"))
+            format.encoding = optionValue(args, i, ok);
+        else if (a.startsWith(QLatin1Char('-')))
+            ok = false;
+        else
+            positional << a;
+    }
+    if (!ok || positional.size() != 3) {
+        err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
     int rc = 0;
-    auto s =
-        openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err, &rc);
+    auto s = openFolder({positional.at(0)}, usage, {}, nullptr, err, &rc);
     if (!s)
         return rc;
-    const QString table = programTable(args.at(1), err);
+    const QString table = programTable(positional.at(1), err);
     if (table.isEmpty())
         return 1;
     return guarded(err, [&]() {
         Table t(s->dm->DB, table);
         t.open();
-        const int rows = ExportDataSetToCsv(t, args.at(2));
+        const int rows = ExportDataSetToCsv(t, positional.at(2), format);
         out << "Exported " << rows << " rows of " << table << " to "
-            << QDir::toNativeSeparators(args.at(2)) << ".\n";
+            << QDir::toNativeSeparators(positional.at(2)) << ".\n";
         return 0;
     });
 }
 
-// import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]
+// The delimiter an option names: "comma", "semicolon", "tab", "space" or one character.
+QChar delimiterNamed(const QString &name, bool &ok)
+{
+    static const QHash<QString, QChar> named{{QStringLiteral("comma"), QLatin1Char(',')},
+                                             {QStringLiteral("semicolon"), QLatin1Char(';')},
+                                             {QStringLiteral("tab"), QLatin1Char('\t')},
+                                             {QStringLiteral("space"), QLatin1Char(' ')}};
+    const QString lower = name.toLower();
+    if (named.contains(lower))
+        return named.value(lower);
+    // The quote encloses fields, and a line break ends records: neither can separate fields.
+    ok = ok && name.size() == 1 && name.at(0) != QLatin1Char('"') &&
+         name.at(0) != QLatin1Char('\r') && name.at(0) != QLatin1Char('\n');
+    return ok ? name.at(0) : QChar();
+}
+
+// import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] [--date-format F]
+//        [--time-format F] [--decimal C]
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral(
-        "import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]");
+    const QString usage =
+        QStringLiteral("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+                       "[--date-format F] [--time-format F] [--decimal C]");
     CsvImportOptions options = CsvImportOptions::system();
     QStringList positional;
     bool ok = true;
@@ -624,6 +653,11 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         const auto valueOf = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--headers")) {
             options.useHeaders = true;
+        } else if (a == QLatin1String("--delimiter")) {
+            const QString c = valueOf();
+            options.delimiter = delimiterNamed(c, ok);
+        } else if (a == QLatin1String("--encoding")) {
+            options.encoding = valueOf();
         } else if (a == QLatin1String("--date-format")) {
             options.dateFormat = valueOf();
         } else if (a == QLatin1String("--time-format")) {
@@ -1044,13 +1078,17 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "
                         "it on DATE, or \"would be placed\""),
          runExplain},
-        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE"),
-         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats)"),
+        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE [--encoding NAME]"),
+         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats; "
+                        "UTF-8, or an 8-bit encoding that can hold every value)"),
          runExport},
         {QStringLiteral("import"),
-         QStringLiteral("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
-                        "[--decimal C]"),
-         QStringLiteral("Add the rows of a CSV file to a table, all or none"), runImport},
+         QStringLiteral("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+                        "[--date-format F] [--time-format F] [--decimal C]"),
+         QStringLiteral("Add the rows of a CSV file to a table, all or none (C: comma, "
+                        "semicolon, tab, space or one character; NAME: the file's encoding when "
+                        "it is not UTF-8)"),
+         runImport},
         {QStringLiteral("backup"), QStringLiteral("backup DIR"),
          QStringLiteral("Write a backup archive of DIR into DIR/Backup and print its path"),
          runBackup},
