@@ -81,9 +81,11 @@ struct Session
 };
 
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start; null after a message on `err`. Without `connect` the
-// folder need not hold a database yet (a restore brings one).
-std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true)
+// first as the program does at its start (unless `upgrade` is off: a backup takes the folder as it
+// is); null after a message on `err`. Without `connect` the folder need not hold a database yet
+// (a restore brings one).
+std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
+                                     bool upgrade = true)
 {
     auto s = std::make_unique<Session>();
     s->config.DataPath = path;
@@ -93,7 +95,8 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         s->dm->TimerCheckForUnderstaffedSchedules.stop();
         TDM::attachDatabase(s->dm->DB, path);
         if (connect) {
-            s->upgrade = UpgradeDatabase(*s->dm);
+            if (upgrade)
+                s->upgrade = UpgradeDatabase(*s->dm);
             s->dm->DB.connect();
         }
     } catch (const std::exception &e) {
@@ -362,7 +365,7 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
 
 std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
                                     const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc)
+                                    QTextStream &err, int *rc, bool upgrade = true)
 {
     QStringList rest = args;
     for (const QString &f : flags)
@@ -389,7 +392,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 1;
         return nullptr;
     }
-    auto s = openSession(path, err);
+    auto s = openSession(path, err, true, upgrade);
     *rc = s ? 0 : 1;
     return s;
 }
@@ -883,7 +886,8 @@ int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     int rc = 0;
-    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
+    // The folder as it is: a backup before an upgrade is what makes the upgrade safe.
+    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc, false);
     if (!s)
         return rc;
     return guarded(err, [&]() {
@@ -1015,6 +1019,12 @@ int runUpgrade(const QStringList &args, QTextStream &out, QTextStream &err)
             out << t.before.toString() << " -> " << t.after.toString();
         out << " (" << statusText(t) << ")\n";
     }
+    if (!s->upgrade.safetyCopy.isEmpty())
+        out << "The folder as it was is saved in "
+            << QDir::toNativeSeparators(s->upgrade.safetyCopy) << ".\n";
+    if (s->upgrade.passwordsHashed > 0)
+        out << s->upgrade.passwordsHashed
+            << " passwords kept in the clear are stored hashed now.\n";
     return s->upgrade.ok() ? 0 : 1;
 }
 
