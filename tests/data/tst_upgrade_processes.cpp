@@ -189,7 +189,7 @@ void TestUpgradeProcesses::restoreRefusedWhileAnotherCopyHoldsTheFolder()
     f.expectConfirm(Prompter::Yes);
     f.prompter.expect(Prompter::Icon::Error, QString(),
                       QStringLiteral("Error:11013 Not all tables could be restored. Make sure no "
-                                     "one else is using the software."));
+                                     "one else is using the software.*"));
     QCOMPARE(RestoreData(*f.dm, archive).outcome, RestoreResult::Outcome::InUse);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.dump(), changed);
@@ -203,7 +203,7 @@ void TestUpgradeProcesses::restoreRefusedWhileAnotherCopyHoldsTheFolder()
 
     peer.quit();
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, archive).ok());
     QVERIFY(f.dump() != changed);
 }
@@ -295,8 +295,12 @@ void TestUpgradeProcesses::cliBackupAndRestoreOnAFreshFolder()
     const QString fresh = f.folder.makeDir(QStringLiteral("fresh"));
     r = cli({QStringLiteral("restore"), fresh, archive});
     QCOMPARE(r.rc, 0);
-    QVERIFY2(r.out.contains(QLatin1String("Restored Rostavo.db, Rostavo.Ini")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Restored Rostavo.db, Rostavo.Ini, rostavo.sec")),
+             qPrintable(r.out));
     QVERIFY(TDM::DataFilesPresent(fresh));
+    // A folder that asked for log-in asks for it after the restore into an empty one.
+    QCOMPARE(TestFolder::readFile(fresh + QStringLiteral("rostavo.sec")),
+             TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")));
     RestoreFixture copy(false);
     copy.data = fresh;
     QCOMPARE(copy.dump(), before);

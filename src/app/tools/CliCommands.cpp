@@ -927,7 +927,8 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << why << '\n';
         return 1;
     }
-    auto s = openSession(path, err, TDM::DataFilesPresent(path));
+    // The data about to be replaced is not upgraded first; the restored data is.
+    auto s = openSession(path, err, TDM::DataFilesPresent(path), false);
     if (!s)
         return 1;
     s->prompter.setQuestionAnswer(Prompter::Yes);
@@ -937,15 +938,19 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!r.ok()) {
             if (!r.detail.isEmpty())
                 err << "rostavo-cli: " << r.detail << '\n';
-            err << "rostavo-cli: nothing was restored"
-                << (r.outcome == RestoreResult::Outcome::Incomplete ? QStringLiteral(" completely")
-                                                                    : QString())
-                << ".\n";
+            if (r.folderAsBefore)
+                err << "rostavo-cli: nothing was restored.\n";
+            else
+                err << "rostavo-cli: the restore stopped half-way; the message above says what "
+                       "is where.\n";
             return 1;
         }
         out << "Restored " << r.files.join(QStringLiteral(", ")) << " from "
             << QDir::toNativeSeparators(archive) << " into " << QDir::toNativeSeparators(path)
             << ".\n";
+        if (!r.safetyCopy.isEmpty())
+            out << "The data it replaced is saved in " << QDir::toNativeSeparators(r.safetyCopy)
+                << ".\n";
         return 0;
     });
 }
