@@ -7,6 +7,7 @@
 #include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -119,10 +120,33 @@ QVariant bindableFor(const Database::Impl *d, const QVariant &v)
     return FieldValue::bindable(v);
 }
 
-// Prepares one statement with the values it names; positional values are taken from `next` on.
-QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
-                   const QHash<QString, QVariant> &named, int &next, const QString &context)
+// A statement as the server's driver hands it over: its values as $1, $2 ... one for each place
+// that names one, in order.
+QString withServerParameters(const QString &stmt)
 {
+    QString out;
+    int from = 0;
+    int n = 0;
+    for (const SqlText::Token &t : SqlText::tokenize(stmt)) {
+        if (t.kind != SqlText::Token::Param ||
+            !(t.text.startsWith(QLatin1Char('?')) || t.text.startsWith(QLatin1Char(':'))))
+            continue;
+        out += stmt.mid(from, t.pos - from) + QLatin1Char('$') + QString::number(++n);
+        from = t.pos + t.len;
+    }
+    return out + stmt.mid(from);
+}
+
+// Prepares one statement with the values it names; positional values are taken from `next` on.
+// A statement someone wrote (`written`) is first parsed by the server, which must read it as one.
+QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
+                   const QHash<QString, QVariant> &named, int &next, const QString &context,
+                   bool written)
+{
+    if (written && d->onServer()) {
+        QSqlDatabase c = d->db();
+        ServerEngine::requireOneStatement(c, withServerParameters(stmt), context);
+    }
     const SqlText::Params p = SqlText::params(stmt);
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
@@ -468,7 +492,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     int next = 0;
     // Declared before the statement, so that the read-only transaction ends after it is freed.
     ReadOnlyServerRun readOnly(d, m_readOnly);
-    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
+    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe(), m_readOnly);
     StatementSavepoint savepoint(d, plan.sql);
     if (!execPrepared(q, plan.sql)) {
         if (m_readOnly && ReadOnlyServerRun::refused(q.lastError()))
@@ -591,7 +615,8 @@ int Query::execute()
     for (int i = 0; i < stmts.size(); ++i) {
         const qint64 before = d->totalChanges();
         try {
-            QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
+            QSqlQuery q =
+                prepared(d, stmts.at(i), m_positional, m_named, next, QString(), m_written);
             StatementSavepoint savepoint(d, stmts.at(i));
             if (!execPrepared(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
@@ -622,6 +647,12 @@ int Query::execute()
     }
     m_rowsAffected = int(total);
     return m_rowsAffected;
+}
+
+int Query::executeWritten()
+{
+    const QScopedValueRollback<bool> written(m_written, true);
+    return execute();
 }
 
 int Query::executeScript(const QString &script)
