@@ -898,6 +898,28 @@ void TestDataManagerUi::recordPageTypingForADeletedRow()
     // Cancel drops it and shows a row that is there.
     w.w->navCancelAction->trigger();
     QVERIFY(!city->text().contains(QLatin1String("Paris")));
+
+    // A date picked for a row that another copy deletes goes nowhere else either.
+    w.w->navFirst(); // Ann; Bob comes after her
+    auto *changed =
+        qobject_cast<TDBDateTimePicker *>(w.w->editorFor(3, QStringLiteral("PasswordLastChanged")));
+    changed->setFocus();
+    QTRY_VERIFY(changed->hasFocus());
+    changed->setDate(QDate(2001, 2, 3));
+    QVERIFY(changed->isPending());
+    f.exec(QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'"));
+    f.prompter.expect(Icon::Information, QStringLiteral("Information"),
+                      QStringLiteral("The record you are trying to edit has been modified*"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("The record was deleted or its key changed by another user*"));
+    first->setFocus();
+    QTRY_VERIFY(changed->hasFocus());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE "
+                                    "\"PasswordLastChanged\" = '2001-02-03'")),
+             0);
+    w.w->navCancelAction->trigger();
+    QVERIFY(!changed->isPending());
 }
 
 // A value refused in a grid cell keeps the grid and the data set on that row when another row
