@@ -96,6 +96,7 @@ private Q_SLOTS:
     void sqlResultEditsGoThroughCascades();
     void typedNewRowDroppedOrAskedAbout();
     void editedRowStaysCurrent();
+    void cellOpenedAndLeftWritesNothing();
     void recordPageTypingForADeletedRow();
     void refusedCellKeepsItsRow();
     void closingRemembersAndResetsOrder();
@@ -823,6 +824,40 @@ void TestDataManagerUi::typedNewRowDroppedOrAskedAbout()
 
 // Enter or Tab after typing into a cell keeps the row, the grid's place and the data set on it:
 // the navigator's next command acts on the row that was edited.
+// A cell opened and left without a key typed writes nothing, also where the grid shows less than
+// is stored (a punch's milliseconds) or the key of the row (a message's time stamp).
+void TestDataManagerUi::cellOpenedAndLeftWritesNothing()
+{
+    QList<SeedRow> seed = business();
+    const QDateTime at(QDate(2024, 5, 6), QTime(9, 0, 0, 456));
+    seed << row("EmployeeTime", {{"EmployeeID", "dee"}, {"StartTime", at}})
+         << row("Messages", {{"EmployeeID", "dee"}, {"MessageTimeStamp", at}, {"Message", "Hi"}});
+    Fixture f(seed);
+    for (const auto &[choice, field, table] :
+         {std::tuple{1, "StartTime", "EmployeeTime"}, {5, "MessageTimeStamp", "Messages"}}) {
+        f.config->LastTable = quint16(choice);
+        Window w(f);
+        QApplication::setActiveWindow(w.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+        const QString all = QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(table));
+        const QStringList before = f.rows(all);
+        QVERIFY2(before.first().contains(QLatin1String(".456")), qPrintable(before.first()));
+        const quint64 rewrites = f.dm->scheduleRewrites();
+        DataGrid *grid = w.w->grdDetail;
+        const QModelIndex cell = w.grid().index(0, w.column(QLatin1String(field)));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentIndex().column(), cell.column() + 1);
+        grid->closeEditing(false);
+        QCOMPARE(f.rows(all), before);
+        QCOMPARE(f.dm->scheduleRewrites(), rewrites);
+        QVERIFY_PROMPTS(f.prompter);
+    }
+}
+
 void TestDataManagerUi::editedRowStaysCurrent()
 {
     QList<SeedRow> seed = business();
