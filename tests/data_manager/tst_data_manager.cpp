@@ -519,6 +519,14 @@ void TestDataManager::openOnlyReads_data()
     QTest::newRow("a data-changing WITH")
         << "WITH gone AS (DELETE FROM \"Categories\" RETURNING \"Category\") SELECT * FROM gone"
         << false;
+    if (!TestEngine::onServer()) {
+        // SQLite carries a setting out as it prepares the pragma, and the connection keeps it:
+        // every later write of the program refused, or every other copy locked out.
+        QTest::newRow("a pragma that sets something") << "PRAGMA query_only = 1" << false;
+        QTest::newRow("a pragma that locks others out")
+            << "PRAGMA locking_mode = EXCLUSIVE" << false;
+        QTest::newRow("a pragma that reads") << "PRAGMA table_info(\"Categories\")" << true;
+    }
     // One statement to our split, four to the server, which reads the escape string's \' as a
     // quote: its COMMIT would end the read-only run before the DELETE.
     QTest::newRow("a COMMIT hidden in an escape string")
@@ -552,6 +560,11 @@ void TestDataManager::openOnlyReads()
     }
     QCOMPARE(f.rows(QStringLiteral("SELECT * FROM \"Categories\"")), before);
     QVERIFY(!f.dm->DB.connectionInTransaction());
+    // The program writes on as before, and so does another copy after it.
+    QCOMPARE(
+        Query(f.dm->DB, QStringLiteral("UPDATE \"Categories\" SET \"Color\" = 1"), {}).execute(),
+        2);
+    f.exec(QStringLiteral("UPDATE \"Categories\" SET \"Color\" = 2"));
 }
 
 // "SELECT *" of one table is editable on both engines and shows the table's fields, nothing of

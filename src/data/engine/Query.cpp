@@ -243,6 +243,49 @@ bool statementOnlyReads(sqlite3 *h, const QString &sql, int *code, QString *text
     return readOnly;
 }
 
+// In the file, while a statement someone wrote is prepared and read where reading is the job:
+// SQLite carries a pragma that sets something (query_only, locking_mode, synchronous ...) out as
+// it prepares it, before it can be asked whether the statement only reads, and the connection
+// would keep the setting (later writes refused, other copies locked out). Such a pragma is
+// refused at its preparation; one that reads, also about a named table or index, is not.
+class ReadOnlyFileRun
+{
+public:
+    ReadOnlyFileRun(Database::Impl *d, bool wanted)
+        : m_handle(wanted && !d->onServer() ? d->handle() : nullptr)
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, &ReadOnlyFileRun::authorize, this);
+    }
+    ~ReadOnlyFileRun()
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    }
+    ReadOnlyFileRun(const ReadOnlyFileRun &) = delete;
+    ReadOnlyFileRun &operator=(const ReadOnlyFileRun &) = delete;
+    bool refusedPragma() const { return m_refused; }
+
+private:
+    static int authorize(void *self, int action, const char *pragma, const char *argument,
+                         const char *, const char *)
+    {
+        if (action != SQLITE_PRAGMA || !argument)
+            return SQLITE_OK;
+        for (const char *readsAbout :
+             {"table_info", "table_xinfo", "table_list", "index_info", "index_xinfo", "index_list",
+              "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"}) {
+            if (sqlite3_stricmp(pragma, readsAbout) == 0)
+                return SQLITE_OK;
+        }
+        static_cast<ReadOnlyFileRun *>(self)->m_refused = true;
+        return SQLITE_DENY;
+    }
+
+    sqlite3 *m_handle;
+    bool m_refused = false;
+};
+
 // On the server, the read-only transaction a statement someone wrote runs in: whatever it tries
 // to change is refused by the server, and nothing of it stays.
 class ReadOnlyServerRun
@@ -372,22 +415,33 @@ bool plainSelectList(const QString &stmt)
 
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
-    SelectPlan plan = planSelect(singleStatement());
     Database::Impl *d = m_db->impl();
-    if (m_readOnly && !d->onServer() && d->handle()) {
-        int code = 0;
-        QString text;
-        bool onlyReads = false;
+    SelectPlan plan;
+    std::vector<Row> rows;
+    {
+        const ReadOnlyFileRun readOnly(d, m_readOnly);
         try {
-            onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
-        } catch (int) {
-            throw d->error(code, text, QString());
+            plan = planSelect(singleStatement());
+            if (m_readOnly && !d->onServer() && d->handle()) {
+                int code = 0;
+                QString text;
+                bool onlyReads = false;
+                try {
+                    onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
+                } catch (int) {
+                    throw d->error(code, text, QString());
+                }
+                if (!onlyReads)
+                    throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+            }
+            planFields(plan);
+            rows = readRows(plan);
+        } catch (const EngineError &) {
+            if (readOnly.refusedPragma())
+                throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+            throw;
         }
-        if (!onlyReads)
-            throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
     }
-    planFields(plan);
-    std::vector<Row> rows = readRows(plan);
     std::unique_ptr<EngineLock> lock = lockForEdits(plan);
     takeResult(plan, std::move(rows), std::move(lock), keepRowid, keepPos);
 }
