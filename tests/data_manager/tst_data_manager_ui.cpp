@@ -953,8 +953,21 @@ void TestDataManagerUi::recordPageTypingForADeletedRow()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE "
                                     "\"PasswordLastChanged\" = '2001-02-03'")),
              0);
-    w.w->navCancelAction->trigger();
+    // The navigator's Delete acts on Ann, who is shown, not on Bob after her: she is gone, and
+    // nobody else goes. What was picked goes with her, and a row that is there is shown.
+    auto *id = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("EmployeeID")));
+    QCOMPARE(id->text(), QStringLiteral("Ann"));
+    f.prompter.expect(Icon::Question, Confirmation, QStringLiteral("Delete record?"),
+                      Prompter::Yes);
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("The record had been deleted by another user meanwhile."));
+    w.w->navDeleteAction->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY "
+                                   "\"EmployeeID\"")),
+             (QStringList{"Bob", "Cid", "dee"}));
     QVERIFY(!changed->isPending());
+    QCOMPARE(id->text(), QStringLiteral("Bob"));
 }
 
 // A value refused in a grid cell keeps the grid and the data set on that row when another row
