@@ -294,11 +294,11 @@ void TDM::renameCascade(const CascadeRule &rule, DataSet &ds)
                                  FieldValue::bindable(oldKey)))
                 ds.setValue(own, newKey);
         } else {
-            pending.afterPost << Statement{QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND "
-                                                          "%2 = ?")
-                                               .arg(quoted(rule.table), quoted(l.field),
-                                                    quoted(rule.key)),
-                                           {newKey, newKey, oldKey}};
+            pending.afterPost << Statement{
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND "
+                               "%2 = ?")
+                    .arg(quoted(rule.table), quoted(l.field), quoted(rule.key)),
+                {newKey, newKey, oldKey}};
         }
     }
     if (anyLinked(rule, oldKey) && askCascade(rule, true))

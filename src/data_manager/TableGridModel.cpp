@@ -483,8 +483,7 @@ bool TableGridModel::writeField(int row, int field, const QVariant &value, bool 
     }
 }
 
-bool TableGridModel::writeField(const RowRef &ref, int field, const QVariant &value,
-                                bool *refused)
+bool TableGridModel::writeField(const RowRef &ref, int field, const QVariant &value, bool *refused)
 {
     if (refused)
         *refused = false;
@@ -538,13 +537,20 @@ bool TableGridModel::writeRowField(const RowRef &ref, int field, const QVariant 
     const WriteScope scope(*this);
     // On the row already, it is not read again: edit() tells the user when another copy changed
     // it, rather than taking the change in silently.
-    if (!m_ds->moveToRow(ref)) {
-        throw EngineError(EngineCode::RowChanged,
-                          QStringLiteral("The record was deleted or its key changed by another "
-                                         "user since it was read; nothing was written."));
-    }
-    if (!m_ds->edit())
+    const auto gone = [] {
+        return EngineError(EngineCode::RowChanged,
+                           QStringLiteral("The record was deleted or its key changed by another "
+                                          "user since it was read; nothing was written."));
+    };
+    if (!m_ds->moveToRow(ref))
+        throw gone();
+    if (!m_ds->edit()) {
+        // Read again on the way (another copy changed it) and not there any more: the value
+        // stays with the user rather than going to the row that took its place.
+        if (!m_ds->isOpen() || m_ds->currentRowRef() != ref)
+            throw gone();
         return false;
+    }
     try {
         m_ds->setValue(field, v);
         m_dm.postRecord(*m_ds);
