@@ -565,7 +565,11 @@ void TfrmMain::fillPeople(int first, int last)
     if (people.isEmpty() || !m_dm || !m_dm->DB.isConnected())
         return;
     // A name that comes twice has its items in its first column only, as a whole fill has them.
-    addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson(), people));
+    // Some hundreds a read keep far below the engines' limits of bound values.
+    constexpr qsizetype PeoplePerRead = 500;
+    for (qsizetype i = 0; i < people.size(); i += PeoplePerRead)
+        addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson(),
+                                             people.mid(i, PeoplePerRead)));
 }
 
 void TfrmMain::addGridItems(const QList<ViewLogic::PlannerItem> &items)
