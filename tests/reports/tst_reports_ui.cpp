@@ -139,6 +139,7 @@ private Q_SLOTS:
     void designerEditsTheServersSql();
     void designerSavesANewTemplate();
     void pagesHoldEveryWord();
+    void pageNumbersOfTheBandsPage();
 };
 
 void TestReportsUi::initTestCase()
@@ -565,6 +566,53 @@ void TestReportsUi::pagesHoldEveryWord()
     QVERIFY(!all.contains(QStringLiteral("\x01")));
     // The outputs without pages show page 1 of 1.
     QVERIFY(ReportExport::toHtml(r).contains(QStringLiteral("Team A on page 1 of 1")));
+}
+
+void TestReportsUi::pageNumbersOfTheBandsPage()
+{
+    // [Page] in a band names the page the band is printed on, also when the band is the one that
+    // turns the page: a group heading on a new page, its rows, the summary after them.
+    if (!PdfText::available())
+        QSKIP("pdftotext is not installed");
+    ReportTemplate t;
+    t.title = QStringLiteral("Teams");
+    ReportGroup g;
+    g.expression = QStringLiteral("Team");
+    g.newPage = true;
+    g.header << QStringLiteral("Team [Team] on page [Page] of [TotalPages]");
+    t.groups << g;
+    t.columns << ReportColumn{QStringLiteral("Name"),
+                              QStringLiteral("Name"),
+                              10,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()}
+              << ReportColumn{QStringLiteral("Where"),
+                              QStringLiteral("'row on ' + Page"),
+                              10,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()};
+    t.summary << QStringLiteral("Summary on page [Page]");
+    ReportDataSet data;
+    data.fields << QStringLiteral("Team") << QStringLiteral("Name");
+    for (const char *team : {"A", "B", "C"})
+        data.rows << QVector<QVariant>{QLatin1String(team), QStringLiteral("Member")};
+    const RenderedReport r = renderReport(t, data, {}, {});
+    TestFolder out;
+    const QString pdf = out.file(QStringLiteral("teams.pdf"));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(r, pdf, &error), qPrintable(error));
+    const QStringList pages = PdfText::pages(pdf);
+    QCOMPARE(pages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const QString page = pages.at(p);
+        QVERIFY2(page.contains(
+                     QStringLiteral("Team %1 on page %2 of 3").arg(QChar(u'A' + p)).arg(p + 1)),
+                 qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("row on %1").arg(p + 1)), qPrintable(page));
+    }
+    QVERIFY2(pages.last().contains(QStringLiteral("Summary on page 3")), qPrintable(pages.last()));
 }
 
 QTEST_MAIN(TestReportsUi)
