@@ -5,6 +5,7 @@
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
 #include "data/Schema.h"
+#include "data/ServerCopy.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/fDM.h"
@@ -16,7 +17,9 @@
 #include "settings/IniFile.h"
 #include "support/ModalDriver.h"
 #include "support/PdfText.h"
+#include "support/PgServer.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QAction>
@@ -137,6 +140,7 @@ private Q_SLOTS:
     void designerPreviewFollowsTheColumns();
     void designerPreviewOnlyReads();
     void designerEditsTheServersSql();
+    void designerOnAServerFolder();
     void designerSavesANewTemplate();
     void pagesHoldEveryWord();
     void pageNumbersOfTheBandsPage();
@@ -469,6 +473,74 @@ void TestReportsUi::designerEditsTheServersSql()
     d.edtServerSubSql->setPlainText(QString());
     QVERIFY(d.save());
     QVERIFY(!ReportTemplate::load(path).hasVariable(QStringLiteral("SubSQL.postgresql")));
+}
+
+void TestReportsUi::designerOnAServerFolder()
+{
+    // On a folder whose tables are on a server the designer opens on the server's statement, its
+    // preview runs that one (an edit of the statement for both engines changes nothing there),
+    // refuses a write typed into it, and follows the statement for both engines once the
+    // server's is emptied; both are saved.
+    if (!TestEngine::onServer())
+        QSKIP("runs with the tables on the test server");
+    PG_DATABASE_OR_SKIP(connection, "reports_ui_designer");
+    ServerCopy::createServerTables(connection);
+    Fixture f;
+    Database server(f.data);
+    server.setServer(connection);
+    server.connect();
+    Query(
+        server,
+        QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\", \"FirstName\", \"LastName\", "
+                       "\"Level\") VALUES ('Ann', 'Ann', 'Server', 'U'), ('Bob', 'Bob', 'Server', "
+                       "'U')"),
+        {})
+        .execute();
+    const QString path = f.config->ReportsPath + QStringLiteral("Staff.rtpl");
+    QVERIFY(QFile::copy(QStringLiteral(ROSTAVO_REPORTS_DIR "/Staff Phone List.rtpl"), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TfrmReportDesigner d(ReportTemplate::load(path), path, f.config->ReportsPath, server,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.show();
+    QCOMPARE(d.tabSql->currentWidget(), d.edtServerSql);
+    QVERIFY(d.tabSql->tabText(1).endsWith(QStringLiteral("(runs here)")));
+    QVERIFY(!d.tabSql->tabText(0).endsWith(QStringLiteral("(runs here)")));
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Bob Server")), qPrintable(d.previewHtml()));
+
+    d.edtServerSql->setPlainText(
+        QStringLiteral("SELECT \"EmployeeID\", \"FirstName\" || ' ' || \"LastName\" AS \"Name\", "
+                       "\"HomePhone\", \"CellPhone\", \"EMail\", \"Category\" FROM "
+                       "\"Employees\" WHERE \"EmployeeID\" = 'Ann'"));
+    d.edtSql->setPlainText(QStringLiteral("SELECT nothing that runs here"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Ann Server")), qPrintable(d.previewHtml()));
+    QVERIFY(!d.previewHtml().contains(QStringLiteral("Bob Server")));
+
+    d.edtServerSql->setPlainText(QStringLiteral(
+        "WITH d AS (UPDATE \"Employees\" SET \"Level\" = 'A' RETURNING *) SELECT * FROM d"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("The preview waits for SQL")),
+             qPrintable(d.previewHtml()));
+    QCOMPARE(Query(server,
+                   QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"Level\" = 'A'"), {})
+                 .firstValue()
+                 .toInt(),
+             0);
+
+    d.edtServerSql->setPlainText(QString());
+    QVERIFY(d.tabSql->tabText(0).endsWith(QStringLiteral("(runs here)")));
+    d.edtSql->setPlainText(
+        QStringLiteral("SELECT \"EmployeeID\", \"FirstName\" || ' ' || \"LastName\" AS \"Name\", "
+                       "\"HomePhone\", \"CellPhone\", \"EMail\", \"Category\" FROM "
+                       "\"Employees\" WHERE \"EmployeeID\" = 'Bob'"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Bob Server")), qPrintable(d.previewHtml()));
+    QVERIFY(!d.previewHtml().contains(QStringLiteral("Ann Server")));
+    QVERIFY(d.save());
+    const ReportTemplate saved = ReportTemplate::load(path);
+    QVERIFY(!saved.hasVariable(QStringLiteral("SQL.postgresql")));
+    QVERIFY(saved.variable(QStringLiteral("SQL")).endsWith(QStringLiteral("= 'Bob'")));
 }
 
 void TestReportsUi::designerSavesANewTemplate()
