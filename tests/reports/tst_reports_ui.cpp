@@ -480,13 +480,14 @@ void TestReportsUi::designerOnAServerFolder()
     // On a folder whose tables are on a server the designer opens on the server's statement, its
     // preview runs that one (an edit of the statement for both engines changes nothing there),
     // refuses a write typed into it, and follows the statement for both engines once the
-    // server's is emptied; both are saved.
+    // server's is emptied; both are saved. A new report previews rows there too.
     if (!TestEngine::onServer())
         QSKIP("runs with the tables on the test server");
     PG_DATABASE_OR_SKIP(connection, "reports_ui_designer");
     ServerCopy::createServerTables(connection);
     Fixture f;
-    Database server(f.data);
+    Database &server = f.dm->DB;
+    server.disconnect();
     server.setServer(connection);
     server.connect();
     Query(
@@ -541,6 +542,25 @@ void TestReportsUi::designerOnAServerFolder()
     const ReportTemplate saved = ReportTemplate::load(path);
     QVERIFY(!saved.hasVariable(QStringLiteral("SQL.postgresql")));
     QVERIFY(saved.variable(QStringLiteral("SQL")).endsWith(QStringLiteral("= 'Bob'")));
+
+    Query(server,
+          QStringLiteral("INSERT INTO \"EmployeeTime\" (\"EmployeeID\", \"StartTime\", "
+                         "\"EndTime\") VALUES ('Ann', '2024-05-07 08:00', '2024-05-07 16:00')"),
+          {})
+        .execute();
+    auto w = f.window();
+    QString preview;
+    ModalDriver driver;
+    driver.then([&preview](QWidget *dialog) {
+        auto *designer = qobject_cast<TfrmReportDesigner *>(dialog);
+        QVERIFY(designer);
+        preview = designer->previewHtml();
+        designer->btnClose->click();
+    });
+    w->NewReport1Click();
+    QVERIFY(driver.done());
+    QVERIFY2(preview.contains(QStringLiteral("<td style=\"text-align: left\">Ann</td>")),
+             qPrintable(preview));
 }
 
 void TestReportsUi::designerSavesANewTemplate()
