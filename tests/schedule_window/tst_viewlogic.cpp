@@ -1,3 +1,4 @@
+#include "common/Contrast.h"
 #include "schedule_window/logic/ViewLogic.h"
 
 #include <QtTest>
@@ -126,6 +127,7 @@ private Q_SLOTS:
 
     void contrastTextColor_data();
     void contrastTextColor();
+    void contrastTextColorIsAlwaysReadable();
     void workPeriodColorChain_data();
     void workPeriodColorChain();
 
@@ -373,16 +375,15 @@ void TestViewLogic::contrastTextColor_data()
     QTest::newRow("white") << 0xFFFFFF << kBlack;
     QTest::newRow("black") << 0x000000 << kWhite;
     QTest::newRow("navy") << kNavy << kWhite;
-    QTest::newRow("green 128: red and green at most 128") << 0x008000 << kWhite;
-    QTest::newRow("grey 128") << 0x808080 << kWhite;
-    QTest::newRow("red 129 alone") << 0x000081 << kBlack;
-    QTest::newRow("green 129 alone") << 0x008100 << kBlack;
-    QTest::newRow("red") << 0x0000FF << kBlack;
+    QTest::newRow("green 128") << 0x008000 << kWhite;
+    // Colours on which a rule of thumb on the bytes gives text below 4.5:1.
+    QTest::newRow("grey 128: black 5.3:1, white 3.9:1") << 0x808080 << kBlack;
+    QTest::newRow("dark red 129: white 10.8:1, black 1.9:1") << 0x000081 << kWhite;
+    QTest::newRow("light yellow: black 19:1") << 0x7FFFFF << kBlack;
+    QTest::newRow("red: black 5.3:1, white 4:1") << 0x0000FF << kBlack;
     QTest::newRow("lime") << 0x00FF00 << kBlack;
-    QTest::newRow("sum 637") << 0x7FFFFF << kWhite;
-    QTest::newRow("sum 509") << 0x00FEFF << kWhite;
-    QTest::newRow("sum 510 (yellow)") << 0x00FFFF << kBlack;
-    QTest::newRow("sum 638") << 0x80FFFF << kBlack;
+    QTest::newRow("yellow") << 0x00FEFF << kBlack;
+    QTest::newRow("the demo's night shift: black 4.7:1, white 4.48:1") << 0xB46E78 << kBlack;
 }
 
 void TestViewLogic::contrastTextColor()
@@ -390,6 +391,30 @@ void TestViewLogic::contrastTextColor()
     QFETCH(int, color);
     QFETCH(int, text);
     QCOMPARE(ContrastTextColor(color), text);
+}
+
+void TestViewLogic::contrastTextColorIsAlwaysReadable()
+{
+    // Over a sweep of the colour cube, the text chosen reaches 4.5:1 and the other would not
+    // contrast more.
+    for (int r = 0; r < 256; r += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 15) {
+                const int color = r | (g << 8) | (b << 16);
+                const int text = ContrastTextColor(color);
+                const int t = text == kWhite ? 255 : 0;
+                const double chosen = Contrast::ratio(r, g, b, t, t, t);
+                const double other = Contrast::ratio(r, g, b, 255 - t, 255 - t, 255 - t);
+                QVERIFY2(chosen >= Contrast::Readable && chosen >= other,
+                         qPrintable(QStringLiteral("%1,%2,%3: %4 against %5")
+                                        .arg(r)
+                                        .arg(g)
+                                        .arg(b)
+                                        .arg(chosen)
+                                        .arg(other)));
+            }
+        }
+    }
 }
 
 void TestViewLogic::workPeriodColorChain_data()

@@ -1,5 +1,6 @@
 #include "schedule_window/logic/ViewLogic.h"
 
+#include "common/Contrast.h"
 #include "common/DataFns.h"
 #include "common/TimeUnits.h"
 
@@ -232,15 +233,11 @@ TimeAxis ConfigureTimeAxis(const TimeAxisSettings &settings)
 
 int ContrastTextColor(int color)
 {
+    // Whichever of black and white contrasts more (WCAG), so the text always reaches 4.5:1.
     const int red = color & 0xFF;
     const int green = (color >> 8) & 0xFF;
     const int blue = (color >> 16) & 0xFF;
-    if (red <= 128 && green <= 128)
-        return kWhite;
-    const int sum = red + green + blue;
-    if (sum == 637 || sum == 509)
-        return kWhite;
-    return kBlack;
+    return Contrast::blackReadsBetter(red, green, blue) ? kBlack : kWhite;
 }
 
 int workPeriodColor(int employeeColor, int categoryColor, int shiftColor)

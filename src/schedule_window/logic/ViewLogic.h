@@ -101,8 +101,9 @@ TimeAxis ConfigureTimeAxis(const TimeAxisSettings &settings);
 
 // --- Colours ---
 
-// White (0xFFFFFF) or black (0), whichever reads better on the colour. Takes the low three bytes
-// of a plain RGB value: a system colour must be resolved by the caller first.
+// White (0xFFFFFF) or black (0), whichever contrasts more with the colour by the WCAG contrast
+// ratio, so the text reaches at least 4.5:1. Takes the low three bytes of a plain RGB value: a
+// system colour must be resolved by the caller first.
 int ContrastTextColor(int color);
 
 // The background of a work-period item from its three looked-up colours: the employee's, else
