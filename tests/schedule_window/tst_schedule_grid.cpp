@@ -83,6 +83,7 @@ private Q_SLOTS:
     void itemTextAtWidths();
     void itemTextOnOneLine_data();
     void itemTextOnOneLine();
+    void itemTextNarrowed();
     void zoomSteps();
     void zoomedGrid();
     void zoomedMonth();
@@ -872,6 +873,24 @@ void TestScheduleGrid::itemTextOnOneLine()
     QVERIFY(fitted.singleLine);
     QCOMPARE(fitted.lines, QStringList{line});
     QCOMPARE(int(fitted.mark), int(mark));
+}
+
+void TestScheduleGrid::itemTextNarrowed()
+{
+    // A narrowed font (5 pixels a character) is tried for each form before a shorter form.
+    ItemTextRoom r = room(22, 200);
+    r.condensedTitleWidth = [](const QString &s) { return 5 * int(s.size()); };
+    FittedText fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("Anna"));
+    QVERIFY(fitted.condensedTitle);
+    r.width = 70; // the whole ID only narrowed, and that before the first name
+    fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("AnnaKowalski"));
+    QVERIFY(fitted.condensedTitle);
+    r.width = 90; // room enough as it is
+    fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("AnnaKowalski"));
+    QVERIFY(!fitted.condensedTitle);
 }
 
 // ---- zoom

@@ -113,6 +113,11 @@ class TestViewLogic : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void personForms_data();
+    void personForms();
+    void scheduleForms_data();
+    void scheduleForms();
+    void spokenNames();
     void storedGridState_data();
     void storedGridState();
     void viewCommands();
@@ -1012,6 +1017,83 @@ void TestViewLogic::resolveCellOutsideColumns()
     }
     const GridLayout month = layoutFor(GridState::Month, two);
     QVERIFY(!ViewLogic::resolveCell(month, "alice", 0, QTime(9, 0), QTime(9, 30)));
+}
+
+// --- Names on items ---
+
+void TestViewLogic::personForms_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("ID, first name, initials, a letter")
+        << QStringLiteral("AnnaKowalski") << QStringList{"AnnaKowalski", "Anna", "AK", "A"};
+    QTest::newRow("a first name two people share gets the last name's initial")
+        << QStringLiteral("TomBaker") << QStringList{"TomBaker", "Tom B.", "Tom", "TB", "T"};
+    QTest::newRow("no names stored: the ID's words")
+        << QStringLiteral("GraceKim") << QStringList{"GraceKim", "Grace", "GK", "G"};
+    QTest::newRow("a code of one word is its only form")
+        << QStringLiteral("E001") << QStringList{"E001"};
+    QTest::newRow("a first name as long as the ID adds nothing")
+        << QStringLiteral("Isla") << QStringList{"Isla"};
+}
+
+void TestViewLogic::personForms()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, forms);
+    const QList<PersonName> people{
+        {QStringLiteral("AnnaKowalski"), QStringLiteral("Anna"), QStringLiteral("Kowalski")},
+        {QStringLiteral("TomBaker"), QStringLiteral("Tom"), QStringLiteral("Baker")},
+        {QStringLiteral("TomWhite"), QStringLiteral("Tom"), QStringLiteral("White")},
+        {QStringLiteral("GraceKim"), QString(), QString()},
+        {QStringLiteral("E001"), QString(), QString()},
+        {QStringLiteral("Isla"), QStringLiteral("Isla"), QString()},
+    };
+    QCOMPARE(ViewLogic::personForms(people).value(id), forms);
+    QCOMPARE(ViewLogic::spokenName(people[0]), QStringLiteral("Anna Kowalski"));
+    QCOMPARE(ViewLogic::spokenName(people[3]), QStringLiteral("GraceKim"));
+}
+
+void TestViewLogic::scheduleForms_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("the first word tells it apart")
+        << QStringLiteral("Morning coffee bar") << QStringList{"Morning coffee bar", "Morning"};
+    QTest::newRow("two words where the first is shared")
+        << QStringLiteral("Weekend coffee bar")
+        << QStringList{"Weekend coffee bar", "Weekend coffee"};
+    QTest::newRow("one word only") << QStringLiteral("Till") << QStringList{"Till"};
+    QTest::newRow("its whole text is needed")
+        << QStringLiteral("Evening kitchen") << QStringList{"Evening kitchen"};
+}
+
+void TestViewLogic::scheduleForms()
+{
+    QFETCH(QString, description);
+    QFETCH(QStringList, forms);
+    // The demo's schedules, and one more.
+    const QStringList all{"Morning coffee bar",  "Weekend coffee bar", "Kitchen prep",
+                          "Evening kitchen",     "Evening floor",      "Weekend brunch floor",
+                          "Night baking",        "Till cover",         "Till",
+                          "Evening kitchen late"};
+    QCOMPARE(ViewLogic::scheduleForms(all).value(description), forms);
+}
+
+void TestViewLogic::spokenNames()
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QStringLiteral("Morning"), kMon, kMon,
+                            QTime(8, 0), QTime(15, 0), true, english),
+             QStringLiteral("Anna Kowalski, Morning, Monday 08:00 to 15:00"));
+    QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QString(), kMon, kMon, QTime(8, 0),
+                            QTime(15, 30), false, english),
+             QStringLiteral("Anna Kowalski, Monday 8:00 AM to 3:30 PM"));
+    QCOMPARE(itemSpokenName(QStringLiteral("Ben"), QStringLiteral("Holiday"), kMon, kWed, QTime(),
+                            QTime(), true, english),
+             QStringLiteral("Ben, Holiday, %1 to %2")
+                 .arg(english.toString(kMon, QLocale::LongFormat),
+                      english.toString(kWed, QLocale::LongFormat)));
 }
 
 QTEST_GUILESS_MAIN(TestViewLogic)

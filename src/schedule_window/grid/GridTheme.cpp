@@ -177,6 +177,7 @@ namespace {
 struct ItemFonts
 {
     QFont title;
+    QFont condensed; // the title narrowed, for a name that would not fit otherwise
     QFont text;
     QFont kind; // the letter beside the title
     QFont mark; // the letter small in the corner
@@ -184,11 +185,13 @@ struct ItemFonts
 
 ItemFonts itemFonts(const QFont &font, bool singleLine)
 {
-    ItemFonts f{font, font, font, font};
+    ItemFonts f{font, font, font, font, font};
     f.kind.setWeight(QFont::DemiBold);
     f.mark.setWeight(QFont::DemiBold);
     if (!singleLine)
         f.title.setWeight(QFont::DemiBold); // the name leads
+    f.condensed = f.title;
+    f.condensed.setStretch(QFont::Condensed);
     if (font.pixelSize() > 0)
         f.mark.setPixelSize(qMax(6, qRound(font.pixelSize() * 0.8)));
     else if (font.pointSizeF() > 0)
@@ -198,7 +201,8 @@ ItemFonts itemFonts(const QFont &font, bool singleLine)
 
 QRectF textArea(const QRectF &r, const QFontMetricsF &fm)
 {
-    const qreal padX = qBound<qreal>(2.0, r.width() / 8, 5.0);
+    // Narrow items keep most of their width for the name.
+    const qreal padX = qBound<qreal>(2.0, r.width() / 10, 5.0);
     const qreal padY = qMin<qreal>(3.0, qMax<qreal>(0.0, (r.height() - fm.height()) / 2));
     return r.adjusted(padX, padY, -padX, -padY);
 }
@@ -213,6 +217,7 @@ FittedText fittedItemText(const QRectF &rect, const QFont &font, const ItemLabel
         return device ? QFontMetricsF(f, device) : QFontMetricsF(f);
     };
     const QFontMetricsF title = metrics(fonts.title);
+    const QFontMetricsF condensed = metrics(fonts.condensed);
     const QFontMetricsF text = metrics(fonts.text);
     const QFontMetricsF kind = metrics(fonts.kind);
     const QFontMetricsF mark = metrics(fonts.mark);
@@ -226,6 +231,9 @@ FittedText fittedItemText(const QRectF &rect, const QFont &font, const ItemLabel
     room.singleLine = singleLine;
     room.titleWidth = [title](const QString &s) { return qCeil(title.horizontalAdvance(s)); };
     room.textWidth = [text](const QString &s) { return qCeil(text.horizontalAdvance(s)); };
+    room.condensedTitleWidth = [condensed](const QString &s) {
+        return qCeil(condensed.horizontalAdvance(s));
+    };
     return fitItemText(label, room);
 }
 
@@ -307,7 +315,7 @@ void drawItem(QPainter &p, const QRectF &rect, ItemShape shape, Qt::Orientation 
         for (int i = 0; i < fitted.lines.size(); ++i) {
             const QString &line = fitted.lines.at(i);
             const QFontMetricsF &lm = i == 0 ? tm : fm;
-            p.setFont(i == 0 ? fonts.title : fonts.text);
+            p.setFont(i > 0 ? fonts.text : fitted.condensedTitle ? fonts.condensed : fonts.title);
             const qreal left = i == 0 ? x : area.left();
             const qreal height = i == 0 ? lineBox : lm.height();
             if (!line.isEmpty())

@@ -49,6 +49,31 @@ QString bestForm(const QStringList &forms, int width, const TextWidth &measure, 
 
 namespace {
 
+struct Title
+{
+    QString text;
+    bool condensed = false;
+    int width = 0;
+};
+
+// The longest title form that fits whole, in the title's font or else narrowed; else the
+// shortest form cut to fit.
+Title bestTitle(const ItemLabel &label, const ItemTextRoom &room)
+{
+    for (const QString &form : label.title) {
+        if (form.isEmpty())
+            continue;
+        if (const int w = room.titleWidth(form); w <= room.width)
+            return {form, false, w};
+        if (room.condensedTitleWidth) {
+            if (const int w = room.condensedTitleWidth(form); w <= room.width)
+                return {form, true, w};
+        }
+    }
+    const QString cut = bestForm(label.title, room.width, room.titleWidth);
+    return {cut, false, cut.isEmpty() ? 0 : room.titleWidth(cut)};
+}
+
 // Lines below the title keep at least two characters when cut: a lone letter and an ellipsis
 // say nothing the tool tip does not say better.
 constexpr int kKeepBelowTitle = 2;
@@ -57,8 +82,10 @@ FittedText singleLine(const ItemLabel &label, const ItemTextRoom &room)
 {
     FittedText fitted;
     fitted.singleLine = true;
-    const QString title = bestForm(label.title, room.width, room.titleWidth);
-    const int titleWidth = title.isEmpty() ? 0 : room.titleWidth(title);
+    const Title best = bestTitle(label, room);
+    const QString title = best.text;
+    const int titleWidth = best.width;
+    fitted.condensedTitle = best.condensed;
     const bool letterFits = !label.kind.isEmpty() && room.kindWidth + titleWidth <= room.width;
     fitted.mark = (label.kind.isEmpty() || letterFits) ? KindMark::Inline : KindMark::Stripe;
     QString line = title;
@@ -93,8 +120,10 @@ FittedText fitItemText(const ItemLabel &label, const ItemTextRoom &room)
         return singleLine(label, room);
 
     FittedText fitted;
-    const QString title = bestForm(label.title, room.width, room.titleWidth);
-    const int titleWidth = title.isEmpty() ? 0 : room.titleWidth(title);
+    const Title best = bestTitle(label, room);
+    const QString title = best.text;
+    const int titleWidth = best.width;
+    fitted.condensedTitle = best.condensed;
     int used = room.lineHeight;
     if (label.kind.isEmpty() || room.kindWidth + titleWidth <= room.width) {
         fitted.mark = KindMark::Inline;

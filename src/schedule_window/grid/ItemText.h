@@ -11,9 +11,10 @@
 // An item names its kind ("S", "E" or "N"), then its title: the text that tells it from its
 // neighbours (the person in a view of days, the schedule in a view of people), given in forms from
 // the longest to the shortest ("AnnaKowalski", "Anna", "AK"); then a subtitle in the same way, and
-// further lines (a comment, a reason). A narrow item shows the longest title form that fits, the
-// kind letter beside it when there is room, else as a small mark in the corner above it, else as a
-// narrow stripe along its edge. The full text stays in the item's tool tip.
+// further lines (a comment, a reason). A narrow item shows the longest title form that fits (in a
+// narrowed font before a shorter form), the kind letter beside it when there is room, else as a
+// small mark in the corner above it, else as a narrow stripe along its edge. The full text stays
+// in the item's tool tip.
 struct ItemLabel
 {
     QString kind;
@@ -46,12 +47,16 @@ struct ItemTextRoom
     bool singleLine = false;
     TextWidth titleWidth; // in the title's font
     TextWidth textWidth;  // in the other lines' font
+    // In the title's font narrowed, tried for each title form before a shorter form; none: the
+    // title is never narrowed.
+    TextWidth condensedTitleWidth;
 };
 
 struct FittedText
 {
     KindMark mark = KindMark::Inline;
-    bool singleLine = false; // laid out on one line (centred in a short item)
+    bool singleLine = false;     // laid out on one line (centred in a short item)
+    bool condensedTitle = false; // the title only fits in the narrowed font
     // The title first (it may be empty), then what else fits, each line cut to the width. On a
     // single line everything is one text, its parts joined by a centred dot.
     QStringList lines;
