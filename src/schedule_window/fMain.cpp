@@ -76,6 +76,7 @@ struct SelectedSource
     QString kind;
     int sourceId = -1;
     int position = -1;
+    QDate date; // the month's
 };
 
 } // namespace
@@ -612,8 +613,10 @@ void TfrmMain::fillTimeGrid()
 void TfrmMain::fillMonthView()
 {
     SelectedSource was;
-    if (const int i = PlannerMonthView1->selectedItem(); i >= 0)
-        was = {PlannerMonthView1->item(i).textLines.value(0), PlannerMonthView1->item(i).sourceId};
+    if (const int i = PlannerMonthView1->selectedItem(); i >= 0) {
+        const MonthCalendarItem &item = PlannerMonthView1->item(i);
+        was = {item.textLines.value(0), item.sourceId, -1, item.startDate};
+    }
     PlannerMonthView1->clearItems();
     if (!m_dm || !m_dm->DB.isConnected())
         return;
@@ -635,8 +638,9 @@ void TfrmMain::fillMonthView()
         item.endDate = p.endDate;
         item.sourceId = p.sourceId;
         const int index = PlannerMonthView1->addItem(item);
+        // A work period is an item on each of its days: the one on the same day.
         if (item.sourceId == was.sourceId && item.textLines.value(0) == was.kind &&
-            PlannerMonthView1->selectedItem() < 0)
+            item.startDate == was.date)
             PlannerMonthView1->setSelectedItem(index);
     }
 }

@@ -1,4 +1,5 @@
 #include "common/Contrast.h"
+#include "data/SeedData.h"
 #include "schedule_window/logic/ViewLogic.h"
 
 #include <QtTest>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void contrastTextColor_data();
     void contrastTextColor();
     void contrastTextColorIsAlwaysReadable();
+    void demoColoursAreReadable();
     void workPeriodColorChain_data();
     void workPeriodColorChain();
 
@@ -419,6 +421,36 @@ void TestViewLogic::contrastTextColorIsAlwaysReadable()
                                         .arg(other)));
             }
         }
+    }
+}
+
+void TestViewLogic::demoColoursAreReadable()
+{
+    // Every colour an item of the demo café can take (its categories', employees' and shifts'),
+    // and the work-period chain over them: the text on it reaches 4.5:1.
+    QList<int> colours;
+    QHash<QString, int> categories, shifts;
+    for (const SeedRow &row : SeedData::demoBusiness(QDate(2024, 5, 8))) {
+        const QVariant c = row.values.value(QStringLiteral("Color"));
+        if (!c.isValid())
+            continue;
+        colours << c.toInt();
+        if (row.table == QLatin1String("Categories"))
+            categories.insert(row.values.value(QStringLiteral("Category")).toString(), c.toInt());
+        if (row.table == QLatin1String("Shifts"))
+            shifts.insert(row.values.value(QStringLiteral("Shift")).toString(), c.toInt());
+    }
+    QVERIFY(categories.size() >= 3);
+    for (int category : categories)
+        for (int shift : shifts)
+            colours << workPeriodColor(kWhite, category, shift)
+                    << workPeriodColor(kWhite, kWhite, shift);
+    for (int colour : colours) {
+        const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+        const int text = ContrastTextColor(colour) == kWhite ? 255 : 0;
+        const double ratio = Contrast::ratio(r, g, b, text, text, text);
+        QVERIFY2(ratio >= Contrast::Readable,
+                 qPrintable(QStringLiteral("%1,%2,%3: %4:1").arg(r).arg(g).arg(b).arg(ratio)));
     }
 }
 

@@ -171,11 +171,11 @@ void TimeGrid::keyPressEvent(QKeyEvent *event)
 void TimeGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    // Coming in from the keyboard, there is always something chosen to start from.
+    // With the focus here there is always something chosen for the keys to start from; a mouse
+    // press chooses for itself.
     const Qt::FocusReason reason = event->reason();
-    if (!currentSelection().isValid() &&
-        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-         reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason))
+    if (!currentSelection().isValid() && reason != Qt::MouseFocusReason &&
+        reason != Qt::PopupFocusReason)
         moveSelection(Step::Earlier);
     tellScreenReader();
 }
