@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -86,6 +87,7 @@ QWidget *RecordPages::createPage(int page)
     const Page &def = pages().at(page);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("tab") + def.table);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields; it scrolls to them
     scroll->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *form = new QFormLayout(inner);
@@ -163,6 +165,7 @@ QWidget *RecordPages::createPage(int page)
         case EditorKind::Memo: {
             auto *memo = new QPlainTextEdit;
             memo->setMaximumHeight(80);
+            memo->setTabChangesFocus(true); // Tab goes on to the next field, as everywhere here
             editor->widget = memo;
             break;
         }
@@ -185,6 +188,9 @@ QWidget *RecordPages::createPage(int page)
         editor->widget->setProperty("dataField", e.field);
         editor->widget->installEventFilter(this);
         form->addRow(e.field + QLatin1Char(':'), row ? row : editor->widget);
+        // The label names the editor itself, also where a button stands beside it.
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(row ? row : editor->widget)))
+            label->setBuddy(editor->widget);
         m_editors << editor;
     }
     scroll->setWidget(inner);

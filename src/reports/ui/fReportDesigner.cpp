@@ -113,6 +113,10 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *sqlButtons = new QHBoxLayout;
     sqlButtons->addWidget(chkTimesheet, 1);
     sqlButtons->addWidget(btnTestSql);
+    // Tab in the order they stand: the timesheet box before the button beside it.
+    setTabOrder(edtSql, chkTimesheet);
+    setTabOrder(chkTimesheet, btnTestSql);
+    setTabOrder(btnTestSql, edtReportTitle);
     form->addRow(QStringLiteral("T&itle:"), edtTitle);
     form->addRow(QStringLiteral("&Orientation:"), cboOrientation);
     form->addRow(QStringLiteral("&SQL:"), edtSql);
@@ -135,6 +139,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *columnPage = new QWidget(tabs);
     auto *columnLayout = new QVBoxLayout(columnPage);
     grdColumns = new QTableWidget(0, CFieldCount, columnPage);
+    grdColumns->setAccessibleName(QStringLiteral("Columns"));
     grdColumns->setObjectName(QStringLiteral("grdColumns"));
     grdColumns->setHorizontalHeaderLabels({QStringLiteral("Caption"), QStringLiteral("Expression"),
                                            QStringLiteral("Width"), QStringLiteral("Align"),
@@ -162,6 +167,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *groupPage = new QWidget(tabs);
     auto *groupLayout = new QVBoxLayout(groupPage);
     grdGroups = new QTableWidget(0, GFieldCount, groupPage);
+    grdGroups->setAccessibleName(QStringLiteral("Groups"));
     grdGroups->setObjectName(QStringLiteral("grdGroups"));
     grdGroups->setHorizontalHeaderLabels({QStringLiteral("Group on"), QStringLiteral("Header"),
                                           QStringLiteral("Footer"), QStringLiteral("New page"),
@@ -185,6 +191,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
 
     txtPreview = new QTextBrowser(this);
     txtPreview->setObjectName(QStringLiteral("txtPreview"));
+    txtPreview->setAccessibleName(QStringLiteral("Preview"));
     auto *splitter = new QSplitter(this);
     splitter->addWidget(tabs);
     splitter->addWidget(txtPreview);
@@ -192,6 +199,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     splitter->setStretchFactor(1, 1);
 
     btnSave = new QPushButton(QStringLiteral("&Save"), this);
+    btnSave->setDefault(true); // Enter in a field saves the template
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSaveAs = new QPushButton(QStringLiteral("Save &As..."), this);
     btnSaveAs->setObjectName(QStringLiteral("btnSaveAs"));

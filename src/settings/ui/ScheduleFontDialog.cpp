@@ -1,5 +1,6 @@
 #include "settings/ui/ScheduleFontDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -62,6 +63,23 @@ TScheduleFontDialog::TScheduleFontDialog(QWidget *parent) : QDialog(parent)
     fontPicker->setObjectName(QStringLiteral("fontPicker"));
     fontPicker->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fontPicker->setWindowFlags(Qt::Widget);
+    // Its lists take the focus for edits their labels name: a screen reader is told the names.
+    for (QLabel *label : fontPicker->findChildren<QLabel *>()) {
+        QWidget *named = label->buddy();
+        while (named && named->focusProxy())
+            named = named->focusProxy();
+        if (named && named->accessibleName().isEmpty())
+            named->setAccessibleName(label->text().remove(QLatin1Char('&')));
+    }
+    if (auto *sample = fontPicker->findChild<QWidget *>(QStringLiteral("qt_fontDialog_sampleEdit")))
+        sample->setAccessibleName(QStringLiteral("Sample"));
+    // The lists stand in this order: family, style and size.
+    const QStringList listNames{QStringLiteral("Font"), QStringLiteral("Font style"),
+                                QStringLiteral("Size")};
+    const QList<QAbstractItemView *> lists = fontPicker->findChildren<QAbstractItemView *>();
+    for (int i = 0; i < lists.size() && i < listNames.size(); ++i)
+        if (lists[i]->accessibleName().isEmpty())
+            lists[i]->setAccessibleName(listNames[i]);
 
     auto *lblColor = new QLabel(QStringLiteral("&Color:"), this);
     cboColor = new QComboBox(this);
