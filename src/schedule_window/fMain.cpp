@@ -106,7 +106,7 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
-    rule->setStyleSheet(QStringLiteral("color: #d8dce2;"));
+    rule->setForegroundRole(QPalette::Mid); // the palette's own, light or dark
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
