@@ -123,6 +123,16 @@ struct Windows
     }
 };
 
+// A picture of each window for the people who review the look (at a scale factor, say), when
+// they ask for one.
+void keepShot(QWidget *window)
+{
+    const QString dir = qEnvironmentVariable("ROSTAVO_DIALOG_SHOTS");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + WindowChecks::nameOf(window) +
+                            QStringLiteral(".png"));
+}
+
 // The window's faults on each page of each of its tab widgets.
 QString checked(QWidget *window, bool needsDefaultButton)
 {
@@ -130,6 +140,7 @@ QString checked(QWidget *window, bool needsDefaultButton)
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return QStringLiteral("the window never became active");
+    keepShot(window);
     QStringList faults = WindowChecks::faults(window, needsDefaultButton);
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         if (!tabs->isVisibleTo(window))

@@ -19,12 +19,18 @@ constexpr qint32 rgb(int r, int g, int b)
 
 QIcon swatch(qint32 color)
 {
-    QPixmap pixmap(16, 12);
-    pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
+    // Drawn for one, two and three device pixels to a pixel, so it stays sharp at any scale.
+    QIcon icon;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pixmap(16 * scale, 12 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+        QPainter painter(&pixmap);
+        painter.setPen(QPen(Qt::darkGray, 0));
+        painter.drawRect(QRectF(0.5 / scale, 0.5 / scale, 16 - 1.0 / scale, 12 - 1.0 / scale));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
