@@ -676,6 +676,8 @@ void TestScheduleGridUi::keyboardReachesItemsAndCells()
     QApplication::sendEvent(m_grid, &key);
     QCOMPARE(menu.size(), 1);
     QCOMPARE(menu[0][0].toInt(), 1);
+    QTest::keyClick(m_grid, Qt::Key_F10, Qt::ShiftModifier); // the menu key's other key
+    QCOMPARE(menu.size(), 2);
     // On an empty cell Enter opens the cell, Delete does nothing.
     QTest::keyClick(m_grid, Qt::Key_Down);
     QTest::keyClick(m_grid, Qt::Key_Enter);

@@ -5,6 +5,7 @@
 #include "schedule_window/grid/GridNavigation.h"
 #include "schedule_window/grid/SmoothScroller.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -474,6 +475,13 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers mods =
         event->modifiers() &
         (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        // The menu key's other key, as on Windows and in the desktops.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     if (mods != Qt::NoModifier) {
         QAbstractScrollArea::keyPressEvent(event);
         return;

@@ -116,6 +116,13 @@ void TimeGrid::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        // The menu key's other key, as on Windows and in the desktops.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     if (alongTime != 0 || alongPositions != 0) {
         if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
             moveSelectedItem(alongTime, alongPositions);
