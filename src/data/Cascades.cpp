@@ -281,27 +281,35 @@ void TDM::renameCascade(const CascadeRule &rule, DataSet &ds)
     const QVariant newKey = ds.value(keyField);
     if (!oldKey.isValid())
         return;
+    PendingCascade pending{{}, {}, keyField, oldKey, newKey};
     // The row's own reference to its key (an employee who is his own manager) is part of the
-    // row: it follows the key, asked or not.
+    // row: it follows the key, asked or not. Shown, it changes with the row's post; not shown,
+    // right after it.
     for (const CascadeRule::Link &l : rule.links) {
         if (QLatin1String(l.table) != QLatin1String(rule.table))
             continue;
         const int own = ds.fieldOfSourceColumn(QLatin1String(l.field));
-        if (own >= 0 &&
-            FieldValue::same(FieldValue::bindable(ds.oldValue(ds.fields().at(own).name)),
-                             FieldValue::bindable(oldKey)))
-            ds.setValue(own, newKey);
+        if (own >= 0) {
+            if (FieldValue::same(FieldValue::bindable(ds.oldValue(ds.fields().at(own).name)),
+                                 FieldValue::bindable(oldKey)))
+                ds.setValue(own, newKey);
+        } else {
+            pending.afterPost << Statement{
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND "
+                               "%2 = ?")
+                    .arg(quoted(rule.table), quoted(l.field), quoted(rule.key)),
+                {newKey, newKey, oldKey}};
+        }
     }
-    if (!anyLinked(rule, oldKey))
+    if (anyLinked(rule, oldKey) && askCascade(rule, true))
+        pending.statements = renameStatements(rule, oldKey, newKey);
+    if (pending.statements.isEmpty() && pending.afterPost.isEmpty())
         return;
-    if (!askCascade(rule, true))
-        return;
-    const PendingCascade pending{renameStatements(rule, oldKey, newKey), keyField, oldKey, newKey};
     if (m_deferFor) {
         m_pendingCascades.insert(m_deferFor, pending);
         return;
     }
-    executeStatements(pending.statements);
+    executeStatements(pending.statements + pending.afterPost);
 }
 
 void TDM::refuseTakenKey(DataSet &ds, const CascadeRule &rule, const QString &keyField)
@@ -409,6 +417,7 @@ void TDM::postRecord(DataSet &dataSet)
             tx.emplace(DB);
         executeStatements(cascade.statements);
         dataSet.post();
+        executeStatements(cascade.afterPost);
         if (tx)
             tx->commit();
     } catch (...) {
@@ -443,5 +452,5 @@ void TDM::rowCurrentChanged(DataSet &dataSet)
     // once rather than being left behind; its own reference to the old key is among them, since
     // the row no longer holds that key. Cancelled: nothing was changed, nothing follows.
     if (dataSet.isOpen() && dataSet.value(cascade.keyField) == cascade.newKey)
-        executeStatements(cascade.statements);
+        executeStatements(cascade.statements + cascade.afterPost);
 }

@@ -189,7 +189,8 @@ private:
     // Rename cascades wait for the post of their row (postRecord).
     struct PendingCascade
     {
-        QList<Statement> statements;
+        QList<Statement> statements; // before the row's post: the linked rows
+        QList<Statement> afterPost;  // after it: the row's own reference to its key
         QString keyField;
         QVariant oldKey, newKey;
     };

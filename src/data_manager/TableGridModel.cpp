@@ -34,6 +34,7 @@ void TableGridModel::setDataSet(DataSet *dataSet)
     if (m_ds && m_insertRow >= 0 && m_ds->isOpen() && m_ds->state() == DataSet::State::Insert)
         m_ds->cancel();
     m_insertRow = -1;
+    m_refusedRow = -1;
     if (dataSet != m_ds)
         m_marks.clear();
     m_ds = dataSet;
@@ -478,14 +479,33 @@ bool TableGridModel::writeField(int row, int field, const QVariant &value, bool 
     if (refused)
         *refused = false;
     try {
-        return setRowField(row, field, value);
+        const bool written = setRowField(row, field, value);
+        m_refusedRow = -1;
+        return written;
     } catch (const std::exception &e) {
         if (refused)
             *refused = true;
+        m_refusedRow = row;
         showError(e);
         const int column = columnOfField(field);
         if (value.typeId() == QMetaType::QString && !isPasswordColumn(column))
             Q_EMIT writeRefused(row, column, value.toString());
+        return false;
+    }
+}
+
+bool TableGridModel::writeField(const RowRef &ref, int field, const QVariant &value, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    try {
+        if (m_insertRow >= 0)
+            postInsertRow(); // leaving the new row for another one posts it
+        return writeRowField(ref, field, value);
+    } catch (const std::exception &e) {
+        if (refused)
+            *refused = true;
+        showError(e);
         return false;
     }
 }
@@ -528,13 +548,20 @@ bool TableGridModel::writeRowField(const RowRef &ref, int field, const QVariant 
     const WriteScope scope(*this);
     // On the row already, it is not read again: edit() tells the user when another copy changed
     // it, rather than taking the change in silently.
-    if (!m_ds->moveToRow(ref)) {
-        throw EngineError(EngineCode::RowChanged,
-                          QStringLiteral("The record was deleted or its key changed by another "
-                                         "user since it was read; nothing was written."));
-    }
-    if (!m_ds->edit())
+    const auto gone = [] {
+        return EngineError(EngineCode::RowChanged,
+                           QStringLiteral("The record was deleted or its key changed by another "
+                                          "user since it was read; nothing was written."));
+    };
+    if (!m_ds->moveToRow(ref))
+        throw gone();
+    if (!m_ds->edit()) {
+        // Read again on the way (another copy changed it) and not there any more: the value
+        // stays with the user rather than going to the row that took its place.
+        if (!m_ds->isOpen() || m_ds->currentRowRef() != ref)
+            throw gone();
         return false;
+    }
     try {
         m_ds->setValue(field, v);
         m_dm.postRecord(*m_ds);
@@ -624,6 +651,7 @@ void TableGridModel::cancelInsert()
     if (m_insertRow < 0 || m_dropping)
         return;
     m_dropping = true;
+    m_refusedRow = -1;
     // The data set first: a view that moves off the row as it goes finds nothing to post.
     if (m_ds && m_ds->isOpen() && m_ds->state() == DataSet::State::Insert)
         m_ds->cancel();
@@ -673,11 +701,12 @@ TableGridModel::DeleteResult TableGridModel::deleteRowRefs(const QList<RowRef> &
     }
     if (result.failed) {
         const int left = int(refs.size()) - result.deleted - result.skipped;
-        if (left > 1)
-            failed += QStringLiteral("\n\n") +
-                      TranslateText(QStringLiteral("%1 records were not deleted; they stay "
-                                                   "selected."))
-                          .arg(left);
+        failed += QStringLiteral("\n\n") +
+                  (left == 1 ? TranslateText(QStringLiteral("It was not deleted and stays "
+                                                            "selected."))
+                             : TranslateText(QStringLiteral("%1 records were not deleted; they "
+                                                            "stay selected."))
+                                   .arg(left));
         m_dm.prompter().error(failed, TranslateText(QStringLiteral("Error")));
     }
     return result;

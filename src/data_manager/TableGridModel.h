@@ -102,6 +102,12 @@ public:
     // its buffer. False when nothing was written (unchanged, abandoned, refused: a refusal is
     // shown and writeRefused says what was typed).
     bool writeField(int row, int field, const QVariant &value, bool *refused = nullptr);
+    // The row whose typed value was just refused (-1: none), until the grid has opened it again
+    // (clearRefused): moving off it then is no move of the user's.
+    int refusedRow() const { return m_refusedRow; }
+    void clearRefused() { m_refusedRow = -1; }
+    // The same for the row with this identity (a record page's row).
+    bool writeField(const RowRef &ref, int field, const QVariant &value, bool *refused = nullptr);
     // As writeField, throwing instead of showing a refusal.
     bool setRowField(int row, int field, const QVariant &value);
     // The same for the row with this id (not the new row); false when the write was abandoned
@@ -175,6 +181,7 @@ private:
     bool m_inWrite = false;
     bool m_reloadedInWrite = false;
     bool m_dropping = false;
+    int m_refusedRow = -1;
     mutable int m_hint = 0;        // where rowOf looks first
     QHash<qint64, RowRef> m_marks; // by id
 };

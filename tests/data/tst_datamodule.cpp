@@ -784,6 +784,28 @@ void TestDataModule::ownManagerFollowsRenameAndDelete()
                  QStringList{"Zoa"});
         t.close();
     }
+    // The same through a result that does not show the Manager field.
+    {
+        Query q(f.dm->DB);
+        q.setSql(QStringLiteral("SELECT \"EmployeeID\", \"City\" FROM \"Employees\" WHERE "
+                                "\"EmployeeID\" = 'Zoa'"));
+        q.open();
+        f.dm->attachRules(q);
+        QVERIFY(q.isEditable());
+        QVERIFY(q.edit());
+        q.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Zoe"));
+        f.dm->postRecord(q);
+        QVERIFY_PROMPTS(f.prompter);
+        QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Employees\" WHERE "
+                                       "\"EmployeeID\" = 'Zoe'")),
+                 QStringList{"Zoe"});
+        q.edit();
+        q.setValue(QStringLiteral("EmployeeID"), QStringLiteral("Zoa"));
+        q.post(); // a plain post: the own reference follows right after it
+        QCOMPARE(f.rows(QStringLiteral("SELECT \"Manager\" FROM \"Employees\" WHERE "
+                                       "\"EmployeeID\" = 'Zoa'")),
+                 QStringList{"Zoa"});
+    }
     // Cid manages himself, and Ann too.
     QCOMPARE(f.execute(QStringLiteral("UPDATE \"Employees\" SET \"Manager\" = 'Cid' WHERE "
                                       "\"EmployeeID\" IN ('Cid', 'Ann')")),

@@ -102,6 +102,12 @@ QVector<Token> tokenize(const QString &sql)
             out.append({Token::Param, sql.mid(start, i - start), start, i - start, depth});
             continue;
         }
+        // PostgreSQL's cast ("'5'::integer") is an operator, not a named parameter.
+        if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+            out.append({Token::Punct, QStringLiteral("::"), start, 2, depth});
+            i += 2;
+            continue;
+        }
         if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) &&
             i + 1 < n && isWordStart(sql.at(i + 1))) {
             ++i;

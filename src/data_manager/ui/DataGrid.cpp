@@ -119,6 +119,8 @@ void DataGrid::closeEditing(bool commit)
 void DataGrid::editAgain(const QModelIndex &index, const QString &text)
 {
     m_kept = QPersistentModelIndex();
+    if (m_model)
+        m_model->clearRefused();
     if (!m_model || !index.isValid() || !isVisible())
         return;
     m_moving = true;
@@ -233,6 +235,10 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (current.isValid() && current.column() != TableGridModel::MarkColumn)
         m_lastColumn = current.column();
     if (!m_model || m_moving || m_resetting)
+        return;
+    // A value typed into the row left was just refused: the grid goes back to it (editAgain),
+    // so the row is neither posted nor left by the data set.
+    if (previous.isValid() && m_model->refusedRow() == previous.row())
         return;
     if (previous.isValid() && m_model->hasInsertRow() && previous.row() == m_model->insertRow() &&
         current.row() != previous.row()) {
@@ -372,14 +378,14 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
             grid->keepTyped(index, textOf(editor));
         return;
     }
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
-        model->setData(index, memo->toPlainText(), Qt::EditRole); // unchanged writes nothing
+    // A cell opened and left without a key typed writes nothing: its text may hold less than is
+    // stored (a date-time without its milliseconds, a password's mask), and even an unchanged
+    // value would lock the row and count as a write.
+    if (!typedInto(editor))
         return;
-    }
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        const auto *grid = qobject_cast<const TableGridModel *>(model);
-        if (grid && grid->isPasswordColumn(index.column()) && !line->isModified())
-            return; // nothing typed: the password stays
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        model->setData(index, memo->toPlainText(), Qt::EditRole);
+        return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }

@@ -269,14 +269,6 @@ void RecordPages::fillLookups(int page)
     }
 }
 
-int RecordPages::currentRow() const
-{
-    DataSet *ds = m_model.dataSet();
-    if (!ds || !ds->isOpen())
-        return -1;
-    return m_model.hasInsertRow() ? m_model.insertRow() : ds->recNo();
-}
-
 void RecordPages::read(bool dropTyped)
 {
     DataSet *ds = m_model.dataSet();
@@ -284,9 +276,13 @@ void RecordPages::read(bool dropTyped)
     const bool inserting = open && ds->state() == DataSet::State::Insert;
     const int row = open && !inserting ? ds->recNo() : -1;
     const DataSet::RowRef shown =
-        inserting ? DataSet::RowRef{-2, {}} : (open ? ds->currentRowRef() : DataSet::RowRef());
+        inserting ? DataSet::RowRef{NewRow, {}} : (open ? ds->currentRowRef() : DataSet::RowRef());
     // Typing meant for one row is never carried over to another.
     const bool keepTyped = !dropTyped && shown == m_readRow;
+    // Typing meant for a row that is no longer the one shown (another copy deleted it) stays
+    // with that row: writing it says the row is gone, rather than putting it into another.
+    if (!dropTyped && !keepTyped && hasPending())
+        return;
     m_readRow = shown;
     for (const auto &e : std::as_const(m_editors)) {
         if (e->page != m_boundPage || (keepTyped && e->pending()))
@@ -359,14 +355,17 @@ void RecordPages::write(Editor &editor, const QVariant &value)
         return;
     DataSet *ds = m_model.dataSet();
     const int field = ds && ds->isOpen() ? ds->fieldIndex(editor.def.field) : -1;
-    const int row = currentRow();
-    if (field < 0 || row < 0) {
-        read();
+    if (field < 0 || m_readRow.isNull()) {
+        read(true);
         return;
     }
     // Still marked as typed while it is written: the rows read again meanwhile leave it alone.
+    // It goes to the row the editors were filled from, never to one that took its place.
     bool refused = false;
-    m_model.writeField(row, field, value, &refused);
+    if (m_readRow.id == NewRow)
+        m_model.writeField(m_model.insertRow(), field, value, &refused);
+    else
+        m_model.writeField(m_readRow, field, value, &refused);
     if (refused && (editor.line() || editor.memo())) {
         // What was typed stays, and the focus with it, until it is mended or cancelled.
         QWidget *w = editor.widget;
@@ -403,18 +402,20 @@ bool RecordPages::hasPending() const
 void RecordPages::writePending()
 {
     DataSet *ds = m_model.dataSet();
-    if (!ds || !ds->isOpen())
+    if (!ds || !ds->isOpen() || m_readRow.isNull())
         return;
     bool wrote = false;
     for (const auto &e : std::as_const(m_editors)) {
         if (e->page != m_boundPage || !e->pending())
             continue;
         const int field = ds->fieldIndex(e->def.field);
-        const int row = currentRow();
-        if (field < 0 || row < 0)
+        if (field < 0)
             continue;
         try {
-            m_model.setRowField(row, field, e->pendingValue());
+            if (m_readRow.id == NewRow)
+                m_model.setRowField(m_model.insertRow(), field, e->pendingValue());
+            else
+                m_model.writeRowField(m_readRow, field, e->pendingValue());
         } catch (const EngineError &err) {
             throw EngineError(err.code(), err.message(),
                               err.field().isEmpty() ? e->def.field : err.field());

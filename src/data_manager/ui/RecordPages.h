@@ -43,6 +43,12 @@ public:
     // navigator's Cancel).
     void read(bool dropTyped = false);
 
+    // The row the bound page's editors show, which is the one the navigator acts on: the data
+    // set's current row, unless what was typed stays with a row another copy deleted meanwhile.
+    // Null when none is shown; showsNewRow() for the new row.
+    DataSet::RowRef shownRow() const { return showsNewRow() ? DataSet::RowRef() : m_readRow; }
+    bool showsNewRow() const { return m_readRow.id == NewRow; }
+
     QWidget *editorFor(int page, const QString &field) const;
     // The field of the bound page's editor last focused (its first editor's before any).
     QString focusedField() const;
@@ -61,7 +67,6 @@ protected:
 private:
     struct Editor;
     Editor *editorOf(const QObject *widget) const;
-    int currentRow() const;
     // A write made in the page (an editor left, a choice made); a refusal is shown.
     void write(Editor &editor, const QVariant &value);
     void writeLater(Editor &editor);
@@ -73,7 +78,8 @@ private:
     Prompter &m_prompter;
     QWidget *m_window;
     int m_boundPage = DataManagerLayout::DetailPage;
-    DataSet::RowRef m_readRow; // the row the editors show (id -2: the new row)
+    static constexpr qint64 NewRow = -2; // m_readRow's id while the new row is shown
+    DataSet::RowRef m_readRow;           // the row the editors show
     QString m_focusedField;
     QList<std::shared_ptr<Editor>> m_editors;
 };
