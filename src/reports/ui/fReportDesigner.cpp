@@ -108,6 +108,12 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     edtServerSql = sqlEdit("edtServerSql");
     edtSubSql = sqlEdit("edtSubSql");
     edtServerSubSql = sqlEdit("edtServerSubSql");
+    // The tab names them on screen; a screen reader is told in full.
+    edtSql->setAccessibleName(QStringLiteral("SQL of the main data set"));
+    edtServerSql->setAccessibleName(QStringLiteral("SQL of the main data set, PostgreSQL server"));
+    edtSubSql->setAccessibleName(QStringLiteral("SQL of the second data set"));
+    edtServerSubSql->setAccessibleName(
+        QStringLiteral("SQL of the second data set, PostgreSQL server"));
     btnTestSql = new QPushButton(QStringLiteral("&Test SQL"), reportPage);
     btnTestSql->setObjectName(QStringLiteral("btnTestSql"));
     chkTimesheet = new QCheckBox(QStringLiteral("Weekly &timesheet from the SQL (key, date and "
