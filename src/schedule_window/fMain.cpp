@@ -39,9 +39,6 @@ using ViewLogic::GridState;
 
 namespace {
 
-// The off-duty colour of non-working exceptions: the default item's.
-const QColor kDefaultItemColor(0xe9, 0xec, 0xf0);
-
 QFont scheduleFont(const TConfig &config, int sizeDelta)
 {
     QFont font;
@@ -120,10 +117,10 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     updateServiceCommands();
 
     TimeGridItem item = Planner1->defaultItem();
-    item.color = kDefaultItemColor;
+    item.offDuty = true; // the default item's colour is the theme's, light or dark
     Planner1->setDefaultItem(item);
     MonthCalendarItem monthItem = PlannerMonthView1->defaultItem();
-    monthItem.color = kDefaultItemColor;
+    monthItem.offDuty = true;
     PlannerMonthView1->setDefaultItem(monthItem);
     Planner1->setAccessibleName(QStringLiteral("Schedule"));
     PlannerMonthView1->setAccessibleName(QStringLiteral("Month calendar"));
@@ -533,6 +530,7 @@ void TfrmMain::fillTimeGrid()
             item.accessibleName = p.spokenName;
             item.accessibleDescription = p.spokenDescription;
             if (!p.defaultColors) {
+                item.offDuty = false;
                 item.color = colorFromWindowsRgb(p.color);
                 item.fontColor = colorFromWindowsRgb(p.textColor);
             }
@@ -582,6 +580,7 @@ void TfrmMain::fillMonthView()
         item.accessibleName = p.spokenName;
         item.accessibleDescription = p.spokenDescription;
         if (!p.defaultColors) {
+            item.offDuty = false;
             item.color = colorFromWindowsRgb(p.color);
             item.fontColor = colorFromWindowsRgb(p.textColor);
         }

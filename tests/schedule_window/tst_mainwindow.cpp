@@ -344,6 +344,7 @@ void TestMainWindow::weekViewHidesWorkPeriodOnDayOff()
     QCOMPARE(off->start, QTime(8, 0));
     QCOMPARE(off->end, QTime(16, 0));
     QCOMPARE(off->color, f.window->Planner1->defaultItem().color);
+    QVERIFY(off->offDuty); // in the theme's off-duty colour, light or dark
     const std::optional<TimeGridItem> wednesday = findItem(items, QStringLiteral("S"), 3);
     QCOMPARE(wednesday->textLines, (QStringList{"S", "Ann", "Prep", "Comment: Inventory"}));
     QCOMPARE(wednesday->color, win(kNavy));

@@ -888,6 +888,9 @@ void TestScheduleGridUi::followsThePalette()
                                     .arg(QString::fromLatin1(pair.name))
                                     .arg(contrastRatio(pair.text, pair.background))));
     setUpGrid(*m_grid);
+    TimeGridItem off = gridItem(2, t(9), t(13), Qt::white, {QStringLiteral("N")});
+    off.offDuty = true; // a day off: the program's colour, not a user's
+    const int dayOff = m_grid->addItem(off);
     m_grid->setPalette(palette);
     m_grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_grid));
@@ -895,6 +898,9 @@ void TestScheduleGridUi::followsThePalette()
     const QColor empty = shot.pixelColor(m_grid->cellRect(2, 14).center());
     QCOMPARE(empty.lightnessF() < 0.5, dark);
     QCOMPARE(empty, palette.color(QPalette::Base));
+    const QRect offRect = m_grid->itemRect(dayOff);
+    const QColor offFill = shot.pixelColor(offRect.center().x(), offRect.bottom() - 4);
+    QCOMPARE(offFill.rgb(), GridTheme::fromPalette(palette).offDutyItem.rgb());
     // Paper stays white whatever the screen shows.
     QImage page(600, 800, QImage::Format_RGB32);
     page.fill(Qt::white);

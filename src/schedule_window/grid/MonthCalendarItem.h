@@ -17,6 +17,9 @@ struct MonthCalendarItem
     QString accessibleName;
     QString accessibleDescription;
     QColor color{Qt::white};
+    // Drawn in the theme's off-duty colour instead (light or dark, and light on paper): the
+    // program's colour, not a user's.
+    bool offDuty = false;
     QColor fontColor{Qt::black};
     QDate startDate;
     QDate endDate; // before the start counts as the start

@@ -153,11 +153,11 @@ void paintDays(QPainter &p, const MonthGeometry &g, const MonthCalendarScene &s,
             ItemLook look;
             look.selected = selected;
             look.hovered = !s.printing && seg.item == s.hoverItem;
-            GridPaint::drawItem(p, g.segmentRect(seg), s.shape, Qt::Horizontal, item.color,
-                                item.fontColor, s.itemFont,
-                                item.label.isEmpty() ? ItemLabel::fromLines(item.textLines)
-                                                     : item.label,
-                                look, theme, true);
+            GridPaint::drawItem(
+                p, g.segmentRect(seg), s.shape, Qt::Horizontal,
+                item.offDuty ? theme.offDutyItem : item.color, item.fontColor, s.itemFont,
+                item.label.isEmpty() ? ItemLabel::fromLines(item.textLines) : item.label, look,
+                theme, true);
         }
     }
     p.restore();

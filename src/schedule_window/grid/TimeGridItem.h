@@ -18,6 +18,9 @@ struct TimeGridItem
     QString accessibleName;
     QString accessibleDescription;
     QColor color{Qt::white};
+    // Drawn in the theme's off-duty colour instead (light or dark, and light on paper): the
+    // program's colour, not a user's.
+    bool offDuty = false;
     QColor fontColor{Qt::black};
     QTime start{8, 0};
     QTime end{9, 0}; // before the start: the item runs past midnight, drawn to the day's end

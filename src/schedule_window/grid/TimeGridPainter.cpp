@@ -45,6 +45,11 @@ ItemLabel labelOf(const TimeGridItem &item)
     return item.label.isEmpty() ? ItemLabel::fromLines(item.textLines) : item.label;
 }
 
+QColor fillOf(const Context &c, const TimeGridItem &item)
+{
+    return item.offDuty ? c.theme.offDutyItem : item.color;
+}
+
 // A line along the positions at the top of a row (or across, when time runs across).
 QLine rowLine(const TimeGridGeometry &g, int row)
 {
@@ -161,7 +166,7 @@ void paintItems(Context &c, const QVector<ItemBox> &boxes)
         look.selected = item.selected;
         look.hovered = i == c.s.hoverItem;
         look.faded = i == c.s.ghostItem;
-        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, item.color, item.fontColor,
+        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, fillOf(c, item), item.fontColor,
                             c.s.itemFont, labelOf(item), look, c.theme);
     }
     if (c.s.ghostItem >= 0 && c.s.ghostItem < c.s.items.size()) {
@@ -169,7 +174,7 @@ void paintItems(Context &c, const QVector<ItemBox> &boxes)
         const QRect r = c.g.spanRect(c.s.ghostPosition, c.s.ghostBegin, c.s.ghostEnd);
         ItemLook look;
         look.ghost = true;
-        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, item.color, item.fontColor,
+        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, fillOf(c, item), item.fontColor,
                             c.s.itemFont, labelOf(item), look, c.theme);
     }
 }
