@@ -293,7 +293,8 @@ class ReadOnlyServerRun
 public:
     ReadOnlyServerRun(Database::Impl *d, bool wanted)
     {
-        if (!wanted || !d->onServer())
+        // A ReadSnapshot's transaction is read-only already.
+        if (!wanted || !d->onServer() || d->snapshot)
             return;
         if (d->transaction) {
             throw EngineError(EngineCode::WrongState,
@@ -371,6 +372,8 @@ struct Query::SelectPlan
     QList<Column> cols;
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
+    QStringList origins;       // per field, "Table.Column" where the file engine says
+    QStringList resultColumns; // every column the engine gives, hidden ones too
 };
 
 namespace {
@@ -535,6 +538,11 @@ void Query::planFields(SelectPlan &plan) const
             plan.sourceColumns << QString();
         }
     }
+    for (const Column &c : std::as_const(plan.cols)) {
+        plan.origins << (c.table.isEmpty() || c.origin.isEmpty()
+                             ? QString()
+                             : c.table + QLatin1Char('.') + c.origin);
+    }
 }
 
 std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
@@ -562,6 +570,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         // row identity ("*" brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
+            plan.resultColumns << rec.fieldName(i);
             if (d->onServer() && rec.fieldName(i) == ServerEngine::RowIdColumn)
                 continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
@@ -578,8 +587,10 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         if (!plan.editable)
             plan.sourceColumns.fill(QString());
     } else {
-        for (int i = 0; i < plan.fields.size(); ++i)
+        for (int i = 0; i < plan.fields.size(); ++i) {
             sourceOf << i + offset;
+            plan.resultColumns << plan.fields.at(i).name;
+        }
     }
     std::vector<Row> rows;
     const int n = int(plan.fields.size());
@@ -633,6 +644,8 @@ void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<
             m_fieldByName.insert(m_fields.at(i).name.toLower(), i);
     }
     m_sourceColumns = plan.sourceColumns;
+    m_origins = plan.origins;
+    m_resultColumns = plan.resultColumns;
     m_identityKnown = false;
     m_sourceTable = plan.editable ? plan.source : QString();
     m_writable = plan.editable;
