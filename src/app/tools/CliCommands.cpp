@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarExport.h"
 #include "common/Clock.h"
+#include "common/FolderPaths.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
@@ -43,6 +44,12 @@ namespace {
 QString nativeFolder(const QString &dir)
 {
     return QDir::toNativeSeparators(QDir(dir).absolutePath());
+}
+
+// A folder argument as the commands hold it: absolute, with a trailing separator.
+QString folderPath(const QString &dir)
+{
+    return FolderPaths::withSeparator(QDir(dir).absolutePath());
 }
 
 // The value after the option at args[i], moving i onto it; empty with ok cleared when the option
@@ -142,7 +149,7 @@ int assignDemo(const QString &dir, QTextStream &err)
     const QString file = QDir(dir).filePath(Database::FileName);
     int placed = -1;
     {
-        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err);
+        auto s = openSession(folderPath(dir), err);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);
@@ -172,7 +179,7 @@ bool switchToServer(const QString &dir, const QString &connection, QTextStream &
     choice.engine = ServerEngine::Engine::PostgreSQL;
     choice.connection = connection;
     QString why;
-    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
+    if (!writeDatabaseChoice(folderPath(dir), choice, &why)) {
         err << "rostavo-cli: the tables are on the server, but the settings of "
             << nativeFolder(dir) << " could not be written: " << why << '\n';
         return false;
@@ -189,7 +196,7 @@ bool serverTargetAcceptable(const QString &dir, const QString &connection, QText
         err << "rostavo-cli: " << problem << " Nothing was changed.\n";
         return false;
     }
-    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
+    const QString path = folderPath(dir);
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {
@@ -373,9 +380,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 2;
         return nullptr;
     }
-    QString path = QDir(rest.first()).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    const QString path = folderPath(rest.first());
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {
@@ -785,10 +790,7 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     TConfig config(&prompter);
     config.Initialize();
     if (args.size() == 2) {
-        QString path = QDir(args.at(1)).absolutePath();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        config.DataPath = path;
+        config.DataPath = folderPath(args.at(1));
     }
     try {
         config.ReadSharedSettings();
@@ -819,14 +821,6 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
         << locale.toString(outcome.remote, 'g', QLocale::FloatingPointShortest)
         << " is now available: " << config.DownloadWebAddress << '\n';
     return 0;
-}
-
-QString folderPath(const QString &dir)
-{
-    QString path = QDir(dir).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
 }
 
 // backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
