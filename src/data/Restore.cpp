@@ -4,10 +4,10 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
-#include "data/FolderLock.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "data/engine/ServerEngine.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
@@ -225,6 +225,29 @@ bool replaceFile(const QString &source, const QString &target, int *code, QStrin
     return false;
 }
 
+// Moves a restored file into the data folder; the shared settings file under the lock that every
+// writer of it takes, so that a copy saving its options at that moment cannot mix the two.
+bool placeFile(const QString &dataPath, const QString &name, const QString &source, int *code,
+               QString *error)
+{
+    if (name != TConfig::settingsFileName())
+        return replaceFile(source, dataPath + name, code, error);
+    FolderLock lock(dataPath, FolderLock::SharedSettings);
+    try {
+        if (!lock.acquire(TConfig::SharedLockTimeoutMs)) {
+            *code = EngineCode::AccessDenied;
+            *error = QStringLiteral("Another running copy of the program is saving the shared "
+                                    "settings of this data folder.");
+            return false;
+        }
+    } catch (const EngineError &e) {
+        *code = e.code();
+        *error = e.message();
+        return false;
+    }
+    return replaceFile(source, dataPath + name, code, error);
+}
+
 } // namespace
 
 // The server's tables from the archive's dump: pg_restore drops and makes them again from the
@@ -317,7 +340,7 @@ bool restoreServerFolder(const QString &connection, const QString &dataPath,
     files.removeAll(Backup::ServerDumpName);
     for (const QString &file : files) {
         int code = 0;
-        if (!replaceFile(scratch.filePath(file), dataPath + file, &code, &why))
+        if (!placeFile(dataPath, file, scratch.filePath(file), &code, &why))
             return fail(RestoreResult::Outcome::Incomplete, code, why);
         r.files << file;
     }
@@ -458,7 +481,7 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                 }
             }
             int code = 0;
-            if (!replaceFile(scratch.filePath(name), dataPath + name, &code, &why)) {
+            if (!placeFile(dataPath, name, scratch.filePath(name), &code, &why)) {
                 r.outcome = RestoreResult::Outcome::Incomplete;
                 notAll(code, why);
                 alone.release();
@@ -478,7 +501,8 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     // The settings object would otherwise write its older values back over the restored file.
     if (r.files.contains(QStringLiteral("Rostavo.Ini"))) {
         try {
-            dm.config().ReadSharedSettings();
+            // Its time may be older than the file it replaced: read it whatever its time says.
+            dm.config().ReadSharedSettings(TConfig::SharedRead::Always);
         } catch (const std::exception &) {
             // Unreadable values keep their defaults, as at a start.
         }
