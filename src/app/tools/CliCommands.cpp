@@ -800,14 +800,15 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString file = config.UserFolder + VersionCheck::VersionFileName;
     HttpDownload download;
+    download.setMaximumSize(VersionCheck::MaximumFileSize);
     if (!download.exec(config.VersionFileAddress, file)) {
-        err << "rostavo-cli: " << download.errorString() << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(download.errorString()) << '\n';
         return 1;
     }
     const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
     switch (outcome.kind) {
     case VersionCheck::Outcome::Failed:
-        err << "rostavo-cli: " << outcome.message << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(outcome.message) << '\n';
         return 1;
     case VersionCheck::Outcome::UpToDate:
         out << VersionCheck::UpToDateText() << '\n';
