@@ -202,11 +202,17 @@ void TestMessages::unreadIgnoresReadNull()
                            {"Read", read}});
     };
     QVERIFY(!HasUnreadMessages(*f));
-    message("M", 1, QVariant());
     message("M", 2, true);
     message("N", 3, false);
     QVERIFY(!HasUnreadMessages(*f));
     message("M", 4, false);
+    QVERIFY(HasUnreadMessages(*f));
+    QCOMPARE(CountUnreadMessages(*f, QStringLiteral("M")), 1);
+    // An empty Read is unread, as the Messages window lists it.
+    message("M", 1, QVariant());
+    QCOMPARE(CountUnreadMessages(*f, QStringLiteral("M")), 2);
+    f.config->CurrentLoginID = QStringLiteral("O");
+    message("O", 5, QVariant());
     QVERIFY(HasUnreadMessages(*f));
     // A message posted the ordinary way is unread.
     DataFolder g;
