@@ -454,9 +454,13 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
 // while clocked out and within the punch-in window, punching out only while clocked in.
 int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out");
-    if (args.size() != 3 ||
-        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out"))) {
+    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out [--now|--scheduled-end]");
+    const QString how = args.value(3);
+    if (args.size() < 3 || args.size() > 4 ||
+        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out")) ||
+        (args.size() == 4 &&
+         (args.at(2) != QLatin1String("out") ||
+          (how != QLatin1String("--now") && how != QLatin1String("--scheduled-end"))))) {
         err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
@@ -481,7 +485,32 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         s->config.CurrentLoginID = employee;
         TimeClock clock(*s->dm);
         QDateTime at;
-        switch (in ? clock.punchIn(&at) : clock.punchOut(&at)) {
+        // The question the window asks about a forgotten punch-out is answered on the command
+        // line: without one of the two options nothing is changed.
+        const QDateTime scheduledEnd = in ? QDateTime() : clock.scheduledEndOfOpenPunch();
+        if (!in && how.isEmpty() && clock.punchOutLooksForgotten()) {
+            err << "rostavo-cli: " << employee << " punched in at "
+                << PunchTimeText(clock.clockedInSince()) << ", more than "
+                << s->config.ForgottenPunchOutHours
+                << " hours ago: was the punch-out forgotten? Give ";
+            if (scheduledEnd.isValid())
+                err << "--scheduled-end to close the punch at the end of its shift ("
+                    << PunchTimeText(scheduledEnd) << "), or ";
+            err << "--now to punch out now; nothing was changed.\n";
+            return 1;
+        }
+        if (how == QLatin1String("--scheduled-end") && clock.clockedIn() &&
+            !scheduledEnd.isValid()) {
+            err << "rostavo-cli: No scheduled shift tells when the punch of " << employee
+                << " since " << PunchTimeText(clock.clockedInSince())
+                << " ended; nothing was changed.\n";
+            return 1;
+        }
+        const TimeClock::Result result =
+            in ? clock.punchIn(&at)
+               : (how == QLatin1String("--scheduled-end") ? clock.punchOutAt(scheduledEnd, &at)
+                                                          : clock.punchOut(&at));
+        switch (result) {
         case TimeClock::Result::PunchedIn:
             out << employee << " punched in at " << PunchTimeText(at) << ".\n";
             return 0;
@@ -498,6 +527,7 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         case TimeClock::Result::NotIn:
             err << "rostavo-cli: " << employee << " is not clocked in; nothing was changed.\n";
             return 1;
+        case TimeClock::Result::BadEndTime:
         case TimeClock::Result::Unavailable:
             break;
         }
@@ -1029,8 +1059,11 @@ const std::vector<CliCommand> &cliCommands()
         {QStringLiteral("rotate"), QStringLiteral("rotate DIR"),
          QStringLiteral("Run one tick of shift rotation with the folder's shared settings"),
          runRotate},
-        {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
-         QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
+        {QStringLiteral("punch"),
+         QStringLiteral("punch DIR EMPLOYEE in|out [--now|--scheduled-end]"),
+         QStringLiteral("Punch an employee in or out, with the time clock's checks; a punch-out "
+                        "long after the punch-in needs --now or --scheduled-end"),
+         runPunch},
         {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE FROM TO FILE"),
          QStringLiteral("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; "
                         "\"all\": one file per employee in the folder FILE"),
