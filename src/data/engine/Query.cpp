@@ -7,6 +7,7 @@
 #include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -119,10 +120,33 @@ QVariant bindableFor(const Database::Impl *d, const QVariant &v)
     return FieldValue::bindable(v);
 }
 
-// Prepares one statement with the values it names; positional values are taken from `next` on.
-QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
-                   const QHash<QString, QVariant> &named, int &next, const QString &context)
+// A statement as the server's driver hands it over: its values as $1, $2 ... one for each place
+// that names one, in order.
+QString withServerParameters(const QString &stmt)
 {
+    QString out;
+    int from = 0;
+    int n = 0;
+    for (const SqlText::Token &t : SqlText::tokenize(stmt)) {
+        if (t.kind != SqlText::Token::Param ||
+            !(t.text.startsWith(QLatin1Char('?')) || t.text.startsWith(QLatin1Char(':'))))
+            continue;
+        out += stmt.mid(from, t.pos - from) + QLatin1Char('$') + QString::number(++n);
+        from = t.pos + t.len;
+    }
+    return out + stmt.mid(from);
+}
+
+// Prepares one statement with the values it names; positional values are taken from `next` on.
+// A statement someone wrote (`written`) is first parsed by the server, which must read it as one.
+QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
+                   const QHash<QString, QVariant> &named, int &next, const QString &context,
+                   bool written)
+{
+    if (written && d->onServer()) {
+        QSqlDatabase c = d->db();
+        ServerEngine::requireOneStatement(c, withServerParameters(stmt), context);
+    }
     const SqlText::Params p = SqlText::params(stmt);
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
@@ -218,6 +242,49 @@ bool statementOnlyReads(sqlite3 *h, const QString &sql, int *code, QString *text
     sqlite3_finalize(st);
     return readOnly;
 }
+
+// In the file, while a statement someone wrote is prepared and read where reading is the job:
+// SQLite carries a pragma that sets something (query_only, locking_mode, synchronous ...) out as
+// it prepares it, before it can be asked whether the statement only reads, and the connection
+// would keep the setting (later writes refused, other copies locked out). Such a pragma is
+// refused at its preparation; one that reads, also about a named table or index, is not.
+class ReadOnlyFileRun
+{
+public:
+    ReadOnlyFileRun(Database::Impl *d, bool wanted)
+        : m_handle(wanted && !d->onServer() ? d->handle() : nullptr)
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, &ReadOnlyFileRun::authorize, this);
+    }
+    ~ReadOnlyFileRun()
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    }
+    ReadOnlyFileRun(const ReadOnlyFileRun &) = delete;
+    ReadOnlyFileRun &operator=(const ReadOnlyFileRun &) = delete;
+    bool refusedPragma() const { return m_refused; }
+
+private:
+    static int authorize(void *self, int action, const char *pragma, const char *argument,
+                         const char *, const char *)
+    {
+        if (action != SQLITE_PRAGMA || !argument)
+            return SQLITE_OK;
+        for (const char *readsAbout :
+             {"table_info", "table_xinfo", "table_list", "index_info", "index_xinfo", "index_list",
+              "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"}) {
+            if (sqlite3_stricmp(pragma, readsAbout) == 0)
+                return SQLITE_OK;
+        }
+        static_cast<ReadOnlyFileRun *>(self)->m_refused = true;
+        return SQLITE_DENY;
+    }
+
+    sqlite3 *m_handle;
+    bool m_refused = false;
+};
 
 // On the server, the read-only transaction a statement someone wrote runs in: whatever it tries
 // to change is refused by the server, and nothing of it stays.
@@ -348,22 +415,33 @@ bool plainSelectList(const QString &stmt)
 
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
-    SelectPlan plan = planSelect(singleStatement());
     Database::Impl *d = m_db->impl();
-    if (m_readOnly && !d->onServer() && d->handle()) {
-        int code = 0;
-        QString text;
-        bool onlyReads = false;
+    SelectPlan plan;
+    std::vector<Row> rows;
+    {
+        const ReadOnlyFileRun readOnly(d, m_readOnly);
         try {
-            onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
-        } catch (int) {
-            throw d->error(code, text, QString());
+            plan = planSelect(singleStatement());
+            if (m_readOnly && !d->onServer() && d->handle()) {
+                int code = 0;
+                QString text;
+                bool onlyReads = false;
+                try {
+                    onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
+                } catch (int) {
+                    throw d->error(code, text, QString());
+                }
+                if (!onlyReads)
+                    throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+            }
+            planFields(plan);
+            rows = readRows(plan);
+        } catch (const EngineError &) {
+            if (readOnly.refusedPragma())
+                throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+            throw;
         }
-        if (!onlyReads)
-            throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
     }
-    planFields(plan);
-    std::vector<Row> rows = readRows(plan);
     std::unique_ptr<EngineLock> lock = lockForEdits(plan);
     takeResult(plan, std::move(rows), std::move(lock), keepRowid, keepPos);
 }
@@ -468,7 +546,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     int next = 0;
     // Declared before the statement, so that the read-only transaction ends after it is freed.
     ReadOnlyServerRun readOnly(d, m_readOnly);
-    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
+    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe(), m_readOnly);
     StatementSavepoint savepoint(d, plan.sql);
     if (!execPrepared(q, plan.sql)) {
         if (m_readOnly && ReadOnlyServerRun::refused(q.lastError()))
@@ -591,7 +669,8 @@ int Query::execute()
     for (int i = 0; i < stmts.size(); ++i) {
         const qint64 before = d->totalChanges();
         try {
-            QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
+            QSqlQuery q =
+                prepared(d, stmts.at(i), m_positional, m_named, next, QString(), m_written);
             StatementSavepoint savepoint(d, stmts.at(i));
             if (!execPrepared(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
@@ -622,6 +701,12 @@ int Query::execute()
     }
     m_rowsAffected = int(total);
     return m_rowsAffected;
+}
+
+int Query::executeWritten()
+{
+    const QScopedValueRollback<bool> written(m_written, true);
+    return execute();
 }
 
 int Query::executeScript(const QString &script)

@@ -8,8 +8,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace ServerEngine {
 
@@ -435,6 +438,39 @@ QString versionTable()
                           "    \"Major\" INTEGER NOT NULL,\n"
                           "    \"Minor\" INTEGER NOT NULL,\n"
                           "    \"Description\" TEXT\n)");
+}
+
+void requireOneStatement(QSqlDatabase &db, const QString &sql, const QString &context)
+{
+    // The driver hands out libpq's connection (PGconn, that is struct pg_conn).
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("The server connection cannot check a statement."));
+    }
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    // The unnamed statement of the extended protocol holds one statement at most; preparing it
+    // only parses the text.
+    const QByteArray text = sql.toUtf8();
+    PGresult *result = PQprepare(conn, "", text.constData(), 0, nullptr);
+    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString state =
+        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    PQclear(result);
+    if (ok)
+        return;
+    if (state == QLatin1String("42601") && message.contains(QLatin1String("multiple commands"))) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("The server reads this text as more than one statement, "
+                                         "and only one can be run here%1; nothing was run.")
+                              .arg(where(context)));
+    }
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
+    message = message.trimmed().remove(severity).section(QLatin1Char('\n'), 0, 0).trimmed();
+    throw error(state, message, context);
 }
 
 void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &context)

@@ -53,6 +53,15 @@ QString createTable(const TableDef &def);
 QStringList createIndexes(const TableDef &def);
 QString versionTable();
 
+// Raises an EngineError unless the server reads `sql` as exactly one statement: the server
+// parses it (nothing runs, nothing is kept) before a statement someone wrote is run. The driver
+// hands a text to the server whole, and the server runs every statement in it, so a text whose
+// strings or comments it reads differently than our splitting (escape strings, nested comments,
+// line ends) could otherwise carry a COMMIT out of the read-only or all-or-nothing run. `sql`
+// holds its values as $1, $2 ... A text of several statements is refused with
+// EngineCode::General; other refusals of the server are mapped as error() maps them.
+void requireOneStatement(QSqlDatabase &db, const QString &sql, const QString &context = QString());
+
 // Runs one statement with positional values; throws the mapped EngineError on failure.
 void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
           const QString &context = QString());
