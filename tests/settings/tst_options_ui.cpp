@@ -622,6 +622,17 @@ void TestOptionsUi::okWritesBothFiles()
     QCOMPARE(f.config->NextDataPath, other);
     QCOMPARE(f.config->MinColWidth, quint16(65535));
     QCOMPARE(f.config->Secure.Enabled, true);
+
+    // Opened again, the dialog shows the folder of the next start; going back to the open one
+    // takes nothing more to say, and the user settings name it again.
+    TfrmConfig again(*f.config, f.prompter, f.clock);
+    QCOMPARE(again.diredtDataPath->text(), other);
+    again.diredtDataPath->setText(f.data);
+    again.btnOKClick();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.config->NextDataPath, QString());
+    QVERIFY(user.load());
+    QCOMPARE(user.readString("Options", "DataPath"), f.data);
 }
 
 void TestOptionsUi::okKeepsTheRotationDateAnotherCopyAdvanced()

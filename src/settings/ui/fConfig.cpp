@@ -563,7 +563,10 @@ void TfrmConfig::btnOKClick()
     // Only what the user changed, so that other copies' saved options stay; the rotation date
     // only when the user set it.
     m_config.WriteSharedSettings();
-    if (!FolderPaths::sameFolder(nextStart, m_config.dataPathForNextStart())) {
+    // Said when the next start's folder changed to one other than the open folder; going back
+    // to the open one needs no word.
+    if (!FolderPaths::sameFolder(nextStart, m_config.dataPathForNextStart()) &&
+        !m_config.NextDataPath.isEmpty()) {
         m_prompter.information(
             OptionsRules::nextStartText(m_config.dataPathForNextStart(), m_config.DataPath));
     }
