@@ -93,6 +93,9 @@ QList<Key> makeTable()
         // 0: never asked.
         word(S, O, "ForgottenPunchOutHours", &TConfig::ForgottenPunchOutHours, 16, 0, WordMax,
              "number of hours"),
+        // How many of the program's own safety copies stay in Backup; below 1 keeps them all.
+        Key{S, O, "KeepSafetyBackups", Type::Integer, &TConfig::KeepSafetyBackups,
+            QVariant::fromValue(qint32(30)), IntMin, IntMax, ReadOnly},
 
         // The user settings file. Its data folder gives way to a "Data" folder beside the
         // program (TConfig::ReadLocalSettings).

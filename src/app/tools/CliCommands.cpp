@@ -88,9 +88,11 @@ struct Session
 };
 
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start; null after a message on `err`. Without `connect` the
-// folder need not hold a database yet (a restore brings one).
-std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true)
+// first as the program does at its start (unless `upgrade` is off: a backup takes the folder as it
+// is); null after a message on `err`. Without `connect` the folder need not hold a database yet
+// (a restore brings one).
+std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
+                                     bool upgrade = true)
 {
     auto s = std::make_unique<Session>();
     s->config.DataPath = path;
@@ -100,7 +102,8 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         s->dm->TimerCheckForUnderstaffedSchedules.stop();
         TDM::attachDatabase(s->dm->DB, path);
         if (connect) {
-            s->upgrade = UpgradeDatabase(*s->dm);
+            if (upgrade)
+                s->upgrade = UpgradeDatabase(*s->dm);
             s->dm->DB.connect();
         }
     } catch (const std::exception &e) {
@@ -369,7 +372,7 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
 
 std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
                                     const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc)
+                                    QTextStream &err, int *rc, bool upgrade = true)
 {
     QStringList rest = args;
     for (const QString &f : flags)
@@ -394,7 +397,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 1;
         return nullptr;
     }
-    auto s = openSession(path, err);
+    auto s = openSession(path, err, true, upgrade);
     *rc = s ? 0 : 1;
     return s;
 }
@@ -623,37 +626,66 @@ QString programTable(const QString &name, QTextStream &err)
     return def->name;
 }
 
-// export DIR TABLE FILE: the table in its primary order, in the export form.
+// export DIR TABLE FILE [--encoding NAME]: the table in its primary order, in the export form.
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 3 || args.at(0).startsWith(QLatin1Char('-')) ||
-        args.at(1).startsWith(QLatin1Char('-')) || args.at(2).startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli export DIR TABLE FILE\n";
+    const QString usage = QStringLiteral("export DIR TABLE FILE [--encoding NAME]");
+    CsvExportFormat format = CsvExportFormat::system();
+    QStringList positional;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--encoding"))
+            format.encoding = optionValue(args, i, ok);
+        else if (a.startsWith(QLatin1Char('-')))
+            ok = false;
+        else
+            positional << a;
+    }
+    if (!ok || positional.size() != 3) {
+        err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
     int rc = 0;
-    auto s =
-        openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err, &rc);
+    auto s = openFolder({positional.at(0)}, usage, {}, nullptr, err, &rc);
     if (!s)
         return rc;
-    const QString table = programTable(args.at(1), err);
+    const QString table = programTable(positional.at(1), err);
     if (table.isEmpty())
         return 1;
     return guarded(err, [&]() {
         Table t(s->dm->DB, table);
         t.open();
-        const int rows = ExportDataSetToCsv(t, args.at(2));
+        const int rows = ExportDataSetToCsv(t, positional.at(2), format);
         out << "Exported " << rows << " rows of " << table << " to "
-            << QDir::toNativeSeparators(args.at(2)) << ".\n";
+            << QDir::toNativeSeparators(positional.at(2)) << ".\n";
         return 0;
     });
 }
 
-// import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]
+// The delimiter an option names: "comma", "semicolon", "tab", "space" or one character.
+QChar delimiterNamed(const QString &name, bool &ok)
+{
+    static const QHash<QString, QChar> named{{QStringLiteral("comma"), QLatin1Char(',')},
+                                             {QStringLiteral("semicolon"), QLatin1Char(';')},
+                                             {QStringLiteral("tab"), QLatin1Char('\t')},
+                                             {QStringLiteral("space"), QLatin1Char(' ')}};
+    const QString lower = name.toLower();
+    if (named.contains(lower))
+        return named.value(lower);
+    // The quote encloses fields, and a line break ends records: neither can separate fields.
+    ok = ok && name.size() == 1 && name.at(0) != QLatin1Char('"') &&
+         name.at(0) != QLatin1Char('\r') && name.at(0) != QLatin1Char('\n');
+    return ok ? name.at(0) : QChar();
+}
+
+// import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] [--date-format F]
+//        [--time-format F] [--decimal C]
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral(
-        "import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]");
+    const QString usage =
+        QStringLiteral("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+                       "[--date-format F] [--time-format F] [--decimal C]");
     CsvImportOptions options = CsvImportOptions::system();
     QStringList positional;
     bool ok = true;
@@ -662,6 +694,11 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         const auto valueOf = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--headers")) {
             options.useHeaders = true;
+        } else if (a == QLatin1String("--delimiter")) {
+            const QString c = valueOf();
+            options.delimiter = delimiterNamed(c, ok);
+        } else if (a == QLatin1String("--encoding")) {
+            options.encoding = valueOf();
         } else if (a == QLatin1String("--date-format")) {
             options.dateFormat = valueOf();
         } else if (a == QLatin1String("--time-format")) {
@@ -892,7 +929,8 @@ int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     int rc = 0;
-    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
+    // The folder as it is: a backup before an upgrade is what makes the upgrade safe.
+    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc, false);
     if (!s)
         return rc;
     return guarded(err, [&]() {
@@ -932,7 +970,8 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << why << '\n';
         return 1;
     }
-    auto s = openSession(path, err, TDM::DataFilesPresent(path));
+    // The data about to be replaced is not upgraded first; the restored data is.
+    auto s = openSession(path, err, TDM::DataFilesPresent(path), false);
     if (!s)
         return 1;
     s->prompter.setQuestionAnswer(Prompter::Yes);
@@ -942,15 +981,19 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!r.ok()) {
             if (!r.detail.isEmpty())
                 err << "rostavo-cli: " << r.detail << '\n';
-            err << "rostavo-cli: nothing was restored"
-                << (r.outcome == RestoreResult::Outcome::Incomplete ? QStringLiteral(" completely")
-                                                                    : QString())
-                << ".\n";
+            if (r.folderAsBefore)
+                err << "rostavo-cli: nothing was restored.\n";
+            else
+                err << "rostavo-cli: the restore stopped half-way; the message above says what "
+                       "is where.\n";
             return 1;
         }
         out << "Restored " << r.files.join(QStringLiteral(", ")) << " from "
             << QDir::toNativeSeparators(archive) << " into " << QDir::toNativeSeparators(path)
             << ".\n";
+        if (!r.safetyCopy.isEmpty())
+            out << "The data it replaced is saved in " << QDir::toNativeSeparators(r.safetyCopy)
+                << ".\n";
         return 0;
     });
 }
@@ -1024,6 +1067,12 @@ int runUpgrade(const QStringList &args, QTextStream &out, QTextStream &err)
             out << t.before.toString() << " -> " << t.after.toString();
         out << " (" << statusText(t) << ")\n";
     }
+    if (!s->upgrade.safetyCopy.isEmpty())
+        out << "The folder as it was is saved in "
+            << QDir::toNativeSeparators(s->upgrade.safetyCopy) << ".\n";
+    if (s->upgrade.passwordsHashed > 0)
+        out << s->upgrade.passwordsHashed
+            << " passwords kept in the clear are stored hashed now.\n";
     return s->upgrade.ok() ? 0 : 1;
 }
 
@@ -1094,13 +1143,17 @@ const std::vector<CliCommand> &cliCommands()
          QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "
                         "it on DATE, or \"would be placed\""),
          runExplain},
-        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE"),
-         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats)"),
+        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE [--encoding NAME]"),
+         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats; "
+                        "UTF-8, or an 8-bit encoding that can hold every value)"),
          runExport},
         {QStringLiteral("import"),
-         QStringLiteral("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
-                        "[--decimal C]"),
-         QStringLiteral("Add the rows of a CSV file to a table, all or none"), runImport},
+         QStringLiteral("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+                        "[--date-format F] [--time-format F] [--decimal C]"),
+         QStringLiteral("Add the rows of a CSV file to a table, all or none (C: comma, "
+                        "semicolon, tab, space or one character; NAME: the file's encoding when "
+                        "it is not UTF-8)"),
+         runImport},
         {QStringLiteral("backup"), QStringLiteral("backup DIR"),
          QStringLiteral("Write a backup archive of DIR into DIR/Backup and print its path"),
          runBackup},

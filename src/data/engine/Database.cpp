@@ -389,10 +389,11 @@ void Database::disconnect()
     if (!d->connected)
         return;
     d->closeDataSets();
-    if (d->transaction) {
+    if (d->transaction || d->snapshot) {
         QSqlQuery q(d->db());
         q.exec(QStringLiteral("ROLLBACK"));
         d->transaction = false;
+        d->snapshot = false;
     }
     // A server lock is let go on the connection; a lock file after the file is closed.
     if (d->onServer())
@@ -440,6 +441,11 @@ void Database::startTransaction()
     if (d->transaction) {
         throw EngineError(EngineCode::WrongState,
                           QStringLiteral("A transaction is already active on this database."));
+    }
+    if (d->snapshot) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("Nothing can be written while the database is read as "
+                                         "of one moment."));
     }
     // The server takes row locks as rows are written; the file takes its write lock at once.
     d->run(d->onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -490,7 +496,7 @@ bool Database::connectionInTransaction()
 
 bool Database::rollBackStrayTransaction()
 {
-    if (d->transaction || !connectionInTransaction())
+    if (d->transaction || d->snapshot || !connectionInTransaction())
         return false;
     ++d->generation;
     QSqlQuery(d->db()).exec(QStringLiteral("ROLLBACK"));
@@ -505,6 +511,31 @@ QSqlDatabase Database::sqlDatabase() const
 QString Database::connectionName() const
 {
     return d->connectionName;
+}
+
+// ---- ReadSnapshot ---------------------------------------------------------------------------
+
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
+{
+    Database::Impl *d = db.impl();
+    d->ensureConnected();
+    if (d->transaction || d->snapshot)
+        return;
+    // The file's deferred transaction takes its snapshot at the first read (the log keeps it while
+    // other copies write); the server's repeatable read keeps the one of its first statement.
+    d->run(d->onServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                         : QStringLiteral("BEGIN DEFERRED"));
+    d->snapshot = true;
+    m_own = true;
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    Database::Impl *d = m_db.impl();
+    if (!m_own || !d->snapshot)
+        return; // not ours, or ended with the connection
+    d->snapshot = false;
+    QSqlQuery(d->db()).exec(QStringLiteral("ROLLBACK"));
 }
 
 // ---- Transaction ----------------------------------------------------------------------------

@@ -293,7 +293,8 @@ class ReadOnlyServerRun
 public:
     ReadOnlyServerRun(Database::Impl *d, bool wanted)
     {
-        if (!wanted || !d->onServer())
+        // A ReadSnapshot's transaction is read-only already.
+        if (!wanted || !d->onServer() || d->snapshot)
             return;
         if (d->transaction) {
             throw EngineError(EngineCode::WrongState,
@@ -371,6 +372,7 @@ struct Query::SelectPlan
     QList<Column> cols;
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
+    QStringList origins;       // per field, "Table.Column" where the file engine says
 };
 
 namespace {
@@ -535,6 +537,11 @@ void Query::planFields(SelectPlan &plan) const
             plan.sourceColumns << QString();
         }
     }
+    for (const Column &c : std::as_const(plan.cols)) {
+        plan.origins << (c.table.isEmpty() || c.origin.isEmpty()
+                             ? QString()
+                             : c.table + QLatin1Char('.') + c.origin);
+    }
 }
 
 std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
@@ -633,6 +640,7 @@ void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<
             m_fieldByName.insert(m_fields.at(i).name.toLower(), i);
     }
     m_sourceColumns = plan.sourceColumns;
+    m_origins = plan.origins;
     m_identityKnown = false;
     m_sourceTable = plan.editable ? plan.source : QString();
     m_writable = plan.editable;
