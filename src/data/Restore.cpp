@@ -4,10 +4,10 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
-#include "data/FolderLock.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "data/engine/ServerEngine.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
@@ -378,7 +378,8 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     // The settings object would otherwise write its older values back over the restored file.
     if (r.files.contains(QStringLiteral("Rostavo.Ini"))) {
         try {
-            dm.config().ReadSharedSettings();
+            // Its time may be older than the file it replaced: read it whatever its time says.
+            dm.config().ReadSharedSettings(TConfig::SharedRead::Always);
         } catch (const std::exception &) {
             // Unreadable values keep their defaults, as at a start.
         }

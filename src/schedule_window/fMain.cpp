@@ -35,16 +35,12 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 using ViewLogic::GridState;
 
 namespace {
-
-// The off-duty colour of non-working exceptions: the default item's.
-const QColor kDefaultItemColor(0xe9, 0xec, 0xf0);
 
 QFont scheduleFont(const TConfig &config, int sizeDelta)
 {
@@ -59,14 +55,6 @@ QFont scheduleFont(const TConfig &config, int sizeDelta)
     font.setUnderline(style & 4);
     font.setStrikeOut(style & 8);
     return font;
-}
-
-// A menu whose every command is disabled would say nothing; it is not opened.
-void popupIfUsable(QMenu *menu, const QPoint &globalPos)
-{
-    const QList<QAction *> actions = menu->actions();
-    if (std::any_of(actions.cbegin(), actions.cend(), [](QAction *a) { return a->isEnabled(); }))
-        menu->popup(globalPos);
 }
 
 } // namespace
@@ -96,7 +84,7 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
-    rule->setStyleSheet(QStringLiteral("color: #d8dce2;"));
+    rule->setForegroundRole(QPalette::Mid); // the palette's own, light or dark
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,11 +100,13 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     updateServiceCommands();
 
     TimeGridItem item = Planner1->defaultItem();
-    item.color = kDefaultItemColor;
+    item.offDuty = true; // the default item's colour is the theme's, light or dark
     Planner1->setDefaultItem(item);
     MonthCalendarItem monthItem = PlannerMonthView1->defaultItem();
-    monthItem.color = kDefaultItemColor;
+    monthItem.offDuty = true;
     PlannerMonthView1->setDefaultItem(monthItem);
+    Planner1->setAccessibleName(QStringLiteral("Schedule"));
+    PlannerMonthView1->setAccessibleName(QStringLiteral("Month calendar"));
 
     // The grids' events. What the editing commands need is remembered; the rest waits for them.
     connect(Planner1, &TimeGrid::mousePressed, this, &TfrmMain::Planner1PlannerMouseDown);
@@ -133,6 +123,19 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
             &TfrmMain::PlannerMonthView1DaySelect);
     connect(PlannerMonthView1, &MonthCalendar::dateChanged, this,
             &TfrmMain::PlannerMonthView1DateChange);
+    connect(Planner1, &TimeGrid::itemActivated, this, &TfrmMain::Planner1ItemActivated);
+    connect(Planner1, &TimeGrid::cellActivated, this, &TfrmMain::Planner1CellActivated);
+    connect(Planner1, &TimeGrid::itemDeleteRequested, this, &TfrmMain::PlannerItemDelete);
+    connect(PlannerMonthView1, &MonthCalendar::itemActivated, this,
+            &TfrmMain::PlannerMonthView1ItemActivated);
+    connect(PlannerMonthView1, &MonthCalendar::itemDeleteRequested, this,
+            &TfrmMain::PlannerItemDelete);
+    connect(PlannerMonthView1, &MonthCalendar::keyboardSelected, this,
+            &TfrmMain::PlannerMonthView1KeyboardSelected);
+    connect(Planner1, &TimeGrid::zoomRequested, this,
+            [this](int steps, const QPoint &anchor) { stepZoom(steps, anchor); });
+    connect(PlannerMonthView1, &MonthCalendar::zoomRequested, this,
+            [this](int steps) { stepZoom(steps); });
     Planner1->installEventFilter(this);
     // A people view fills the people who scroll into sight.
     for (QScrollBar *bar : {Planner1->horizontalScrollBar(), Planner1->verticalScrollBar()}) {
@@ -381,6 +384,7 @@ void TfrmMain::UpdateViewChecks()
     btnMonthlyView->setChecked(checks.monthly);
     GridStack->setCurrentWidget(checks.monthly ? static_cast<QWidget *>(PlannerMonthView1)
                                                : static_cast<QWidget *>(Planner1));
+    applyZoom();
 }
 
 void TfrmMain::ConfigureTimeAxis()
@@ -451,6 +455,15 @@ void TfrmMain::ApplyDisplaySettings()
     LayoutGrid();
 }
 
+QHash<QString, QString> TfrmMain::layoutNames()
+{
+    // The people's names are read once for the layout and the fill that follows it.
+    m_fillNames = m_dm && m_dm->DB.isConnected() ? ScheduleFill::PeopleNames::load(*m_dm)
+                                                 : ScheduleFill::PeopleNames();
+    m_fillNamesFresh = true;
+    return m_fillNames.spoken();
+}
+
 void TfrmMain::LayoutGrid()
 {
     // The items on the grid belong to the old columns until the fill that follows.
@@ -487,9 +500,14 @@ void TfrmMain::LayoutGrid()
         Planner1->setHeaderCaptions(m_layout.captions);
         Planner1->setGroupCaptions(m_layout.groupCaptions);
         Planner1->setPositionWidth(m_layout.positionWidth);
+        Planner1->setPositionNames(ViewLogic::positionNames(m_layout, layoutNames()));
     } else {
         PlannerMonthView1->setDate(m_layout.monthDate);
     }
+    // A screen reader tells what the grid shows as its description.
+    const QString shown = scheduleReportHeader();
+    Planner1->setAccessibleDescription(shown);
+    PlannerMonthView1->setAccessibleDescription(shown);
     lblDay->setText(m_layout.dayLabel);
 }
 
@@ -503,119 +521,6 @@ void TfrmMain::applyPositionWidth()
     m_layout.positionWidth = tooNarrow ? m_config.MinColWidth : 0;
     if (Planner1->positionWidth() != m_layout.positionWidth)
         Planner1->setPositionWidth(m_layout.positionWidth);
-}
-
-void TfrmMain::FillSchedule()
-{
-    WaitCursorGuard wait(m_dm ? m_dm->cursor() : nullptr);
-    m_handledPerson = selectedPerson();
-    if (gridState() == GridState::Month)
-        fillMonthView();
-    else
-        fillTimeGrid();
-    Q_EMIT scheduleFilled();
-}
-
-void TfrmMain::fillTimeGrid()
-{
-    Planner1->clearItems();
-    m_peopleFilled.clear();
-    if (m_dm && m_dm->DB.isConnected() && m_layout.laidOut && m_layout.timeGrid) {
-        if (!m_layout.people.isEmpty()) {
-            m_peopleFilled.fill(false, m_layout.people.size());
-            fillPeopleInView();
-        } else {
-            addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson()));
-        }
-    }
-    // Back to where the user was looking before the columns were laid out again.
-    if (m_savedTopRow >= 0) {
-        Planner1->setFirstVisibleRow(m_savedTopRow);
-        m_savedTopRow = -1;
-    }
-}
-
-void TfrmMain::fillPeopleInView()
-{
-    if (m_peopleFilled.isEmpty())
-        return;
-    const TimeGridGeometry &g = Planner1->geometry();
-    const int first = g.positions().positionAt(g.positionScroll());
-    int last = g.positions().positionAt(g.positionScroll() + g.positionPage() - 1);
-    if (last < 0)
-        last = g.positions().count() - 1;
-    const auto [from, to] = ViewLogic::peopleToFill(m_layout, qMax(first, 0), last);
-    fillPeople(from, to);
-}
-
-void TfrmMain::fillAllPeople()
-{
-    fillPeople(0, int(m_peopleFilled.size()));
-}
-
-void TfrmMain::fillPeople(int first, int last)
-{
-    QStringList people;
-    for (int i = first; i < last && i < m_peopleFilled.size(); ++i) {
-        if (!m_peopleFilled.at(i)) {
-            m_peopleFilled[i] = true;
-            people << m_layout.people.at(i);
-        }
-    }
-    if (people.isEmpty() || !m_dm || !m_dm->DB.isConnected())
-        return;
-    // A name that comes twice has its items in its first column only, as a whole fill has them.
-    // Some hundreds a read keep far below the engines' limits of bound values.
-    constexpr qsizetype PeoplePerRead = 500;
-    for (qsizetype i = 0; i < people.size(); i += PeoplePerRead)
-        addGridItems(ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson(),
-                                             people.mid(i, PeoplePerRead)));
-}
-
-void TfrmMain::addGridItems(const QList<ViewLogic::PlannerItem> &items)
-{
-    const TimeGridItem base = Planner1->defaultItem();
-    for (const ViewLogic::PlannerItem &p : items) {
-        TimeGridItem item = base;
-        item.textLines = p.lines;
-        item.toolTip = p.fullText.join(QLatin1Char('\n'));
-        if (!p.defaultColors) {
-            item.color = colorFromWindowsRgb(p.color);
-            item.fontColor = colorFromWindowsRgb(p.textColor);
-        }
-        item.start = p.start;
-        item.end = p.end;
-        item.position = p.position;
-        item.sourceId = p.sourceId;
-        // Work periods may be dragged to another day or person; exceptions are dated and
-        // would only go back. Sizing is offered and always put back, as it changes nothing.
-        item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
-        item.sizable = item.movable;
-        Planner1->addItem(item);
-    }
-}
-
-void TfrmMain::fillMonthView()
-{
-    PlannerMonthView1->clearItems();
-    if (!m_dm || !m_dm->DB.isConnected())
-        return;
-    const QList<ViewLogic::PlannerItem> items = ScheduleFill::monthItems(
-        *m_dm, PlannerMonthView1->firstDay(), PlannerMonthView1->lastDay(), selectedPerson());
-    const MonthCalendarItem base = PlannerMonthView1->defaultItem();
-    for (const ViewLogic::PlannerItem &p : items) {
-        MonthCalendarItem item = base;
-        item.textLines = p.lines;
-        item.toolTip = p.fullText.join(QLatin1Char('\n'));
-        if (!p.defaultColors) {
-            item.color = colorFromWindowsRgb(p.color);
-            item.fontColor = colorFromWindowsRgb(p.textColor);
-        }
-        item.startDate = p.startDate;
-        item.endDate = p.endDate;
-        item.sourceId = p.sourceId;
-        PlannerMonthView1->addItem(item);
-    }
 }
 
 // ---- date, person, refresh ----------------------------------------------------------------
@@ -728,44 +633,6 @@ void TfrmMain::AssignEmployeesToSchedule1Click()
 void TfrmMain::Exit1Click()
 {
     close();
-}
-
-// ---- grid events ------------------------------------------------------------------------------
-
-void TfrmMain::Planner1PlannerMouseDown(int position, int row, Qt::MouseButton, int item)
-{
-    if (item < 0 && position >= 0)
-        m_rememberedCell = GridCell{position, row};
-}
-
-void TfrmMain::Planner1ItemRightClick(int item, const QPoint &globalPos)
-{
-    Planner1->setSelectedItem(item);
-    popupIfUsable(popPlanner, globalPos);
-}
-
-void TfrmMain::Planner1CellRightClick(int position, int row, const QPoint &globalPos)
-{
-    m_rememberedCell = GridCell{position, row};
-    if (m_popGridAutoPopup)
-        popupIfUsable(popGrid, globalPos);
-}
-
-void TfrmMain::Planner1ItemMoving(int, int, int, int)
-{
-    m_moveInProgress = true;
-}
-
-void TfrmMain::PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton, int)
-{
-    if (date.isValid())
-        m_monthClickDate = date;
-}
-
-void TfrmMain::PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos)
-{
-    PlannerMonthView1->setSelectedItem(item);
-    popupIfUsable(popPlanner, globalPos);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

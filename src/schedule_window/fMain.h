@@ -4,6 +4,7 @@
 #include "common/LocaleFormats.h"
 #include "data_manager/ui/DataManagerServices.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
+#include "schedule_window/logic/ScheduleFill.h"
 #include "schedule_window/logic/ViewLogic.h"
 
 #include <QDate>
@@ -135,6 +136,12 @@ public:
     void cboPersonSelectionChange();
     void PlannerMonthView1DateChange(const QDate &date);
     void TimerMoveToCurrentTimeTimer();
+    // View > Zoom (also Ctrl with the wheel over the grid): the columns and rows of the view in
+    // front, remembered for each view in the user settings.
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ZoomReset1Click();
+    int viewZoom() const; // the zoom of the view in front, in percent
 
     // Log-in.
     LoginResult RunLoginDialog();
@@ -215,6 +222,10 @@ public:
     QAction *PeopleThisWeekView1 = nullptr;
     QAction *MonthlyView1 = nullptr;
     QAction *RefreshSchedule1 = nullptr;
+    QMenu *Zoom1 = nullptr;
+    QAction *ZoomIn1 = nullptr;
+    QAction *ZoomOut1 = nullptr;
+    QAction *ZoomReset1 = nullptr;
     QMenu *Person1 = nullptr;
     QAction *ExplainWeek1 = nullptr;
     QMenu *Help1 = nullptr;
@@ -288,6 +299,8 @@ private:
     void setView(ViewLogic::GridState command);
     void moveDate(int direction);
     void applyPositionWidth();
+    void applyZoom();
+    void stepZoom(int steps, const QPoint &anchor = QPoint(-1, -1));
     void fillTimeGrid();
     // The people views fill the people in sight (ViewLogic::peopleToFill) and the others as they
     // come into sight; the whole grid (a print) takes the rest at once.
@@ -295,6 +308,7 @@ private:
     void fillAllPeople();
     void fillPeople(int first, int last);
     void addGridItems(const QList<ViewLogic::PlannerItem> &items);
+    QHash<QString, QString> layoutNames();
     void fillMonthView();
     void scrollToCurrentTime();
     QDate today() const;
@@ -311,6 +325,15 @@ private:
     void PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton button, int item);
     void PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos);
     void PlannerMonthView1DaySelect(const QDate &date);
+    // The keyboard on the grids: Enter or F2 opens, Delete deletes as the menu does, and in the
+    // month calendar the day the keyboard is on counts as the day clicked.
+    void Planner1ItemActivated(int item);
+    void Planner1CellActivated(int position, int row, const QPoint &globalPos);
+    void PlannerItemDelete();
+    void PlannerMonthView1ItemActivated(int item);
+    void PlannerMonthView1KeyboardSelected(const QDate &date, int item);
+    // Opens a pop-up menu unless every command in it is disabled.
+    void popupMenu(QMenu *menu, const QPoint &globalPos);
 
     TConfig &m_config;
     QPointer<TDM> m_dm; // the module may go first at shutdown
@@ -332,6 +355,9 @@ private:
     // The people of a people view whose items are on the grid (by their place in
     // m_layout.people); empty when the view is filled whole.
     QVector<bool> m_peopleFilled;
+    // The people's names of the last layout and fill; fresh from a layout until the fill uses it.
+    ScheduleFill::PeopleNames m_fillNames;
+    bool m_fillNamesFresh = false;
     bool m_popGridAutoPopup = true;
 
     GridCell m_rememberedCell{0, 0};

@@ -169,13 +169,18 @@ const std::vector<CliCommand> &cliCommands()
          {},
          CliRun::rotate},
         {text("punch"),
-         text("DIR EMPLOYEE in|out"),
-         text("Punch an employee in or out, with the time clock's checks"),
+         text("DIR EMPLOYEE in|out [--now|--scheduled-end]"),
+         text("Punch an employee in or out, with the time clock's checks; a punch-out long "
+              "after the punch-in needs --now or --scheduled-end"),
          text("Punches EMPLOYEE in or out as the time clock does: in only while clocked out "
-              "and within the punch-in window around a shift of today, out only while clocked "
-              "in."),
+              "and within the punch-in window around his shift, out only while clocked in. A "
+              "punch-out more hours after the punch-in than the shared setting "
+              "ForgottenPunchOutHours allows asks whether it was forgotten: it is refused, "
+              "changing nothing, unless one of the two options answers."),
          QString(),
-         {},
+         {flag("--now", "With out: the punch-out is now, however long ago the punch-in was."),
+          flag("--scheduled-end",
+               "With out: the punch closes at the end of the shift it was made for.")},
          CliRun::punch},
         {text("ics"),
          text("DIR EMPLOYEE|--all FROM TO FILE"),

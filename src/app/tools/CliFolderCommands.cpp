@@ -64,7 +64,7 @@ int assignDemo(const QString &dir, QTextStream &err)
     const QString file = QDir(dir).filePath(Database::FileName);
     int placed = -1;
     {
-        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err);
+        auto s = openSession(folderPath(dir), err);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);
@@ -94,7 +94,7 @@ bool switchToServer(const QString &dir, const QString &connection, QTextStream &
     choice.engine = ServerEngine::Engine::PostgreSQL;
     choice.connection = connection;
     QString why;
-    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
+    if (!writeDatabaseChoice(folderPath(dir), choice, &why)) {
         err << "rostavo-cli: the tables are on the server, but the settings of "
             << nativeFolder(dir) << " could not be written: " << why << '\n';
         return false;
@@ -111,7 +111,7 @@ bool serverTargetAcceptable(const QString &dir, const QString &connection, QText
         err << "rostavo-cli: " << problem << " Nothing was changed.\n";
         return false;
     }
-    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
+    const QString path = folderPath(dir);
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {
@@ -248,14 +248,15 @@ int version(const CliCall &call, QTextStream &out, QTextStream &err)
     }
     const QString file = config.UserFolder + VersionCheck::VersionFileName;
     HttpDownload download;
+    download.setMaximumSize(VersionCheck::MaximumFileSize);
     if (!download.exec(config.VersionFileAddress, file)) {
-        err << "rostavo-cli: " << download.errorString() << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(download.errorString()) << '\n';
         return 1;
     }
     const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
     switch (outcome.kind) {
     case VersionCheck::Outcome::Failed:
-        err << "rostavo-cli: " << outcome.message << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(outcome.message) << '\n';
         return 1;
     case VersionCheck::Outcome::UpToDate:
         out << VersionCheck::UpToDateText() << '\n';

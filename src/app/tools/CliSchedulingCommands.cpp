@@ -75,14 +75,20 @@ int rotate(const CliCall &call, QTextStream &out, QTextStream &err)
     });
 }
 
-// punch DIR EMPLOYEE in|out: the time clock without its window, with its checks: punching in only
-// while clocked out and within the punch-in window, punching out only while clocked in.
+// punch DIR EMPLOYEE in|out [--now|--scheduled-end]: the time clock without its window, with its
+// checks: punching in only while clocked out and within the punch-in window, punching out only
+// while clocked in, and a punch-out long after the punch-in only as one of the options says.
 int punch(const CliCall &call, QTextStream &out, QTextStream &err)
 {
     const QStringList &args = call.positional;
+    const bool now = call.has(QStringLiteral("--now"));
+    const bool toEnd = call.has(QStringLiteral("--scheduled-end"));
     if (args.size() != 3 ||
-        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out")))
+        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out")) ||
+        ((now || toEnd) && args.at(2) != QLatin1String("out")) || (now && toEnd))
         return call.usageError(err);
+    const QString how =
+        now ? QStringLiteral("--now") : (toEnd ? QStringLiteral("--scheduled-end") : QString());
     int rc = 0;
     auto s = openFolder(args.at(0), err, &rc);
     if (!s)
@@ -104,7 +110,32 @@ int punch(const CliCall &call, QTextStream &out, QTextStream &err)
         s->config.CurrentLoginID = employee;
         TimeClock clock(*s->dm);
         QDateTime at;
-        switch (in ? clock.punchIn(&at) : clock.punchOut(&at)) {
+        // The question the window asks about a forgotten punch-out is answered on the command
+        // line: without one of the two options nothing is changed.
+        const QDateTime scheduledEnd = in ? QDateTime() : clock.scheduledEndOfOpenPunch();
+        if (!in && how.isEmpty() && clock.punchOutLooksForgotten()) {
+            err << "rostavo-cli: " << employee << " punched in at "
+                << PunchTimeText(clock.clockedInSince()) << ", more than "
+                << s->config.ForgottenPunchOutHours
+                << " hours ago: was the punch-out forgotten? Give ";
+            if (scheduledEnd.isValid())
+                err << "--scheduled-end to close the punch at the end of its shift ("
+                    << PunchTimeText(scheduledEnd) << "), or ";
+            err << "--now to punch out now; nothing was changed.\n";
+            return 1;
+        }
+        if (how == QLatin1String("--scheduled-end") && clock.clockedIn() &&
+            !scheduledEnd.isValid()) {
+            err << "rostavo-cli: No scheduled shift tells when the punch of " << employee
+                << " since " << PunchTimeText(clock.clockedInSince())
+                << " ended; nothing was changed.\n";
+            return 1;
+        }
+        const TimeClock::Result result =
+            in ? clock.punchIn(&at)
+               : (how == QLatin1String("--scheduled-end") ? clock.punchOutAt(scheduledEnd, &at)
+                                                          : clock.punchOut(&at));
+        switch (result) {
         case TimeClock::Result::PunchedIn:
             out << employee << " punched in at " << PunchTimeText(at) << ".\n";
             return 0;
@@ -121,6 +152,7 @@ int punch(const CliCall &call, QTextStream &out, QTextStream &err)
         case TimeClock::Result::NotIn:
             err << "rostavo-cli: " << employee << " is not clocked in; nothing was changed.\n";
             return 1;
+        case TimeClock::Result::BadEndTime:
         case TimeClock::Result::Unavailable:
             break;
         }

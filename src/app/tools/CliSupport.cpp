@@ -1,5 +1,6 @@
 #include "app/tools/CliSupport.h"
 
+#include "common/FolderPaths.h"
 #include "data/engine/Database.h"
 #include "settings/DatabaseChoice.h"
 
@@ -14,10 +15,7 @@ QString nativeFolder(const QString &dir)
 
 QString folderPath(const QString &dir)
 {
-    QString path = QDir(dir).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
+    return FolderPaths::withSeparator(QDir(dir).absolutePath());
 }
 
 QDate dateArgument(const QString &text)

@@ -4,6 +4,7 @@
 #include "common/DateTimeConv.h"
 #include "data/fDM.h"
 #include "scheduling/PlacementRules.h"
+#include "settings/Config.h"
 
 namespace ScheduleFill {
 
@@ -88,6 +89,34 @@ QString whereClause(const QStringList &conditions)
 }
 
 } // namespace
+
+// --- PeopleNames ---
+
+PeopleNames PeopleNames::load(TDM &dm)
+{
+    PeopleNames names;
+    Query(dm.DB,
+          QStringLiteral("SELECT \"EmployeeID\", \"FirstName\", \"LastName\" FROM \"Employees\""),
+          {})
+        .forEachRow([&names](auto v) {
+            names.m_names.append({v(0).toString(), v(1).toString(), v(2).toString()});
+        });
+    return names;
+}
+
+QHash<QString, QString> PeopleNames::spoken() const
+{
+    QHash<QString, QString> spoken;
+    spoken.reserve(m_names.size());
+    for (const PersonName &p : m_names)
+        spoken.insert(p.employeeId, spokenName(p));
+    return spoken;
+}
+
+QHash<QString, QString> spokenNames(TDM &dm)
+{
+    return PeopleNames::load(dm).spoken();
+}
 
 // --- WorkingDays ---
 
@@ -239,29 +268,81 @@ bool itemsNamePerson(GridState state)
 
 namespace {
 
-// Under the kind marker, which stays the first line: whose item it is (when `named`), then the
-// schedule it belongs to. The full text, which a narrow column cuts, always names the person.
-void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule,
-              bool named = true)
+// How the items of one fill name their people and schedules.
+struct Namer
 {
-    for (PlannerItem &item : items) {
-        item.fullText = ViewLogic::itemFullText(item.kind, employeeId, schedule, item.lines.mid(1));
-        int at = 1;
-        if (named && !employeeId.isEmpty())
-            item.lines.insert(at++, employeeId);
-        if (!schedule.isEmpty())
-            item.lines.insert(at, schedule);
+    QHash<QString, QStringList> people;    // EmployeeID -> its forms, longest first
+    QHash<QString, QString> spoken;        // EmployeeID -> "Anna Kowalski"
+    QHash<QString, QStringList> schedules; // description -> its forms
+    bool use24Hour = true;
+    bool namePerson = true;  // the lines name the person (the view's columns do not)
+    bool personFirst = true; // the title is the person (items of many people side by side)
+
+    static Namer load(TDM &dm, const PeopleNames &people, bool namePerson, bool personFirst)
+    {
+        Namer n;
+        const QList<PersonName> &names = people.names();
+        n.people = personForms(names);
+        for (const PersonName &p : names)
+            n.spoken.insert(p.employeeId, spokenName(p));
+        QStringList descriptions;
+        Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
+            .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
+        n.schedules = scheduleForms(descriptions);
+        n.use24Hour = dm.config().Use24HourClock;
+        n.namePerson = namePerson;
+        n.personFirst = personFirst && namePerson;
+        return n;
     }
-}
+
+    // Under the kind marker, which stays the first line: whose item it is (when the lines name
+    // the person), then the schedule it belongs to. The full text, which a narrow column cuts,
+    // always names the person.
+    void describe(QList<PlannerItem> &items, const QString &employeeId,
+                  const QString &schedule) const
+    {
+        const QStringList personForms = people.value(employeeId, QStringList{employeeId});
+        const QStringList scheduleForms = schedules.value(schedule, QStringList{schedule});
+        for (PlannerItem &item : items) {
+            const QStringList texts = item.lines.mid(1);
+            item.fullText = itemFullText(item.kind, employeeId, schedule, texts);
+            item.details = texts;
+            if (personFirst && !employeeId.isEmpty()) {
+                item.title = personForms;
+                item.subtitle = schedule.isEmpty() ? QStringList() : scheduleForms;
+            } else {
+                item.title = schedule.isEmpty() ? QStringList() : scheduleForms;
+            }
+            // A grid's item stands on one day at its times; a month's bar over several days
+            // is told by its dates.
+            const bool overDays = !item.date.isValid() && item.endDate > item.startDate;
+            const QDate first = item.date.isValid() ? item.date : item.startDate;
+            item.spokenName = itemSpokenName(spoken.value(employeeId, employeeId), schedule, first,
+                                             item.endDate, overDays ? QTime() : item.start,
+                                             overDays ? QTime() : item.end, use24Hour);
+            item.spokenDescription =
+                (QStringList{item.fullText.value(0)} + texts).join(QStringLiteral(", "));
+            int at = 1;
+            if (namePerson && !employeeId.isEmpty())
+                item.lines.insert(at++, employeeId);
+            if (!schedule.isEmpty())
+                item.lines.insert(at, schedule);
+        }
+    }
+};
 
 } // namespace
 
 QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &person,
-                             const QStringList &people)
+                             const QStringList &people, const PeopleNames *names)
 {
     ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
     filter.employeeIds = people;
-    const bool named = itemsNamePerson(layout.state);
+    const PeopleNames read = names ? PeopleNames() : PeopleNames::load(dm);
+    // Where everybody's items stand side by side in a day, the person tells them apart; where
+    // the columns are people, or one person is shown, the schedule does.
+    const Namer namer =
+        Namer::load(dm, names ? *names : read, itemsNamePerson(layout.state), person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
 
     const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, &periodNames);
@@ -275,12 +356,12 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     items.reserve(periods.size());
     for (const WorkPeriodRow &row : periods) {
         QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
-        describe(rowItems, row.employeeId, periodNames.value(row.id), named);
+        namer.describe(rowItems, row.employeeId, periodNames.value(row.id));
         items += rowItems;
     }
     for (const ExceptionRow &row : loadExceptions(dm, filter, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
-        describe(rowItems, row.employeeId, exceptionNames.value(row.id), named);
+        namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
     }
     return items;
@@ -288,13 +369,14 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
 
 QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, const QString &person)
 {
+    const Namer namer = Namer::load(dm, PeopleNames::load(dm), true, person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
     QList<PlannerItem> items;
     const QList<ExceptionRow> exceptions =
         loadExceptions(dm, monthExceptionFilter(person, first, last), &exceptionNames);
     for (const ExceptionRow &row : exceptions) {
         QList<PlannerItem> rowItems = monthExceptionItems({row});
-        describe(rowItems, row.employeeId, exceptionNames.value(row.id));
+        namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
     }
 
@@ -313,7 +395,8 @@ QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, co
         });
     for (PlannerItem item : periodItems) {
         QList<PlannerItem> one{item};
-        describe(one, employeeOfPeriod.value(item.sourceId), periodNames.value(item.sourceId));
+        namer.describe(one, employeeOfPeriod.value(item.sourceId),
+                       periodNames.value(item.sourceId));
         items += one;
     }
     return items;

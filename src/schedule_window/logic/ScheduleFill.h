@@ -22,6 +22,20 @@ class TDM;
 // SQL as a bound parameter.
 namespace ScheduleFill {
 
+// Every employee's ID and stored names, read once: what the items of a fill and the columns of
+// a people view call their people.
+class PeopleNames
+{
+public:
+    static PeopleNames load(TDM &dm);
+    const QList<ViewLogic::PersonName> &names() const { return m_names; }
+    // EmployeeID -> the person's name in words ("Anna Kowalski"), for a screen reader.
+    QHash<QString, QString> spoken() const;
+
+private:
+    QList<ViewLogic::PersonName> m_names;
+};
+
 // IsWorkingOnDate for the dates of one fill: the Working value of the first (by ID) approved
 // exception of the person and schedule that covers the date, true when there is none.
 class WorkingDays
@@ -51,6 +65,9 @@ private:
     QHash<QPair<QString, qint64>, QList<Exception>> m_exceptions;
 };
 
+// EmployeeID -> the person's name in words ("Anna Kowalski"), for a screen reader.
+QHash<QString, QString> spokenNames(TDM &dm);
+
 // Row ID -> the description of the row's schedule, shown on its items.
 using ScheduleNames = QHash<int, QString>;
 
@@ -70,11 +87,14 @@ bool itemsNamePerson(ViewLogic::GridState state);
 
 // Every item of a time-grid view (not the month view): the work periods, then the exceptions.
 // `person` is the person box's text (empty: nobody in particular); `people`, when not empty,
-// keeps to those people's items (the columns in sight of a people view). Below the kind marker,
-// which stays the first line, an item names its person (where the view's columns do not) and its
-// schedule.
+// keeps to those people's items (the columns in sight of a people view); `names`, when given, is
+// the fill's read of the people's names (else it is read here). Below the kind marker, which
+// stays the first line, an item names its person (where the view's columns do not) and its
+// schedule. Its title, what it shows first when narrow, is what tells it from its neighbours:
+// the person where the view shows everybody's days, else the schedule.
 QList<ViewLogic::PlannerItem> gridItems(TDM &dm, const ViewLogic::GridLayout &layout,
-                                        const QString &person, const QStringList &people = {});
+                                        const QString &person, const QStringList &people = {},
+                                        const PeopleNames *names = nullptr);
 
 // Every item of the month view over the calendar's days first .. last: the exceptions, then the
 // work periods day by day.
