@@ -1098,6 +1098,10 @@ void TestViewLogic::scheduleForms_data()
     QTest::newRow("one word only") << QStringLiteral("Till") << QStringList{"Till"};
     QTest::newRow("its whole text is needed")
         << QStringLiteral("Evening kitchen") << QStringList{"Evening kitchen"};
+    QTest::newRow("a first word shared in another letter case")
+        << QStringLiteral("Night baking") << QStringList{"Night baking"};
+    QTest::newRow("the other of them")
+        << QStringLiteral("NIGHT watch desk") << QStringList{"NIGHT watch desk", "NIGHT watch"};
 }
 
 void TestViewLogic::scheduleForms()
@@ -1105,10 +1109,10 @@ void TestViewLogic::scheduleForms()
     QFETCH(QString, description);
     QFETCH(QStringList, forms);
     // The demo's schedules, and one more.
-    const QStringList all{"Morning coffee bar",  "Weekend coffee bar", "Kitchen prep",
-                          "Evening kitchen",     "Evening floor",      "Weekend brunch floor",
-                          "Night baking",        "Till cover",         "Till",
-                          "Evening kitchen late"};
+    const QStringList all{"Morning coffee bar",   "Weekend coffee bar", "Kitchen prep",
+                          "Evening kitchen",      "Evening floor",      "Weekend brunch floor",
+                          "Night baking",         "Till cover",         "Till",
+                          "Evening kitchen late", "NIGHT watch desk"};
     QCOMPARE(ViewLogic::scheduleForms(all).value(description), forms);
 }
 

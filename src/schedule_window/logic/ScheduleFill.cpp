@@ -94,23 +94,23 @@ QString whereClause(const QStringList &conditions)
 
 PeopleNames PeopleNames::load(TDM &dm)
 {
-    PeopleNames names;
+    QList<PersonName> people;
     Query(dm.DB,
           QStringLiteral("SELECT \"EmployeeID\", \"FirstName\", \"LastName\" FROM \"Employees\""),
           {})
-        .forEachRow([&names](auto v) {
-            names.m_names.append({v(0).toString(), v(1).toString(), v(2).toString()});
+        .forEachRow([&people](auto v) {
+            people.append({v(0).toString(), v(1).toString(), v(2).toString()});
         });
+    QStringList descriptions;
+    Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
+        .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
+    PeopleNames names;
+    names.m_personForms = ViewLogic::personForms(people);
+    names.m_scheduleForms = ViewLogic::scheduleForms(descriptions);
+    names.m_spoken.reserve(people.size());
+    for (const PersonName &p : people)
+        names.m_spoken.insert(p.employeeId, spokenName(p));
     return names;
-}
-
-QHash<QString, QString> PeopleNames::spoken() const
-{
-    QHash<QString, QString> spoken;
-    spoken.reserve(m_names.size());
-    for (const PersonName &p : m_names)
-        spoken.insert(p.employeeId, spokenName(p));
-    return spoken;
 }
 
 QHash<QString, QString> spokenNames(TDM &dm)
@@ -278,17 +278,12 @@ struct Namer
     bool namePerson = true;  // the lines name the person (the view's columns do not)
     bool personFirst = true; // the title is the person (items of many people side by side)
 
-    static Namer load(TDM &dm, const PeopleNames &people, bool namePerson, bool personFirst)
+    static Namer load(TDM &dm, const PeopleNames &names, bool namePerson, bool personFirst)
     {
         Namer n;
-        const QList<PersonName> &names = people.names();
-        n.people = personForms(names);
-        for (const PersonName &p : names)
-            n.spoken.insert(p.employeeId, spokenName(p));
-        QStringList descriptions;
-        Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
-            .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
-        n.schedules = scheduleForms(descriptions);
+        n.people = names.personForms();
+        n.spoken = names.spoken();
+        n.schedules = names.scheduleForms();
         n.use24Hour = dm.config().Use24HourClock;
         n.namePerson = namePerson;
         n.personFirst = personFirst && namePerson;

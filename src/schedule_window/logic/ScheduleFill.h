@@ -22,18 +22,22 @@ class TDM;
 // SQL as a bound parameter.
 namespace ScheduleFill {
 
-// Every employee's ID and stored names, read once: what the items of a fill and the columns of
-// a people view call their people.
+// What the items of a fill and the columns of a people view call their people and schedules:
+// every employee's ID and stored names and every schedule's description, read once, with their
+// forms (ViewLogic::personForms, scheduleForms) worked out once.
 class PeopleNames
 {
 public:
     static PeopleNames load(TDM &dm);
-    const QList<ViewLogic::PersonName> &names() const { return m_names; }
+    const QHash<QString, QStringList> &personForms() const { return m_personForms; }
+    const QHash<QString, QStringList> &scheduleForms() const { return m_scheduleForms; }
     // EmployeeID -> the person's name in words ("Anna Kowalski"), for a screen reader.
-    QHash<QString, QString> spoken() const;
+    const QHash<QString, QString> &spoken() const { return m_spoken; }
 
 private:
-    QList<ViewLogic::PersonName> m_names;
+    QHash<QString, QStringList> m_personForms;
+    QHash<QString, QStringList> m_scheduleForms;
+    QHash<QString, QString> m_spoken;
 };
 
 // IsWorkingOnDate for the dates of one fill: the Working value of the first (by ID) approved

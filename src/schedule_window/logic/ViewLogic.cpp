@@ -662,9 +662,17 @@ QString spokenName(const PersonName &person)
 
 QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
 {
-    QList<QStringList> all;
-    for (const QString &d : descriptions)
-        all << d.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // How many descriptions begin with each run of first words, letter case aside: counted once,
+    // so that thousands of schedules cost no more than their words.
+    QHash<QString, int> beginWith;
+    for (const QString &d : descriptions) {
+        const QStringList words = d.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString head;
+        for (int n = 0; n < words.size(); ++n) {
+            head += (n > 0 ? QStringLiteral(" ") : QString()) + words.at(n).toCaseFolded();
+            ++beginWith[head];
+        }
+    }
     QHash<QString, QStringList> forms;
     for (const QString &description : descriptions) {
         const QStringList words =
@@ -674,10 +682,7 @@ QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
         // As few first words as no other description begins with.
         for (int n = 1; n < words.size(); ++n) {
             const QString head = words.mid(0, n).join(QLatin1Char(' '));
-            int same = 0;
-            for (const QStringList &other : all)
-                if (other.mid(0, n).join(QLatin1Char(' ')).compare(head, Qt::CaseInsensitive) == 0)
-                    ++same;
+            const int same = beginWith.value(head.toCaseFolded());
             if (same <= 1) {
                 appendShorter(list, head);
                 break;
