@@ -209,6 +209,11 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
         return false;
     }
     files.removeAll(Backup::ServerDumpName);
+    why = Restore::folderInTheWay(dataPath, files);
+    if (!why.isEmpty()) {
+        say.extractError(why);
+        return false;
+    }
     chooseSecurityFile(files, scratch.path(), dataPath);
     // The tables go to this folder's server: its settings keep naming it, whichever server the
     // archive came from.
@@ -280,6 +285,8 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
         return false;
     }
     why = Restore::checkDatabase(scratch.filePath(Database::FileName));
+    if (why.isEmpty())
+        why = Restore::folderInTheWay(dataPath, files);
     if (!why.isEmpty()) {
         say.extractError(why);
         return false;

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void foldersInsideUnpackFlat();
     void hostileEntriesAreRefused_data();
     void hostileEntriesAreRefused();
+    void entryNamingAFolderOfTheFolderIsRefused_data();
+    void entryNamingAFolderOfTheFolderIsRefused();
     void flatNames_data();
     void flatNames();
     void refusedWhileAnotherConnectionIsOpen();
@@ -243,6 +245,54 @@ void TestRestore::hostileEntriesAreRefused()
     QVERIFY(!QFileInfo::exists(f.folder.file(QStringLiteral("evil.txt"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.txt")) ||
             TestFolder::readFile(QStringLiteral("/tmp/evil.txt")) != "evil");
+}
+
+// An entry named like a folder of the data folder (its Backup folder, say) would set that folder
+// aside and delete it with the scratch folder: every backup, the safety copy just taken included.
+// Such an archive is refused before anything changes.
+void TestRestore::entryNamingAFolderOfTheFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("the Backup folder") << QStringLiteral("Backup");
+    QTest::newRow("a folder of the user's") << QStringLiteral("Letters");
+}
+
+void TestRestore::entryNamingAFolderOfTheFolderIsRefused()
+{
+    QFETCH(QString, entry);
+    RestoreFixture f;
+    const QString good = backup(f);
+    const QString kept = f.data + QStringLiteral("Backup/mine.zip");
+    QVERIFY(QFile::rename(good, kept));
+    QVERIFY(QDir().mkpath(f.data + QStringLiteral("Letters")));
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Letters/note.txt"), "keep me"));
+    const QString archive = f.folder.file(QStringLiteral("folder-entry.zip"));
+    QVERIFY(writeZip(archive, {{Database::FileName, databaseOf(kept)},
+                               {QStringLiteral("Rostavo.Ini"), "[Options]\nX=1\n"},
+                               {QStringLiteral("sub/") + entry, "not a folder"}}));
+    spoil(f);
+    const QStringList before = f.dump();
+    f.dm->DB.disconnect();
+    const auto filesBefore = f.files(true);
+    f.dm->DB.connect();
+
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Error, QString(),
+                      QStringLiteral("Error in Extract.\n\nThe archive holds a file \"") + entry +
+                          QStringLiteral("\" where the data folder holds a folder of that "
+                                         "name*"));
+    const RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(r.outcome, RestoreResult::Outcome::ExtractFailed);
+    QVERIFY(f.dm->DB.isConnected());
+    QCOMPARE(f.dump(), before);
+    f.dm->DB.disconnect();
+    QCOMPARE(f.files(true), filesBefore);
+    QVERIFY(QFileInfo(f.data + QStringLiteral("Backup")).isDir());
+    QCOMPARE(QDir(f.data + QStringLiteral("Backup")).entryList(QDir::Files),
+             QStringList{QStringLiteral("mine.zip")});
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Letters/note.txt")),
+             QByteArray("keep me"));
 }
 
 void TestRestore::flatNames_data()
@@ -544,6 +594,13 @@ void TestRestore::failureHalfwayPutsTheFolderBack()
     QCOMPARE(p.placed, files);
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Rostavo.db-wal")));
     QCOMPARE(TestFolder::readFile(folder + QStringLiteral("keep.txt")), QByteArray("old keep.txt"));
+    // A folder is never set aside in place of a file: it would go with the scratch folder.
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("Backup")));
+    QVERIFY(TestFolder::writeFile(from + QStringLiteral("Backup"), "a file"));
+    p = Restore::placeFiles(folder, from, {QStringLiteral("Backup")}, aside);
+    QVERIFY(!p.ok);
+    QCOMPARE(p.failed, QStringLiteral("Backup"));
+    QVERIFY(QFileInfo(folder + QStringLiteral("Backup")).isDir());
 }
 
 // Entry names are compared as the folder's file system compares them: where it ignores letter
