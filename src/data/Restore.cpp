@@ -292,6 +292,17 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
         return false;
     }
     chooseSecurityFile(files, scratch.path(), dataPath);
+    // The tables go into the folder's own file: restored settings that name a server (a server
+    // folder's, zipped by hand) would leave the restored database unread.
+    if (files.contains(QStringLiteral("Rostavo.Ini"))) {
+        DatabaseChoice archived;
+        if (!readDatabaseChoice(scratch.path() + QLatin1Char('/'), &archived, &why) ||
+            (archived.onServer() &&
+             !writeDatabaseChoice(scratch.path() + QLatin1Char('/'), DatabaseChoice(), &why))) {
+            say.extractError(why);
+            return false;
+        }
+    }
 
     // What would be replaced is kept first.
     if ((QFileInfo::exists(dataPath + Database::FileName) ||

@@ -4,6 +4,7 @@
 #include "data/Backup.h"
 #include "data/Restore.h"
 #include "data/engine/Table.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void hostileEntriesAreRefused();
     void entryNamingAFolderOfTheFolderIsRefused_data();
     void entryNamingAFolderOfTheFolderIsRefused();
+    void restoredSettingsKeepTheFolderOnItsOwnFile();
     void flatNames_data();
     void flatNames();
     void refusedWhileAnotherConnectionIsOpen();
@@ -293,6 +295,31 @@ void TestRestore::entryNamingAFolderOfTheFolderIsRefused()
              QStringList{QStringLiteral("mine.zip")});
     QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Letters/note.txt")),
              QByteArray("keep me"));
+}
+
+// The archive's database goes into the folder's own file, so the restored settings keep naming
+// that file: settings that name a server (a folder copied to one and zipped by hand) would leave
+// the restored database unread and the folder on a server nobody chose for it.
+void TestRestore::restoredSettingsKeepTheFolderOnItsOwnFile()
+{
+    RestoreFixture f;
+    const QString archive = f.folder.file(QStringLiteral("server-settings.zip"));
+    QVERIFY(writeZip(archive, {{Database::FileName, databaseOf(backup(f))},
+                               {QStringLiteral("Rostavo.Ini"),
+                                "[Options]\nReportsFolder=archived\n[Database]\nEngine=postgresql\n"
+                                "Connection=host=127.0.0.1 port=1 dbname=elsewhere\n"}}));
+    spoil(f);
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    QVERIFY(RestoreData(*f.dm, archive).ok());
+    QVERIFY_PROMPTS(f.prompter);
+    DatabaseChoice choice;
+    QString why;
+    QVERIFY2(readDatabaseChoice(f.data, &choice, &why), qPrintable(why));
+    QVERIFY(!choice.onServer());
+    QVERIFY(employees(*f.dm) > 0);
+    QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini"))
+                .contains("ReportsFolder=archived"));
 }
 
 void TestRestore::flatNames_data()
