@@ -539,9 +539,8 @@ void TestCsv::dateTest_data()
                                            << "YMD"
                                            << "-";
     QTest::newRow("5.6.7 removes nothing") << "5.6.7" << all << ".";
-    QTest::newRow("time passes as a date") << "10:30:15"
-                                           << "MDY MYD"
-                                           << ":";
+    // A time is no date: its hours, minutes and seconds would rule out orders the dates need.
+    QTest::newRow("a time is no date") << "10:30:15" << all << "";
     QTest::newRow("two long parts") << "2020/2021/1" << all << "";
     QTest::newRow("separator last") << "12/" << all << "";
     QTest::newRow("second separator differs") << "12/3-2020" << all << "";

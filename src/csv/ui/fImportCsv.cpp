@@ -416,8 +416,14 @@ void TfrmImportCSV::setDelimiterFromChoice()
 void TfrmImportCSV::guessFormats()
 {
     const ImportGuess::Formats f = ImportGuess::GuessFormats(m_records);
-    if (!f.dateOrders.isEmpty())
-        cboDateOrder->setCurrentIndex(cboDateOrder->findText(f.dateOrders.first()));
+    // The system's order while the dates read in it: a file of days up to the 12th reads in
+    // either order, and this system's own export writes its order (in digits and forms the
+    // guess may not read at all).
+    const QString system = ImportGuess::DateOrderOfPattern(LocaleFormats::shortDateFormat());
+    if (!f.dateOrders.isEmpty()) {
+        cboDateOrder->setCurrentIndex(
+            cboDateOrder->findText(f.dateOrders.contains(system) ? system : f.dateOrders.first()));
+    }
     if (!f.timeFormats.isEmpty())
         cboTimeFormat->setEditText(f.timeFormats.first());
     edtDateDelimiter->setText(f.dateSeparator);
