@@ -300,8 +300,15 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind
         entries.append({ServerDumpName, snap});
     } else if (QFileInfo::exists(dbFile)) {
         const QString snap = scratch.filePath(QStringLiteral("Rostavo.db"));
-        if (!snapshotDatabase(dbFile, snap, &r.error) || !hashClearPasswords(snap, &r.error))
-            return r;
+        if (!snapshotDatabase(dbFile, snap, &r.error) || !hashClearPasswords(snap, &r.error)) {
+            // A restore is how a folder whose database was destroyed comes back: what it
+            // replaces is kept as it lies, since no snapshot can read it. The folder is the
+            // restore's alone, so nothing writes to the file meanwhile.
+            QFile::remove(snap);
+            if (kind != Kind::BeforeRestore || !QFile::copy(dbFile, snap))
+                return r;
+            r.error.clear();
+        }
         entries.append({QStringLiteral("Rostavo.db"), snap});
     }
     // The settings and the log-in switch: a folder restored from the archive asks for log-in

@@ -39,9 +39,10 @@ struct Result
 // `dataPath` ends with a separator. The snapshot is taken with SQLite's own copy of a read
 // transaction, so other running copies may go on writing. The archive is written under a
 // temporary name and renamed when complete, so a full disk never leaves a half archive. Two
-// backups within one second get distinct names instead of overwriting each other. A safety copy
-// (any kind but User) is followed by pruning the older ones down to `keepSafetyCopies` (below 1:
-// all are kept).
+// backups within one second get distinct names instead of overwriting each other. The copy
+// before a restore keeps a database no snapshot can read (a destroyed file) as it lies. A safety
+// copy (any kind but User) is followed by pruning the older ones down to `keepSafetyCopies` (below
+// 1: all are kept).
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind = Kind::User,
                         int keepSafetyCopies = DefaultSafetyCopiesKept);
 

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void unusableArchivesAreRefused_data();
     void unusableArchivesAreRefused();
     void safetyCopyBringsBackWhatARestoreReplaced();
+    void folderWhoseDatabaseIsDestroyedIsRestored();
     void logInSwitchComesBackAndStaysOn_data();
     void logInSwitchComesBackAndStaysOn();
     void failureHalfwayPutsTheFolderBack();
@@ -508,6 +509,25 @@ void TestRestore::safetyCopyBringsBackWhatARestoreReplaced()
     QCOMPARE(f.dump(), spoiled);
     QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")),
              QByteArray("[Options]\nReportsFolder=after\n"));
+}
+
+// A restore is how a folder whose database was destroyed comes back: its file, which no snapshot
+// can read, is kept as it lies in the safety copy instead of stopping the restore.
+void TestRestore::folderWhoseDatabaseIsDestroyedIsRestored()
+{
+    RestoreFixture f;
+    const QStringList before = f.dump();
+    const QString archive = backup(f);
+    f.dm->DB.disconnect();
+    const QByteArray destroyed = QByteArray("not a database any more ").repeated(200);
+    QVERIFY(TestFolder::writeFile(f.data + Database::FileName, destroyed));
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    const RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(r.ok());
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(databaseOf(r.safetyCopy), destroyed);
 }
 
 // The log-in switch goes with the archive: a new or empty folder gets it, a folder that does not
