@@ -342,7 +342,7 @@ void TestCsvUi::refusedImportKeepsWizardAndTable()
 void TestCsvUi::fileOriginReadsAnEightBitFile()
 {
     WizardFixture f;
-    auto w = f.wizard("Caf\xe9,Cr\xe8me,1\r\n");
+    auto w = f.wizard("Caf\xe9;Cr\xe8me;1\r\n");
     w->setTableName(QStringLiteral("Categories"));
     f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
                       QStringLiteral("Line 1 of the file is not UTF-8 text.*"));
@@ -355,6 +355,8 @@ void TestCsvUi::fileOriginReadsAnEightBitFile()
     QCOMPARE(w->pageIndex(), 0);
     w->cboFileOrigin->setCurrentIndex(w->cboFileOrigin->findData(QStringLiteral("ISO-8859-1")));
     Q_EMIT w->cboFileOrigin->activated(w->cboFileOrigin->currentIndex());
+    // The delimiter is guessed from the text once it reads.
+    QVERIFY(w->rbSemicolon->isChecked());
     QCOMPARE(w->grdPreview->item(0, 0)->text(), QString::fromUtf8("Café"));
     for (int i = 0; i < 3; ++i)
         w->btnNext->click();

@@ -136,6 +136,8 @@ void TfrmImportCSV::buildPages()
     });
     connect(cboFileOrigin, &QComboBox::activated, this, [this]() {
         decodeText();
+        guessDelimiter();
+        setDelimiterFromChoice();
         readRecords();
         guessFormats();
         fillGrid(grdPreview, PreviewLines, false);
@@ -327,7 +329,17 @@ void TfrmImportCSV::loadFile(const QString &fileName)
     }
     m_bytes = file.readAll();
     decodeText();
-    if (!m_delimiterChosen) {
+    guessDelimiter();
+    setDelimiterFromChoice();
+    readRecords();
+    guessFormats();
+    fillGrid(grdPreview, PreviewLines, false);
+}
+
+void TfrmImportCSV::guessDelimiter()
+{
+    // From the text once it reads: a file that needs its origin chosen first is guessed then.
+    if (!m_delimiterChosen && m_decodeError.isEmpty()) {
         switch (ImportGuess::GuessDelimiter(m_text)) {
         case ImportGuess::Delimiter::Tab:
             rbTab->setChecked(true);
@@ -347,10 +359,6 @@ void TfrmImportCSV::loadFile(const QString &fileName)
         }
         m_delimiterChosen = true;
     }
-    setDelimiterFromChoice();
-    readRecords();
-    guessFormats();
-    fillGrid(grdPreview, PreviewLines, false);
 }
 
 void TfrmImportCSV::decodeText()
