@@ -343,6 +343,14 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     }
 
     WaitCursorGuard wait(dm.cursor());
+    // The safety copies taken on the way (before the restore, before the upgrade of an older
+    // archive) prune the oldest ones, never the archive being restored.
+    struct Spare
+    {
+        TDM &dm;
+        ~Spare() { dm.setSparedArchive(QString()); }
+    } spare{dm};
+    dm.setSparedArchive(archivePath);
     try {
         dm.DB.disconnect();
     } catch (const std::exception &e) {

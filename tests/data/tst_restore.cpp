@@ -90,6 +90,7 @@ private Q_SLOTS:
     void unusableArchivesAreRefused();
     void safetyCopyBringsBackWhatARestoreReplaced();
     void folderWhoseDatabaseIsDestroyedIsRestored();
+    void restoredSafetyCopyIsNotPrunedByTheRestore();
     void logInSwitchComesBackAndStaysOn_data();
     void logInSwitchComesBackAndStaysOn();
     void failureHalfwayPutsTheFolderBack();
@@ -528,6 +529,30 @@ void TestRestore::folderWhoseDatabaseIsDestroyedIsRestored()
     QVERIFY(r.ok());
     QCOMPARE(f.dump(), before);
     QCOMPARE(databaseOf(r.safetyCopy), destroyed);
+}
+
+// The safety copy a restore takes prunes the oldest ones, but never the archive being restored:
+// restoring the oldest copy left it deleted, so a restore that failed could not be tried again.
+void TestRestore::restoredSafetyCopyIsNotPrunedByTheRestore()
+{
+    RestoreFixture f;
+    f.config->KeepSafetyBackups = 2;
+    const QString made = backup(f);
+    const QString folder = f.data + QStringLiteral("Backup/");
+    const QString oldest = folder + QStringLiteral("2020-01-01_10-00-00 before a change.zip");
+    QVERIFY(QFile::rename(made, oldest));
+    QVERIFY(
+        QFile::copy(oldest, folder + QStringLiteral("2020-01-02_10-00-00 before a change.zip")));
+    spoil(f);
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    QVERIFY(RestoreData(*f.dm, oldest).ok());
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(QFileInfo::exists(oldest));
+    // The next safety copy prunes as ever (the restored settings said nothing of the number).
+    f.config->KeepSafetyBackups = 2;
+    QVERIFY(f.dm->BackupData(true));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 2);
 }
 
 // The log-in switch goes with the archive: a new or empty folder gets it, a folder that does not
