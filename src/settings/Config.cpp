@@ -140,6 +140,7 @@ void TConfig::ReadLocalSettings()
     LastTable = quint16(ini.readInteger(Defaults, QStringLiteral("LastTable"), 0));
     LastTableTab = quint16(ini.readInteger(Defaults, QStringLiteral("LastTableTab"), 0));
     Language = ini.readString(Defaults, QStringLiteral("Language"));
+    Zoom.read(ini);
 }
 
 void TConfig::WriteLocalSettings()
@@ -158,6 +159,7 @@ void TConfig::WriteLocalSettings()
     ini.writeString(Defaults, QStringLiteral("LastGridState"), LastGridState);
     ini.writeInteger(Defaults, QStringLiteral("LastTable"), LastTable);
     ini.writeInteger(Defaults, QStringLiteral("LastTableTab"), LastTableTab);
+    Zoom.write(ini);
     if (!ini.save())
         reportFailure(ini.errorString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Security.h"
+#include "settings/ViewZoom.h"
 
 #include <QChar>
 #include <QDate>
@@ -148,6 +149,9 @@ public:
 
     // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
     TSecure Secure;
+
+    // The zoom of each schedule view (user settings, section "Zoom").
+    ViewZoom Zoom;
 
     QString sharedIniPath() const;
     static QString settingsFileName();

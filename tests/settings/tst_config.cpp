@@ -123,6 +123,7 @@ private Q_SLOTS:
     void iniTypedValues();
 
     // The settings object.
+    void viewZoomKeysOfItsOwn();
     void constructionAndDefaults();
     void use24HourClock_data();
     void use24HourClock();
@@ -961,6 +962,27 @@ void TestConfig::securityFlagAndInitialAdminPassword()
     QVERIFY(TestFolder::readFile(env.sharedIni())
                 .startsWith("[Options]\nInitialAdminPassword= St4rt \n"));
     QVERIFY_PROMPTS(env.prompter);
+}
+
+void TestConfig::viewZoomKeysOfItsOwn()
+{
+    // Only views with a zoom of their own get a key; one the file names keeps it, back at the
+    // default; every other line of the file stays as it was.
+    IniFile ini(QString{});
+    ini.setBytes("[Zoom]\r\nMonth=150\r\nUnknown=7\r\nWeek=abc\r\n");
+    ViewZoom zoom;
+    zoom.read(ini);
+    QCOMPARE(zoom.percent(QLatin1Char('M')), 150);
+    QCOMPARE(zoom.percent(QLatin1Char('W')), ViewZoom::Default); // unreadable
+    QCOMPARE(zoom.percent(QLatin1Char('P')), ViewZoom::Default); // missing
+    zoom.setPercent(QLatin1Char('E'), 200);
+    zoom.setPercent(QLatin1Char('M'), 100);
+    zoom.setPercent(QLatin1Char('X'), 300); // no such view
+    zoom.write(ini);
+    QCOMPARE(ini.toBytes(),
+             QByteArray("[Zoom]\r\nMonth=100\r\nUnknown=7\r\nWeek=100\r\nPeopleWeek=200\r\n"));
+    QCOMPARE(ViewZoom::key(QLatin1Char('N')), QStringLiteral("Day"));
+    QVERIFY(ViewZoom::key(QLatin1Char('X')).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -373,6 +373,7 @@ struct Query::SelectPlan
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
     QStringList origins;       // per field, "Table.Column" where the file engine says
+    QStringList resultColumns; // every column the engine gives, hidden ones too
 };
 
 namespace {
@@ -569,6 +570,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         // row identity ("*" brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
+            plan.resultColumns << rec.fieldName(i);
             if (d->onServer() && rec.fieldName(i) == ServerEngine::RowIdColumn)
                 continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
@@ -585,8 +587,10 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         if (!plan.editable)
             plan.sourceColumns.fill(QString());
     } else {
-        for (int i = 0; i < plan.fields.size(); ++i)
+        for (int i = 0; i < plan.fields.size(); ++i) {
             sourceOf << i + offset;
+            plan.resultColumns << plan.fields.at(i).name;
+        }
     }
     std::vector<Row> rows;
     const int n = int(plan.fields.size());
@@ -641,6 +645,7 @@ void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<
     }
     m_sourceColumns = plan.sourceColumns;
     m_origins = plan.origins;
+    m_resultColumns = plan.resultColumns;
     m_identityKnown = false;
     m_sourceTable = plan.editable ? plan.source : QString();
     m_writable = plan.editable;

@@ -185,6 +185,11 @@ void TfrmConfig::buildGeneralPage()
         label(grpTimeClockOptions, "lblMinutesBefore", QStringLiteral("minutes before"));
     lblMinutesAfter =
         label(grpTimeClockOptions, "lblMinutesAfter", QStringLiteral("minutes after"));
+    // The two numbers share one label in front: each is named in full for a screen reader.
+    edtBeforeClockInWindow->setAccessibleName(
+        QStringLiteral("Start time clock in window, minutes before"));
+    edtAfterClockInWindow->setAccessibleName(
+        QStringLiteral("Start time clock in window, minutes after"));
     auto *clock = new QGridLayout(grpTimeClockOptions);
     clock->addWidget(chkUseTImeClock, 0, 0, 1, 5);
     clock->addWidget(lblClockInWindow, 1, 0);
@@ -285,6 +290,7 @@ void TfrmConfig::buildSchedulePage()
         named(new QGroupBox(QStringLiteral("Schedule Font"), page), "grpScheduleFont");
     edtFont = named(new QLineEdit(grpScheduleFont), "edtFont");
     edtFont->setReadOnly(true);
+    edtFont->setAccessibleName(QStringLiteral("Schedule font"));
     btnFont = named(new QToolButton(grpScheduleFont), "btnFont");
     btnFont->setText(QStringLiteral("..."));
     btnFont->setToolTip(QStringLiteral("Change Font"));

@@ -41,12 +41,14 @@ TfrmTimeClock::TfrmTimeClock(TDM &dm, Prompter &prompter, QWidget *parent)
     edtIn = new QLineEdit(this);
     edtIn->setObjectName(QStringLiteral("edtIn"));
     edtIn->setReadOnly(true);
+    edtIn->setAccessibleName(QStringLiteral("Clocked in at"));
     btnIn = new QPushButton(QStringLiteral("&In"), this);
     btnIn->setObjectName(QStringLiteral("btnIn"));
     btnIn->setToolTip(QStringLiteral("Start billing"));
     edtOut = new QLineEdit(this);
     edtOut->setObjectName(QStringLiteral("edtOut"));
     edtOut->setReadOnly(true);
+    edtOut->setAccessibleName(QStringLiteral("Clocked out at"));
     btnOut = new QPushButton(QStringLiteral("&Out"), this);
     btnOut->setObjectName(QStringLiteral("btnOut"));
     btnOut->setToolTip(QStringLiteral("Stop billing"));
