@@ -4,6 +4,9 @@
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
+#include "settings/Config.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -284,6 +288,19 @@ QString checkDatabase(const QString &file)
     return why;
 }
 
+QString folderInTheWay(const QString &folder, const QStringList &files)
+{
+    for (const QString &name : files) {
+        const QFileInfo there(QDir(folder).filePath(name));
+        if (there.isDir() || (there.isSymLink() && !there.isFile())) {
+            return QStringLiteral("The archive holds a file \"%1\" where the data folder holds a "
+                                  "folder of that name; it is not a backup of a data folder.")
+                .arg(name);
+        }
+    }
+    return QString();
+}
+
 Qt::CaseSensitivity folderNameCase(const QString &folder)
 {
     // A probe spelt in small letters, looked for in capitals.
@@ -419,6 +436,25 @@ Placement placeFiles(const QString &folder, const QString &from, const QStringLi
         return QDir(dir).filePath(name);
     };
     Placement p;
+    // The shared settings file changes under the lock every writer of it takes, so that a copy
+    // saving its options at that moment cannot mix the two.
+    FolderLock settingsLock(folder, FolderLock::SharedSettings);
+    if (files.contains(TConfig::settingsFileName())) {
+        bool held = false;
+        try {
+            held = settingsLock.acquire(TConfig::SharedLockTimeoutMs);
+            if (!held)
+                p.why = QStringLiteral("Another running copy of the program is saving the shared "
+                                       "settings of this data folder.");
+        } catch (const EngineError &e) {
+            p.why = e.message();
+        }
+        if (!held) {
+            p.failed = TConfig::settingsFileName();
+            p.code = EngineCode::AccessDenied;
+            return p;
+        }
+    }
     QStringList setAside; // old files moved out of the folder, by name
     for (const QString &name : files) {
         // The database's leftover log files go with the old database: a log left behind would
@@ -433,6 +469,13 @@ Placement placeFiles(const QString &folder, const QString &from, const QStringLi
         for (const QString &o : std::as_const(old)) {
             if (!QFileInfo::exists(in(folder, o)))
                 continue;
+            // A folder set aside would be deleted with the scratch folder.
+            if (!folderInTheWay(folder, {o}).isEmpty()) {
+                p.code = EISDIR;
+                p.why = folderInTheWay(folder, {o});
+                ok = false;
+                break;
+            }
             if (!move(in(folder, o), in(aside, o), &p.code, &p.why)) {
                 ok = false;
                 break;

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarExport.h"
 #include "common/Clock.h"
+#include "common/FolderPaths.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
@@ -43,6 +44,12 @@ namespace {
 QString nativeFolder(const QString &dir)
 {
     return QDir::toNativeSeparators(QDir(dir).absolutePath());
+}
+
+// A folder argument as the commands hold it: absolute, with a trailing separator.
+QString folderPath(const QString &dir)
+{
+    return FolderPaths::withSeparator(QDir(dir).absolutePath());
 }
 
 // The value after the option at args[i], moving i onto it; empty with ok cleared when the option
@@ -145,7 +152,7 @@ int assignDemo(const QString &dir, QTextStream &err)
     const QString file = QDir(dir).filePath(Database::FileName);
     int placed = -1;
     {
-        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err);
+        auto s = openSession(folderPath(dir), err);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);
@@ -175,7 +182,7 @@ bool switchToServer(const QString &dir, const QString &connection, QTextStream &
     choice.engine = ServerEngine::Engine::PostgreSQL;
     choice.connection = connection;
     QString why;
-    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
+    if (!writeDatabaseChoice(folderPath(dir), choice, &why)) {
         err << "rostavo-cli: the tables are on the server, but the settings of "
             << nativeFolder(dir) << " could not be written: " << why << '\n';
         return false;
@@ -192,7 +199,7 @@ bool serverTargetAcceptable(const QString &dir, const QString &connection, QText
         err << "rostavo-cli: " << problem << " Nothing was changed.\n";
         return false;
     }
-    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
+    const QString path = folderPath(dir);
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {
@@ -376,9 +383,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 2;
         return nullptr;
     }
-    QString path = QDir(rest.first()).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    const QString path = folderPath(rest.first());
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {
@@ -452,9 +457,13 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
 // while clocked out and within the punch-in window, punching out only while clocked in.
 int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out");
-    if (args.size() != 3 ||
-        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out"))) {
+    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out [--now|--scheduled-end]");
+    const QString how = args.value(3);
+    if (args.size() < 3 || args.size() > 4 ||
+        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out")) ||
+        (args.size() == 4 &&
+         (args.at(2) != QLatin1String("out") ||
+          (how != QLatin1String("--now") && how != QLatin1String("--scheduled-end"))))) {
         err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
@@ -479,7 +488,32 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         s->config.CurrentLoginID = employee;
         TimeClock clock(*s->dm);
         QDateTime at;
-        switch (in ? clock.punchIn(&at) : clock.punchOut(&at)) {
+        // The question the window asks about a forgotten punch-out is answered on the command
+        // line: without one of the two options nothing is changed.
+        const QDateTime scheduledEnd = in ? QDateTime() : clock.scheduledEndOfOpenPunch();
+        if (!in && how.isEmpty() && clock.punchOutLooksForgotten()) {
+            err << "rostavo-cli: " << employee << " punched in at "
+                << PunchTimeText(clock.clockedInSince()) << ", more than "
+                << s->config.ForgottenPunchOutHours
+                << " hours ago: was the punch-out forgotten? Give ";
+            if (scheduledEnd.isValid())
+                err << "--scheduled-end to close the punch at the end of its shift ("
+                    << PunchTimeText(scheduledEnd) << "), or ";
+            err << "--now to punch out now; nothing was changed.\n";
+            return 1;
+        }
+        if (how == QLatin1String("--scheduled-end") && clock.clockedIn() &&
+            !scheduledEnd.isValid()) {
+            err << "rostavo-cli: No scheduled shift tells when the punch of " << employee
+                << " since " << PunchTimeText(clock.clockedInSince())
+                << " ended; nothing was changed.\n";
+            return 1;
+        }
+        const TimeClock::Result result =
+            in ? clock.punchIn(&at)
+               : (how == QLatin1String("--scheduled-end") ? clock.punchOutAt(scheduledEnd, &at)
+                                                          : clock.punchOut(&at));
+        switch (result) {
         case TimeClock::Result::PunchedIn:
             out << employee << " punched in at " << PunchTimeText(at) << ".\n";
             return 0;
@@ -496,6 +530,7 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         case TimeClock::Result::NotIn:
             err << "rostavo-cli: " << employee << " is not clocked in; nothing was changed.\n";
             return 1;
+        case TimeClock::Result::BadEndTime:
         case TimeClock::Result::Unavailable:
             break;
         }
@@ -840,10 +875,7 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     TConfig config(&prompter);
     config.Initialize();
     if (args.size() == 2) {
-        QString path = QDir(args.at(1)).absolutePath();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        config.DataPath = path;
+        config.DataPath = folderPath(args.at(1));
     }
     try {
         config.ReadSharedSettings();
@@ -853,14 +885,15 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString file = config.UserFolder + VersionCheck::VersionFileName;
     HttpDownload download;
+    download.setMaximumSize(VersionCheck::MaximumFileSize);
     if (!download.exec(config.VersionFileAddress, file)) {
-        err << "rostavo-cli: " << download.errorString() << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(download.errorString()) << '\n';
         return 1;
     }
     const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
     switch (outcome.kind) {
     case VersionCheck::Outcome::Failed:
-        err << "rostavo-cli: " << outcome.message << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(outcome.message) << '\n';
         return 1;
     case VersionCheck::Outcome::UpToDate:
         out << VersionCheck::UpToDateText() << '\n';
@@ -874,14 +907,6 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
         << locale.toString(outcome.remote, 'g', QLocale::FloatingPointShortest)
         << " is now available: " << config.DownloadWebAddress << '\n';
     return 0;
-}
-
-QString folderPath(const QString &dir)
-{
-    QString path = QDir(dir).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
 }
 
 // backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
@@ -1105,8 +1130,11 @@ const std::vector<CliCommand> &cliCommands()
         {QStringLiteral("rotate"), QStringLiteral("rotate DIR"),
          QStringLiteral("Run one tick of shift rotation with the folder's shared settings"),
          runRotate},
-        {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
-         QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
+        {QStringLiteral("punch"),
+         QStringLiteral("punch DIR EMPLOYEE in|out [--now|--scheduled-end]"),
+         QStringLiteral("Punch an employee in or out, with the time clock's checks; a punch-out "
+                        "long after the punch-in needs --now or --scheduled-end"),
+         runPunch},
         {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE|--all FROM TO FILE"),
          QStringLiteral("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; "
                         "--all: one file per employee in the folder FILE"),

@@ -3,6 +3,7 @@
 // DatabaseLocks).
 
 #include "data/engine/Database.h"
+#include "common/FolderPaths.h"
 
 #include "data/engine/DataSet.h"
 #include "data/engine/DatabaseImpl.h"
@@ -42,18 +43,11 @@ QString tableContext(const QString &table)
     return QStringLiteral("table \"%1\"").arg(table);
 }
 
-QString withSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
 // ---- the connection --------------------------------------------------------------------------
 
 QString Database::Impl::filePath() const
 {
-    return withSeparator(folder) + Database::FileName;
+    return FolderPaths::withSeparator(folder) + Database::FileName;
 }
 
 QSqlDatabase Database::Impl::db() const

@@ -1,5 +1,6 @@
 // The statements that make tables, their indexes and the version table, and a new database file.
 
+#include "common/FolderPaths.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
@@ -223,7 +224,7 @@ void Database::createTable(const TableDef &def)
 
 void Database::create(const QString &folder, const QList<TableDef> &tables)
 {
-    const QString path = withSeparator(folder) + FileName;
+    const QString path = FolderPaths::withSeparator(folder) + FileName;
     if (QFileInfo::exists(path)) {
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("The folder \"%1\" already holds a database (%2).")

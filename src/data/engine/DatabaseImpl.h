@@ -137,8 +137,6 @@ void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 
 // "table \"Employees\"", for messages.
 QString tableContext(const QString &table);
-// The folder with a trailing separator (none for an empty folder).
-QString withSeparator(const QString &folder);
 // A Qt connection name of its own for each connection this process opens.
 QString nextConnectionName();
 

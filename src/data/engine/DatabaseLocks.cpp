@@ -1,12 +1,13 @@
 // The lock files: one per table in the lock folder beside the database, and the database's own.
 
+#include "common/FolderPaths.h"
 #include "data/engine/DatabaseImpl.h"
 
 #include <QDir>
 
 QString Database::Impl::lockFolder() const
 {
-    return withSeparator(folder) + Database::LockFolderName;
+    return FolderPaths::withSeparator(folder) + Database::LockFolderName;
 }
 
 QString Database::Impl::lockPath(const QString &table) const
