@@ -459,6 +459,12 @@ void TestDownload::versionCheck_data()
     QTest::newRow("a web page answering instead")
         << file("<!DOCTYPE html>\n<html><body>Welcome to our shop!</body></html>\n") << "C" << error
         << couldNot("the answer is not a version file: it has no [Rostavo] section.") << 0 << false;
+    // A page that quotes the file (the maker's instructions, say) is still a page.
+    QTest::newRow("a web page holding the section")
+        << file("<!DOCTYPE html>\n<html><body><p>Put this in versions.ini:</p>\n<pre>\n"
+                "[Rostavo]\nVersion=9\n</pre></body></html>\n")
+        << "C" << error << couldNot("the answer is not a version file: it is a web page.") << 0
+        << false;
     QTest::newRow("no such key") << file("[Rostavo]\nBuild=2.5\n") << "C" << error
                                  << couldNot("the version file has no Version in its [Rostavo] "
                                              "section.")
