@@ -50,7 +50,9 @@ public:
 
     void Initialize();
     void ReadLocalSettings();
-    // Writes every key of the user settings file; its data folder is dataPathForNextStart().
+    // Writes the keys of the user settings file that this copy changed since it read or wrote
+    // them, each alone, so that another running copy's choices stay; its data folder is
+    // dataPathForNextStart().
     void WriteLocalSettings();
 
     // When ReadSharedSettings reads the file: only when its modification time is later than at
@@ -190,4 +192,6 @@ private:
     // The shared keys' values as this copy last read or wrote them, by key name: a field that
     // differs was changed here.
     QHash<QString, QVariant> m_sharedRead;
+    // The same for the keys of the user settings file.
+    QHash<QString, QVariant> m_localRead;
 };
