@@ -233,13 +233,23 @@ void TConfig::ReadSharedSettings(SharedRead when)
     rememberShared();
 }
 
-void TConfig::ReadSharedRotationDate()
+void TConfig::ReadSharedRotation()
 {
     IniFile ini(sharedIniPath());
     if (!ini.load())
         throw SettingsError(ini.errorString());
-    const SettingKeys::Key &key = rotationDateKey();
     const IniStorage storage(ini);
+    // Whether and how often shifts rotate: as the file says now, so that another copy's saved
+    // change counts here at once; a change of this copy's own that is not saved yet stays.
+    for (const char *name : {"RotateShifts", "RotationPeriod"}) {
+        const SettingKeys::Key &key = SettingKeys::key(name);
+        if (sharedKeyChanged(key.keyName()))
+            continue;
+        const QVariant value = SettingKeys::read(key, storage, *this);
+        SettingKeys::setValue(key, *this, value);
+        m_sharedRead.insert(key.keyName(), value);
+    }
+    const SettingKeys::Key &key = rotationDateKey();
     if (!storage.text(key.sectionName(), key.keyName()))
         return;
     LastRotationDate = SettingKeys::read(key, storage, *this).toDate();
