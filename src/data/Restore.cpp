@@ -111,9 +111,9 @@ struct Reporters
 };
 
 // Saves what the folder holds now; false (after the message) when that cannot be done.
-bool takeSafetyCopy(TDM &dm, RestoreResult &r)
+bool takeSafetyCopy(TDM &dm, RestoreResult &r, const QStringList &replaced = QStringList())
 {
-    const Backup::Result safety = dm.safetyBackup(Backup::Kind::BeforeRestore);
+    const Backup::Result safety = dm.safetyBackup(Backup::Kind::BeforeRestore, replaced);
     if (!safety.ok) {
         r.outcome = RestoreResult::Outcome::NoSafetyCopy;
         r.detail = safety.error;
@@ -209,6 +209,11 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
         return false;
     }
     files.removeAll(Backup::ServerDumpName);
+    why = Restore::folderInTheWay(dataPath, files);
+    if (!why.isEmpty()) {
+        say.extractError(why);
+        return false;
+    }
     chooseSecurityFile(files, scratch.path(), dataPath);
     // The tables go to this folder's server: its settings keep naming it, whichever server the
     // archive came from.
@@ -280,16 +285,33 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
         return false;
     }
     why = Restore::checkDatabase(scratch.filePath(Database::FileName));
+    if (why.isEmpty())
+        why = Restore::folderInTheWay(dataPath, files);
     if (!why.isEmpty()) {
         say.extractError(why);
         return false;
     }
     chooseSecurityFile(files, scratch.path(), dataPath);
+    // The tables go into the folder's own file: restored settings that name a server (a server
+    // folder's, zipped by hand) would leave the restored database unread.
+    if (files.contains(QStringLiteral("Rostavo.Ini"))) {
+        DatabaseChoice archived;
+        if (!readDatabaseChoice(scratch.path() + QLatin1Char('/'), &archived, &why) ||
+            (archived.onServer() &&
+             !writeDatabaseChoice(scratch.path() + QLatin1Char('/'), DatabaseChoice(), &why))) {
+            say.extractError(why);
+            return false;
+        }
+    }
 
-    // What would be replaced is kept first.
-    if ((QFileInfo::exists(dataPath + Database::FileName) ||
-         QFileInfo::exists(dataPath + QStringLiteral("Rostavo.Ini"))) &&
-        !takeSafetyCopy(dm, r))
+    // What would be replaced is kept first: the program's files, and any other file of the
+    // folder that an entry of the archive bears the name of.
+    QStringList replaced;
+    for (const QString &name : std::as_const(files)) {
+        if (QFileInfo(dataPath + name).isFile())
+            replaced << name;
+    }
+    if (!replaced.isEmpty() && !takeSafetyCopy(dm, r, replaced))
         return false;
 
     // The database first: it is the file that matters most.
@@ -325,6 +347,14 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     }
 
     WaitCursorGuard wait(dm.cursor());
+    // The safety copies taken on the way (before the restore, before the upgrade of an older
+    // archive) prune the oldest ones, never the archive being restored.
+    struct Spare
+    {
+        TDM &dm;
+        ~Spare() { dm.setSparedArchive(QString()); }
+    } spare{dm};
+    dm.setSparedArchive(archivePath);
     try {
         dm.DB.disconnect();
     } catch (const std::exception &e) {

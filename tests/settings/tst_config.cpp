@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void exactTextWritten();
     void roundTripEveryKey_data();
     void roundTripEveryKey();
+    void timesAndDatesReadAlikeInEveryRegion();
     void reportsPathRule_data();
     void reportsPathRule();
     void lastGridState_data();
@@ -289,7 +291,7 @@ void TestConfig::iniTypedValues()
     ini.writeDate("S", "Date", QDate(1, 1, 1));
     QCOMPARE(ini.readString("S", "Two"), QStringLiteral("1"));
     QCOMPARE(ini.readString("S", "Time"), QStringLiteral("23:04:05"));
-    QCOMPARE(ini.readString("S", "Date"), QStringLiteral("01/01/0001"));
+    QCOMPARE(ini.readString("S", "Date"), QStringLiteral("0001-01-01"));
     QCOMPARE(ini.readDate("S", "Date", QDate()), QDate(1, 1, 1));
 }
 
@@ -566,11 +568,42 @@ void TestConfig::roundTripEveryKey()
     QCOMPARE(r->DownloadWebAddress, QStringLiteral("https://updates.harbour-lane.example/setup/"));
 
     const QByteArray shared = TestFolder::readFile(env.sharedIni());
-    const QByteArray start = "\nStartTime=" + LocaleFormats::formatLongTime(QTime(6, 30)).toUtf8();
-    const QByteArray date =
-        "\nLastRotationDate=" + LocaleFormats::formatShortDate(QDate(2024, 12, 31)).toUtf8() + "\n";
-    QVERIFY(shared.contains(start));
-    QVERIFY(shared.contains(date));
+    // One form for every region: copies in other locales share the file.
+    QVERIFY(shared.contains("\nStartTime=06:30:00\n"));
+    QVERIFY(shared.contains("\nLastRotationDate=2024-12-31\n"));
+    QVERIFY_PROMPTS(env.prompter);
+}
+
+// Copies of the program in other regions share one folder's settings: what one writes, the
+// other reads as the same time and date, and a file written in a regional form still reads.
+void TestConfig::timesAndDatesReadAlikeInEveryRegion()
+{
+    Env env;
+    const auto region = [](const char *date, const char *time) {
+        LocaleFormats::setShortDateFormat(QString::fromLatin1(date));
+        LocaleFormats::setLongTimeFormat(QString::fromLatin1(time));
+    };
+    const auto cleanup = qScopeGuard([&] { region("", ""); });
+    region("dd.MM.yyyy", "HH:mm:ss");
+    {
+        auto w = env.started();
+        w->StartTime = QTime(6, 30);
+        w->EndTime = QTime(22, 15, 5);
+        w->LastRotationDate = QDate(2024, 3, 4);
+        w->WriteSharedSettings();
+    }
+    region("M/d/yyyy", "h:mm:ss AP");
+    auto r = env.started();
+    r->ReadSharedSettings();
+    QCOMPARE(r->StartTime, QTime(6, 30));
+    QCOMPARE(r->EndTime, QTime(22, 15, 5));
+    QCOMPARE(r->LastRotationDate, QDate(2024, 3, 4));
+
+    QVERIFY(TestFolder::writeFile(env.sharedIni(), "[Scheduler]\nStartTime=7:45:00 AM\n"
+                                                   "[Options]\nLastRotationDate=3/5/2024\n"));
+    r->ReadSharedSettings();
+    QCOMPARE(r->StartTime, QTime(7, 45));
+    QCOMPARE(r->LastRotationDate, QDate(2024, 3, 5));
     QVERIFY_PROMPTS(env.prompter);
 }
 
