@@ -111,6 +111,7 @@ private Q_SLOTS:
     void valuesOutOfFormGiveDefaults();
     void sharedFileReadOnlyWhenChanged();
     void anotherCopysSavedChangeStays();
+    void anotherCopysUserChoicesStay();
     void keyTable();
     void sharedReadFailureIsThrown();
     void handEditedFileKeptOnWrite();
@@ -424,18 +425,9 @@ void TestConfig::exactTextWritten()
     config->ReadSharedSettings();
     config->WriteLocalSettings();
     QVERIFY(config->WriteSharedSettings());
-    QCOMPARE(TestFolder::readFile(env.userIni()), QByteArray("[Options]\n"
-                                                             "DataPath=" +
-                                                             env.data.path().toUtf8() +
-                                                             "\n"
-                                                             "\n"
-                                                             "[Defaults]\n"
-                                                             "ShowTips=1\n"
-                                                             "StartingTip=1\n"
-                                                             "LastPerson=\n"
-                                                             "LastGridState=N\n"
-                                                             "LastTable=0\n"
-                                                             "LastTableTab=0\n"));
+    // Of both files only what changed since they were read: the data folder of the user's.
+    QCOMPARE(TestFolder::readFile(env.userIni()),
+             QByteArray("[Options]\nDataPath=" + env.data.path().toUtf8() + "\n"));
     // Nothing of the shared settings changed: the file is not made.
     QVERIFY(!QFileInfo::exists(env.sharedIni()));
 
@@ -444,7 +436,9 @@ void TestConfig::exactTextWritten()
     config->MinColWidth = 55;
     config->WriteLocalSettings();
     QVERIFY(config->WriteSharedSettings());
-    QVERIFY(TestFolder::readFile(env.userIni()).contains("\nShowTips=0\nStartingTip=1\n"));
+    QCOMPARE(TestFolder::readFile(env.userIni()),
+             QByteArray("[Options]\nDataPath=" + env.data.path().toUtf8() +
+                        "\n\n[Defaults]\nShowTips=0\n"));
     QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("[Options]\nMinColWidth=55\n"));
     config->StartTime = QTime(7, 0);
     config->RotateShifts = true;
@@ -857,6 +851,37 @@ void TestConfig::anotherCopysSavedChangeStays()
     QVERIFY_PROMPTS(env.prompter);
 }
 
+void TestConfig::anotherCopysUserChoicesStay()
+{
+    // Two running copies of one user share the user settings file too: one chooses a new data
+    // location and switches the tips off; the other, closed later, writes its last person.
+    Env env;
+    TestFolder other;
+    env.writeUserIni("[Options]\nDataPath=" + env.data.path().toUtf8() + "\n");
+    auto a = env.make();
+    a->Initialize();
+    auto b = env.make();
+    b->Initialize();
+    a->NextDataPath = other.path();
+    a->ShowTips = false;
+    a->WriteLocalSettings();
+    b->LastPerson = QStringLiteral("TomBaker");
+    b->WriteLocalSettings();
+
+    // The next start opens the new location, without tips, on the other copy's last person.
+    auto next = env.make();
+    next->Initialize();
+    QCOMPARE(next->DataPath, other.path());
+    QCOMPARE(next->ShowTips, false);
+    QCOMPARE(next->LastPerson, QStringLiteral("TomBaker"));
+    // A copy's own change goes on being written, also back to what the file held first.
+    a->ShowTips = true;
+    a->WriteLocalSettings();
+    next->Initialize();
+    QCOMPARE(next->ShowTips, true);
+    QVERIFY_PROMPTS(env.prompter);
+}
+
 void TestConfig::keyTable()
 {
     // Every key once; each number's default lies within its limits; the Options dialog's numbers
@@ -956,10 +981,7 @@ void TestConfig::handEditedFileKeptOnWrite()
                                                              "LASTPERSON=Bob\n"
                                                              "Colour=blue\n"
                                                              "language = de\n"
-                                                             "StartingTip=1\n"
-                                                             "LastGridState=N\n"
                                                              "LastTable=3\n"
-                                                             "LastTableTab=0\n"
                                                              "\n"
                                                              "[frmReports]\n"
                                                              "Height=400\n"
