@@ -21,8 +21,9 @@ bool RotateShiftSchedules(TDM &dm);
 //
 // Every running copy that shares the data folder ticks: the tick takes the folder's settings lock
 // (FolderLock::SharedSettings, which every writer of the shared settings file takes too), reads
-// the shared rotation date afresh and holds the lock until the new date is written, so exactly
-// one copy rotates per period. Throws RotationBusy when another copy kept the lock for
+// the shared rotation date afresh, and whether and how often shifts rotate (another copy may have
+// turned rotation off), and holds the lock until the new date is written, so exactly one copy
+// rotates per period. Throws RotationBusy when another copy kept the lock for
 // RotationLockTimeoutMs, and SettingsError when the shared file cannot be read; nothing changes
 // then.
 bool TimerRotateShiftsTimer(TDM &dm);

@@ -308,13 +308,14 @@ struct Namer
             } else {
                 item.title = schedule.isEmpty() ? QStringList() : scheduleForms;
             }
-            // A grid's item stands on one day at its times; a month's bar over several days
-            // is told by its dates.
+            // A grid's item stands on one day of the week shown at its times, told by its
+            // weekday; a month's item is told by its date, a bar over several days by its dates.
             const bool overDays = !item.date.isValid() && item.endDate > item.startDate;
             const QDate first = item.date.isValid() ? item.date : item.startDate;
+            const SpokenDay day = item.date.isValid() ? SpokenDay::Weekday : SpokenDay::Date;
             item.spokenName = itemSpokenName(spoken.value(employeeId, employeeId), schedule, first,
                                              item.endDate, overDays ? QTime() : item.start,
-                                             overDays ? QTime() : item.end, use24Hour);
+                                             overDays ? QTime() : item.end, day, use24Hour);
             item.spokenDescription =
                 (QStringList{item.fullText.value(0)} + texts).join(QStringLiteral(", "));
             int at = 1;

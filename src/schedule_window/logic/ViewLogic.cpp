@@ -694,8 +694,8 @@ QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
 }
 
 QString itemSpokenName(const QString &person, const QString &schedule, const QDate &first,
-                       const QDate &last, const QTime &start, const QTime &end, bool use24HourClock,
-                       const QLocale &locale)
+                       const QDate &last, const QTime &start, const QTime &end, SpokenDay day,
+                       bool use24HourClock, const QLocale &locale)
 {
     const QString timeFormat = use24HourClock ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
     QStringList parts;
@@ -706,8 +706,12 @@ QString itemSpokenName(const QString &person, const QString &schedule, const QDa
     if (start.isValid() && end.isValid()) {
         const QString times =
             QStringLiteral("%1 to %2").arg(start.toString(timeFormat), end.toString(timeFormat));
-        parts << (first.isValid() ? locale.dayName(first.dayOfWeek()) + QLatin1Char(' ') + times
-                                  : times);
+        if (!first.isValid())
+            parts << times;
+        else if (day == SpokenDay::Date)
+            parts << locale.toString(first, QLocale::LongFormat) << times;
+        else
+            parts << locale.dayName(first.dayOfWeek()) + QLatin1Char(' ') + times;
     } else if (first.isValid()) {
         const QDate to = last.isValid() && last > first ? last : first;
         parts << (to == first ? locale.toString(first, QLocale::LongFormat)

@@ -307,13 +307,17 @@ QString spokenName(const PersonName &person);
 // floor"), each form shorter than the last.
 QHash<QString, QStringList> scheduleForms(const QStringList &descriptions);
 
+// How an item's day is said: by its weekday where that tells it (a day or a week shown), by its
+// date where it does not (a month shows six of each weekday).
+enum class SpokenDay { Weekday, Date };
+
 // What a screen reader says of an item: "Anna Kowalski, Morning coffee bar, Monday 08:00 to
-// 15:00" (the weekday of `first` before the times), or without times over days, "..., Monday,
-// 6 May 2024 to Wednesday, 8 May 2024" (the locale's long date format). Empty parts are left
-// out.
+// 15:00" (the weekday of `first` before the times), by date "..., Monday, 6 May 2024, 08:00 to
+// 15:00", or without times over days, "..., Monday, 6 May 2024 to Wednesday, 8 May 2024" (the
+// locale's long date format). Empty parts are left out.
 QString itemSpokenName(const QString &person, const QString &schedule, const QDate &first,
-                       const QDate &last, const QTime &start, const QTime &end, bool use24HourClock,
-                       const QLocale &locale = QLocale());
+                       const QDate &last, const QTime &start, const QTime &end, SpokenDay day,
+                       bool use24HourClock, const QLocale &locale = QLocale());
 
 // IsWorkingOnDate(EmployeeID, ScheduleID, date).
 using IsWorkingOnDateFn = std::function<bool(const QString &, int, const QDate &)>;
