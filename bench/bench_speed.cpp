@@ -263,6 +263,16 @@ double referenceAssign(const QString &folder)
         std::unordered_map<qint64, int> staff;        // (schedule, day) -> people
         std::unordered_set<qint64> placedAlready;     // (schedule, person, day)
         std::vector<qint64> worked(people.size(), 0); // person -> ms
+        // person -> his shifts as (start, end) in ms from the start of a Sunday
+        std::vector<std::vector<std::pair<qint64, qint64>>> shifts(people.size());
+        const qint64 week = 7 * 86400000LL;
+        const auto overlaps = [&](size_t i, qint64 from, qint64 to) {
+            for (const auto &[a, b] : shifts[i])
+                for (const qint64 w : {-week, qint64(0), week})
+                    if (from < b + w && a + w < to)
+                        return true;
+            return false;
+        };
         std::vector<Placed> added;
         for (const bool useMaximum : {false, true}) {
             for (size_t i = 0; i < people.size(); ++i) {
@@ -279,12 +289,20 @@ double referenceAssign(const QString &folder)
                         const int d = dayNumber(j.days.mid(k, 2));
                         const qint64 slot = qint64(j.id) * 8 + d;
                         const qint64 place = (slot * qint64(people.size()) + qint64(i));
+                        const qint64 length =
+                            j.end < j.start ? j.end - j.start + 86400000 : j.end - j.start;
+                        const qint64 from = (d - 1) * 86400000LL + j.start;
+                        const bool real = d >= 1 && d <= 7 && length > 0;
                         if (!available(p.id, d, j.start, j.end) || staff[slot] >= j.needed ||
-                            placedAlready.count(place))
+                            placedAlready.count(place) ||
+                            (real && overlaps(i, from, from + length)) ||
+                            roundedHours(worked[i] + length) > p.maximum)
                             continue;
                         ++staff[slot];
                         placedAlready.insert(place);
-                        worked[i] += j.end < j.start ? j.end - j.start + 86400000 : j.end - j.start;
+                        worked[i] += length;
+                        if (real)
+                            shifts[i].emplace_back(from, from + length);
                         added.push_back({j.id, p.id, d});
                     }
                 }
@@ -527,6 +545,7 @@ int main(int argc, char **argv)
                  .arg(QStringLiteral("In-memory reference"));
 
     // The assign command, against the reference on a copy of the same business.
+    double mediumSeconds = 0;
     for (const auto &[name, dir, goal] :
          {std::tuple<QString, QString, double>{QStringLiteral("2,000 employees x 400 schedules"),
                                                medium, 0.1},
@@ -535,6 +554,8 @@ int main(int argc, char **argv)
         const double seconds = timed(runs, [&]() {
             return cli({QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")}).seconds;
         });
+        if (dir == medium)
+            mediumSeconds = seconds;
         const QList<Placed> program = templateRows(dir);
         const QString copy = dir + QStringLiteral("-reference");
         QDir(copy).removeRecursively();
@@ -548,6 +569,27 @@ int main(int argc, char **argv)
                  .arg(reference, 0, 'f', 3)
                  .arg(program.size())
                  .arg(same ? QStringLiteral("the same rows") : QStringLiteral("ROWS DIFFER")));
+    }
+
+    // The same with every working-time rule on: within 1.5 times the time with them off.
+    {
+        const QString rules = medium + QStringLiteral("-rules");
+        QDir(rules).removeRecursively();
+        QDir().mkpath(rules);
+        QFile::copy(QDir(medium).filePath(QStringLiteral("Rostavo.db")),
+                    QDir(rules).filePath(QStringLiteral("Rostavo.db")));
+        QFile ini(QDir(rules).filePath(QStringLiteral("Rostavo.Ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[WorkingTime]\nMinimumRest=660\nMaximumDaysInRow=5\n"
+                      "MaximumHoursIn7Days=40\nOneShiftPerDay=1\n");
+        ini.close();
+        const double seconds = timed(runs, [&]() {
+            return cli({QStringLiteral("autoschedule"), rules, QStringLiteral("--delete")}).seconds;
+        });
+        line(QStringLiteral("assign 2,000 x 400, every working-time rule on"), 1.5 * mediumSeconds,
+             seconds,
+             QStringLiteral("goal: 1.5 times the time with the rules off; %1 placements")
+                 .arg(templateRows(rules).size()));
     }
 
     // One employee's day explained, on the planned large business.

@@ -39,6 +39,13 @@ Prompter::Answer Prompter::taskDialog(const QString &windowTitle, const QString 
     return show({Kind::TaskDialog, icon, buttons, windowTitle, mainInstruction, flat, false});
 }
 
+Prompter::Answer Prompter::askText(const QString &text, const QString &caption, QString &reply)
+{
+    Prompt p{Kind::TextQuestion, Icon::Question, Buttons::Ok, caption, QString(), text, false};
+    p.reply = &reply;
+    return show(p);
+}
+
 QString Prompter::iconName(Icon icon)
 {
     switch (icon) {
@@ -73,6 +80,8 @@ Prompter::Answer ConsolePrompter::show(const Prompt &prompt)
     if (!prompt.caption.isEmpty())
         line = prompt.caption + QStringLiteral(": ") + line;
     err << line << Qt::endl;
+    if (prompt.kind == Kind::TextQuestion)
+        return Cancel; // no line can be typed here
     if (prompt.buttons == Buttons::Ok)
         return Ok;
     if (m_answer == Cancel && prompt.buttons == Buttons::YesNo)

@@ -10,7 +10,7 @@ class Prompter
 public:
     enum class Icon { None, Information, Warning, Error, Question };
     enum class Buttons { Ok, YesNo, YesNoCancel };
-    enum class Kind { Message, Question, TaskDialog };
+    enum class Kind { Message, Question, TaskDialog, TextQuestion };
     // The system's numbers for the button pressed; callers compare against them.
     enum Answer : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
@@ -23,6 +23,8 @@ public:
         QString mainInstruction; // task dialog only
         QString text;
         bool systemModal = false;
+        // A text question: the line typed, when answered Ok (left as it is otherwise).
+        QString *reply = nullptr;
     };
 
     virtual ~Prompter() = default;
@@ -41,6 +43,9 @@ public:
     // on one flowing paragraph. Buttons are Ok or YesNo.
     Answer taskDialog(const QString &windowTitle, const QString &mainInstruction,
                       const QString &text, Buttons buttons, Icon icon);
+    // A question answered with a line of text: Ok with the line in `reply`, or Cancel. A prompter
+    // that cannot take a line (rostavo-cli) answers Cancel.
+    Answer askText(const QString &text, const QString &caption, QString &reply);
 
     static QString iconName(Icon icon);
     static QString describe(const Prompt &prompt);

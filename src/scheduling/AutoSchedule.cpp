@@ -36,6 +36,7 @@ struct Scope
 AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const Scope *scope = nullptr)
 {
     AutoScheduleCore::Snapshot s;
+    s.rules = WorkingTime::Rules::of(dm.config());
     const QString onlyHim = scope ? QStringLiteral(" WHERE \"EmployeeID\" = ?") : QString();
     const QVariantList him = scope ? QVariantList{scope->employee} : QVariantList{};
     Query(dm.DB,
@@ -72,6 +73,7 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const Scope *scope = nullptr)
             sc.start = StorageText::timeOfValue(v(5));
             sc.end = StorageText::timeOfValue(v(6));
             sc.description = v(7).toString();
+            sc.shiftName = v(4).toString();
             s.schedules.append(sc);
         });
     Query(dm.DB,

@@ -108,6 +108,8 @@ TemplateState::TemplateState(const Snapshot &snapshot) : m_snapshot(snapshot)
             if (known == shiftTimes.constEnd())
                 known = shiftTimes.insert({s.startMs, s.endMs}, int(shiftTimes.size()));
             s.shift = known.value();
+            if (m_shortestShiftMs < 0 || s.lengthMs < m_shortestShiftMs)
+                m_shortestShiftMs = s.lengthMs;
         }
         for (int d = 0; d < 8; ++d)
             if (s.needed <= 0)
@@ -131,6 +133,7 @@ TemplateState::TemplateState(const Snapshot &snapshot) : m_snapshot(snapshot)
             if (counted) {
                 es.ms += m_schedules[size_t(s)].lengthMs;
                 es.hours = PlacementCore::roundedHours(es.ms);
+                addShift(es, s, a.day);
             }
         }
         if (counted && !snapshot.headCounts && !a.employeeId.isNull())
@@ -171,6 +174,14 @@ void TemplateState::count(int s, int day, int people)
     st.headCount[day] += people;
     if (st.needed <= st.headCount[day])
         st.fullMask |= quint16(1u << day);
+}
+
+void TemplateState::addShift(EmployeeState &es, int s, int day)
+{
+    const ScheduleState &st = m_schedules[size_t(s)];
+    const qint64 start = PlacementCore::weekStartMs(day, st.startMs);
+    if (start >= 0 && st.lengthMs > 0)
+        es.shifts.push_back(WorkingTime::Shift{start, st.lengthMs, s});
 }
 
 bool TemplateState::closed(int s) const
@@ -229,6 +240,26 @@ bool TemplateState::available(int e, int s, int day) const
     return bits & (1u << (8 + day));
 }
 
+bool TemplateState::overlaps(int e, int s, int day) const
+{
+    const ScheduleState &st = m_schedules[size_t(s)];
+    const qint64 start = PlacementCore::weekStartMs(day, st.startMs);
+    for (const WorkingTime::Shift &other : m_employees[size_t(e)].shifts)
+        if (PlacementCore::weekShiftsOverlap(start, st.lengthMs, other.startMs, other.lengthMs))
+            return true;
+    return false;
+}
+
+WorkingTime::Breach TemplateState::breach(int e, int s, int day) const
+{
+    if (!m_snapshot.rules.any())
+        return {};
+    const ScheduleState &st = m_schedules[size_t(s)];
+    const EmployeeState &es = m_employees[size_t(e)];
+    return WorkingTime::check(m_snapshot.rules, es.shifts, es.ms,
+                              PlacementCore::weekStartMs(day, st.startMs), st.lengthMs);
+}
+
 bool TemplateState::isFull(int s, int day) const
 {
     const ScheduleState &st = m_schedules[size_t(s)];
@@ -237,7 +268,7 @@ bool TemplateState::isFull(int s, int day) const
 
 bool TemplateState::hasReached(int e, int limit) const
 {
-    return PlacementChecks::hoursRefuse(Mode::Assign, hours(e), 0, limit);
+    return PlacementChecks::passReached(placedMs(e), limit);
 }
 
 PlacementChecks::Verdict TemplateState::refusal(int e, int s, int day, int limit) const
@@ -251,9 +282,12 @@ PlacementChecks::Verdict TemplateState::refusal(int e, int s, int day, int limit
         bool alreadyPlaced() const { return t.isPlaced(e, s, day) || t.worksOnDayZero(e, s); }
         bool runsOn() const { return t.runsOn(s, day); }
         bool available() const { return t.available(e, s, day); }
-        int hoursPlaced() const { return t.hours(e); }
-        int shiftHours() const { return 0; }
+        bool overlaps() const { return t.overlaps(e, s, day); }
+        WorkingTime::Rule workingTime() const { return t.breach(e, s, day).rule; }
+        qint64 placedMs() const { return t.placedMs(e); }
+        qint64 shiftMs() const { return t.shiftMs(s); }
         int limit() const { return lim; }
+        int maximum() const { return t.employee(e).maximumHours; }
         bool full() const { return t.isFull(s, day); }
     };
     return PlacementChecks::decide(Mode::Assign, Facts{*this, e, s, day, limit});
@@ -271,6 +305,7 @@ void TemplateState::place(int e, int s, int day)
         return;
     es.ms += st.lengthMs;
     es.hours = PlacementCore::roundedHours(es.ms);
+    addShift(es, s, day);
     count(s, day, 1);
 }
 
@@ -341,11 +376,17 @@ QList<Assignment> TemplateState::pass(bool useMaximum)
         const int limit = useMaximum ? row.maximumHours : row.minimumHours;
         const int category = m_employees[size_t(e)].category;
         OpenList &list = category < 0 ? all : byCategory[size_t(category)];
-        // Once the limit is reached every further candidate is refused for it: stop asking.
-        for (int i = list.open(0); i < list.size() && !hasReached(e, limit); i = list.open(i + 1)) {
+        // Once the limit is reached, or not even the shortest shift fits under his maximum, every
+        // further candidate is refused for his hours (or a check before them): stop asking.
+        const auto done = [&]() {
+            return PlacementChecks::hoursRefuse(Mode::Assign, placedMs(e),
+                                                std::max<qint64>(m_shortestShiftMs, 0), limit,
+                                                row.maximumHours);
+        };
+        for (int i = list.open(0); i < list.size() && !done(); i = list.open(i + 1)) {
             const int s = list.at(i);
             for (const qint8 d : m_schedules[size_t(s)].days) {
-                if (hasReached(e, limit))
+                if (done())
                     break;
                 if (refusal(e, s, d, limit) != Verdict::WouldBePlaced)
                     continue;

@@ -2,6 +2,7 @@
 
 #include "scheduling/PlacementChecks.h"
 #include "scheduling/PlacementCore.h"
+#include "scheduling/WorkingTime.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,7 @@ struct Schedule
     QTime start, end;      // the shift's times
     int peopleNeeded = 0;
     QString description; // shown by the explanation
+    QString shiftName;   // named by a working-time refusal
 };
 
 struct Assignment
@@ -66,6 +68,8 @@ struct Snapshot
     // Set when only some employees are loaded (one person's explanation): `assignments` then
     // holds their rows alone, and these are the whole template's head counts.
     std::optional<QList<HeadCount>> headCounts;
+    // The business's working-time rules (all off by default).
+    WorkingTime::Rules rules;
 };
 
 // The weekly template as a pass sees it, made for the inner loop: employees, schedules and
@@ -104,17 +108,28 @@ public:
     bool worksOnDayZero(int e, int s) const;
     // Whether his availability covers the schedule's shift that weekday.
     bool available(int e, int s, int day) const;
-    // Whole weekly hours of his placements whose schedule and shift exist.
+    // Another of his placements (schedule with a shift, weekday 1..7) shares some of the time of
+    // the schedule's shift on that weekday, on the repeating week (PlacementCore).
+    bool overlaps(int e, int s, int day) const;
+    // The first working-time rule of the snapshot that the schedule's shift on that weekday
+    // would break beside his other shifts (the tag of a breach is the other shift's schedule
+    // index).
+    WorkingTime::Breach breach(int e, int s, int day) const;
+    // Whole weekly hours of his placements whose schedule and shift exist, and the same in
+    // milliseconds.
     int hours(int e) const { return m_employees[size_t(e)].hours; }
-    // The shift's whole hours.
+    qint64 placedMs(int e) const { return m_employees[size_t(e)].ms; }
+    // The shift's whole hours, and its length.
     int shiftHours(int s) const { return m_schedules[size_t(s)].hours; }
+    qint64 shiftMs(int s) const { return m_schedules[size_t(s)].lengthMs; }
     // Whether the schedule has its people that weekday.
     bool isFull(int s, int day) const;
     // Whether he has the limit's hours already: a pass gives him nothing more.
     bool hasReached(int e, int limit) const;
     // The assign command's verdict on placing him there on weekday `day` in a pass that fills up
-    // to `limit` hours: PlacementChecks::decide, asked as the command asks it (of day 0 of the
-    // date scale: no day off, and the working exceptions that cover that day count as placed).
+    // to `limit` hours, never past his maximum: PlacementChecks::decide, asked as the command asks
+    // it (of day 0 of the date scale: no day off, and the working exceptions that cover that day
+    // count as placed).
     Verdict refusal(int e, int s, int day, int limit) const;
 
     void place(int e, int s, int day);
@@ -128,9 +143,12 @@ private:
     {
         const Employee *row = nullptr;
         int category = -1;
-        qint64 ms = 0;                            // placed, whole milliseconds
-        int hours = 0;                            // ms rounded as the rules round
-        std::vector<quint64> placed;              // sorted keys of (schedule, day)
+        qint64 ms = 0;               // placed, whole milliseconds
+        int hours = 0;               // ms rounded as the rules round
+        std::vector<quint64> placed; // sorted keys of (schedule, day)
+        // His shifts on the repeating week, tagged with their schedule's index, for the overlap
+        // check and the working-time rules.
+        std::vector<WorkingTime::Shift> shifts;
         std::vector<int> dayZero;                 // sorted schedules of working exceptions on day 0
         qsizetype availFirst = 0, availCount = 0; // his rows in m_availability, index order
         // Per distinct shift: bit d known, bit 8 + d available on weekday d (0..7).
@@ -152,6 +170,7 @@ private:
     };
     static quint64 placeKey(int s, int day) { return (quint64(quint32(s)) << 32) | quint32(day); }
     void count(int s, int day, int people);
+    void addShift(EmployeeState &es, int s, int day);
     bool closed(int s) const;
 
     const Snapshot &m_snapshot;
@@ -163,6 +182,7 @@ private:
     QHash<int, int> m_scheduleIndex;
     int m_categories = 0;
     int m_shiftTimes = 0;
+    qint64 m_shortestShiftMs = -1; // of the schedules with a shift; -1 when none
 };
 
 // Runs one pass over the snapshot and returns the rows it adds, in the order it adds them. The

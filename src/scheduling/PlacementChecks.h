@@ -1,5 +1,8 @@
 #pragma once
 
+#include "scheduling/PlacementCore.h"
+#include "scheduling/WorkingTime.h"
+
 #include <QString>
 
 // The placement checks, in their one order, for every place that decides whether a person may
@@ -16,6 +19,12 @@ enum class Verdict {
     NonWorkingException, // an approved day off from the schedule on the date
     AlreadyScheduled,    // placed there already (the weekly template or a working exception)
     NotAvailable,
+    OverlapsShift, // another shift he has on the template shares some of its time
+    // The working-time rules that are on (WorkingTime), in their order.
+    SecondShiftOfDay,
+    RestTooShort,
+    TooManyDaysInRow,
+    TooManyHoursIn7Days,
     TooManyHours,
     ScheduleFull,
 };
@@ -26,7 +35,8 @@ enum class Mode {
     // the shift would take him past his maximum hours.
     ByHand,
     // The assign command: schedules without a category go only to employees without one; a pass
-    // gives nothing more once he has its limit of hours (the last shift may carry him past it).
+    // gives nothing more once he has its limit of hours (the last shift may carry him past it,
+    // never past his maximum).
     Assign,
 };
 
@@ -48,10 +58,20 @@ inline bool categoryOffers(Mode mode, const QString &employeeCategory,
         scheduleCategory.isEmpty() ? -1 : (scheduleCategory == employeeCategory ? 0 : 1));
 }
 
-// Whether the hours refuse another shift.
-inline bool hoursRefuse(Mode mode, int hoursPlaced, int shiftHours, int limit)
+// Whether a pass of the assign command that fills up to `limit` hours has given him enough.
+inline bool passReached(qint64 placedMs, int limit)
 {
-    return mode == Mode::ByHand ? limit < hoursPlaced + shiftHours : hoursPlaced >= limit;
+    return PlacementCore::roundedHours(placedMs) >= limit;
+}
+
+// Whether the hours refuse another shift: his weekly hours with it would pass his maximum (the
+// whole sum rounded, as his weekly hours always read), or, assigning, the pass has given him
+// its limit already.
+inline bool hoursRefuse(Mode mode, qint64 placedMs, qint64 shiftMs, int limit, int maximum)
+{
+    if (maximum < PlacementCore::roundedHours(placedMs + shiftMs))
+        return true;
+    return mode == Mode::Assign && passReached(placedMs, limit);
 }
 
 // The checks over `facts`, which answers, each asked only when the one before let it through:
@@ -61,9 +81,15 @@ inline bool hoursRefuse(Mode mode, int hoursPlaced, int shiftHours, int limit)
 //   bool alreadyPlaced() the template has him there that weekday, or a working exception does
 //   bool runsOn()        the schedule's days name the weekday
 //   bool available()     his availability covers the shift that weekday
-//   int hoursPlaced()    his whole weekly hours on the template
-//   int shiftHours()     the shift's whole hours
-//   int limit()          the hours limit (his maximum by hand; the pass's limit when assigning)
+//   bool overlaps()      another shift he has on the template shares some of this one's time
+//                        (real times on the repeating week, past midnight too)
+//   WorkingTime::Rule workingTime()
+//                        the first working-time rule the shift would break beside his other
+//                        shifts on the template (WorkingTime::check), or None
+//   qint64 placedMs()    his weekly hours on the template, in milliseconds
+//   qint64 shiftMs()     the shift's length
+//   int limit()          the pass's limit of hours when assigning (unused by hand)
+//   int maximum()        his maximum hours
 //   bool full()          the schedule has its people that weekday
 // An approved working exception on a day the schedule does not run is placed work all the same,
 // as the views show it.
@@ -86,7 +112,21 @@ template <class Facts> Verdict decide(Mode mode, const Facts &facts)
         return Verdict::NoCoveringSchedule;
     if (!facts.available())
         return Verdict::NotAvailable;
-    if (hoursRefuse(mode, facts.hoursPlaced(), facts.shiftHours(), facts.limit()))
+    if (facts.overlaps())
+        return Verdict::OverlapsShift;
+    switch (facts.workingTime()) {
+    case WorkingTime::Rule::None:
+        break;
+    case WorkingTime::Rule::OneShiftPerDay:
+        return Verdict::SecondShiftOfDay;
+    case WorkingTime::Rule::MinimumRest:
+        return Verdict::RestTooShort;
+    case WorkingTime::Rule::DaysInRow:
+        return Verdict::TooManyDaysInRow;
+    case WorkingTime::Rule::HoursIn7Days:
+        return Verdict::TooManyHoursIn7Days;
+    }
+    if (hoursRefuse(mode, facts.placedMs(), facts.shiftMs(), facts.limit(), facts.maximum()))
         return Verdict::TooManyHours;
     if (facts.full())
         return Verdict::ScheduleFull;

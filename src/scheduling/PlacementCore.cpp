@@ -15,6 +15,24 @@ qint64 shiftLengthMs(const QTime &start, const QTime &end)
     return e < s ? e - s + TimeUnits::MsPerDay : e - s;
 }
 
+qint64 weekStartMs(int weekday, qint64 startMs)
+{
+    if (weekday < 1 || weekday > 7)
+        return -1;
+    return (weekday - 1) * TimeUnits::MsPerDay + startMs;
+}
+
+bool weekShiftsOverlap(qint64 aStart, qint64 aLength, qint64 bStart, qint64 bLength)
+{
+    if (aStart < 0 || bStart < 0 || aLength <= 0 || bLength <= 0)
+        return false;
+    constexpr qint64 Week = 7 * TimeUnits::MsPerDay;
+    // How far each starts after the other, round the week.
+    const qint64 bAfterA = ((bStart - aStart) % Week + Week) % Week;
+    const qint64 aAfterB = ((aStart - bStart) % Week + Week) % Week;
+    return bAfterA < aLength || aAfterB < bLength;
+}
+
 bool shiftCoversSlot(const QTime &start, const QTime &end, const QTime &slotStart,
                      const QTime &slotEnd)
 {

@@ -23,6 +23,15 @@ inline qint64 msOf(const QTime &t)
 // 8 hours). A shift without both times counts nothing, as a sum over NULL does.
 qint64 shiftLengthMs(const QTime &start, const QTime &end);
 
+// The weekly template on a time line of one week that repeats: a shift starts on its weekday
+// (1 Sunday .. 7 Saturday) at its start time and runs its length, so a Saturday night shift runs
+// on into the Sunday of the week after, which the template repeats. Other weekdays have no place
+// on it (-1).
+qint64 weekStartMs(int weekday, qint64 startMs);
+// Whether two shifts of that time line share any time; one ending as the other starts does not.
+// A shift of no length overlaps nothing.
+bool weekShiftsOverlap(qint64 aStart, qint64 aLength, qint64 bStart, qint64 bLength);
+
 // Whole hours of a sum of shift lengths: the nearest whole number, a half going to the even one
 // (37.5 -> 38, 36.5 -> 36).
 int roundedHours(qint64 totalMs);

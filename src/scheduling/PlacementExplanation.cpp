@@ -41,6 +41,16 @@ QString verdictText(Verdict verdict)
         return PlacementMessages::alreadyScheduled();
     case Verdict::NotAvailable:
         return PlacementMessages::notAvailable();
+    case Verdict::OverlapsShift:
+        return PlacementMessages::overlapsShift();
+    case Verdict::SecondShiftOfDay:
+        return PlacementMessages::secondShiftOfDay();
+    case Verdict::RestTooShort:
+        return PlacementMessages::restTooShort();
+    case Verdict::TooManyDaysInRow:
+        return PlacementMessages::tooManyDaysInRow();
+    case Verdict::TooManyHoursIn7Days:
+        return PlacementMessages::tooManyHoursIn7Days();
     case Verdict::TooManyHours:
         return PlacementMessages::tooManyHours();
     case Verdict::ScheduleFull:
@@ -165,9 +175,12 @@ Verdict Explainer::verdictAt(int e, int s, const QDate &date, Mode mode) const
         }
         bool runsOn() const { return t.runsOn(s, day); }
         bool available() const { return t.available(e, s, day); }
-        int hoursPlaced() const { return t.hours(e); }
-        int shiftHours() const { return t.shiftHours(s); }
+        bool overlaps() const { return t.overlaps(e, s, day); }
+        WorkingTime::Rule workingTime() const { return t.breach(e, s, day).rule; }
+        qint64 placedMs() const { return t.placedMs(e); }
+        qint64 shiftMs() const { return t.shiftMs(s); }
         int limit() const { return t.employee(e).maximumHours; }
+        int maximum() const { return t.employee(e).maximumHours; }
         bool full() const { return t.isFull(s, day); }
     };
     return PlacementChecks::decide(mode,

@@ -26,6 +26,28 @@ inline QString notAvailable()
 {
     return QStringLiteral("Person is not available to work at this time.");
 }
+inline QString overlapsShift()
+{
+    return QStringLiteral("Person already works another shift at this time.");
+}
+// The working-time rules, as the explanation names them; placing by hand and dragging say more
+// (WorkingTime::message).
+inline QString secondShiftOfDay()
+{
+    return QStringLiteral("Person already works a shift that day (at most one shift a day).");
+}
+inline QString restTooShort()
+{
+    return QStringLiteral("Person would not have the minimum rest between shifts.");
+}
+inline QString tooManyDaysInRow()
+{
+    return QStringLiteral("Person would work more days in a row than allowed.");
+}
+inline QString tooManyHoursIn7Days()
+{
+    return QStringLiteral("Person would work more hours in 7 days than allowed.");
+}
 inline QString tooManyHours()
 {
     return QStringLiteral("Person is working too many hours already to work at this time.");

@@ -12,6 +12,8 @@
 #include "settings/Config.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,11 @@ static QString leavingOut(qint64 leaveOut, QVariantList &values)
 
 int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
 {
+    return PlacementCore::roundedHours(ScheduledMs(dm, employee, leaveOut));
+}
+
+qint64 ScheduledMs(TDM &dm, const QString &employee, qint64 leaveOut)
+{
     QVariantList values{employee};
     const QString without = leavingOut(leaveOut, values);
     qint64 total = 0;
@@ -79,7 +86,30 @@ int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut)
             total += PlacementCore::shiftLengthMs(StorageText::timeOfValue(v(0)),
                                                   StorageText::timeOfValue(v(1)));
         });
-    return PlacementCore::roundedHours(total);
+    return total;
+}
+
+QList<WeekShift> PlacedWeekShifts(TDM &dm, const QString &employee, qint64 leaveOut)
+{
+    QVariantList values{employee};
+    const QString without = leavingOut(leaveOut, values);
+    QList<WeekShift> shifts;
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT RV.\"ScheduleID\", RV.\"Day\", Sh.\"StartTime\", Sh.\"EndTime\", "
+              "Sh.\"Shift\" FROM \"Shifts\" Sh, \"Schedules\" Sc, \"ScheduledEmployees\" RV WHERE "
+              "Sc.\"Shift\" = Sh.\"Shift\" AND Sc.\"ScheduleID\" = RV.\"ScheduleID\" AND "
+              "RV.\"EmployeeID\" = ? AND RV.\"Day\" IS NOT NULL") +
+              without + QStringLiteral(" ORDER BY RV.\"ID\""),
+          values)
+        .forEachRow([&shifts](const QueryRow &v) {
+            const QTime start = StorageText::timeOfValue(v(2));
+            const QTime end = StorageText::timeOfValue(v(3));
+            shifts.append({v(0).toInt(), v(1).toInt(),
+                           PlacementCore::weekStartMs(v(1).toInt(), PlacementCore::msOf(start)),
+                           PlacementCore::shiftLengthMs(start, end), v(4).toString()});
+        });
+    return shifts;
 }
 
 bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut)
@@ -314,7 +344,8 @@ bool MayClockInNow(TDM &dm)
 }
 
 Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
-                         const QTime &slotStart, const QTime &slotEnd, const QDate &date)
+                         const QTime &slotStart, const QTime &slotEnd, const QDate &date,
+                         bool workingTimeRules)
 {
     QTime start = slotStart, end = slotEnd;
     const int schedule = FindCoveringSchedule(dm, dayText, employee, start, end);
@@ -323,11 +354,12 @@ Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayTex
         p.message = PlacementMessages::noCoveringSchedule();
         return p;
     }
-    return CheckPlacementOn(dm, employee, schedule, DayNumber(dayText.left(2)), date);
+    return CheckPlacementOn(dm, employee, schedule, DayNumber(dayText.left(2)), date, 0,
+                            workingTimeRules);
 }
 
 Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
-                           const QDate &date, qint64 leaveOut)
+                           const QDate &date, qint64 leaveOut, bool workingTimeRules)
 {
     struct Facts
     {
@@ -350,12 +382,47 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
         bool alreadyPlaced() const { return IsAlreadyScheduled(dm, employee, schedule, day, date); }
         bool runsOn() const { return DaysOfText(days).contains(day); }
         bool available() const { return IsAvailable(dm, employee, DayName(day), start, end); }
-        int hoursPlaced() const { return ScheduledHours(dm, employee, leaveOut); }
-        int shiftHours() const
+        // His other shifts, read once for the overlap and the working-time rules.
+        mutable std::optional<QList<WeekShift>> placed;
+        mutable WorkingTime::Breach breach;
+        WorkingTime::Rules rules;
+        const QList<WeekShift> &others() const
         {
-            return PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
+            if (!placed)
+                placed = PlacedWeekShifts(dm, employee, leaveOut);
+            return *placed;
         }
-        int limit() const
+        qint64 at() const { return PlacementCore::weekStartMs(day, PlacementCore::msOf(start)); }
+        bool overlaps() const
+        {
+            for (const WeekShift &w : others())
+                if (PlacementCore::weekShiftsOverlap(at(), shiftMs(), w.startMs, w.lengthMs))
+                    return true;
+            return false;
+        }
+        WorkingTime::Rule workingTime() const
+        {
+            if (!rules.any())
+                return WorkingTime::Rule::None;
+            std::vector<WorkingTime::Shift> shifts;
+            for (qsizetype i = 0; i < others().size(); ++i) {
+                const WeekShift &w = others().at(i);
+                if (w.startMs >= 0 && w.lengthMs > 0)
+                    shifts.push_back({w.startMs, w.lengthMs, int(i)});
+            }
+            breach = WorkingTime::check(rules, shifts, placedMs(), at(), shiftMs());
+            return breach.rule;
+        }
+        // The refusal of a working-time rule, naming the other shift.
+        QString breachText() const
+        {
+            const WeekShift other = breach.other >= 0 ? others().at(breach.other) : WeekShift();
+            return WorkingTime::message(breach, rules, other.shift, other.day);
+        }
+        qint64 placedMs() const { return ScheduledMs(dm, employee, leaveOut); }
+        qint64 shiftMs() const { return PlacementCore::shiftLengthMs(start, end); }
+        int limit() const { return maximum(); }
+        int maximum() const
         {
             Query q(dm.DB,
                     QStringLiteral(
@@ -369,6 +436,8 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
         bool full() const { return IsScheduleFull(dm, schedule, day, leaveOut); }
     };
     Facts f{dm, employee, schedule, date, day, leaveOut, GetEmployeeCategory(dm, employee)};
+    if (workingTimeRules)
+        f.rules = WorkingTime::Rules::of(dm.config());
     Query q(
         dm.DB,
         QStringLiteral("SELECT S.\"Category\", S.\"Days\", Sh.\"StartTime\", Sh.\"EndTime\" "
@@ -405,6 +474,16 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
         break;
     case PlacementChecks::Verdict::NotAvailable:
         p.message = PlacementMessages::notAvailable();
+        break;
+    case PlacementChecks::Verdict::OverlapsShift:
+        p.message = PlacementMessages::overlapsShift();
+        break;
+    case PlacementChecks::Verdict::SecondShiftOfDay:
+    case PlacementChecks::Verdict::RestTooShort:
+    case PlacementChecks::Verdict::TooManyDaysInRow:
+    case PlacementChecks::Verdict::TooManyHoursIn7Days:
+        p.message = f.breachText();
+        p.workingTime = true;
         break;
     case PlacementChecks::Verdict::TooManyHours:
         p.message = PlacementMessages::tooManyHours();

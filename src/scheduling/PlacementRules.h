@@ -20,6 +20,20 @@ bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const
 // `leaveOut`, when not 0, is the ID of a ScheduledEmployees row that does not count: the row being
 // moved, whose own hours and place are about to change.
 int ScheduledHours(TDM &dm, const QString &employee, qint64 leaveOut = 0);
+// The same sum unrounded, in milliseconds.
+qint64 ScheduledMs(TDM &dm, const QString &employee, qint64 leaveOut = 0);
+// One of an employee's placements on the weekly template with its shift, on the repeating week
+// of PlacementCore (startMs -1 for a weekday outside 1..7).
+struct WeekShift
+{
+    int schedule = -1;
+    int day = 0;
+    qint64 startMs = -1;
+    qint64 lengthMs = 0;
+    QString shift; // the shift's name
+};
+// His placements whose schedule and shift exist, by ID; `leaveOut` as for ScheduledHours.
+QList<WeekShift> PlacedWeekShifts(TDM &dm, const QString &employee, qint64 leaveOut = 0);
 bool WouldExceedMaximumHours(TDM &dm, const QString &employee, int hours, qint64 leaveOut = 0);
 bool IsScheduleFull(TDM &dm, int schedule, int day, qint64 leaveOut = 0);
 // Callers that have no date pass day 0 of the date scale (QDate(1899, 12, 30)).
@@ -57,7 +71,8 @@ bool MayClockInNow(TDM &dm);
 struct Placement
 {
     bool ok = false;
-    QString message; // the refusal, when not ok
+    QString message;          // the refusal, when not ok
+    bool workingTime = false; // refused by a working-time rule
     int schedule = -1;
     QTime start, end;
     int day = 0;
@@ -65,14 +80,17 @@ struct Placement
 
 // The rule applied when a user adds a person at a time: the schedule that covers the slot
 // (FindCoveringSchedule), then the checks of CheckPlacementOn; the first refusal ends it.
+// `workingTimeRules` false asks every check but the working-time rules (a placement an
+// administrator or manager sets them aside for).
 Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
-                         const QTime &slotStart, const QTime &slotEnd, const QDate &date);
+                         const QTime &slotStart, const QTime &slotEnd, const QDate &date,
+                         bool workingTimeRules = true);
 // Placing the employee by hand on the schedule on weekday `day` of the date (day 0 of the date
 // scale when there is none): PlacementChecks::decide in its by-hand mode, each fact asked of the
 // tables. `leaveOut`, when not 0, is a ScheduledEmployees row being moved there: its hours and
 // its place in the head count do not count.
 Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
-                           const QDate &date, qint64 leaveOut = 0);
+                           const QDate &date, qint64 leaveOut = 0, bool workingTimeRules = true);
 
 // Placement rules' shared pieces.
 namespace PlacementRules {

@@ -113,13 +113,14 @@ QString UnderstaffedMessage(const QString &description, int needed, int day, int
 
 int CheckUnderstaffedSchedules(TDM &dm)
 {
-    // The head count per schedule and weekday, counted once.
+    // The head count per schedule and weekday, counted once, as the placement checks count it:
+    // a row without a person fills no place.
     QHash<QPair<int, int>, int> count;
     Query(
         dm.DB,
-        QStringLiteral(
-            "SELECT \"ScheduleID\", \"Day\", COUNT(*) FROM \"ScheduledEmployees\" WHERE "
-            "\"ScheduleID\" IS NOT NULL AND \"Day\" IS NOT NULL GROUP BY \"ScheduleID\", \"Day\""),
+        QStringLiteral("SELECT \"ScheduleID\", \"Day\", COUNT(\"EmployeeID\") FROM "
+                       "\"ScheduledEmployees\" WHERE \"ScheduleID\" IS NOT NULL AND \"Day\" IS NOT "
+                       "NULL GROUP BY \"ScheduleID\", \"Day\""),
         {})
         .forEachRow([&count](const QueryRow &v) {
             count.insert({v(0).toInt(), v(1).toInt()}, v(2).toInt());

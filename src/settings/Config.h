@@ -144,6 +144,14 @@ public:
     // (shared "Options"/"ForgottenPunchOutHours"); 0 never asks.
     quint16 ForgottenPunchOutHours = 16;
     qint32 SchedFontColor = 0; // Windows colour value, red in the low byte
+    // The working-time rules, shared section "WorkingTime"; 0 (or a missing key) turns a rule
+    // off. MinimumRest: minutes from the end of one shift to the start of the next;
+    // MaximumDaysInRow: working days in a row; MaximumHoursIn7Days: hours in any 7 days running;
+    // OneShiftPerDay: at most one shift starts on a day.
+    quint16 MinimumRest = 0;
+    quint16 MaximumDaysInRow = 0;
+    quint16 MaximumHoursIn7Days = 0;
+    bool OneShiftPerDay = false;
     // Deployment setting "Options"/"InitialAdminPassword" of the shared file: the password the
     // "Administrator" employee gets whenever that record has to be created. Empty by default;
     // only read, so the line an installer wrote stays as it is.

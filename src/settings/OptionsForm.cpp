@@ -40,6 +40,12 @@ QString notValid(const QString &text, const char *key)
            QLatin1Char('.');
 }
 
+// The minimum rest of the form's two boxes, in minutes (boxes of digits).
+qint64 minimumRest(const OptionsForm &f)
+{
+    return qint64(FirstInteger(f.minimumRestHours)) * 60 + FirstInteger(f.minimumRestMinutes);
+}
+
 OptionsFailure failure(int check, const QString &message, OptionsPage page, OptionsField field)
 {
     return OptionsFailure{check, message, page, field};
@@ -105,6 +111,12 @@ OptionsForm load(const TConfig &config)
     form.lastRotationDate = config.LastRotationDate;
     form.lastRotationDateChanged = false;
     form.rotationPeriod = number(config.RotationPeriod);
+
+    form.minimumRestHours = number(config.MinimumRest / 60);
+    form.minimumRestMinutes = number(config.MinimumRest % 60);
+    form.maximumDaysInRow = number(config.MaximumDaysInRow);
+    form.maximumHoursIn7Days = number(config.MaximumHoursIn7Days);
+    form.oneShiftPerDay = config.OneShiftPerDay;
     return form;
 }
 
@@ -195,6 +207,24 @@ std::optional<OptionsFailure> check(const OptionsForm &f, const QDate &today)
     if (!IsAllDigits(f.minRowHeight) || !fits(f.minRowHeight, "MinRowHeight")) {
         return failure(15, notValid(f.minRowHeight, "MinRowHeight"), P::Schedule, F::MinRowHeight);
     }
+    // The rest is given in hours and minutes; together they keep to the setting's limits.
+    const QString rest =
+        f.minimumRestHours + QStringLiteral(" h ") + f.minimumRestMinutes + QStringLiteral(" min");
+    if (!IsAllDigits(f.minimumRestHours))
+        return failure(17, notValid(rest, "MinimumRest"), P::WorkingTime, F::MinimumRestHours);
+    if (!IsAllDigits(f.minimumRestMinutes) || FirstInteger(f.minimumRestMinutes) > 59)
+        return failure(18, notValid(rest, "MinimumRest"), P::WorkingTime, F::MinimumRestMinutes);
+    if (!SettingKeys::inLimits(SettingKeys::key("MinimumRest"), minimumRest(f)))
+        return failure(17, notValid(rest, "MinimumRest"), P::WorkingTime, F::MinimumRestHours);
+    if (!IsAllDigits(f.maximumDaysInRow) || !fits(f.maximumDaysInRow, "MaximumDaysInRow")) {
+        return failure(19, notValid(f.maximumDaysInRow, "MaximumDaysInRow"), P::WorkingTime,
+                       F::MaximumDaysInRow);
+    }
+    if (!IsAllDigits(f.maximumHoursIn7Days) ||
+        !fits(f.maximumHoursIn7Days, "MaximumHoursIn7Days")) {
+        return failure(20, notValid(f.maximumHoursIn7Days, "MaximumHoursIn7Days"), P::WorkingTime,
+                       F::MaximumHoursIn7Days);
+    }
     return std::nullopt;
 }
 
@@ -247,6 +277,11 @@ void store(const OptionsForm &f, TConfig &config, Prompter &prompter)
         config.LastRotationDate = f.lastRotationDate;
     // Also when rotation is off; a text that is no number then gives 0.
     config.RotationPeriod = word(std::max(0, FirstInteger(f.rotationPeriod)));
+
+    config.MinimumRest = word(int(minimumRest(f)));
+    config.MaximumDaysInRow = word(FirstInteger(f.maximumDaysInRow));
+    config.MaximumHoursIn7Days = word(FirstInteger(f.maximumHoursIn7Days));
+    config.OneShiftPerDay = f.oneShiftPerDay;
 }
 
 QString nextStartText(const QString &newFolder, const QString &openFolder)

@@ -50,9 +50,16 @@ struct OptionsForm
     // lock, and another running copy may have advanced it since this copy read it.
     bool lastRotationDateChanged = false;
     QString rotationPeriod;
+
+    // Working time: each rule off at 0.
+    QString minimumRestHours;
+    QString minimumRestMinutes;
+    QString maximumDaysInRow;
+    QString maximumHoursIn7Days;
+    bool oneShiftPerDay = false;
 };
 
-enum class OptionsPage { General = 0, Schedule = 1, Shift = 2 };
+enum class OptionsPage { General = 0, Schedule = 1, Shift = 2, WorkingTime = 3 };
 
 // The control a failed check points at.
 enum class OptionsField {
@@ -70,11 +77,15 @@ enum class OptionsField {
     RotationPeriod,
     MinColWidth,
     MinRowHeight,
+    MinimumRestHours,
+    MinimumRestMinutes,
+    MaximumDaysInRow,
+    MaximumHoursIn7Days,
 };
 
 struct OptionsFailure
 {
-    int check = 0; // 1..16, the numbers of the checks' table (16 runs after 11)
+    int check = 0; // 1..20, the numbers of the checks' table (16 runs after 11)
     QString message;
     OptionsPage page = OptionsPage::General;
     OptionsField field = OptionsField::StartTime;

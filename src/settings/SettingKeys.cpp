@@ -41,6 +41,7 @@ QList<Key> makeTable()
     const char *O = "Options";
     const char *Sch = "Scheduler";
     const char *D = "Defaults";
+    const char *W = "WorkingTime";
     const auto address = [](const QString &def) { return QVariant(def); };
     return {
         // The shared settings file, in the order earlier versions wrote it.
@@ -95,6 +96,14 @@ QList<Key> makeTable()
         // How many of the program's own safety copies stay in Backup; below 1 keeps them all.
         Key{S, O, "KeepSafetyBackups", Type::Integer, &TConfig::KeepSafetyBackups,
             QVariant::fromValue(qint32(30)), IntMin, IntMax, ReadOnly},
+        // The working-time rules, each off at 0. A rest longer than a day, or more hours than
+        // a week holds, is no rule a roster could keep.
+        word(S, W, "MinimumRest", &TConfig::MinimumRest, 0, 0, 24 * 60, "minimum rest"),
+        word(S, W, "MaximumDaysInRow", &TConfig::MaximumDaysInRow, 0, 0, 366,
+             "number of days in a row"),
+        word(S, W, "MaximumHoursIn7Days", &TConfig::MaximumHoursIn7Days, 0, 0, 7 * 24,
+             "number of hours in 7 days"),
+        flag(S, W, "OneShiftPerDay", &TConfig::OneShiftPerDay, false),
 
         // The user settings file. Its data folder gives way to a "Data" folder beside the
         // program (TConfig::ReadLocalSettings).

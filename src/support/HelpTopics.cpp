@@ -104,6 +104,7 @@ QList<QPair<int, QString>> topicMap()
         {OptionsGeneral, QStringLiteral("options.html#general")},
         {OptionsSchedule, QStringLiteral("options.html#schedule")},
         {OptionsShift, QStringLiteral("options.html#shift")},
+        {OptionsWorkingTime, QStringLiteral("options.html#working-time")},
         {DataManager, QStringLiteral("data-manager.html")},
         {DataManagerWindow, QStringLiteral("data-manager.html#window")},
         {SqlDialect, QStringLiteral("sql-dialect.html")},

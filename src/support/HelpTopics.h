@@ -18,6 +18,7 @@ constexpr int Options = 260;
 constexpr int OptionsGeneral = 270;
 constexpr int OptionsSchedule = 280;
 constexpr int OptionsShift = 292;
+constexpr int OptionsWorkingTime = 294;
 constexpr int DataManager = 120;
 constexpr int DataManagerWindow = 130;
 constexpr int SqlDialect = 121;

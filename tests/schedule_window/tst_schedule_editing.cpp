@@ -55,6 +55,8 @@ private Q_SLOTS:
     void addResolvesTheCell_data();
     void addResolvesTheCell();
     void addDoesNothingOffTheColumnsOrWhileDragging();
+    void workingTimeRuleSetAsideWithAReason_data();
+    void workingTimeRuleSetAsideWithAReason();
 
     void moveChecksAndPutsBack_data();
     void moveChecksAndPutsBack();
@@ -99,6 +101,95 @@ private Q_SLOTS:
 };
 
 // --- Add to schedule ---------------------------------------------------------------------------
+
+void TestScheduleEditing::workingTimeRuleSetAsideWithAReason_data()
+{
+    // At most one shift a day: Ann works Prep (Day) on Monday, and is added to Monday's Bar
+    // (Late), or her Tuesday Bar is there and her Monday Prep is dragged to Tuesday.
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("setAside");     // the answer to "all the same?" (0: not asked)
+    QTest::addColumn<int>("reasonAnswer"); // 0: not asked
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("comment"); // the written row's; empty: nothing written
+    const int yes = Prompter::Yes, no = Prompter::No, ok = Prompter::Ok, cancel = Prompter::Cancel;
+    const QString note = QStringLiteral("Rule set aside by Administrator: Short-staffed");
+    QTest::newRow("a user is refused") << false << "U" << 0 << 0 << ""
+                                       << "";
+    QTest::newRow("an administrator says no") << false << "A" << no << 0 << ""
+                                              << "";
+    QTest::newRow("an administrator gives a reason")
+        << false << "A" << yes << ok << "  Short-staffed " << note;
+    QTest::newRow("a manager cancels the reason") << false << "M" << yes << cancel << ""
+                                                  << "";
+    QTest::newRow("an empty reason sets nothing aside") << false << "M" << yes << ok << "  "
+                                                        << "";
+    QTest::newRow("dragged by a user") << true << "U" << 0 << 0 << ""
+                                       << "";
+    QTest::newRow("dragged by an administrator with a reason")
+        << true << "A" << yes << ok << "Short-staffed" << note;
+}
+
+void TestScheduleEditing::workingTimeRuleSetAsideWithAReason()
+{
+    QFETCH(bool, drag);
+    QFETCH(QString, level);
+    QFETCH(int, setAside);
+    QFETCH(int, reasonAnswer);
+    QFETCH(QString, reason);
+    QFETCH(QString, comment);
+    Fixture f;
+    f.config->OneShiftPerDay = true;
+    f.config->CurrentLevel = level.at(0);
+    const QString caption = QStringLiteral("Working-time rule");
+    QString refusal =
+        QStringLiteral("Already works the Day shift on Monday (at most one shift a day).");
+    if (drag) {
+        Query(f.dm->DB,
+              QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", "
+                             "\"Day\") VALUES (2, 'Ann', 3)"),
+              {})
+            .execute();
+        refusal =
+            QStringLiteral("Already works the Late shift on Tuesday (at most one shift a day).");
+    }
+    if (setAside == 0) {
+        f.prompter.expect(Icon::Information, QString(), refusal);
+    } else {
+        f.prompter.expect(Icon::Warning, caption,
+                          refusal + QStringLiteral(" Place the person all the same?"),
+                          Prompter::Answer(setAside));
+        if (reasonAnswer != 0)
+            f.prompter.expectText(caption, QStringLiteral("Reason for setting the rule aside:"),
+                                  Prompter::Answer(reasonAnswer), reason);
+        if (reasonAnswer == Prompter::Ok && reason.trimmed().isEmpty())
+            f.prompter.expect(Icon::Information, QString(),
+                              QStringLiteral("A working-time rule is set aside only with a "
+                                             "reason. Nothing was changed."));
+    }
+    const QStringList before = f.scheduled();
+    const Outcome out =
+        drag ? moveWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Ann")),
+                              {ItemKind::WorkPeriod, 1, Eight, Sixteen, Mon, Tue})
+             : addWorkPeriod(*f.dm, f.view(GridState::Week, Today, QStringLiteral("Ann")),
+                             cell(Mon, QTime(17, 0)), false);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(out.written, !comment.isEmpty());
+    if (comment.isEmpty()) {
+        QCOMPARE(f.scheduled(), before);
+        return;
+    }
+    const QString row = drag ? QStringLiteral("SELECT \"Day\", \"Comment\" FROM "
+                                              "\"ScheduledEmployees\" WHERE \"ID\" = 1")
+                             : QStringLiteral("SELECT \"Day\", \"Comment\" FROM "
+                                              "\"ScheduledEmployees\" WHERE \"ScheduleID\" = 2 AND "
+                                              "\"EmployeeID\" = 'Ann'");
+    Query q(f.dm->DB, row, {});
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.valueAt(0, 0).toInt(), drag ? 3 : 2);
+    QCOMPARE(q.valueAt(0, 1).toString(), comment);
+}
 
 void TestScheduleEditing::addRefusalsInOrder_data()
 {
@@ -502,8 +593,8 @@ void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
     // Each employee, in his own week view, drags his first shift to every other day. Most days
     // are refused (full, already worked, not available); his hours never refuse a day whose
     // shift is no longer than the one he moves, since the moved shift is not counted twice.
-    // (The last shift automatic scheduling gives may carry someone past his maximum: he stays
-    // refused.)
+    // (Automatic scheduling never carries anyone past his maximum; the check stays for a
+    // template edited by hand.)
     QSet<QString> tried;
     for (const Placed &p : placements(dm)) {
         if (tried.contains(p.person))

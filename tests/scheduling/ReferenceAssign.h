@@ -7,16 +7,54 @@
 #include "SchedulingFixture.h"
 
 #include "common/DataFns.h"
+#include "common/DateTimeConv.h"
 #include "data/engine/Table.h"
 #include "scheduling/AutoSchedule.h"
+#include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementRules.h"
 
 #include <QtTest>
 
+// Whether the employee's rows on the template hold a shift that shares time with the shift from
+// `start` to `end` on weekday `day`, asked of the tables row by row. Each week day is laid out
+// on a line of days, and the other shift is tried in its own week and the weeks either side, so
+// that a Saturday night meets the Sunday morning the template repeats into.
+inline bool referenceOverlaps(TDM &dm, const QString &employee, int day, const QTime &start,
+                              const QTime &end)
+{
+    constexpr qint64 Day = 24 * 3600 * 1000LL, Week = 7 * Day;
+    const qint64 from = (day - 1) * Day + start.msecsSinceStartOfDay();
+    const qint64 to = from + PlacementCore::shiftLengthMs(start, end);
+    if (day < 1 || day > 7 || to == from)
+        return false;
+    bool found = false;
+    Query(dm.DB,
+          QStringLiteral(
+              "SELECT RV.\"Day\", Sh.\"StartTime\", Sh.\"EndTime\" FROM "
+              "\"ScheduledEmployees\" RV JOIN \"Schedules\" Sc ON (Sc.\"ScheduleID\" = "
+              "RV.\"ScheduleID\") JOIN \"Shifts\" Sh ON (Sh.\"Shift\" = Sc.\"Shift\") WHERE "
+              "RV.\"EmployeeID\" = ?"),
+          {employee})
+        .forEachRow([&](const QueryRow &v) {
+            const int d = v(0).isNull() ? 0 : v(0).toInt();
+            const QTime s = StorageText::timeOfValue(v(1)), e = StorageText::timeOfValue(v(2));
+            if (d < 1 || d > 7 || !s.isValid())
+                return;
+            const qint64 length = PlacementCore::shiftLengthMs(s, e);
+            for (qint64 week : {-Week, qint64(0), Week}) {
+                const qint64 otherFrom = (d - 1) * Day + s.msecsSinceStartOfDay() + week;
+                if (length > 0 && from < otherFrom + length && otherFrom < to)
+                    found = true;
+            }
+        });
+    return found;
+}
+
 // One pass as the text describes it, kept deliberately naive: employees in the order of the
 // "Priority" index, candidate schedules by number, and for every listed day the production rules
-// IsAvailable, IsScheduleFull and IsAlreadyScheduled asked of the tables, each accepted placement
-// appended as its own row and the hours summed again by ScheduledHours.
+// IsAvailable, IsScheduleFull and IsAlreadyScheduled asked of the tables, then whether another of
+// his shifts shares the time and whether the shift would take his weekly hours past his maximum;
+// each accepted placement appended as its own row and the hours summed again by ScheduledHours.
 inline int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
 {
     if (deleteExisting) {
@@ -36,6 +74,7 @@ inline int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
         const QString category = employees.asString(QStringLiteral("Category"));
         const int limit = employees.asInteger(useMaximum ? QStringLiteral("MaximumHours")
                                                          : QStringLiteral("MinimumHours"));
+        const int maximum = employees.asInteger(QStringLiteral("MaximumHours"));
         QString sql = QStringLiteral(
             "SELECT \"ScheduleID\", \"Days\", \"StartTime\", \"EndTime\" FROM \"Schedules\" "
             "Sc JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")");
@@ -60,6 +99,11 @@ inline int referencePass(TDM &dm, bool deleteExisting, bool useMaximum)
                 if (IsScheduleFull(dm, s, d))
                     continue;
                 if (IsAlreadyScheduled(dm, id, s, d, PlacementRules::dayZero()))
+                    continue;
+                if (referenceOverlaps(dm, id, d, start, end))
+                    continue;
+                if (PlacementCore::roundedHours(ScheduledMs(dm, id) +
+                                                PlacementCore::shiftLengthMs(start, end)) > maximum)
                     continue;
                 weekly.append();
                 weekly.setValue(QStringLiteral("ScheduleID"), s);

@@ -9,12 +9,16 @@
 #include "data/engine/Table.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementRules.h"
+#include "scheduling/WorkingTime.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -57,6 +61,106 @@ void failInsertAfter(DataFolder &f, int rows)
     QVERIFY2(ok, qPrintable(q.lastError().text()));
 }
 
+// What a weekly template breaks, counted plainly from its rows: pairs of one person's shifts that
+// share time (each shift laid out on a line of days, the other tried in its own week and the
+// weeks either side) and people whose weekly hours pass their maximum.
+struct Broken
+{
+    int overlaps = 0;
+    int pastMaximum = 0;
+    // The working-time rules that are on: pairs of shifts too close or on one day, people
+    // working too many days in a row or hours a week.
+    int shortRests = 0;
+    int secondShifts = 0;
+    int longRuns = 0;
+    int longWeeks = 0;
+};
+
+template <class Rows> qint64 worked_ms(const Rows &rows)
+{
+    qint64 total = 0;
+    for (const auto &r : rows)
+        total += r.to - r.from;
+    return total;
+}
+
+Broken brokenLimits(DataFolder &f, const WorkingTime::Rules &rules = {})
+{
+    struct Row
+    {
+        qint64 from, to;
+    };
+    constexpr qint64 Day = 24 * 3600 * 1000LL, Week = 7 * Day;
+    QHash<QString, QList<Row>> shifts;
+    QHash<QString, qint64> worked;
+    for (const QString &line : f.rows(QStringLiteral(
+             "SELECT RV.\"EmployeeID\", RV.\"Day\", Sh.\"StartTime\", Sh.\"EndTime\" FROM "
+             "\"ScheduledEmployees\" RV JOIN \"Schedules\" Sc ON (Sc.\"ScheduleID\" = "
+             "RV.\"ScheduleID\") JOIN \"Shifts\" Sh ON (Sh.\"Shift\" = Sc.\"Shift\")"))) {
+        const QStringList v = line.split(QLatin1Char('|'));
+        const QTime start = QTime::fromString(v[2].left(8), QStringLiteral("HH:mm:ss"));
+        const QTime end = QTime::fromString(v[3].left(8), QStringLiteral("HH:mm:ss"));
+        qint64 length = start.msecsTo(end);
+        if (length < 0)
+            length += Day;
+        worked[v[0]] += length;
+        const int day = v[1].toInt();
+        if (day >= 1 && day <= 7 && length > 0) {
+            const qint64 from = (day - 1) * Day + start.msecsSinceStartOfDay();
+            shifts[v[0]].append({from, from + length});
+        }
+    }
+    Broken b;
+    for (auto it = shifts.cbegin(); it != shifts.cend(); ++it) {
+        for (qsizetype i = 0; i < it->size(); ++i)
+            for (qsizetype j = i + 1; j < it->size(); ++j)
+                for (qint64 w : {-Week, qint64(0), Week}) {
+                    const Row &x = it->at(i), &y = it->at(j);
+                    if (x.from < y.to + w && y.from + w < x.to)
+                        ++b.overlaps;
+                    // The rest from either's end to the other's start, in this week or the next.
+                    const qint64 rest = qMin(y.from + w - x.to, x.from - w - y.to);
+                    if (rules.minimumRestMinutes > 0 && rest >= 0 &&
+                        rest < rules.minimumRestMinutes * 60000LL)
+                        ++b.shortRests;
+                }
+        bool worked[7] = {false, false, false, false, false, false, false};
+        int count[7] = {0, 0, 0, 0, 0, 0, 0};
+        for (const Row &r : *it) {
+            worked[r.from / Day] = true;
+            ++count[r.from / Day];
+        }
+        for (int d = 0; d < 7; ++d)
+            if (rules.oneShiftPerDay && count[d] > 1)
+                ++b.secondShifts;
+        if (rules.maximumDaysInRow > 0) {
+            // Two weeks laid end to end show every run of the repeating week.
+            int run = 0, longest = 0;
+            for (int d = 0; d < 14; ++d) {
+                run = worked[d % 7] ? run + 1 : 0;
+                longest = qMax(longest, run);
+            }
+            if (longest > rules.maximumDaysInRow)
+                ++b.longRuns;
+        }
+        if (rules.maximumHoursIn7Days > 0 && worked_ms(*it) > rules.maximumHoursIn7Days * 3600000LL)
+            ++b.longWeeks;
+    }
+    for (const QString &line :
+         f.rows(QStringLiteral("SELECT \"EmployeeID\", \"MaximumHours\" FROM \"Employees\""))) {
+        const QStringList v = line.split(QLatin1Char('|'));
+        const int maximum = v[1] == QLatin1String("NULL") ? 0 : v[1].toInt();
+        // Weekly hours are whole hours, a half going to the even one.
+        const double hours = double(worked.value(v[0])) / 3600000.0;
+        const double whole = std::floor(hours);
+        const int rounded = int(
+            hours - whole > 0.5 || (hours - whole == 0.5 && int(whole) % 2) ? whole + 1 : whole);
+        if (rounded > maximum)
+            ++b.pastMaximum;
+    }
+    return b;
+}
+
 const QString Done = QStringLiteral(
     "Scheduling is complete. Please check the schedule and make any adjustments manually.");
 
@@ -67,7 +171,7 @@ class TestAutoSchedule : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void minimumPassOvershootsLimit();
+    void passesOvershootTheirLimitNeverTheMaximum();
     void keepOrDeleteAndRunTwice();
     void orderLimitsAndFilters();
     void command_data();
@@ -78,15 +182,20 @@ private Q_SLOTS:
     void sameRowsAsStepByStepProcedure_data();
     void sameRowsAsStepByStepProcedure();
     void goldenBusiness();
+    void generatedBusinessesKeepEveryLimit_data();
+    void generatedBusinessesKeepEveryLimit();
+    void emptyWorkingTimeSectionChangesNothing();
 };
 
-void TestAutoSchedule::minimumPassOvershootsLimit()
+void TestAutoSchedule::passesOvershootTheirLimitNeverTheMaximum()
 {
     DataFolder f;
     f.shift(QStringLiteral("Nine"), tv(8), tv(17));
     f.shift(QStringLiteral("Eight"), tv(9), tv(17));
+    f.shift(QStringLiteral("Six"), tv(9), tv(15));
     f.schedule(1, QStringLiteral("Nine"), QStringLiteral("MoTu"), 1);
     f.schedule(2, QStringLiteral("Eight"), QStringLiteral("WeThFr"), 1);
+    f.schedule(3, QStringLiteral("Six"), QStringLiteral("Sa"), 1);
     f.employee(QStringLiteral("e"), 20, 40);
     f.available(QStringLiteral("e"), QVariant(), QVariant(), QVariant());
     f.place(1, QStringLiteral("e"), 2);
@@ -95,14 +204,23 @@ void TestAutoSchedule::minimumPassOvershootsLimit()
     QCOMPARE(AutoSchedule(*f, false, false), 1);
     QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 26);
     QCOMPARE(f.weeklyTemplate(), QStringList({"1|1|e|2", "2|1|e|3", "3|2|e|4"}));
-    // The maximum pass overshoots the same way: 34 < 40, so Friday makes 42.
+    // The maximum pass never passes the maximum: Thursday makes 34, Friday's 8 hours would make
+    // 42, so it goes on to Saturday's 6 and ends at 40.
     QCOMPARE(AutoSchedule(*f, false, true), 2);
-    QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 42);
+    QCOMPARE(ScheduledHours(*f, QStringLiteral("e")), 40);
+    QCOMPARE(f.weeklyTemplate().mid(3), QStringList({"4|2|e|5", "5|3|e|7"}));
     // Delete and minimum: an empty template, then 20 hours need three shifts (9 + 9 + 8).
     QCOMPARE(AutoSchedule(*f, true, false), 3);
     QCOMPARE(f.rows(QStringLiteral(
                  "SELECT \"ScheduleID\", \"Day\" FROM \"ScheduledEmployees\" ORDER BY \"ID\"")),
              QStringList({"1|2", "1|3", "2|4"}));
+    // The minimum pass too stays within the maximum: with at most 24 hours the third shift
+    // would make 26, so Saturday's 6 hours reach the minimum instead.
+    f.exec(QStringLiteral("UPDATE \"Employees\" SET \"MaximumHours\" = 24"));
+    QCOMPARE(AutoSchedule(*f, true, false), 3);
+    QCOMPARE(f.rows(QStringLiteral(
+                 "SELECT \"ScheduleID\", \"Day\" FROM \"ScheduledEmployees\" ORDER BY \"ID\"")),
+             QStringList({"1|2", "1|3", "3|7"}));
 }
 
 void TestAutoSchedule::keepOrDeleteAndRunTwice()
@@ -156,7 +274,7 @@ void TestAutoSchedule::orderLimitsAndFilters()
     f.employee(QStringLiteral("a"), 8, 8, 2);
     f.employee(QStringLiteral("z"), 8, 8, 1, QStringLiteral("Kitchen"));
     f.employee(QStringLiteral("nomin"), 0, 16, 3);    // gets work in the second pass only
-    f.employee(QStringLiteral("nomax"), 8, 0, 3);     // minimum 8 even with maximum 0
+    f.employee(QStringLiteral("nomax"), 8, 0, 3);     // maximum 0: nothing, whatever the minimum
     f.employee(QStringLiteral("nowhere"), 40, 40, 0); // no availability rows after all
     f.exec(QStringLiteral("DELETE FROM \"EmployeesAvailable\" WHERE \"EmployeeID\" = 'nowhere'"));
     f.employee(QStringLiteral("cook"), 16, 16, 4, QStringLiteral("Kitchen"));
@@ -171,11 +289,12 @@ void TestAutoSchedule::orderLimitsAndFilters()
     QCOMPARE(f.rows(QStringLiteral(
                  "SELECT \"EmployeeID\", \"ScheduleID\", \"Day\" FROM \"ScheduledEmployees\" "
                  "ORDER BY \"ID\"")),
-             QStringList({// minimum pass: z (Kitchen: only schedule 2), then a, b, nomax
-                          "z|2|3", "a|1|2", "b|5|5", "nomax|5|5",
+             QStringList({// minimum pass: z (Kitchen: only schedule 2), then a, b
+                          "z|2|3", "a|1|2", "b|5|5",
                           // cook: Kitchen, schedule 2 full
-                          // maximum pass: nomin takes the overlapping seat too, night the night
-                          "nomin|5|5", "nomin|6|5", "night|8|7", "spare|8|7"}));
+                          // maximum pass: nomin never takes the overlapping seat of 6, but the
+                          // night; the last seat of 5 goes to spare
+                          "nomin|5|5", "nomin|8|7", "night|8|7", "spare|5|5"}));
 }
 
 void TestAutoSchedule::command_data()
@@ -328,6 +447,74 @@ void TestAutoSchedule::goldenBusiness()
     const QByteArray want = TestFolder::readFile(goldenPath());
     QVERIFY2(!want.isEmpty(), qPrintable(goldenPath()));
     QCOMPARE(lines, QString::fromUtf8(want).trimmed().split(QLatin1Char('\n')));
+}
+
+void TestAutoSchedule::generatedBusinessesKeepEveryLimit_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("deleteExisting");
+    // The working-time rules: rest minutes, days in a row, hours in 7 days, one shift a day.
+    QTest::addColumn<QList<int>>("rules");
+    const QList<int> off{0, 0, 0, 0}, all{11 * 60, 5, 30, 1};
+    QTest::newRow("seed 1, from empty") << 1u << true << off;
+    QTest::newRow("seed 4, from empty") << 4u << true << off;
+    QTest::newRow("seed 6, onto a planned week") << 6u << false << off;
+    QTest::newRow("seed 1, every rule on") << 1u << true << all;
+    QTest::newRow("seed 6, every rule on, onto a planned week") << 6u << false << all;
+    QTest::newRow("seed 4, rest alone") << 4u << true << QList<int>{12 * 60, 0, 0, 0};
+    QTest::newRow("seed 4, days in a row alone") << 4u << true << QList<int>{0, 3, 0, 0};
+}
+
+void TestAutoSchedule::generatedBusinessesKeepEveryLimit()
+{
+    // 200 employees and 60 schedules, where the passes used to put the same person on two
+    // overlapping shifts and past his maximum hours.
+    QFETCH(quint32, seed);
+    QFETCH(bool, deleteExisting);
+    QFETCH(QList<int>, rules);
+    DataFolder f;
+    f.write(SeedData::generatedBusiness(200, 60, seed));
+    if (!deleteExisting) {
+        AssignEmployees(*f, true);
+        f.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\" WHERE \"ID\" % 4 = 0"));
+    }
+    // The rules are on from here: a template planned before them may break them, so only
+    // counts that the run does not raise are asked of it.
+    const Broken before = brokenLimits(f, {rules[0], rules[1], rules[2], rules[3] == 1});
+    f.config->MinimumRest = quint16(rules[0]);
+    f.config->MaximumDaysInRow = quint16(rules[1]);
+    f.config->MaximumHoursIn7Days = quint16(rules[2]);
+    f.config->OneShiftPerDay = rules[3] == 1;
+    QVERIFY(AssignEmployees(*f, deleteExisting) > (deleteExisting ? 100 : 0));
+    const WorkingTime::Rules on = WorkingTime::Rules::of(*f.config);
+    const Broken b = brokenLimits(f, on);
+    QCOMPARE(b.overlaps, 0);
+    QCOMPARE(b.pastMaximum, 0);
+    QCOMPARE(b.shortRests, deleteExisting ? 0 : before.shortRests);
+    QCOMPARE(b.secondShifts, deleteExisting ? 0 : before.secondShifts);
+    QCOMPARE(b.longRuns, deleteExisting ? 0 : before.longRuns);
+    QCOMPARE(b.longWeeks, deleteExisting ? 0 : before.longWeeks);
+}
+
+void TestAutoSchedule::emptyWorkingTimeSectionChangesNothing()
+{
+    // The shared settings with an empty [WorkingTime] section (and one that turns every rule off
+    // by 0) read as no rules at all: the same rows as without the section.
+    const QList<SeedRow> business = SeedData::generatedBusiness(80, 20, 2);
+    DataFolder plain, empty, zeros;
+    for (DataFolder *f : {&plain, &empty, &zeros})
+        f->write(business);
+    QVERIFY(TestFolder::writeFile(empty.config->sharedIniPath(), "[WorkingTime]\n"));
+    QVERIFY(TestFolder::writeFile(zeros.config->sharedIniPath(),
+                                  "[WorkingTime]\nMinimumRest=0\nMaximumDaysInRow=0\n"
+                                  "MaximumHoursIn7Days=0\nOneShiftPerDay=0\n"));
+    for (DataFolder *f : {&plain, &empty, &zeros}) {
+        f->config->ReadSharedSettings(TConfig::SharedRead::Always);
+        QVERIFY(!WorkingTime::Rules::of(*f->config).any());
+        QVERIFY(AssignEmployees(**f, true) > 80);
+    }
+    QCOMPARE(empty.weeklyTemplate(), plain.weeklyTemplate());
+    QCOMPARE(zeros.weeklyTemplate(), plain.weeklyTemplate());
 }
 
 QTEST_GUILESS_MAIN(TestAutoSchedule)

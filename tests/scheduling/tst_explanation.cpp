@@ -31,6 +31,12 @@ Q_DECLARE_METATYPE(Verdict)
 
 namespace {
 
+bool isWorkingTime(Verdict v)
+{
+    return v == Verdict::SecondShiftOfDay || v == Verdict::RestTooShort ||
+           v == Verdict::TooManyDaysInRow || v == Verdict::TooManyHoursIn7Days;
+}
+
 const QDate Sun(2024, 5, 5), Mon(2024, 5, 6), Tue(2024, 5, 7), Wed(2024, 5, 8), Sat(2024, 5, 11);
 
 void business(DataFolder &f)
@@ -135,6 +141,8 @@ private Q_SLOTS:
     void explanationAgreesWithPlacingByHandAndTheAssignCommand_data();
     void explanationAgreesWithPlacingByHandAndTheAssignCommand();
     void workingExceptionOnAnOffDayIsPlacedWork();
+    void overlappingShiftsAreRefusedEverywhere_data();
+    void overlappingShiftsAreRefusedEverywhere();
 };
 
 void TestExplanation::verdicts_data()
@@ -208,6 +216,8 @@ void TestExplanation::messagesAreThePlacementRules()
         {Verdict::AlreadyScheduled, QStringLiteral("Person cannot be scheduled due to time "
                                                    "conflict with work period in selected area.")},
         {Verdict::NotAvailable, QStringLiteral("Person is not available to work at this time.")},
+        {Verdict::OverlapsShift,
+         QStringLiteral("Person already works another shift at this time.")},
         {Verdict::TooManyHours,
          QStringLiteral("Person is working too many hours already to work at this time.")},
         {Verdict::ScheduleFull,
@@ -339,7 +349,8 @@ void TestExplanation::replayingTheExplanationGivesTheAssignCommandsRows()
         prefill(explained, employees, schedules);
     }
     const int added = AssignEmployees(*assigned, false);
-    QVERIFY2(added > employees, qPrintable(QString::number(added)));
+    // The passes do real work here.
+    QVERIFY2(added > employees / 2, qPrintable(QString::number(added)));
     const int replayed = passByExplanation(explained, false) + passByExplanation(explained, true);
     QCOMPARE(replayed, added);
     QCOMPARE(explained.weeklyTemplate(), assigned.weeklyTemplate());
@@ -398,8 +409,11 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand_data
     QTest::addColumn<quint32>("seed");
     // The business exercises every verdict, and the ways differ on some.
     QTest::addColumn<bool>("rich");
-    QTest::newRow("small") << 24 << 8 << 3u << false;
-    QTest::newRow("larger, tighter") << 32 << 10 << 17u << true;
+    // Every working-time rule on.
+    QTest::addColumn<bool>("workingTime");
+    QTest::newRow("small") << 24 << 8 << 3u << false << false;
+    QTest::newRow("larger, tighter") << 32 << 10 << 17u << true << false;
+    QTest::newRow("larger, working-time rules on") << 32 << 10 << 17u << true << true;
 }
 
 void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
@@ -415,7 +429,14 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
     QFETCH(int, schedules);
     QFETCH(quint32, seed);
     QFETCH(bool, rich);
+    QFETCH(bool, workingTime);
     DataFolder f;
+    if (workingTime) {
+        f.config->MinimumRest = 11 * 60;
+        f.config->MaximumDaysInRow = 2;
+        f.config->MaximumHoursIn7Days = 14;
+        f.config->OneShiftPerDay = true;
+    }
     f.write(SeedData::generatedBusiness(employees, schedules, seed));
     prefill(f, employees, schedules);
     AssignEmployees(*f, false); // the first pass: up to the minimum hours
@@ -463,7 +484,10 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
                 const Placement hand =
                     CheckPlacementOn(*f, e, line.scheduleId, DayOfWeek(date), date);
                 QCOMPARE(hand.ok, line.byHand == Verdict::WouldBePlaced);
-                if (!hand.ok)
+                // A working-time rule's refusal says more than the explanation's line: the
+                // other shift and the figures.
+                QCOMPARE(hand.workingTime, isWorkingTime(line.byHand));
+                if (!hand.ok && !hand.workingTime)
                     QVERIFY2(hand.message == PlacementExplanation::verdictText(line.byHand),
                              qPrintable(where + QStringLiteral(": ") + hand.message));
                 QTime start, end;
@@ -491,9 +515,16 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
     if (!rich)
         return;
     QVERIFY(differ > 0);
-    for (Verdict v : {Verdict::WouldBePlaced, Verdict::NoCoveringSchedule,
-                      Verdict::NonWorkingException, Verdict::AlreadyScheduled,
-                      Verdict::NotAvailable, Verdict::TooManyHours, Verdict::ScheduleFull})
+    QList<Verdict> expected{Verdict::WouldBePlaced,       Verdict::NoCoveringSchedule,
+                            Verdict::NonWorkingException, Verdict::AlreadyScheduled,
+                            Verdict::NotAvailable,        Verdict::OverlapsShift,
+                            Verdict::ScheduleFull};
+    if (workingTime)
+        expected << Verdict::SecondShiftOfDay << Verdict::RestTooShort << Verdict::TooManyDaysInRow
+                 << Verdict::TooManyHoursIn7Days;
+    else
+        expected << Verdict::TooManyHours;
+    for (Verdict v : expected)
         QVERIFY2(seen.value(int(v)) > 0, qPrintable(PlacementExplanation::verdictText(v)));
 }
 
@@ -512,6 +543,69 @@ void TestExplanation::workingExceptionOnAnOffDayIsPlacedWork()
     QCOMPARE(CheckPlacementOn(*f, QStringLiteral("Sous"), 1, 1, Sun).message,
              PlacementExplanation::verdictText(Verdict::AlreadyScheduled));
     QCOMPARE(explainer.verdictOn(QStringLiteral("Cook"), 1, Sun), Verdict::NoCoveringSchedule);
+}
+
+void TestExplanation::overlappingShiftsAreRefusedEverywhere_data()
+{
+    // Schedules: 1 Night 22-06 Sa, 2 Dawn 05-09 Su, 3 Day 09-17 Su, 4 Late 16-22 Sa, 5 Long 08-20
+    // Sa, 6 Night Fr, 7 Dawn Sa. He works `placed` on its weekday and is asked about `asked`.
+    QTest::addColumn<int>("placed");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<Verdict>("verdict");
+    QTest::newRow("Saturday night into the Sunday the week repeats")
+        << 1 << 2 << Verdict::OverlapsShift;
+    QTest::newRow("the same, asked the other way") << 2 << 1 << Verdict::OverlapsShift;
+    QTest::newRow("Saturday night, then Sunday's day") << 1 << 3 << Verdict::WouldBePlaced;
+    QTest::newRow("one ends as the other starts") << 4 << 1 << Verdict::WouldBePlaced;
+    QTest::newRow("the same day") << 4 << 5 << Verdict::OverlapsShift;
+    QTest::newRow("Friday night into Saturday morning") << 6 << 7 << Verdict::OverlapsShift;
+}
+
+void TestExplanation::overlappingShiftsAreRefusedEverywhere()
+{
+    QFETCH(int, placed);
+    QFETCH(int, asked);
+    QFETCH(Verdict, verdict);
+    DataFolder f;
+    f.shift(QStringLiteral("Night"), tv(22), tv(6));
+    f.shift(QStringLiteral("Dawn"), tv(5), tv(9));
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.shift(QStringLiteral("Late"), tv(16), tv(22));
+    f.shift(QStringLiteral("Long"), tv(8), tv(20));
+    const QList<QPair<const char *, const char *>> schedules{
+        {"Night", "Sa"}, {"Dawn", "Su"},  {"Day", "Su"}, {"Late", "Sa"},
+        {"Long", "Sa"},  {"Night", "Fr"}, {"Dawn", "Sa"}};
+    // Only the schedule asked about is of his category, so the assign command offers him that
+    // one alone.
+    for (int i = 0; i < schedules.size(); ++i)
+        f.schedule(i + 1, QString::fromLatin1(schedules[i].first),
+                   QString::fromLatin1(schedules[i].second), 1,
+                   i + 1 == asked ? QStringLiteral("Mine") : QStringLiteral("Other"));
+    f.employee(QStringLiteral("P"), 0, 60, 1, QStringLiteral("Mine"));
+    f.available(QStringLiteral("P"), QVariant(), QVariant(), QVariant());
+    const auto weekday = [&](int schedule) {
+        return DayNumber(QString::fromLatin1(schedules[schedule - 1].second));
+    };
+    f.place(placed, QStringLiteral("P"), weekday(placed));
+    const qint64 row =
+        f.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"ScheduledEmployees\"")).toLongLong();
+    const int day = weekday(asked);
+    const QDate date = Sun.addDays(day - 1);
+
+    const PlacementExplanation::Explainer explainer(*f);
+    QCOMPARE(explainer.templateVerdict(QStringLiteral("P"), asked, day), verdict);
+    QCOMPARE(explainer.verdictOn(QStringLiteral("P"), asked, date), verdict);
+    QCOMPARE(
+        explainer.verdictOn(QStringLiteral("P"), asked, date, PlacementExplanation::Mode::ByHand),
+        verdict);
+    const Placement hand = CheckPlacementOn(*f, QStringLiteral("P"), asked, day, date);
+    QCOMPARE(hand.ok, verdict == Verdict::WouldBePlaced);
+    if (!hand.ok)
+        QCOMPARE(hand.message, PlacementExplanation::verdictText(verdict));
+    // Dragging the placed row there: it no longer stands in its own way.
+    QVERIFY(CheckPlacementOn(*f, QStringLiteral("P"), asked, day, date, row).ok);
+    // The assign command decides the same.
+    QCOMPARE(AssignEmployees(*f, false), verdict == Verdict::WouldBePlaced ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestExplanation)

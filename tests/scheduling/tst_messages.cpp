@@ -82,6 +82,8 @@ void TestMessages::onlyShortDaysWithAManagerAreReported()
     f.exception(QStringLiteral("a"), 5, Monday, Monday, false);
     f.exception(QStringLiteral("c"), 6, Monday, Monday, true);
     f.place(6, QStringLiteral("c"), 3);
+    // A row without a person fills no place, as the placement checks count it.
+    f.add("ScheduledEmployees", {{"ScheduleID", 6}, {"Day", 2}});
 
     QCOMPARE(CheckUnderstaffedSchedules(*f), 1);
     QCOMPARE(

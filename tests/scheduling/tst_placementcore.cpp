@@ -1,6 +1,7 @@
 #include "common/TimeUnits.h"
 #include "scheduling/AutoScheduleCore.h"
 #include "scheduling/PlacementCore.h"
+#include "scheduling/WorkingTime.h"
 
 #include <QtTest>
 
@@ -66,7 +67,14 @@ private Q_SLOTS:
     void noKeepsAndAddsAndSecondRunAddsNothing();
     void orderByPriorityThenIdAndFullSchedules();
     void categoryFilterAndMissingShift();
-    void overlappingSchedulesBothReceive();
+    void weekShiftsOverlap_data();
+    void weekShiftsOverlap();
+    void overlappingShiftsAreNeverBothGiven();
+    void passesNeverGoPastTheMaximum_data();
+    void passesNeverGoPastTheMaximum();
+    void workingTimeRules_data();
+    void workingTimeRules();
+    void passesKeepTheWorkingTimeRules();
 };
 
 void TestPlacementCore::hoursRoundHalfToEven_data()
@@ -248,15 +256,204 @@ void TestPlacementCore::categoryFilterAndMissingShift()
                           QStringLiteral("Any/4/4")}));
 }
 
-void TestPlacementCore::overlappingSchedulesBothReceive()
+void TestPlacementCore::weekShiftsOverlap_data()
 {
+    QTest::addColumn<int>("dayA");
+    QTest::addColumn<QTime>("startA");
+    QTest::addColumn<QTime>("endA");
+    QTest::addColumn<int>("dayB");
+    QTest::addColumn<QTime>("startB");
+    QTest::addColumn<QTime>("endB");
+    QTest::addColumn<bool>("overlap");
+    const QTime t6(6, 0), t8(8, 0), t9(9, 0), t16(16, 0), t17(17, 0), t22(22, 0), t5(5, 0);
+    QTest::newRow("same day, sharing an hour") << 2 << t8 << t16 << 2 << t9 << t17 << true;
+    QTest::newRow("one ends as the other starts") << 2 << t8 << t16 << 2 << t16 << t22 << false;
+    QTest::newRow("same times, other day") << 2 << t8 << t16 << 3 << t8 << t16 << false;
+    QTest::newRow("night into the next morning") << 2 << t22 << t6 << 3 << t5 << t9 << true;
+    QTest::newRow("night, then the next day's work") << 2 << t22 << t6 << 3 << t6 << t16 << false;
+    QTest::newRow("Saturday night into the Sunday the week repeats")
+        << 7 << t22 << t6 << 1 << t5 << t9 << true;
+    QTest::newRow("the same, asked the other way") << 1 << t5 << t9 << 7 << t22 << t6 << true;
+    QTest::newRow("Saturday night, Sunday evening") << 7 << t22 << t6 << 1 << t16 << t22 << false;
+    QTest::newRow("a shift of no length") << 2 << t8 << t8 << 2 << t6 << t16 << false;
+    QTest::newRow("no weekday (0)") << 0 << t8 << t16 << 1 << t8 << t16 << false;
+}
+
+void TestPlacementCore::weekShiftsOverlap()
+{
+    QFETCH(int, dayA);
+    QFETCH(QTime, startA);
+    QFETCH(QTime, endA);
+    QFETCH(int, dayB);
+    QFETCH(QTime, startB);
+    QFETCH(QTime, endB);
+    QFETCH(bool, overlap);
+    QCOMPARE(PlacementCore::weekShiftsOverlap(
+                 weekStartMs(dayA, msOf(startA)), shiftLengthMs(startA, endA),
+                 weekStartMs(dayB, msOf(startB)), shiftLengthMs(startB, endB)),
+             overlap);
+}
+
+void TestPlacementCore::overlappingShiftsAreNeverBothGiven()
+{
+    // 8-16 and 9-17 on Monday share time: only the first is given, and the pass goes on to a
+    // later candidate that does not overlap; the Saturday night runs into Sunday morning.
     Snapshot s;
-    s.employees << emp("Ann", 16, 16);
+    s.employees << emp("Ann", 40, 40);
     s.schedules << sched(1, "Mo", QTime(8, 0), QTime(16, 0), 1)
-                << sched(2, "Mo", QTime(9, 0), QTime(17, 0), 1);
-    s.availability[QStringLiteral("Ann")] << avail(2, QVariant(), QVariant());
+                << sched(2, "Mo", QTime(9, 0), QTime(17, 0), 1)
+                << sched(3, "Sa", QTime(22, 0), QTime(6, 0), 1)
+                << sched(4, "Su", QTime(5, 0), QTime(13, 0), 1)
+                << sched(5, "Tu", QTime(9, 0), QTime(17, 0), 1);
+    s.availability[QStringLiteral("Ann")] << avail(QVariant(), QVariant(), QVariant());
     QCOMPARE(describe(AutoScheduleCore::runPass(s, false)),
-             (QStringList{QStringLiteral("Ann/1/2"), QStringLiteral("Ann/2/2")}));
+             (QStringList{QStringLiteral("Ann/1/2"), QStringLiteral("Ann/3/7"),
+                          QStringLiteral("Ann/5/3")}));
+}
+
+void TestPlacementCore::passesNeverGoPastTheMaximum_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<bool>("useMaximum");
+    // Mo and Tu 8 hours, We 8 hours, Th 4 hours; his maximum is 20.
+    QTest::newRow("maximum pass skips We for Th") << 0 << true;
+    QTest::newRow("minimum pass, within the maximum") << 20 << false;
+}
+
+void TestPlacementCore::passesNeverGoPastTheMaximum()
+{
+    QFETCH(int, minimum);
+    QFETCH(bool, useMaximum);
+    Snapshot s;
+    s.employees << emp("Ann", minimum, 20);
+    s.schedules << sched(1, "MoTu", QTime(8, 0), QTime(16, 0), 1)
+                << sched(2, "We", QTime(8, 0), QTime(16, 0), 1)
+                << sched(3, "Th", QTime(8, 0), QTime(12, 0), 1);
+    s.availability[QStringLiteral("Ann")] << avail(QVariant(), QVariant(), QVariant());
+    QCOMPARE(describe(AutoScheduleCore::runPass(s, useMaximum)),
+             (QStringList{QStringLiteral("Ann/1/2"), QStringLiteral("Ann/1/3"),
+                          QStringLiteral("Ann/3/5")}));
+}
+
+void TestPlacementCore::workingTimeRules_data()
+{
+    // His other shifts "weekday hh[:mm]-hh[:mm],..." (each named "S" in the message), the new
+    // shift, his weekly hours without it, the rules "rest minutes,days in a row,hours in 7
+    // days,one shift a day" and the message ("" when none is broken).
+    QTest::addColumn<QString>("others");
+    QTest::addColumn<QString>("shift");
+    QTest::addColumn<int>("placedHours");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("every rule off") << "3 14-22"
+                                    << "4 06-14" << 8 << "0,0,0,0"
+                                    << "";
+    QTest::newRow("8 hours' rest after the evening before")
+        << "3 14-22"
+        << "4 06-14" << 8 << "660,0,0,0"
+        << "Only 8 h rest after the S shift on Tuesday (11 h required).";
+    QTest::newRow("rest before the next morning")
+        << "3 06-14"
+        << "2 14-22" << 8 << "660,0,0,0"
+        << "Only 8 h rest before the S shift on Tuesday (11 h required).";
+    QTest::newRow("exactly the rest required") << "3 14-22"
+                                               << "4 09-17" << 8 << "660,0,0,0"
+                                               << "";
+    QTest::newRow("half hours") << "3 14-22"
+                                << "4 07:30-15" << 8 << "690,0,0,0"
+                                << "Only 9 h 30 min rest after the S shift on Tuesday (11 h 30 "
+                                   "min required).";
+    QTest::newRow("Saturday night, then Sunday afternoon: the week repeats")
+        << "7 22-06"
+        << "1 14-22" << 8 << "660,0,0,0"
+        << "Only 8 h rest after the S shift on Saturday (11 h required).";
+    QTest::newRow("the shortest rest of several")
+        << "2 06-14,3 19-23"
+        << "3 06-12" << 12 << "660,0,0,0"
+        << "Only 7 h rest before the S shift on Tuesday (11 h required).";
+    QTest::newRow("a second shift the same day, before the rest")
+        << "2 06-10"
+        << "2 18-22" << 4 << "660,0,0,1"
+        << "Already works the S shift on Monday (at most one shift a day).";
+    QTest::newRow("a night shift belongs to the day it starts") << "2 22-06"
+                                                                << "3 14-20" << 8 << "0,0,0,1"
+                                                                << "";
+    QTest::newRow("six days in a row, at most five") << "2 09-17,3 09-17,4 09-17,5 09-17,6 09-17"
+                                                     << "7 09-17" << 40 << "0,5,0,0"
+                                                     << "Would work 6 days in a row (at most 5).";
+    QTest::newRow("six days in a row, at most six") << "2 09-17,3 09-17,4 09-17,5 09-17,6 09-17"
+                                                    << "7 09-17" << 40 << "0,6,0,0"
+                                                    << "";
+    QTest::newRow("Friday to Sunday round the week end")
+        << "6 09-17,7 09-17"
+        << "1 09-17" << 16 << "0,2,0,0"
+        << "Would work 3 days in a row (at most 2).";
+    QTest::newRow("every day of the week never ends")
+        << "1 09-12,2 09-12,3 09-12,4 09-12,5 09-12,6 09-12"
+        << "7 09-12" << 18 << "0,10,0,0"
+        << "Would work every day of the week (at most 10 days in a row).";
+    QTest::newRow("48 hours in 7 days, at most 48") << "2 09-17"
+                                                    << "3 09-17" << 40 << "0,0,48,0"
+                                                    << "";
+    QTest::newRow("49 hours in 7 days, at most 48") << "2 09-17"
+                                                    << "3 09-17" << 41 << "0,0,48,0"
+                                                    << "Would work 49 h in 7 days (at most 48 h).";
+}
+
+void TestPlacementCore::workingTimeRules()
+{
+    QFETCH(QString, others);
+    QFETCH(QString, shift);
+    QFETCH(int, placedHours);
+    QFETCH(QString, rules);
+    QFETCH(QString, message);
+    const auto parse = [](const QString &text) {
+        // "d hh[:mm]-hh[:mm]"
+        const int day = text.section(QLatin1Char(' '), 0, 0).toInt();
+        const QString span = text.section(QLatin1Char(' '), 1);
+        const auto time = [](const QString &t) {
+            return t.contains(QLatin1Char(':')) ? QTime::fromString(t, QStringLiteral("H:mm"))
+                                                : QTime(t.toInt(), 0);
+        };
+        const QTime from = time(span.section(QLatin1Char('-'), 0, 0));
+        const QTime to = time(span.section(QLatin1Char('-'), 1));
+        return std::make_pair(weekStartMs(day, msOf(from)), shiftLengthMs(from, to));
+    };
+    std::vector<WorkingTime::Shift> shifts;
+    for (const QString &o : others.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto [start, length] = parse(o);
+        shifts.push_back({start, length, o.section(QLatin1Char(' '), 0, 0).toInt()});
+    }
+    const QStringList r = rules.split(QLatin1Char(','));
+    WorkingTime::Rules on;
+    on.minimumRestMinutes = r[0].toInt();
+    on.maximumDaysInRow = r[1].toInt();
+    on.maximumHoursIn7Days = r[2].toInt();
+    on.oneShiftPerDay = r[3] == QLatin1String("1");
+    const auto [start, length] = parse(shift);
+    const WorkingTime::Breach b =
+        WorkingTime::check(on, shifts, qint64(placedHours) * TimeUnits::MsPerHour, start, length);
+    // The tag is the other shift's weekday here.
+    QCOMPARE(WorkingTime::message(b, on, QStringLiteral("S"), b.other), message);
+    QCOMPARE(b.rule == WorkingTime::Rule::None, message.isEmpty());
+}
+
+void TestPlacementCore::passesKeepTheWorkingTimeRules()
+{
+    // 11 hours' rest and one shift a day: Ann takes Monday's late shift, not Tuesday's early one
+    // after it, and Tuesday's late one; Bob, later in line, takes the early one.
+    Snapshot s;
+    s.employees << emp("Ann", 40, 40, 1) << emp("Bob", 8, 8, 2);
+    s.schedules << sched(1, "Mo", QTime(14, 0), QTime(22, 0), 1)
+                << sched(2, "Tu", QTime(6, 0), QTime(14, 0), 1)
+                << sched(3, "MoTu", QTime(15, 0), QTime(23, 0), 2);
+    for (const char *id : {"Ann", "Bob"})
+        s.availability[QString::fromLatin1(id)] << avail(QVariant(), QVariant(), QVariant());
+    s.rules.minimumRestMinutes = 11 * 60;
+    s.rules.oneShiftPerDay = true;
+    QCOMPARE(describe(AutoScheduleCore::runPass(s, false)),
+             (QStringList{QStringLiteral("Ann/1/2"), QStringLiteral("Ann/3/3"),
+                          QStringLiteral("Bob/2/3")}));
 }
 
 QTEST_GUILESS_MAIN(TestPlacementCore)

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void clockIn();
     void checkPlacement_data();
     void checkPlacement();
+    void workingTimeRefusalsNameTheRule_data();
+    void workingTimeRefusalsNameTheRule();
 };
 
 void TestRules::availability_data()
@@ -469,11 +471,13 @@ void TestRules::checkPlacement_data()
     const QString tooMany =
         QStringLiteral("Person is working too many hours already to work at this time.");
     const QString enough = QStringLiteral("There are enough people already working at this time.");
+    const QString overlap = QStringLiteral("Person already works another shift at this time.");
     const QDate mon = Monday, tue = Monday.addDays(1);
-    const QTime ten(10, 0), late(23, 0);
+    const QTime ten(10, 0), late(23, 0), five(5, 0);
 
     // Schedule 1: Day 09-17 MoTu needs 2 (Monday already has "x" and "y": full); schedule 2:
-    // Night 22-06 MoTu needs 1. Everyone but "away" and "capped" is always available.
+    // Night 22-06 MoTuSa needs 1; schedule 3: Early 05-09 WeSu needs 2. Everyone but "away" and
+    // "capped" is always available. "nights" works Tuesday's night, "weekend" Saturday's.
     QTest::newRow("placed") << "ok"
                             << "Tu" << ten << tue << QString() << 1;
     QTest::newRow("nothing covers") << "ok"
@@ -502,6 +506,17 @@ void TestRules::checkPlacement_data()
     QTest::newRow("night shift counts 8 hours: max 7 does not")
         << "seven"
         << "Mo" << late << mon << tooMany << -1;
+    QTest::newRow("the night before runs into the early shift")
+        << "nights"
+        << "We" << five << tue.addDays(1) << overlap << -1;
+    QTest::newRow("Saturday night runs into Sunday's early shift")
+        << "weekend"
+        << "Su" << five << mon.addDays(-1) << overlap << -1;
+    QTest::newRow("the same day's work before a night") << "nights"
+                                                        << "Tu" << ten << tue << QString() << 1;
+    QTest::newRow("early shift, nothing before it")
+        << "ok"
+        << "We" << five << tue.addDays(1) << QString() << 3;
 }
 
 void TestRules::checkPlacement()
@@ -516,8 +531,10 @@ void TestRules::checkPlacement()
     f.shift(QStringLiteral("Day"), tv(9), tv(17));
     f.shift(QStringLiteral("Night"), tv(22), tv(6));
     f.schedule(1, QStringLiteral("Day"), QStringLiteral("MoTu"), 2);
-    f.schedule(2, QStringLiteral("Night"), QStringLiteral("MoTu"), 1);
-    for (const char *id : {"ok", "off", "placed", "extra", "x", "y"}) {
+    f.shift(QStringLiteral("Early"), tv(5), tv(9));
+    f.schedule(2, QStringLiteral("Night"), QStringLiteral("MoTuSa"), 1);
+    f.schedule(3, QStringLiteral("Early"), QStringLiteral("WeSu"), 2);
+    for (const char *id : {"ok", "off", "placed", "extra", "x", "y", "nights", "weekend"}) {
         f.employee(QString::fromLatin1(id), 0, 40);
         f.available(QString::fromLatin1(id), QVariant(), QVariant(), QVariant());
     }
@@ -532,6 +549,8 @@ void TestRules::checkPlacement()
     f.place(1, QStringLiteral("x"), 2);
     f.place(1, QStringLiteral("y"), 2);
     f.place(1, QStringLiteral("placed"), 2);
+    f.place(2, QStringLiteral("nights"), 3);
+    f.place(2, QStringLiteral("weekend"), 7);
     // "off" has time off from schedule 1 on Monday, where the schedule is full as well.
     f.exception(QStringLiteral("off"), 1, Monday, Monday, false);
     f.exception(QStringLiteral("extra"), 1, Monday.addDays(1), Monday.addDays(1), true);
@@ -549,7 +568,64 @@ void TestRules::checkPlacement()
         QCOMPARE(p.end, end);
     }
     // Nothing is written by a rule.
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")).toInt(), 3);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"ScheduledEmployees\"")).toInt(), 5);
+}
+
+void TestRules::workingTimeRefusalsNameTheRule_data()
+{
+    // "p" works the Late shift (14:00-22:30) on Tuesday and asks for Wednesday's Early shift
+    // (08:00-16:00) or Tuesday's Night shift (23:00-07:00).
+    QTest::addColumn<int>("minimumRest");
+    QTest::addColumn<bool>("oneShiftPerDay");
+    QTest::addColumn<int>("maximumHoursIn7Days");
+    QTest::addColumn<QString>("dayText");
+    QTest::addColumn<QTime>("slot");
+    QTest::addColumn<QString>("message"); // empty: placed
+    QTest::newRow("rules off") << 0 << false << 0 << "We" << QTime(8, 0) << QString();
+    QTest::newRow("11 hours' rest")
+        << 660 << false << 0 << "We" << QTime(8, 0)
+        << "Only 9 h 30 min rest after the Late shift on Tuesday (11 h required).";
+    QTest::newRow("9 hours' rest is kept") << 540 << false << 0 << "We" << QTime(8, 0) << QString();
+    QTest::newRow("one shift a day") << 0 << true << 0 << "Tu" << QTime(23, 0)
+                                     << "Already works the Late shift on Tuesday (at most one "
+                                        "shift a day).";
+    QTest::newRow("hours in 7 days") << 0 << false << 16 << "We" << QTime(8, 0)
+                                     << "Would work 16 h 30 min in 7 days (at most 16 h).";
+}
+
+void TestRules::workingTimeRefusalsNameTheRule()
+{
+    QFETCH(int, minimumRest);
+    QFETCH(bool, oneShiftPerDay);
+    QFETCH(int, maximumHoursIn7Days);
+    QFETCH(QString, dayText);
+    QFETCH(QTime, slot);
+    QFETCH(QString, message);
+    DataFolder f;
+    f.shift(QStringLiteral("Late"), tv(14), tv(22, 30));
+    f.shift(QStringLiteral("Early"), tv(8), tv(16));
+    f.shift(QStringLiteral("Night"), tv(23), tv(7));
+    f.schedule(1, QStringLiteral("Late"), QStringLiteral("Tu"), 2);
+    f.schedule(2, QStringLiteral("Early"), QStringLiteral("We"), 2);
+    f.schedule(3, QStringLiteral("Night"), QStringLiteral("Tu"), 2);
+    f.employee(QStringLiteral("p"), 0, 40);
+    f.available(QStringLiteral("p"), QVariant(), QVariant(), QVariant());
+    f.place(1, QStringLiteral("p"), 3);
+    const qint64 row =
+        f.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM \"ScheduledEmployees\"")).toLongLong();
+    f.config->MinimumRest = quint16(minimumRest);
+    f.config->OneShiftPerDay = oneShiftPerDay;
+    f.config->MaximumHoursIn7Days = quint16(maximumHoursIn7Days);
+
+    const Placement p = CheckPlacement(*f, QStringLiteral("p"), dayText, slot, slot.addSecs(1800),
+                                       Monday.addDays(DayNumber(dayText) - 2));
+    QCOMPARE(p.message, message);
+    QCOMPARE(p.ok, message.isEmpty());
+    QCOMPARE(p.workingTime, !message.isEmpty());
+    // The Late shift itself, being moved there, stands in nobody's way.
+    const int schedule = dayText == QLatin1String("We") ? 2 : 3;
+    QVERIFY(
+        CheckPlacementOn(*f, QStringLiteral("p"), schedule, DayNumber(dayText), QDate(), row).ok);
 }
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -75,6 +75,7 @@ void TestHelp::topicMap_data()
     QTest::newRow("options, general page") << 270 << "options.html#general";
     QTest::newRow("options, schedule page") << 280 << "options.html#schedule";
     QTest::newRow("options, shift page") << 292 << "options.html#shift";
+    QTest::newRow("options, working-time page") << 294 << "options.html#working-time";
     QTest::newRow("unknown") << 12345 << "index.html";
     QTest::newRow("no topic") << 0 << "index.html";
     QTest::newRow("negative") << -1 << "index.html";

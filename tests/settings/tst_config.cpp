@@ -747,6 +747,24 @@ void TestConfig::valuesOutOfFormGiveDefaults_data()
     QTest::newRow("maker site set")
         << QByteArray("[options]\nmakerwebaddress = https://x.example/ ") << "MakerWebAddress"
         << "https://x.example/";
+    QTest::newRow("minimum rest in minutes")
+        << QByteArray("[WorkingTime]\nMinimumRest=660") << "MinimumRest"
+        << "660";
+    QTest::newRow("minimum rest past a day: off")
+        << QByteArray("[WorkingTime]\nMinimumRest=1441") << "MinimumRest"
+        << "0";
+    QTest::newRow("working-time rule in another section")
+        << QByteArray("[Options]\nMaximumDaysInRow=5") << "MaximumDaysInRow"
+        << "0";
+    QTest::newRow("hours in 7 days")
+        << QByteArray("[WorkingTime]\nMaximumHoursIn7Days=48") << "MaximumHoursIn7Days"
+        << "48";
+    QTest::newRow("one shift per day")
+        << QByteArray("[WorkingTime]\nOneShiftPerDay=1") << "OneShiftPerDay"
+        << "true";
+    QTest::newRow("working time empty: every rule off")
+        << QByteArray("[WorkingTime]\n") << "OneShiftPerDay"
+        << "false";
     QTest::newRow("version file empty")
         << QByteArray("[Options]\nVersionFileAddress= ") << "VersionFileAddress"
         << "https://www.orvanta.example/rostavo/versions.ini";
@@ -779,6 +797,10 @@ void TestConfig::valuesOutOfFormGiveDefaults()
         {"ProductWebAddress", c->ProductWebAddress},
         {"MakerWebAddress", c->MakerWebAddress},
         {"VersionFileAddress", c->VersionFileAddress},
+        {"MinimumRest", QString::number(c->MinimumRest)},
+        {"MaximumDaysInRow", QString::number(c->MaximumDaysInRow)},
+        {"MaximumHoursIn7Days", QString::number(c->MaximumHoursIn7Days)},
+        {"OneShiftPerDay", c->OneShiftPerDay ? "true" : "false"},
     };
     QVERIFY(got.contains(field));
     QCOMPARE(got.value(field), expected);
@@ -899,7 +921,8 @@ void TestConfig::keyTable()
     }
     for (const char *boxed :
          {"MonthsPasswordExpires", "BeforeClockInWindow", "AfterClockInWindow", "Interval",
-          "DayLength", "MinColWidth", "MinRowHeight", "RotationPeriod", "ForgottenPunchOutHours"})
+          "DayLength", "MinColWidth", "MinRowHeight", "RotationPeriod", "ForgottenPunchOutHours",
+          "MinimumRest", "MaximumDaysInRow", "MaximumHoursIn7Days"})
         QVERIFY2(SettingKeys::key(boxed).what, boxed);
     QVERIFY(!SettingKeys::find(QStringLiteral("NoSuchKey")));
 

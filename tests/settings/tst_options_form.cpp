@@ -35,6 +35,10 @@ OptionsForm validForm(const QString &dataPath)
     f.fontSize = 9;
     f.lastRotationDate = QDate(2024, 5, 1);
     f.rotationPeriod = QStringLiteral("0");
+    f.minimumRestHours = QStringLiteral("0");
+    f.minimumRestMinutes = QStringLiteral("0");
+    f.maximumDaysInRow = QStringLiteral("0");
+    f.maximumHoursIn7Days = QStringLiteral("0");
     return f;
 }
 
@@ -77,6 +81,14 @@ void apply(OptionsForm &f, const QString &changes)
             f.minColWidth = value;
         else if (key == QLatin1String("minRow"))
             f.minRowHeight = value;
+        else if (key == QLatin1String("restH"))
+            f.minimumRestHours = value;
+        else if (key == QLatin1String("restMin"))
+            f.minimumRestMinutes = value;
+        else if (key == QLatin1String("daysInRow"))
+            f.maximumDaysInRow = value;
+        else if (key == QLatin1String("hours7"))
+            f.maximumHoursIn7Days = value;
         else
             QTest::qFail(qPrintable(QStringLiteral("unknown key ") + key), __FILE__, __LINE__);
     }
@@ -198,6 +210,23 @@ void TestOptionsForm::checks_data()
     row("min column width 70000", "minCol=70000", 14, "70000 is not a valid Minimum Column Width.",
         P::Schedule, F::MinColWidth);
     pass("min column width 65535", "minCol=65535");
+    // The working-time rules: 0 is off; the rest's two boxes together keep to a day.
+    pass("working-time rules on", "restH=11;restMin=30;daysInRow=6;hours7=48");
+    pass("rest of a whole day", "restH=24;restMin=0");
+    row("rest hours empty", "restH=", 17, " h 0 min is not a valid minimum rest.", P::WorkingTime,
+        F::MinimumRestHours);
+    row("rest minutes 60", "restH=10;restMin=60", 18, "10 h 60 min is not a valid minimum rest.",
+        P::WorkingTime, F::MinimumRestMinutes);
+    row("rest past a day", "restH=24;restMin=1", 17, "24 h 1 min is not a valid minimum rest.",
+        P::WorkingTime, F::MinimumRestHours);
+    row("rest hours past an int", "restH=99999999999", 17,
+        "99999999999 h 0 min is not a valid minimum rest.", P::WorkingTime, F::MinimumRestHours);
+    row("days in a row text", "daysInRow=six", 19, "six is not a valid number of days in a row.",
+        P::WorkingTime, F::MaximumDaysInRow);
+    row("days in a row 367", "daysInRow=367", 19, "367 is not a valid number of days in a row.",
+        P::WorkingTime, F::MaximumDaysInRow);
+    row("hours in 7 days past the week", "hours7=169", 20,
+        "169 is not a valid number of hours in 7 days.", P::WorkingTime, F::MaximumHoursIn7Days);
     row("min row height past an int", "minRow=99999999999", 15,
         "99999999999 is not a valid Minimum Row Height.", P::Schedule, F::MinRowHeight);
     // The first failing check in order is the one reported.
@@ -297,8 +326,14 @@ void TestOptionsForm::loadAndStoreKeepEverySetting()
     config.RotateShifts = true;
     config.LastRotationDate = QDate(1, 1, 1); // never rotated
     config.RotationPeriod = 14;
+    config.MinimumRest = 11 * 60 + 30;
+    config.MaximumDaysInRow = 6;
+    config.MaximumHoursIn7Days = 48;
+    config.OneShiftPerDay = true;
 
     const OptionsForm form = OptionsRules::load(config);
+    QCOMPARE(form.minimumRestHours, QStringLiteral("11"));
+    QCOMPARE(form.minimumRestMinutes, QStringLiteral("30"));
     QCOMPARE(form.sidebarPosition, QStringLiteral("Top"));
     QCOMPARE(form.bookingShape, QStringLiteral("Hexagon"));
     QCOMPARE(form.monthsPasswordExpires, QStringLiteral("6"));
@@ -334,6 +369,10 @@ void TestOptionsForm::loadAndStoreKeepEverySetting()
     QCOMPARE(stored.SchedFontColor, 0x800000);
     QCOMPARE(stored.RotateShifts, true);
     QCOMPARE(stored.RotationPeriod, quint16(14));
+    QCOMPARE(stored.MinimumRest, quint16(690));
+    QCOMPARE(stored.MaximumDaysInRow, quint16(6));
+    QCOMPARE(stored.MaximumHoursIn7Days, quint16(48));
+    QCOMPARE(stored.OneShiftPerDay, true);
     // An untouched rotation date is not the form's to set.
     stored.LastRotationDate = QDate(2024, 5, 6);
     OptionsRules::store(form, stored, prompter);

@@ -117,6 +117,10 @@ void apply(TfrmConfig &d, const QString &changes)
             d.edtAfterClockInWindow->setText(value);
         else if (key == QLatin1String("forgotten"))
             d.edtForgottenPunchOutHours->setText(value);
+        else if (key == QLatin1String("restMin"))
+            d.edtMinimumRestMinutes->setText(value);
+        else if (key == QLatin1String("hours7"))
+            d.edtMaximumHoursIn7Days->setText(value);
         else
             QTest::qFail(qPrintable(QStringLiteral("unknown key ") + key), __FILE__, __LINE__);
     }
@@ -225,10 +229,11 @@ void TestOptionsUi::textsAndItems()
     if (QTest::currentDataTag() != QLatin1String("frmConfig.windowTitle"))
         return;
     TfrmConfig &d = *f.dialog;
-    QCOMPARE(d.PageControl1->count(), 3);
+    QCOMPARE(d.PageControl1->count(), 4);
     QCOMPARE(d.PageControl1->tabText(0), QStringLiteral("General"));
     QCOMPARE(d.PageControl1->tabText(1), QStringLiteral("Schedule"));
     QCOMPARE(d.PageControl1->tabText(2), QStringLiteral("Shift"));
+    QCOMPARE(d.PageControl1->tabText(3), QStringLiteral("Working time"));
     QCOMPARE(d.PageControl1->currentWidget(), d.tsGeneral);
     const auto items = [](QComboBox *box) {
         QStringList list;
@@ -488,6 +493,14 @@ void TestOptionsUi::okChecks_data()
                                       << "65536 is not a valid Minimum Row Height."
                                       << "tsSchedule"
                                       << "edtMinRowHeight";
+    QTest::newRow("rest minutes 75") << "restMin=75"
+                                     << "0 h 75 min is not a valid minimum rest."
+                                     << "tsWorkingTime"
+                                     << "edtMinimumRestMinutes";
+    QTest::newRow("hours in 7 days 200") << "hours7=200"
+                                         << "200 is not a valid number of hours in 7 days."
+                                         << "tsWorkingTime"
+                                         << "edtMaximumHoursIn7Days";
 }
 
 void TestOptionsUi::okChecks()
@@ -562,6 +575,11 @@ void TestOptionsUi::okWritesBothFiles()
     d.chkRotateShifts->click();
     d.dtpLastRotationDate->setDate(QDate(2024, 4, 29));
     d.edtRotationPeriod->setText(QStringLiteral("14"));
+    d.edtMinimumRestHours->setText(QStringLiteral("11"));
+    d.edtMinimumRestMinutes->setText(QStringLiteral("30"));
+    d.edtMaximumDaysInRow->setText(QStringLiteral("6"));
+    d.edtMaximumHoursIn7Days->setText(QStringLiteral("48"));
+    d.chkOneShiftPerDay->setChecked(true);
     // The new folder is for the next start; OK says so.
     f.prompter.expect(Icon::Information, QString(),
                       QStringLiteral("The new data location takes effect the next time Rostavo "
@@ -613,8 +631,17 @@ void TestOptionsUi::okWritesBothFiles()
     QCOMPARE(read.RotateShifts, true);
     QCOMPARE(read.LastRotationDate, QDate(2024, 4, 29));
     QCOMPARE(read.RotationPeriod, quint16(14));
+    QCOMPARE(read.MinimumRest, quint16(690));
+    QCOMPARE(read.MaximumDaysInRow, quint16(6));
+    QCOMPARE(read.MaximumHoursIn7Days, quint16(48));
+    QCOMPARE(read.OneShiftPerDay, true);
     // Only what the user changed is in the file: no font, no reports folder, no addresses.
     const QByteArray shared = TestFolder::readFile(f.sharedIni());
+    // The rules are the keys scripts and rostavo-cli read.
+    IniFile sharedFile(f.sharedIni());
+    QVERIFY(sharedFile.load());
+    QCOMPARE(sharedFile.readString("WorkingTime", "MinimumRest"), QStringLiteral("690"));
+    QCOMPARE(sharedFile.readString("WorkingTime", "OneShiftPerDay"), QStringLiteral("1"));
     for (const char *untouched : {"SchedFont", "ReportsPath", "WebAddress", "SupportEmail"})
         QVERIFY2(!shared.contains(untouched), untouched);
     // The running settings keep the open folder until the next start.
@@ -809,14 +836,14 @@ void TestOptionsUi::helpTopics()
     TfrmConfig &d = *f.dialog;
     QSignalSpy topics(&d, &TfrmConfig::helpRequested);
     d.btnHelp->click();
-    for (QWidget *page : {d.tsGeneral, d.tsSchedule, d.tsShift}) {
+    for (QWidget *page : {d.tsGeneral, d.tsSchedule, d.tsShift, d.tsWorkingTime}) {
         d.PageControl1->setCurrentWidget(page);
         QTest::keyClick(&d, Qt::Key_F1);
     }
     QList<int> asked;
     for (const QList<QVariant> &args : topics)
         asked << args.at(0).toInt();
-    QCOMPARE(asked, (QList<int>{260, 270, 280, 292}));
+    QCOMPARE(asked, (QList<int>{260, 270, 280, 292, 294}));
     QVERIFY_PROMPTS(f.prompter);
 }
 

@@ -26,6 +26,15 @@ ScriptedPrompter &ScriptedPrompter::expectTask(Icon icon, const QString &title,
     return *this;
 }
 
+ScriptedPrompter &ScriptedPrompter::expectText(const QString &caption, const QString &text,
+                                               Answer answer, const QString &reply)
+{
+    Expect e{Icon::Question, caption, text, answer, QString(), Kind::TextQuestion, true};
+    e.reply = reply;
+    m_queue.append(e);
+    return *this;
+}
+
 static bool textMatches(const QString &want, const QString &got)
 {
     if (want.endsWith(QLatin1Char('*')))
@@ -50,17 +59,23 @@ Prompter::Answer ScriptedPrompter::show(const Prompt &prompt)
     m_seen.append(prompt);
     if (m_queue.isEmpty()) {
         fail(QStringLiteral("unexpected prompt ") + describe(prompt));
-        return prompt.buttons == Buttons::Ok ? Ok : Cancel;
+        return prompt.buttons == Buttons::Ok && prompt.kind != Kind::TextQuestion ? Ok : Cancel;
     }
     const Expect e = m_queue.takeFirst();
-    const bool ok =
-        e.icon == prompt.icon && e.caption == prompt.caption && textMatches(e.text, prompt.text) &&
-        e.mainInstruction == prompt.mainInstruction && (!e.checkKind || e.kind == prompt.kind);
+    // A text question is answered only by an expected one.
+    const bool kindOk =
+        e.checkKind || prompt.kind == Kind::TextQuestion ? e.kind == prompt.kind : true;
+    const bool ok = e.icon == prompt.icon && e.caption == prompt.caption &&
+                    textMatches(e.text, prompt.text) &&
+                    e.mainInstruction == prompt.mainInstruction && kindOk;
     if (!ok) {
         Prompt want{e.kind, e.icon, prompt.buttons, e.caption, e.mainInstruction, e.text, false};
         fail(QStringLiteral("expected prompt ") + describe(want) + QStringLiteral("\n  but got ") +
              describe(prompt));
+        return prompt.kind == Kind::TextQuestion ? Cancel : e.answer;
     }
+    if (prompt.kind == Kind::TextQuestion && prompt.reply && e.answer == Ok)
+        *prompt.reply = e.reply;
     return e.answer;
 }
 

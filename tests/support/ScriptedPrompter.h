@@ -22,6 +22,7 @@ public:
         QString mainInstruction = QString();
         Kind kind = Kind::Message; // checked only when `checkKind` is set
         bool checkKind = false;
+        QString reply = QString(); // a text question's line, given with Ok
     };
 
     ScriptedPrompter() = default;
@@ -33,6 +34,10 @@ public:
                              Answer answer = Ok);
     ScriptedPrompter &expectTask(Icon icon, const QString &title, const QString &mainInstruction,
                                  const QString &text, Answer answer);
+
+    // A text question (askText): answered Ok with `reply`, or Cancel.
+    ScriptedPrompter &expectText(const QString &caption, const QString &text, Answer answer,
+                                 const QString &reply = QString());
 
     Answer show(const Prompt &prompt) override;
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -33,6 +35,18 @@ private:
 Prompter::Answer MessageBoxPrompter::show(const Prompt &prompt)
 {
     const NormalCursorWhileAsking normalCursor;
+    if (prompt.kind == Kind::TextQuestion) {
+        bool ok = false;
+        const QString line = QInputDialog::getText(
+            m_parent,
+            prompt.caption.isEmpty() ? QApplication::applicationDisplayName() : prompt.caption,
+            prompt.text, QLineEdit::Normal, prompt.reply ? *prompt.reply : QString(), &ok);
+        if (!ok)
+            return Cancel;
+        if (prompt.reply)
+            *prompt.reply = line;
+        return Ok;
+    }
     QMessageBox box(m_parent);
     switch (prompt.icon) {
     case Icon::Information:

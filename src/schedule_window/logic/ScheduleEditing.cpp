@@ -13,6 +13,10 @@
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 namespace ScheduleEditing {
 
 namespace {
@@ -49,6 +53,58 @@ Table *opened(TDM &dm, Table &table)
 {
     OpenTableSafely(table, dm.prompter());
     return table.isOpen() ? &table : nullptr;
+}
+
+// The width of ScheduledEmployees.Comment.
+constexpr int CommentWidth = 100;
+
+// A placement by hand that only a working-time rule refuses: an administrator or manager may
+// place the person all the same, after saying yes and giving a reason, which goes into the work
+// period's comment with who gave it. `recheck` asks every other check again (they come after
+// the rules, so none of them was asked yet). Gives the placement to write and its note, or
+// nothing when the refusal stands (everything said already).
+std::optional<std::pair<Placement, QString>>
+setAsideWorkingTime(TDM &dm, const Placement &refused, const std::function<Placement()> &recheck)
+{
+    Prompter &prompter = dm.prompter();
+    const TConfig &cfg = dm.config();
+    const bool mayOverride =
+        cfg.CurrentLevel == QLatin1Char('A') || cfg.CurrentLevel == QLatin1Char('M');
+    if (!refused.workingTime || !mayOverride) {
+        prompter.information(refused.message);
+        return std::nullopt;
+    }
+    const QString caption = TranslateText(QStringLiteral("Working-time rule"));
+    if (prompter.askYesNo(refused.message + QLatin1Char(' ') +
+                              TranslateText(QStringLiteral("Place the person all the same?")),
+                          caption, Prompter::Icon::Warning) != Prompter::Yes)
+        return std::nullopt;
+    QString reason;
+    if (prompter.askText(TranslateText(QStringLiteral("Reason for setting the rule aside:")),
+                         caption, reason) != Prompter::Ok)
+        return std::nullopt;
+    reason = reason.simplified();
+    if (reason.isEmpty()) {
+        prompter.information(TranslateText(
+            QStringLiteral("A working-time rule is set aside only with a reason. Nothing was "
+                           "changed.")));
+        return std::nullopt;
+    }
+    const Placement placement = recheck();
+    if (!placement.ok) {
+        prompter.information(placement.message);
+        return std::nullopt;
+    }
+    const QString who = cfg.CurrentLoginID.isEmpty() ? QStringLiteral("?") : cfg.CurrentLoginID;
+    const QString note = QStringLiteral("Rule set aside by ") + who + QStringLiteral(": ") + reason;
+    return std::make_pair(placement, note.left(CommentWidth));
+}
+
+// The comment of a moved row with an override's note in front of what it held.
+QString withNote(const QString &note, const QString &comment)
+{
+    return comment.isEmpty() ? note
+                             : QString(note + QStringLiteral("; ") + comment).left(CommentWidth);
 }
 
 QVariantList currentValues(const Table &table)
@@ -94,11 +150,18 @@ Outcome addWorkPeriod(TDM &dm, const View &view, const Cell &cell, bool moveInPr
     if (!target)
         return outcome;
 
-    const Placement placement = CheckPlacement(dm, target->person, target->dayName,
-                                               target->startTime, target->endTime, target->date);
+    Placement placement = CheckPlacement(dm, target->person, target->dayName, target->startTime,
+                                         target->endTime, target->date);
+    QString note;
     if (!placement.ok) {
-        dm.prompter().information(placement.message);
-        return outcome;
+        const auto aside = setAsideWorkingTime(dm, placement, [&]() {
+            return CheckPlacement(dm, target->person, target->dayName, target->startTime,
+                                  target->endTime, target->date, false);
+        });
+        if (!aside)
+            return outcome;
+        placement = aside->first;
+        note = aside->second;
     }
 
     Table *table = opened(dm, dm.tblScheduledEmployees);
@@ -111,6 +174,8 @@ Outcome addWorkPeriod(TDM &dm, const View &view, const Cell &cell, bool moveInPr
         table->setValue(QStringLiteral("ScheduleID"), placement.schedule);
         table->setValue(QStringLiteral("EmployeeID"), target->person);
         table->setValue(QStringLiteral("Day"), placement.day);
+        if (!note.isEmpty())
+            table->setValue(QStringLiteral("Comment"), note);
         table->post();
         const qint64 id = table->value(QStringLiteral("ID")).toLongLong();
         outcome.edit.text = EditText::Add;
@@ -190,14 +255,22 @@ Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
         FindCoveringSchedule(dm, target->dayName, target->person, start, end, ownSchedule);
 
     // Then the checks of placing by hand, in their order and with their messages.
-    const QString refusal = schedule == -1
-                                ? PlacementMessages::noCoveringSchedule()
-                                : CheckPlacementOn(dm, target->person, schedule, target->dayNumber,
-                                                   target->date, move.sourceId)
-                                      .message;
-    if (!refusal.isEmpty())
-        dm.prompter().information(refusal);
-    if (!refusal.isEmpty() || move.sourceId == 0)
+    QString note;
+    if (schedule == -1) {
+        dm.prompter().information(PlacementMessages::noCoveringSchedule());
+        return putBack(start, end);
+    }
+    const auto check = [&](bool workingTimeRules) {
+        return CheckPlacementOn(dm, target->person, schedule, target->dayNumber, target->date,
+                                move.sourceId, workingTimeRules);
+    };
+    if (const Placement placement = check(true); !placement.ok) {
+        const auto aside = setAsideWorkingTime(dm, placement, [&]() { return check(false); });
+        if (!aside)
+            return putBack(start, end);
+        note = aside->second;
+    }
+    if (move.sourceId == 0)
         return putBack(start, end);
 
     WaitCursorGuard wait(dm.cursor());
@@ -219,6 +292,9 @@ Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
         table->setValue(QStringLiteral("ScheduleID"), schedule);
         table->setValue(QStringLiteral("EmployeeID"), target->person);
         table->setValue(QStringLiteral("Day"), target->dayNumber);
+        if (!note.isEmpty())
+            table->setValue(QStringLiteral("Comment"),
+                            withNote(note, table->value(QStringLiteral("Comment")).toString()));
         table->post();
         outcome.edit.text = EditText::Move;
         outcome.edit.changes.append({ScheduledEmployees, move.sourceId, before,

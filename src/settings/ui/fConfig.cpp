@@ -101,12 +101,15 @@ TfrmConfig::TfrmConfig(TConfig &config, Prompter &prompter, const Clock &clock, 
     tsGeneral = named(new QWidget, "tsGeneral");
     tsSchedule = named(new QWidget, "tsSchedule");
     tsShift = named(new QWidget, "tsShift");
+    tsWorkingTime = named(new QWidget, "tsWorkingTime");
     PageControl1->addTab(tsGeneral, QStringLiteral("General"));
     PageControl1->addTab(tsSchedule, QStringLiteral("Schedule"));
     PageControl1->addTab(tsShift, QStringLiteral("Shift"));
+    PageControl1->addTab(tsWorkingTime, QStringLiteral("Working time"));
     buildGeneralPage();
     buildSchedulePage();
     buildShiftPage();
+    buildWorkingTimePage();
 
     btnOK = named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setDefault(true);
@@ -142,6 +145,9 @@ TfrmConfig::TfrmConfig(TConfig &config, Prompter &prompter, const Clock &clock, 
     watchNumber(edtDayLength, false);
     watchNumber(edtRotationPeriod, false);
     watchNumber(edtMinCol, true);
+    for (QLineEdit *edit :
+         {edtMinimumRestHours, edtMinimumRestMinutes, edtMaximumDaysInRow, edtMaximumHoursIn7Days})
+        watchNumber(edit, false);
 
     connect(chkEnableSecurity, &QCheckBox::clicked, this, &TfrmConfig::chkEnableSecurityClick);
     connect(chkExpirePassword, &QCheckBox::clicked, this, &TfrmConfig::chkExpirePasswordClick);
@@ -359,6 +365,54 @@ void TfrmConfig::buildShiftPage()
     column->addStretch();
 }
 
+void TfrmConfig::buildWorkingTimePage()
+{
+    QWidget *page = tsWorkingTime;
+    grpWorkingTime =
+        named(new QGroupBox(QStringLiteral("Working-time rules"), page), "grpWorkingTime");
+    QWidget *g = grpWorkingTime;
+    edtMinimumRestHours = numberBox(g, "edtMinimumRestHours");
+    edtMinimumRestMinutes = numberBox(g, "edtMinimumRestMinutes");
+    edtMaximumDaysInRow = numberBox(g, "edtMaximumDaysInRow");
+    edtMaximumHoursIn7Days = numberBox(g, "edtMaximumHoursIn7Days");
+    lblMinimumRest = label(g, "lblMinimumRest", QStringLiteral("Minimum rest between shifts:"),
+                           edtMinimumRestHours);
+    lblRestHours = label(g, "lblRestHours", QStringLiteral("h"));
+    lblRestMinutes = label(g, "lblRestMinutes", QStringLiteral("min"));
+    // The minutes follow the hours on one line, under the one caption.
+    edtMinimumRestMinutes->setAccessibleName(
+        QStringLiteral("Minimum rest between shifts, minutes"));
+    lblMaximumDaysInRow =
+        label(g, "lblMaximumDaysInRow", QStringLiteral("Maximum working days in a row:"),
+              edtMaximumDaysInRow);
+    lblMaximumHoursIn7Days =
+        label(g, "lblMaximumHoursIn7Days", QStringLiteral("Maximum hours in any 7 days:"),
+              edtMaximumHoursIn7Days);
+    chkOneShiftPerDay = checkBox(g, "chkOneShiftPerDay", QStringLiteral("At most one shift a day"),
+                                 QStringLiteral("Nobody starts two shifts on the same day"));
+    lblWorkingTimeOff = label(g, "lblWorkingTimeOff",
+                              QStringLiteral("0 turns a rule off. Placing by hand, dragging and "
+                                             "the assign command keep to the rules that are on."));
+    lblWorkingTimeOff->setWordWrap(true);
+    auto *grid = new QGridLayout(g);
+    grid->addWidget(lblMinimumRest, 0, 0);
+    grid->addWidget(edtMinimumRestHours, 0, 1);
+    grid->addWidget(lblRestHours, 0, 2);
+    grid->addWidget(edtMinimumRestMinutes, 0, 3);
+    grid->addWidget(lblRestMinutes, 0, 4);
+    grid->addWidget(lblMaximumDaysInRow, 1, 0);
+    grid->addWidget(edtMaximumDaysInRow, 1, 1);
+    grid->addWidget(lblMaximumHoursIn7Days, 2, 0);
+    grid->addWidget(edtMaximumHoursIn7Days, 2, 1);
+    grid->addWidget(chkOneShiftPerDay, 3, 0, 1, 5);
+    grid->addWidget(lblWorkingTimeOff, 4, 0, 1, 6);
+    grid->setColumnStretch(5, 1);
+
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(grpWorkingTime);
+    column->addStretch();
+}
+
 void TfrmConfig::loadControls()
 {
     const OptionsForm f = OptionsRules::load(m_config);
@@ -398,6 +452,12 @@ void TfrmConfig::loadControls()
     dtpLastRotationDate->setDate(f.lastRotationDate);
     m_shownRotationDate = dtpLastRotationDate->date();
     edtRotationPeriod->setText(f.rotationPeriod);
+
+    edtMinimumRestHours->setText(f.minimumRestHours);
+    edtMinimumRestMinutes->setText(f.minimumRestMinutes);
+    edtMaximumDaysInRow->setText(f.maximumDaysInRow);
+    edtMaximumHoursIn7Days->setText(f.maximumHoursIn7Days);
+    chkOneShiftPerDay->setChecked(f.oneShiftPerDay);
 }
 
 OptionsForm TfrmConfig::form() const
@@ -436,6 +496,12 @@ OptionsForm TfrmConfig::form() const
     f.lastRotationDate =
         f.lastRotationDateChanged ? dtpLastRotationDate->date() : m_loadedRotationDate;
     f.rotationPeriod = edtRotationPeriod->text();
+
+    f.minimumRestHours = edtMinimumRestHours->text();
+    f.minimumRestMinutes = edtMinimumRestMinutes->text();
+    f.maximumDaysInRow = edtMaximumDaysInRow->text();
+    f.maximumHoursIn7Days = edtMaximumHoursIn7Days->text();
+    f.oneShiftPerDay = chkOneShiftPerDay->isChecked();
     return f;
 }
 
@@ -446,6 +512,8 @@ int TfrmConfig::currentHelpTopic() const
         return ScheduleHelpTopic;
     if (page == tsShift)
         return ShiftHelpTopic;
+    if (page == tsWorkingTime)
+        return WorkingTimeHelpTopic;
     return GeneralHelpTopic;
 }
 
@@ -535,6 +603,14 @@ QWidget *TfrmConfig::controlFor(OptionsField field) const
         return edtMinCol;
     case OptionsField::MinRowHeight:
         return edtMinRowHeight;
+    case OptionsField::MinimumRestHours:
+        return edtMinimumRestHours;
+    case OptionsField::MinimumRestMinutes:
+        return edtMinimumRestMinutes;
+    case OptionsField::MaximumDaysInRow:
+        return edtMaximumDaysInRow;
+    case OptionsField::MaximumHoursIn7Days:
+        return edtMaximumHoursIn7Days;
     }
     return nullptr;
 }

@@ -37,6 +37,7 @@ public:
     static constexpr int GeneralHelpTopic = 270;
     static constexpr int ScheduleHelpTopic = 280;
     static constexpr int ShiftHelpTopic = 292;
+    static constexpr int WorkingTimeHelpTopic = 294;
 
     // `prompter` shows the messages, `clock` gives today for the rotation date's check; both
     // must outlive the dialog.
@@ -51,6 +52,7 @@ public:
     QWidget *tsGeneral;
     QWidget *tsSchedule;
     QWidget *tsShift;
+    QWidget *tsWorkingTime;
 
     QGroupBox *grpProgramOptions;
     QCheckBox *chkShowTipsAtStartUp;
@@ -107,6 +109,19 @@ public:
     QLineEdit *edtRotationPeriod;
     QLabel *lblDays;
 
+    QGroupBox *grpWorkingTime;
+    QLabel *lblMinimumRest;
+    QLineEdit *edtMinimumRestHours;
+    QLabel *lblRestHours;
+    QLineEdit *edtMinimumRestMinutes;
+    QLabel *lblRestMinutes;
+    QLabel *lblMaximumDaysInRow;
+    QLineEdit *edtMaximumDaysInRow;
+    QLabel *lblMaximumHoursIn7Days;
+    QLineEdit *edtMaximumHoursIn7Days;
+    QCheckBox *chkOneShiftPerDay;
+    QLabel *lblWorkingTimeOff;
+
     QPushButton *btnOK;
     QPushButton *btnCancel;
     QPushButton *btnHelp;
@@ -129,6 +144,7 @@ private:
     void buildGeneralPage();
     void buildSchedulePage();
     void buildShiftPage();
+    void buildWorkingTimePage();
     void loadControls();
     void watchNumber(QLineEdit *edit, bool emptyAllowed);
     void liveCheck(QLineEdit *edit, bool emptyAllowed);
