@@ -8,6 +8,7 @@
 #include "schedule_window/logic/EditRecord.h"
 #include "schedule_window/logic/ExceptionEntry.h"
 #include "schedule_window/logic/ScheduleEditing.h"
+#include "schedule_window/logic/ScheduleFill.h"
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementRules.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void addResolvesTheCell_data();
     void addResolvesTheCell();
     void addDoesNothingOffTheColumnsOrWhileDragging();
+    void gridMarksWorkThatBreaksARule();
     void workingTimeRuleSetAsideWithAReason_data();
     void workingTimeRuleSetAsideWithAReason();
 
@@ -101,6 +103,31 @@ private Q_SLOTS:
 };
 
 // --- Add to schedule ---------------------------------------------------------------------------
+
+void TestScheduleEditing::gridMarksWorkThatBreaksARule()
+{
+    // Ann works Prep and, by a hand edit made before the rule, Bar on Monday 6 May.
+    Fixture f;
+    Query(f.dm->DB,
+          QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", "
+                         "\"Day\") VALUES (2, 'Ann', 2)"),
+          {})
+        .execute();
+    const auto marked = [&f]() {
+        QStringList out;
+        for (const ViewLogic::PlannerItem &item : ScheduleFill::gridItems(
+                 *f.dm, f.view(GridState::Week, Today).layout, QStringLiteral("Ann")))
+            if (item.color == ScheduleFill::BreachColor)
+                out << item.date.toString(Qt::ISODate) + QLatin1Char(' ') + item.fullText.last();
+        return out;
+    };
+    QCOMPARE(marked(), QStringList()); // every rule off: nothing is marked
+    f.config->OneShiftPerDay = true;
+    const QString why =
+        QStringLiteral("2024-05-06 Working time: Works the Prep shift of 2024-05-06 "
+                       "and the Bar shift of 2024-05-06 (at most one shift a day).");
+    QCOMPARE(marked(), QStringList({why, why}));
+}
 
 void TestScheduleEditing::workingTimeRuleSetAsideWithAReason_data()
 {

@@ -6,6 +6,7 @@
 #include "scheduling/RotationCore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -78,6 +79,7 @@ class TestCliScheduling : public QObject
 
 private Q_SLOTS:
     void autoscheduleDemoIsTheGolden();
+    void checkListsEveryBreachOnce();
     void autoscheduleGeneratedIsDeterministic();
     void refusesWhatIsNotADataFolder_data();
     void refusesWhatIsNotADataFolder();
@@ -227,6 +229,85 @@ void TestCliScheduling::rotateSummary()
     r = cli({QStringLiteral("rotate"), dir});
     QCOMPARE(r.out, QStringLiteral("No rotation due or nothing to rotate; nothing was changed.\n"));
     QCOMPARE(scheduleShifts(dir).first(), QStringLiteral("1|Evening"));
+}
+
+void TestCliScheduling::checkListsEveryBreachOnce()
+{
+    // A roster in which each employee breaks one rule once in the week of Monday 6 May 2024
+    // (the template repeats every week; "extra" breaks his only by an approved extra day).
+    DataFolder f;
+    f.shift(QStringLiteral("Late"), tv(14), tv(22));
+    f.shift(QStringLiteral("Early"), tv(6), tv(14));
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.shift(QStringLiteral("Mid"), tv(12), tv(20));
+    f.shift(QStringLiteral("Dawn"), tv(0), tv(2));
+    f.shift(QStringLiteral("Long"), tv(8), tv(19));
+    const QList<std::tuple<int, const char *, const char *, const char *>> schedules{
+        {1, "Late", "Mo", "Late"},         {2, "Early", "Tu", "Early"},
+        {3, "Day", "MoTuWeThFrSa", "Day"}, {4, "Mid", "Tu", "Mid"},
+        {5, "Dawn", "We", "Dawn"},         {6, "Late", "We", "Evening"},
+        {7, "Long", "MoTuWeThFr", "Long"}};
+    for (const auto &[id, shift, days, description] : schedules)
+        f.schedule(id, QString::fromLatin1(shift), QString::fromLatin1(days), 5, QVariant(),
+                   QVariant(), QString::fromLatin1(description));
+    for (const char *id : {"clean", "days", "double", "extra", "hours", "overlap", "rest"})
+        f.employee(QString::fromLatin1(id), 0, 60);
+    f.place(1, QStringLiteral("rest"), 2);
+    f.place(2, QStringLiteral("rest"), 3);
+    f.place(1, QStringLiteral("extra"), 2);
+    f.exception(QStringLiteral("extra"), 2, QDate(2024, 5, 7), QDate(2024, 5, 7), true);
+    for (int d = 2; d <= 7; ++d)
+        f.place(3, QStringLiteral("days"), d);
+    f.place(3, QStringLiteral("overlap"), 3);
+    f.place(4, QStringLiteral("overlap"), 3);
+    f.place(5, QStringLiteral("double"), 4);
+    f.place(6, QStringLiteral("double"), 4);
+    for (int d = 2; d <= 6; ++d)
+        f.place(7, QStringLiteral("hours"), d);
+    f.place(3, QStringLiteral("clean"), 2);
+    const QString dir = f.data.path();
+    const QStringList week{QStringLiteral("--from"), QStringLiteral("2024-05-06"),
+                           QStringLiteral("--to"), QStringLiteral("2024-05-12")};
+
+    // Every rule off: two shifts at the same time are a breach all the same.
+    Run r = cli(QStringList{QStringLiteral("check"), dir} + week);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("overlap 2024-05-07: Works the Day shift of 2024-05-07 and the "
+                                   "Mid shift of 2024-05-07 at the same time.\n1 breach of the "
+                                   "working-time rules from 2024-05-06 to 2024-05-12.\n"));
+
+    // A day with nothing wrong (still with every rule off); and dates that are no dates.
+    r = cli({QStringLiteral("check"), dir, QStringLiteral("--from"), QStringLiteral("2024-05-12"),
+             QStringLiteral("--to"), QStringLiteral("2024-05-12")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("0 breaches of the working-time rules from 2024-05-12 to "
+                                   "2024-05-12.\n"));
+    r = cli({QStringLiteral("check"), dir, QStringLiteral("--from"), QStringLiteral("12/05/2024"),
+             QStringLiteral("--to"), QStringLiteral("2024-05-12")});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QStringLiteral("yyyy-MM-dd")));
+
+    // The rules on, as a script sets them in the shared settings.
+    QFile ini(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("\n[WorkingTime]\nMinimumRest=660\nMaximumDaysInRow=5\nMaximumHoursIn7Days=50\n"
+              "OneShiftPerDay=1\n");
+    ini.close();
+    r = cli(QStringList{QStringLiteral("check"), dir} + week);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(
+        r.out.split(QLatin1Char('\n')),
+        QStringList({"days 2024-05-06..2024-05-11: Works 6 days in a row (at most 5).",
+                     "double 2024-05-08: Works the Dawn shift of 2024-05-08 and the Evening "
+                     "shift of 2024-05-08 (at most one shift a day).",
+                     "extra 2024-05-06..2024-05-07: Only 8 h rest after the Late shift of "
+                     "2024-05-06 before the Early shift of 2024-05-07 (11 h required).",
+                     "hours 2024-04-30..2024-05-18: Works 55 h in 7 days (at most 50 h).",
+                     "overlap 2024-05-07: Works the Day shift of 2024-05-07 and the Mid shift "
+                     "of 2024-05-07 at the same time.",
+                     "rest 2024-05-06..2024-05-07: Only 8 h rest after the Late shift of "
+                     "2024-05-06 before the Early shift of 2024-05-07 (11 h required).",
+                     "6 breaches of the working-time rules from 2024-05-06 to 2024-05-12.", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestCliScheduling)

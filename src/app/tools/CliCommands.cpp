@@ -204,6 +204,20 @@ const std::vector<CliCommand> &cliCommands()
          text("  DATE is written yyyy-MM-dd."),
          {},
          CliRun::explain},
+        {text("check"),
+         text("DIR --from DATE --to DATE"),
+         text("List every breach of the working-time rules in the work of those dates; exit "
+              "code 1 when there is any"),
+         text("Lists every breach of the working-time rules of the folder's shared settings "
+              "(minimum rest, days in a row, hours in any 7 days, one shift a day) and every "
+              "two shifts of one person at the same time, in the work of the dates FROM .. TO: "
+              "the weekly template with the approved exceptions applied, as the views show it. "
+              "One line each: employee, dates, rule and figures. The exit code is 1 when there "
+              "is any breach."),
+         QString(),
+         {option("--from", "DATE", "The first day to check, written yyyy-MM-dd."),
+          option("--to", "DATE", "The last day to check, written yyyy-MM-dd.")},
+         CliRun::check},
         {text("export"),
          text("DIR TABLE FILE [--encoding NAME]"),
          text("Write a table to FILE as CSV (no header line, the system's formats; UTF-8, or "

@@ -23,6 +23,7 @@ int rotate(const CliCall &call, QTextStream &out, QTextStream &err);
 int punch(const CliCall &call, QTextStream &out, QTextStream &err);
 int ics(const CliCall &call, QTextStream &out, QTextStream &err);
 int explain(const CliCall &call, QTextStream &out, QTextStream &err);
+int check(const CliCall &call, QTextStream &out, QTextStream &err);
 
 // CSV files of the tables (CliDataCommands.cpp).
 int exportTable(const CliCall &call, QTextStream &out, QTextStream &err);

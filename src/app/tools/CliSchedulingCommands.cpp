@@ -1,10 +1,11 @@
 // The commands about scheduling, the time clock and calendars: autoschedule, understaffed,
-// rotate, punch, ics, explain.
+// rotate, punch, ics, explain, check.
 
 #include "app/tools/CliRun.h"
 #include "app/tools/CliSupport.h"
 
 #include "calendar/CalendarExport.h"
+#include "calendar/WorkingTimeCheck.h"
 #include "common/DataFns.h"
 #include "data/engine/Query.h"
 #include "scheduling/AutoSchedule.h"
@@ -222,6 +223,38 @@ int explain(const CliCall &call, QTextStream &out, QTextStream &err)
         for (const PlacementExplanation::Line &line : explainer.explainDay(args.at(1), date))
             out << line.scheduleText() << '\n';
         return 0;
+    });
+}
+
+// check DIR --from DATE --to DATE: every breach of the working-time rules (and every two shifts
+// of one person at the same time) in the work of those dates; exit code 1 when there is any.
+int check(const CliCall &call, QTextStream &out, QTextStream &err)
+{
+    const QString fromText = call.value(QStringLiteral("--from"));
+    const QString toText = call.value(QStringLiteral("--to"));
+    if (call.positional.size() != 1 || fromText.isEmpty() || toText.isEmpty())
+        return call.usageError(err);
+    const QDate from = dateArgument(fromText), to = dateArgument(toText);
+    if (!from.isValid() || !to.isValid()) {
+        err << "rostavo-cli: dates are written yyyy-MM-dd, as 2024-05-06.\n";
+        return 2;
+    }
+    if (from > to) {
+        err << "rostavo-cli: the --from date comes after the --to date.\n";
+        return 2;
+    }
+    int rc = 0;
+    auto s = openFolder(call.positional.first(), err, &rc);
+    if (!s)
+        return rc;
+    return guarded(err, [&]() {
+        const QList<WorkingTimeCheck::Breach> found =
+            WorkingTimeCheck::breaches(*s->dm, WorkingTime::Rules::of(s->config), from, to);
+        for (const WorkingTimeCheck::Breach &b : found)
+            out << WorkingTimeCheck::lineOf(b) << '\n';
+        out << found.size() << (found.size() == 1 ? " breach" : " breaches")
+            << " of the working-time rules from " << fromText << " to " << toText << ".\n";
+        return found.isEmpty() ? 0 : 1;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "schedule_window/logic/ScheduleFill.h"
 
+#include "calendar/WorkingTimeCheck.h"
 #include "common/DataFns.h"
 #include "common/DateTimeConv.h"
 #include "data/fDM.h"
@@ -329,6 +330,50 @@ struct Namer
 
 } // namespace
 
+void markBreaches(TDM &dm, QList<PlannerItem> &items, const QList<QPair<QString, int>> &owners)
+{
+    const WorkingTime::Rules rules = WorkingTime::Rules::of(dm.config());
+    if (!rules.any() || items.isEmpty())
+        return;
+    QDate first, last;
+    QStringList people;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QDate d = items.at(i).date;
+        if (!d.isValid())
+            continue;
+        first = first.isValid() ? std::min(first, d) : d;
+        last = last.isValid() ? std::max(last, d) : d;
+        if (!owners.at(i).first.isEmpty() && !people.contains(owners.at(i).first))
+            people << owners.at(i).first;
+    }
+    if (!first.isValid())
+        return;
+    // (person, schedule, date) -> what it breaks
+    QHash<QString, QStringList> breaking;
+    const auto key = [](const QString &person, int schedule, const QDate &date) -> QString {
+        return person + QLatin1Char('|') + QString::number(schedule) + QLatin1Char('|') +
+               date.toString(Qt::ISODate);
+    };
+    for (const QString &p : people)
+        for (const WorkingTimeCheck::Breach &b :
+             WorkingTimeCheck::breachesOf(dm, rules, p, first, last))
+            for (const auto &[schedule, date] : b.shifts)
+                breaking[key(p, schedule, date)] << b.text;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        PlannerItem &item = items[i];
+        const auto found =
+            breaking.constFind(key(owners.at(i).first, owners.at(i).second, item.date));
+        if (found == breaking.constEnd() || item.kind == ItemKind::NonWorkingException)
+            continue;
+        item.defaultColors = false;
+        item.color = BreachColor;
+        item.textColor = kWhite;
+        for (const QString &text : *found)
+            item.fullText << QStringLiteral("Working time: ") + text;
+        item.spokenDescription += QStringLiteral(" Breaks a working-time rule.");
+    }
+}
+
 QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &person,
                              const QStringList &people, const PeopleNames *names)
 {
@@ -349,17 +394,23 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     };
 
     QList<PlannerItem> items;
+    QList<QPair<QString, int>> owners; // each item's person and schedule
     items.reserve(periods.size());
     for (const WorkPeriodRow &row : periods) {
         QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
         namer.describe(rowItems, row.employeeId, periodNames.value(row.id));
         items += rowItems;
+        for (qsizetype i = 0; i < rowItems.size(); ++i)
+            owners.append({row.employeeId, row.scheduleId});
     }
     for (const ExceptionRow &row : loadExceptions(dm, filter, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
         namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
+        for (qsizetype i = 0; i < rowItems.size(); ++i)
+            owners.append({row.working ? row.employeeId : QString(), row.scheduleId});
     }
+    markBreaches(dm, items, owners);
     return items;
 }
 

@@ -100,6 +100,17 @@ QList<ViewLogic::PlannerItem> gridItems(TDM &dm, const ViewLogic::GridLayout &la
                                         const QString &person, const QStringList &people = {},
                                         const PeopleNames *names = nullptr);
 
+// The colour of an item whose work breaks a working-time rule (Windows value, red in the low
+// byte).
+constexpr int BreachColor = 0x3030D0;
+
+// Marks the grid items of work that breaks a working-time rule that is on, as the check of the
+// work already there finds it on the items' dates (WorkingTimeCheck): BreachColor, and the
+// breach in the tool tip. `owners` gives each item's person (empty: none to check) and schedule.
+// While every rule is off nothing is read.
+void markBreaches(TDM &dm, QList<ViewLogic::PlannerItem> &items,
+                  const QList<QPair<QString, int>> &owners);
+
 // Every item of the month view over the calendar's days first .. last: the exceptions, then the
 // work periods day by day.
 QList<ViewLogic::PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last,

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "scheduling/WorkingTime.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TDM;
+
+// The working-time rules asked of the work that is already there, on real dates: the weekly
+// template with the approved exceptions applied (WorkCalendar), so that exceptions, hand edits
+// and rosters made before a rule was switched on show their breaches. Times are local
+// date-times, so a night across a change of the clocks counts the hours really worked. Two
+// shifts of one person that share time are always a breach.
+namespace WorkingTimeCheck {
+
+enum class Kind { Overlap, OneShiftPerDay, MinimumRest, DaysInRow, HoursIn7Days };
+
+struct Breach
+{
+    QString employeeId;
+    QDate first, last; // the dates it spans
+    Kind kind = Kind::Overlap;
+    QString text; // the rule and the figures
+    // The work it is about: (schedule, date the shift starts) of each shift.
+    QList<QPair<int, QDate>> shifts;
+};
+
+// Every breach that touches the dates `from` .. `to`, by employee, then by first date. The work
+// of the days around them counts where a rule reaches across them (7 days running, a run of
+// days in a row).
+QList<Breach> breaches(TDM &dm, const WorkingTime::Rules &rules, const QDate &from,
+                       const QDate &to);
+
+// The same for one employee.
+QList<Breach> breachesOf(TDM &dm, const WorkingTime::Rules &rules, const QString &employee,
+                         const QDate &from, const QDate &to);
+
+// "<employee> <first>[..<last>]: <text>", the dates written yyyy-MM-dd.
+QString lineOf(const Breach &breach);
+
+} // namespace WorkingTimeCheck
