@@ -8,7 +8,8 @@
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerLocks.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "settings/DatabaseChoice.h"
@@ -271,17 +272,17 @@ bool restoreServerFolder(const QString &connection, const QString &dataPath,
         return false;
     };
     try {
-        ServerEngine::open(connection, name);
+        ServerConnection::open(connection, name);
     } catch (const EngineError &e) {
-        ServerEngine::close(name);
+        ServerConnection::close(name);
         return fail(RestoreResult::Outcome::CouldNotClose, e.code(), e.message());
     }
     struct Closer
     {
         QString name;
-        ~Closer() { ServerEngine::close(name); }
+        ~Closer() { ServerConnection::close(name); }
     } closer{name};
-    ServerEngine::ServerLock alone(name, QString());
+    ServerLock alone(name, QString());
     bool held = false;
     try {
         held = alone.tryLock(EngineLock::TableByte, true);
@@ -324,7 +325,7 @@ bool restoreServerFolder(const QString &connection, const QString &dataPath,
     // The tables went to this folder's server: its settings keep naming it, whichever server
     // the archive came from.
     DatabaseChoice choice;
-    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.engine = DatabaseEngine::PostgreSQL;
     choice.connection = connection;
     if (!writeDatabaseChoice(dataPath, choice, &why))
         return fail(RestoreResult::Outcome::Incomplete, EngineCode::General, why);

@@ -2,7 +2,10 @@
 
 #include "data/Schema.h"
 #include "data/engine/Database.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
+#include "data/engine/ServerErrors.h"
 #include "data/engine/SqlText.h"
 
 #include <QDate>
@@ -10,32 +13,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
-#include <QUuid>
 
 namespace ServerCopy {
 
 namespace {
-
-// The server connection for the length of one command.
-class ServerConnection
-{
-public:
-    explicit ServerConnection(const QString &connection)
-        : m_name(QStringLiteral("rostavo-server-") + QUuid::createUuid().toString())
-    {
-        m_db = ServerEngine::open(connection, m_name);
-    }
-    ~ServerConnection()
-    {
-        m_db = QSqlDatabase();
-        ServerEngine::close(m_name);
-    }
-    QSqlDatabase &db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 EngineError badValue(const TableDef &def, const FieldDef &f, const QVariant &v)
 {
@@ -134,20 +115,20 @@ void copyTable(Database &source, QSqlDatabase &server, const TableDef &def)
     if (!write.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(SqlText::quoteName(def.name), list, marks.join(QStringLiteral(", ")))))
-        throw ServerEngine::error(write.lastError(), QStringLiteral("table \"%1\"").arg(def.name));
+        throw ServerErrors::map(write.lastError(), QStringLiteral("table \"%1\"").arg(def.name));
     while (read.next()) {
         for (int i = 0; i < def.fields.size(); ++i)
             write.bindValue(i, serverValue(def, def.fields.at(i), read.value(i)));
         if (!write.exec()) {
-            throw ServerEngine::error(write.lastError(),
-                                      QStringLiteral("table \"%1\"").arg(def.name));
+            throw ServerErrors::map(write.lastError(),
+                                    QStringLiteral("table \"%1\"").arg(def.name));
         }
     }
     // Auto-numbered IDs go on after the highest copied one.
     for (const FieldDef &f : def.fields) {
         if (f.type != FieldType::AutoInc)
             continue;
-        ServerEngine::exec(
+        ServerConnection::exec(
             server,
             QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(%1), 0) + 1, "
                            "false) FROM %2")
@@ -160,7 +141,7 @@ void copyTable(Database &source, QSqlDatabase &server, const TableDef &def)
 
 Counts copyTables(Database &source, const QString &connection, bool makeTables)
 {
-    ServerConnection conn(connection);
+    ServerSession conn(connection);
     QSqlDatabase &server = conn.db();
 
     // Nobody writes to the folder while its rows are read.
@@ -168,9 +149,9 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
 
     int present = 0;
     for (const TableDef &def : Schema::tables()) {
-        if (ServerEngine::tableExists(server, def.name)) {
+        if (ServerCatalog::tableExists(server, def.name)) {
             ++present;
-            if (ServerEngine::rowCount(server, def.name) > 0) {
+            if (ServerCatalog::rowCount(server, def.name) > 0) {
                 throw EngineError(EngineCode::AccessDenied,
                                   QStringLiteral("Table \"%1\" on the server is not empty; "
                                                  "nothing was copied.")
@@ -178,21 +159,21 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
             }
         }
     }
-    if (makeTables && (present > 0 || ServerEngine::tableExists(server, Database::VersionTable))) {
+    if (makeTables && (present > 0 || ServerCatalog::tableExists(server, Database::VersionTable))) {
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("The server database already holds the program's tables; "
                                          "nothing was created."));
     }
     const bool create = present == 0;
     if (!create && (present != Schema::tables().size() ||
-                    !ServerEngine::tableExists(server, Database::VersionTable))) {
+                    !ServerCatalog::tableExists(server, Database::VersionTable))) {
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("The server holds only some of the program's tables; "
                                          "nothing was copied."));
     }
 
     if (!server.transaction())
-        throw ServerEngine::error(server.lastError());
+        throw ServerErrors::map(server.lastError());
     Counts counts;
     try {
         if (create)
@@ -204,7 +185,7 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
             }
             copyTable(source, server, def);
             const qint64 from = sourceCount(source, def.name);
-            const qint64 to = ServerEngine::rowCount(server, def.name);
+            const qint64 to = ServerCatalog::rowCount(server, def.name);
             if (from != to) {
                 throw EngineError(EngineCode::General,
                                   QStringLiteral("Table \"%1\": %2 rows in the folder but %3 on "
@@ -216,7 +197,7 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
             counts.append({def.name, to});
         }
         if (!server.commit())
-            throw ServerEngine::error(server.lastError());
+            throw ServerErrors::map(server.lastError());
     } catch (...) {
         server.rollback();
         throw;
@@ -226,8 +207,9 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
 
 void createServerTables(const QString &connection)
 {
-    ServerConnection conn(connection);
-    ServerEngine::createTables(conn.db(), Schema::tables());
+    Database server;
+    server.setServer(connection);
+    server.createTables(Schema::tables());
 }
 
 } // namespace ServerCopy

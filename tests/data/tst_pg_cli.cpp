@@ -2,7 +2,8 @@
 #include "data/Backup.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "support/PgServer.h"
@@ -144,14 +145,14 @@ void TestPgCli::init()
 void TestPgCli::cleanup()
 {
     if (m_open)
-        ServerEngine::close(QStringLiteral("check"));
+        ServerConnection::close(QStringLiteral("check"));
     m_open = false;
 }
 
 QSqlDatabase TestPgCli::server()
 {
     if (!m_open)
-        ServerEngine::open(m_conn, QStringLiteral("check"));
+        ServerConnection::open(m_conn, QStringLiteral("check"));
     m_open = true;
     return QSqlDatabase::database(QStringLiteral("check"));
 }
@@ -245,7 +246,7 @@ void TestPgCli::copyRefusalsChangeNothing()
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
     QSqlDatabase check = server();
-    const QStringList tablesBefore = ServerEngine::tableNames(check);
+    const QStringList tablesBefore = ServerCatalog::tableNames(check);
     const QString settingsBefore =
         QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini"))));
 
@@ -254,9 +255,9 @@ void TestPgCli::copyRefusalsChangeNothing()
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(!err.contains(QLatin1String("secret")), qPrintable(err));
     QSqlDatabase db = server();
-    QCOMPARE(ServerEngine::tableNames(db), tablesBefore);
+    QCOMPARE(ServerCatalog::tableNames(db), tablesBefore);
     if (kind == QLatin1String("bad value"))
-        QVERIFY(!ServerEngine::tableExists(db, QStringLiteral("TableVersions")));
+        QVERIFY(!ServerCatalog::tableExists(db, QStringLiteral("TableVersions")));
     QCOMPARE(
         QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")))),
         settingsBefore);
@@ -275,7 +276,7 @@ void TestPgCli::initOnServer()
     QSqlDatabase db = server();
     QStringList expected = Schema::tableNames();
     expected.sort();
-    QCOMPARE(ServerEngine::tableNames(db), expected);
+    QCOMPARE(ServerCatalog::tableNames(db), expected);
 
     // The tables exist now: a second folder on the same server is refused and not even made.
     const QString second = folder.path() + QStringLiteral("second");
@@ -286,7 +287,7 @@ void TestPgCli::initOnServer()
     QVERIFY2(err.contains(QLatin1String("not empty")) || err.contains(QLatin1String("already")),
              qPrintable(err));
     QVERIFY(!QFileInfo::exists(second));
-    QCOMPARE(ServerEngine::rowCount(db, QStringLiteral("Employees")), 0);
+    QCOMPARE(ServerCatalog::rowCount(db, QStringLiteral("Employees")), 0);
 
     // Usage errors.
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server")}, nullptr, &err), 2);
@@ -335,10 +336,10 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QVERIFY(restore.waitForFinished(60000));
     QVERIFY2(restore.exitCode() == 0, restore.readAll().constData());
     {
-        QSqlDatabase db = ServerEngine::open(other, QStringLiteral("restored"));
+        QSqlDatabase db = ServerConnection::open(other, QStringLiteral("restored"));
         QCOMPARE(rows(db, true), before);
     }
-    ServerEngine::close(QStringLiteral("restored"));
+    ServerConnection::close(QStringLiteral("restored"));
 
     // Back on the folder's own server, over changed rows: every row as it was in the archive.
     {

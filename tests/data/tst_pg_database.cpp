@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/Table.h"
 #include "support/PgServer.h"
@@ -168,10 +169,10 @@ void TestPgDatabase::layoutsReadBackAsTheSchema()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_layouts"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, Schema::tables());
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
 
     Database db;
     db.setServer(conn);
@@ -241,10 +242,10 @@ void TestPgDatabase::sameWorkGivesTheSameRowsOnBothEngines()
     QVERIFY(onFile.contains(QLatin1String("located at 779")));
 
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {});
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
     Database server;
     server.setServer(conn);
     QString onServer;
@@ -258,12 +259,12 @@ void TestPgDatabase::twoCopiesGetTheLockAndChangedRowCodes()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_copies"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {sample()});
-        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
-                                             "('R2')"));
+        ServerConnection::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
+                                                 "('R2')"));
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
     Database a, b;
     a.setServer(conn);
     b.setServer(conn);
@@ -323,11 +324,12 @@ void TestPgDatabase::killedCopyLeavesNoRowLock()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_killed"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {sample()});
-        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
+        ServerConnection::exec(c,
+                               QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
 
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

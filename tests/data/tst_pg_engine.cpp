@@ -1,7 +1,13 @@
 #include "data/Schema.h"
+#include "data/engine/Database.h"
 #include "data/engine/LockFile.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
+#include "data/engine/ServerLocks.h"
 #include "data/engine/SqlText.h"
+#include "data/engine/Table.h"
+#include "data/engine/TableSql.h"
 #include "support/PgServer.h"
 
 #include <QProcess>
@@ -10,8 +16,8 @@
 #include <QtTest>
 
 // The engine's PostgreSQL side on a real private server: the tables of the schema, value checks,
-// keys, version rows, the lock codes with two connections and with a peer process killed
-// while it held a row, the copies' table and row locks, and the change token.
+// keys, version rows, the copies' table and row locks (also of a peer process killed while it
+// held them), and the change token.
 class TestPgEngine : public QObject
 {
     Q_OBJECT
@@ -25,9 +31,6 @@ private Q_SLOTS:
     void valueChecks();
     void keysAreCaseSensitiveAndByteOrdered();
     void autoIncAssignsIncreasingIds();
-    void rowAndTableLocksBetweenTwoConnections();
-    void deletedRowGivesRowChanged();
-    void killedPeerLeavesNoLock();
     void reindexRuns();
     void passwordInConnectionIsRefused();
     void serverLocksBetweenHolders_data();
@@ -84,14 +87,14 @@ void TestPgEngine::init()
 void TestPgEngine::cleanup()
 {
     for (const QString &n : std::as_const(m_names))
-        ServerEngine::close(n);
+        ServerConnection::close(n);
     m_names.clear();
 }
 
 QSqlDatabase TestPgEngine::connect(const QString &name)
 {
     m_names << name;
-    return ServerEngine::open(m_conn, name);
+    return ServerConnection::open(m_conn, name);
 }
 
 void TestPgEngine::createsTheSchemaOnceWithVersions()
@@ -100,7 +103,7 @@ void TestPgEngine::createsTheSchemaOnceWithVersions()
     ServerEngine::createTables(db, Schema::tables());
     QStringList expected = Schema::tableNames();
     expected.sort();
-    QCOMPARE(ServerEngine::tableNames(db), expected);
+    QCOMPARE(ServerCatalog::tableNames(db), expected);
 
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT \"TableName\", \"Major\", \"Minor\" FROM "
@@ -124,7 +127,7 @@ void TestPgEngine::createsTheSchemaOnceWithVersions()
         QCOMPARE(e.code(), EngineCode::AccessDenied);
         QVERIFY2(e.message().contains(QLatin1String("Employees")), qPrintable(e.message()));
     }
-    QVERIFY(!ServerEngine::tableExists(db, QStringLiteral("Messages")));
+    QVERIFY(!ServerCatalog::tableExists(db, QStringLiteral("Messages")));
 }
 
 void TestPgEngine::valueChecks_data()
@@ -158,16 +161,16 @@ void TestPgEngine::valueChecks()
     QFETCH(QString, inMessage);
     QSqlDatabase db = connect(QStringLiteral("a"));
     ServerEngine::createTables(db, {sample()});
-    ServerEngine::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
-                       {QStringLiteral("K")});
+    ServerConnection::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
+                           {QStringLiteral("K")});
     try {
-        ServerEngine::exec(db, sql);
+        ServerConnection::exec(db, sql);
         QFAIL("the statement was accepted");
     } catch (const EngineError &e) {
         QCOMPARE(e.code(), code);
         QVERIFY2(e.message().contains(inMessage), qPrintable(e.message()));
     }
-    QCOMPARE(ServerEngine::rowCount(db, QStringLiteral("Sample")), 1);
+    QCOMPARE(ServerCatalog::rowCount(db, QStringLiteral("Sample")), 1);
 
     // The defaults of the layout apply.
     QSqlQuery q(db);
@@ -184,8 +187,8 @@ void TestPgEngine::keysAreCaseSensitiveAndByteOrdered()
     QSqlDatabase db = connect(QStringLiteral("a"));
     ServerEngine::createTables(db, {sample()});
     for (const char *k : {"b", "B", "a", "A"}) {
-        ServerEngine::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
-                           {QString::fromLatin1(k)});
+        ServerConnection::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
+                               {QString::fromLatin1(k)});
     }
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT \"Code\" FROM \"Sample\" ORDER BY \"Code\"")));
@@ -245,8 +248,8 @@ void TestPgEngine::autoIncAssignsIncreasingIds()
             ? QStringLiteral("INSERT INTO \"EmployeeTime\" DEFAULT VALUES")
             : QStringLiteral("INSERT INTO \"EmployeeTime\" (%1) VALUES (%2)")
                   .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    ServerEngine::exec(db, insert, values);
-    ServerEngine::exec(db, insert, values);
+    ServerConnection::exec(db, insert, values);
+    ServerConnection::exec(db, insert, values);
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM \"EmployeeTime\" ORDER BY 1")
                        .arg(SqlText::quoteName(id->name))));
@@ -256,119 +259,25 @@ void TestPgEngine::autoIncAssignsIncreasingIds()
     QVERIFY(q.value(0).toInt() > first);
 }
 
-void TestPgEngine::rowAndTableLocksBetweenTwoConnections()
-{
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    QSqlDatabase b = connect(QStringLiteral("b"));
-    const TableDef def = sample();
-    ServerEngine::createTables(a, {def});
-    ServerEngine::exec(a,
-                       QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
-
-    QVERIFY(a.transaction());
-    ServerEngine::lockRow(a, def, {QStringLiteral("R1")});
-
-    QVERIFY(b.transaction());
-    try {
-        ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-        QFAIL("the second copy got the locked row");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::RowLocked);
-    }
-    b.rollback();
-    // Another row is free.
-    QVERIFY(b.transaction());
-    ServerEngine::lockRow(b, def, {QStringLiteral("R2")});
-    b.rollback();
-    // Exclusive use is refused while a copy uses the table.
-    QVERIFY(b.transaction());
-    try {
-        ServerEngine::lockTableExclusive(b, QStringLiteral("Sample"));
-        QFAIL("exclusive use granted while another copy holds a row");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::AccessDenied);
-    }
-    b.rollback();
-
-    // The lock goes with the transaction.
-    QVERIFY(a.rollback());
-    QVERIFY(b.transaction());
-    ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-    ServerEngine::lockTableExclusive(b, QStringLiteral("Sample"));
-    QVERIFY(b.commit());
-}
-
-void TestPgEngine::deletedRowGivesRowChanged()
-{
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    const TableDef def = sample();
-    ServerEngine::createTables(a, {def});
-    QVERIFY(a.transaction());
-    try {
-        ServerEngine::lockRow(a, def, {QStringLiteral("gone")});
-        QFAIL("locked a row that is not there");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::RowChanged);
-    }
-    a.rollback();
-}
-
-void TestPgEngine::killedPeerLeavesNoLock()
-{
-    QSqlDatabase b = connect(QStringLiteral("b"));
-    const TableDef def = sample();
-    ServerEngine::createTables(b, {def});
-    ServerEngine::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
-
-    // Another process takes the row and is killed while holding it.
-    QProcess peer;
-    peer.setProgram(QStringLiteral("psql"));
-    peer.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), m_conn});
-    peer.start();
-    QVERIFY2(peer.waitForStarted(), "psql did not start");
-    peer.write("BEGIN;\nSELECT 1 FROM \"Sample\" WHERE \"Code\" = 'R1' FOR UPDATE;\n");
-    bool locked = false;
-    for (int i = 0; i < 100 && !locked; ++i) {
-        QTest::qWait(100);
-        QVERIFY(b.transaction());
-        try {
-            ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-        } catch (const EngineError &e) {
-            QCOMPARE(e.code(), EngineCode::RowLocked);
-            locked = true;
-        }
-        b.rollback();
-    }
-    QVERIFY2(locked, "the peer never held the row");
-
-    peer.kill();
-    QVERIFY(peer.waitForFinished());
-    bool free = false;
-    for (int i = 0; i < 100 && !free; ++i) {
-        QVERIFY(b.transaction());
-        try {
-            ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-            free = true;
-        } catch (const EngineError &) {
-            QTest::qWait(100);
-        }
-        b.rollback();
-    }
-    QVERIFY2(free, "the killed peer's lock stayed");
-}
-
 void TestPgEngine::reindexRuns()
 {
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    ServerEngine::createTables(a, Schema::tables());
-    for (const QString &t : Schema::tableNames())
-        ServerEngine::reindex(a, t);
+    {
+        QSqlDatabase a = connect(QStringLiteral("a"));
+        ServerEngine::createTables(a, Schema::tables());
+    }
+    // Repair on the server rebuilds the indexes.
+    Database db;
+    db.setServer(m_conn);
+    for (const QString &t : Schema::tableNames()) {
+        Table table(db, t);
+        table.repair();
+    }
 }
 
 void TestPgEngine::passwordInConnectionIsRefused()
 {
     try {
-        ServerEngine::open(m_conn + QStringLiteral(" password=secret"), QStringLiteral("p"));
+        ServerConnection::open(m_conn + QStringLiteral(" password=secret"), QStringLiteral("p"));
         QFAIL("opened with a password in the connection");
     } catch (const EngineError &e) {
         QCOMPARE(e.code(), EngineCode::AccessDenied);
@@ -411,9 +320,8 @@ void TestPgEngine::serverLocksBetweenHolders()
     const QString table = sameTable ? QStringLiteral("Employees") : QStringLiteral("Schedules");
     const qint64 row = LockFile::rowByte(7);
     for (const qint64 offset : {LockFile::TableByte, row}) {
-        auto first = std::make_unique<ServerEngine::ServerLock>(QStringLiteral("a"),
-                                                                QStringLiteral("Employees"));
-        ServerEngine::ServerLock other(second, table);
+        auto first = std::make_unique<ServerLock>(QStringLiteral("a"), QStringLiteral("Employees"));
+        ServerLock other(second, table);
         QVERIFY(first->tryLock(offset, firstExclusive));
         QCOMPARE(other.tryLock(offset, secondExclusive), granted);
         // Another offset of the same table is free.
@@ -434,10 +342,10 @@ void TestPgEngine::serverLockStaysWhileAHolderRemains()
     connect(QStringLiteral("a"));
     connect(QStringLiteral("b"));
     const QString t = QStringLiteral("Employees");
-    ServerEngine::ServerLock peer(QStringLiteral("b"), t);
-    ServerEngine::ServerLock kept(QStringLiteral("a"), t);
+    ServerLock peer(QStringLiteral("b"), t);
+    ServerLock kept(QStringLiteral("a"), t);
     {
-        ServerEngine::ServerLock gone(QStringLiteral("a"), t);
+        ServerLock gone(QStringLiteral("a"), t);
         QVERIFY(gone.tryLock(LockFile::TableByte, false));
         QVERIFY(kept.tryLock(LockFile::TableByte, false));
     }
@@ -465,7 +373,7 @@ void TestPgEngine::killedCopyLeavesNoServerLock()
     QVERIFY2(copy.waitForReadyRead(30000), copy.readAllStandardError().constData());
     QCOMPARE(copy.readLine().trimmed(), QByteArray("held"));
 
-    ServerEngine::ServerLock lock(QStringLiteral("a"), QStringLiteral("Employees"));
+    ServerLock lock(QStringLiteral("a"), QStringLiteral("Employees"));
     QVERIFY(!lock.tryLock(LockFile::TableByte, false));
     QVERIFY(!lock.tryLock(LockFile::rowByte(3), false));
 
@@ -491,7 +399,7 @@ void TestPgEngine::changeTokenFollowsCommits()
 
     // Another copy's write counts once it is committed, not before.
     QVERIFY(b.transaction());
-    ServerEngine::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
+    ServerConnection::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
     QCOMPARE(ServerEngine::changeToken(a), start);
     QVERIFY(b.commit());
     const QString afterPeer = ServerEngine::changeToken(a);
@@ -499,10 +407,10 @@ void TestPgEngine::changeTokenFollowsCommits()
 
     // So does a rolled-back one and this connection's own.
     QVERIFY(b.transaction());
-    ServerEngine::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
+    ServerConnection::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
     QVERIFY(b.rollback());
     const QString afterRollback = ServerEngine::changeToken(a);
-    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
+    ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
     QVERIFY(ServerEngine::changeToken(a) != afterRollback);
 }
 
@@ -510,8 +418,8 @@ void TestPgEngine::rowIdIsTheServersOwn()
 {
     QSqlDatabase a = connect(QStringLiteral("a"));
     ServerEngine::createTables(a, {sample()});
-    ServerEngine::exec(a,
-                       QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
+    ServerConnection::exec(
+        a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
     const auto rowId = [&](const QString &code) {
         QSqlQuery q(a);
         q.prepare(QStringLiteral("SELECT \"RowId\" FROM \"Sample\" WHERE \"Code\" = ?"));
@@ -523,22 +431,24 @@ void TestPgEngine::rowIdIsTheServersOwn()
     QVERIFY(r1 > 0 && r2 > r1);
 
     // A changed key keeps its row's identity; a deleted row's identity is never given again.
-    ServerEngine::exec(a, QStringLiteral("UPDATE \"Sample\" SET \"Code\" = 'R9' WHERE \"Code\" = "
-                                         "'R1'"));
+    ServerConnection::exec(a,
+                           QStringLiteral("UPDATE \"Sample\" SET \"Code\" = 'R9' WHERE \"Code\" = "
+                                          "'R1'"));
     QCOMPARE(rowId(QStringLiteral("R9")), r1);
-    ServerEngine::exec(a, QStringLiteral("DELETE FROM \"Sample\" WHERE \"Code\" = 'R2'"));
-    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R3')"));
+    ServerConnection::exec(a, QStringLiteral("DELETE FROM \"Sample\" WHERE \"Code\" = 'R2'"));
+    ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R3')"));
     QVERIFY(rowId(QStringLiteral("R3")) > r2);
 
     // Nobody sets it, and no layout may take its name.
     QVERIFY_THROWS_EXCEPTION(
         EngineError,
-        ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"RowId\") "
-                                             "VALUES ('R4', 1)")));
+        ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"RowId\") "
+                                                 "VALUES ('R4', 1)")));
     TableDef clash = sample();
     clash.name = QStringLiteral("Clash");
     clash.fields.append({QStringLiteral("RowId"), FieldType::Integer, 0, false, {}});
-    QVERIFY_THROWS_EXCEPTION(EngineError, ServerEngine::createTable(clash));
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             TableSql::createTable(serverDialect(), clash, clash.name));
 }
 
 // The peer of killedCopyLeavesNoServerLock: holds the Employees table and one row exclusively
@@ -546,8 +456,8 @@ void TestPgEngine::rowIdIsTheServersOwn()
 static int holdLocksUntilKilled(const QString &connection)
 {
     try {
-        ServerEngine::open(connection, QStringLiteral("holder"));
-        ServerEngine::ServerLock lock(QStringLiteral("holder"), QStringLiteral("Employees"));
+        ServerConnection::open(connection, QStringLiteral("holder"));
+        ServerLock lock(QStringLiteral("holder"), QStringLiteral("Employees"));
         if (!lock.tryLock(LockFile::TableByte, true) || !lock.tryLock(LockFile::rowByte(3), true))
             return 3;
         fprintf(stdout, "held\n");

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerErrors.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QtTest>
 
@@ -33,10 +35,10 @@ void TestServerEngine::parseEngine()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(bool, server);
-    ServerEngine::Engine e = ServerEngine::Engine::SQLite;
-    QCOMPARE(ServerEngine::parseEngine(text, &e), ok);
+    DatabaseEngine e = DatabaseEngine::SQLite;
+    QCOMPARE(parseDatabaseEngine(text, &e), ok);
     if (ok)
-        QCOMPARE(e == ServerEngine::Engine::PostgreSQL, server);
+        QCOMPARE(e == DatabaseEngine::PostgreSQL, server);
 }
 
 void TestServerEngine::connectionProblem_data()
@@ -73,7 +75,7 @@ void TestServerEngine::connectionProblem()
 {
     QFETCH(QString, connection);
     QFETCH(QString, problem);
-    const QString got = ServerEngine::connectionProblem(connection);
+    const QString got = ServerConnection::problem(connection);
     if (problem.isEmpty()) {
         QVERIFY2(got.isEmpty(), qPrintable(got));
     } else {
@@ -101,7 +103,7 @@ void TestServerEngine::errorCodes()
 {
     QFETCH(QString, state);
     QFETCH(int, code);
-    QCOMPARE(ServerEngine::error(state, QStringLiteral("text"), QString()).code(), code);
+    QCOMPARE(ServerErrors::map(state, QStringLiteral("text"), QString()).code(), code);
 }
 
 QTEST_GUILESS_MAIN(TestServerEngine)

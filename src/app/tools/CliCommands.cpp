@@ -17,6 +17,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "reports/ReportExport.h"
@@ -169,7 +170,7 @@ QString countsText(const ServerCopy::Counts &counts)
 bool switchToServer(const QString &dir, const QString &connection, QTextStream &err)
 {
     DatabaseChoice choice;
-    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.engine = DatabaseEngine::PostgreSQL;
     choice.connection = connection;
     QString why;
     if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
@@ -184,7 +185,7 @@ bool switchToServer(const QString &dir, const QString &connection, QTextStream &
 // folder that does not use a server yet. False after a message.
 bool serverTargetAcceptable(const QString &dir, const QString &connection, QTextStream &err)
 {
-    const QString problem = ServerEngine::connectionProblem(connection);
+    const QString problem = ServerConnection::problem(connection);
     if (!problem.isEmpty()) {
         err << "rostavo-cli: " << problem << " Nothing was changed.\n";
         return false;

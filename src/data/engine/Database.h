@@ -11,7 +11,9 @@ class QSqlDatabase;
 
 // One connection to the program's database: the file `Rostavo.db` in a data folder, opened with
 // Qt SQL (QSQLITE) under a connection name of its own, in WAL mode with a busy timeout so that
-// several running copies can share the folder.
+// several running copies can share the folder; or the folder's tables on a PostgreSQL server
+// (setServer). What differs between the two is behind one interface (Engine: FileEngine and
+// ServerEngine); callers never ask which engine they run on.
 //
 // Beside the file, the folder `Rostavo.db-locks/` holds one lock file per table plus
 // `Database.lck`. Open tables, exclusive opens and rows being edited are advisory byte-range locks
@@ -96,8 +98,12 @@ public:
     int fileFormat();
     void upgradeFileFormat();
 
-    // Creates `folder`/Rostavo.db holding the given tables (empty), in the current file format.
-    // Raises EngineCode::AccessDenied, touching nothing, when the file already exists.
+    // Makes the database at this object's place (the folder's file, or the server's tables)
+    // holding the given tables, empty, with their versions, all or nothing; for the file in the
+    // current file format. Raises EngineCode::AccessDenied, making nothing, when the file exists
+    // or the server holds any of the tables. Called while not connected.
+    void createTables(const QList<TableDef> &tables);
+    // The same for `folder`/Rostavo.db.
     static void create(const QString &folder, const QList<TableDef> &tables);
 
     // The Qt connection, for what this class does not cover. Valid while connected.
@@ -108,8 +114,6 @@ public:
     Impl *impl() const { return d.get(); }
 
 private:
-    void connectServer();
-
     std::unique_ptr<Impl> d;
 };
 

@@ -2,25 +2,14 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/Engine.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
-#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
-
-// A result column as SQLite describes it, before the statement runs.
-struct Query::Column
-{
-    QString name;
-    QString declared;
-    QString table;
-    QString origin;
-};
 
 Query::Query(Database &db, QObject *parent) : DataSet(db, parent) {}
 
@@ -111,27 +100,13 @@ void Query::close()
 
 namespace {
 
-// A value bound for the engine: the server compares a boolean column with a boolean only.
-QVariant bindableFor(const Database::Impl *d, const QVariant &v)
-{
-    if (d->onServer() && v.typeId() == QMetaType::Bool)
-        return v;
-    return FieldValue::bindable(v);
-}
-
 // Prepares one statement with the values it names; positional values are taken from `next` on.
 QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
                    const QHash<QString, QVariant> &named, int &next, const QString &context)
 {
     const SqlText::Params p = SqlText::params(stmt);
-    QSqlQuery q(d->db());
-    q.setForwardOnly(true);
-    // The server prepares only statements that read or write rows; one without parameters runs
-    // as it is (execPrepared).
-    if (d->onServer() && p.named.isEmpty() && p.positional == 0)
-        return q;
-    if (!q.prepare(stmt))
-        throw d->error(q.lastError(), context);
+    Engine &engine = *d->engine;
+    QSqlQuery q = engine.prepare(stmt, !p.named.isEmpty() || p.positional > 0, context);
     if (!p.named.isEmpty() && p.positional > 0) {
         throw EngineError(EngineCode::General,
                           QStringLiteral("A statement cannot mix \"?\" and \":name\" parameters."));
@@ -142,40 +117,16 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
                 EngineCode::General,
                 QStringLiteral("No value was given for the parameter \":%1\".").arg(name));
         }
-        q.bindValue(QLatin1Char(':') + name, bindableFor(d, named.value(name)));
+        q.bindValue(QLatin1Char(':') + name, engine.bindable(named.value(name)));
     }
     for (int i = 0; i < p.positional; ++i) {
         if (next >= positional.size()) {
             throw EngineError(EngineCode::General,
                               QStringLiteral("No value was given for parameter %1.").arg(next + 1));
         }
-        q.addBindValue(bindableFor(d, positional.at(next++)));
+        q.addBindValue(engine.bindable(positional.at(next++)));
     }
     return q;
-}
-
-// Reads the result columns of a statement without running it.
-bool describeColumns(sqlite3 *h, const QString &sql, QList<Query::Column> &cols, int *code,
-                     QString *text)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        *code = sqlite3_extended_errcode(h);
-        *text = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
-        return false;
-    }
-    const int n = st ? sqlite3_column_count(st) : 0;
-    for (int i = 0; i < n; ++i) {
-        const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
-        cols << Query::Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
-                              str(sqlite3_column_table_name(st, i)),
-                              str(sqlite3_column_origin_name(st, i))};
-    }
-    sqlite3_finalize(st);
-    return true;
 }
 
 FieldDef fieldOfDeclared(const QString &name, const QString &declared)
@@ -200,64 +151,6 @@ FieldDef fieldOfDeclared(const QString &name, const QString &declared)
     else
         f.type = FieldType::Any;
     return f;
-}
-
-// Whether SQLite would run `sql` without writing to the database.
-bool statementOnlyReads(sqlite3 *h, const QString &sql, int *code, QString *text)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        *code = sqlite3_extended_errcode(h);
-        *text = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
-        throw 0;
-    }
-    const bool readOnly = !st || sqlite3_stmt_readonly(st);
-    sqlite3_finalize(st);
-    return readOnly;
-}
-
-// On the server, the read-only transaction a statement someone wrote runs in: whatever it tries
-// to change is refused by the server, and nothing of it stays.
-class ReadOnlyServerRun
-{
-public:
-    ReadOnlyServerRun(Database::Impl *d, bool wanted)
-    {
-        if (!wanted || !d->onServer())
-            return;
-        if (d->transaction) {
-            throw EngineError(EngineCode::WrongState,
-                              QStringLiteral("A statement that may only read cannot run inside "
-                                             "a transaction."));
-        }
-        QSqlDatabase c = d->db();
-        ServerEngine::exec(c, QStringLiteral("BEGIN TRANSACTION READ ONLY"));
-        m_d = d;
-    }
-    ~ReadOnlyServerRun()
-    {
-        if (m_d)
-            QSqlQuery(m_d->db()).exec(QStringLiteral("ROLLBACK"));
-    }
-    ReadOnlyServerRun(const ReadOnlyServerRun &) = delete;
-    ReadOnlyServerRun &operator=(const ReadOnlyServerRun &) = delete;
-    // The server's own refusal of a write in a read-only transaction.
-    static bool refused(const QSqlError &e)
-    {
-        return e.nativeErrorCode() == QLatin1String("25006");
-    }
-
-private:
-    Database::Impl *m_d = nullptr;
-};
-
-// Runs what prepared() gave: the prepared statement, or the statement itself.
-bool execPrepared(QSqlQuery &q, const QString &stmt)
-{
-    return q.lastQuery().isEmpty() ? q.exec(stmt) : q.exec();
 }
 
 } // namespace
@@ -294,74 +187,18 @@ void Query::refresh()
     runSelect(m_hasCurrent ? m_current.rowid : -1, m_pos);
 }
 
-// What a SELECT gives and how it is run: whether its rows can be written back to one table, and
-// the fields of its result.
-struct Query::SelectPlan
+// What a SELECT gives and how it is run (the engine's plan), with the fields of its result.
+struct Query::SelectPlan : Engine::SelectPlan
 {
-    QString sql; // as run: with the row id in front when editable
-    bool editable = false;
-    QString source; // the table rows are written back to
-    QList<Column> cols;
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
 };
 
-namespace {
-
-// Whether the select list of `stmt` holds only plain columns ("*", "name", "t.name", "t.*",
-// quoted or not): the server's driver does not say where a result column comes from, so a
-// result of one table is editable when its columns are the table's own by name.
-bool plainSelectList(const QString &stmt)
-{
-    const QVector<SqlText::Token> t = SqlText::tokenize(stmt);
-    const auto is = [&t](int i, const char *text) {
-        return i < t.size() && t.at(i).kind != SqlText::Token::String &&
-               t.at(i).kind != SqlText::Token::QuotedName &&
-               t.at(i).text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
-    };
-    const auto isName = [&t](int i) {
-        return i < t.size() &&
-               (t.at(i).kind == SqlText::Token::Word || t.at(i).kind == SqlText::Token::QuotedName);
-    };
-    if (!is(0, "SELECT"))
-        return false;
-    int i = 1;
-    for (;;) {
-        if (is(i, "*")) {
-            ++i;
-        } else if (isName(i) && is(i + 1, ".") && (isName(i + 2) || is(i + 2, "*"))) {
-            i += 3;
-        } else if (isName(i) && !is(i, "FROM") && !is(i, "DISTINCT") && !is(i, "ALL")) {
-            ++i;
-        } else {
-            return false;
-        }
-        if (is(i, "FROM"))
-            return true;
-        if (!is(i, ","))
-            return false;
-        ++i;
-    }
-}
-
-} // namespace
-
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
     SelectPlan plan = planSelect(singleStatement());
-    Database::Impl *d = m_db->impl();
-    if (m_readOnly && !d->onServer() && d->handle()) {
-        int code = 0;
-        QString text;
-        bool onlyReads = false;
-        try {
-            onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
-        } catch (int) {
-            throw d->error(code, text, QString());
-        }
-        if (!onlyReads)
-            throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
-    }
+    if (m_readOnly)
+        m_db->impl()->engine->requireOnlyReads(plan.sql);
     planFields(plan);
     std::vector<Row> rows = readRows(plan);
     std::unique_ptr<EngineLock> lock = lockForEdits(plan);
@@ -384,58 +221,8 @@ QString Query::singleStatement() const
 
 Query::SelectPlan Query::planSelect(const QString &stmt) const
 {
-    Database::Impl *d = m_db->impl();
-    sqlite3 *h = d->handle();
     SelectPlan plan;
-    plan.sql = stmt;
-    // A SELECT of one table is run with the row id in front, so edits can find their rows.
-    const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
-    if (one.ok && d->onServer() && plainSelectList(stmt)) {
-        const QString source = d->canonicalTableName(one.table);
-        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
-            plan.editable = true; // unless a column turns out not to be the table's (readRows)
-            plan.source = source;
-            plan.sql = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
-                       QLatin1Char('.') + d->rowIdSql() + QStringLiteral(" AS \"__rowid__\",") +
-                       stmt.mid(one.insertPos);
-            return plan;
-        }
-    }
-    if (one.ok && h) {
-        const QString source = d->canonicalTableName(one.table);
-        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
-            const QString augmented = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
-                                      QStringLiteral(".rowid AS \"__rowid__\",") +
-                                      stmt.mid(one.insertPos);
-            int code = 0;
-            QString text;
-            QList<Column> found;
-            if (describeColumns(h, augmented, found, &code, &text) && found.size() > 1) {
-                bool editable = true;
-                for (int i = 1; i < found.size(); ++i) {
-                    editable = editable &&
-                               found.at(i).table.compare(source, Qt::CaseInsensitive) == 0 &&
-                               !found.at(i).origin.isEmpty();
-                }
-                if (editable) {
-                    plan.editable = true;
-                    plan.source = source;
-                    plan.sql = augmented;
-                    plan.cols = found.mid(1);
-                    return plan;
-                }
-            }
-        }
-    }
-    int code = 0;
-    QString text;
-    if (h && !describeColumns(h, stmt, plan.cols, &code, &text))
-        throw d->error(code, text, QString());
-    if (h && plan.cols.isEmpty()) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("The statement returns no rows, so there is nothing to "
-                                         "show."));
-    }
+    static_cast<Engine::SelectPlan &>(plan) = m_db->impl()->engine->planSelect(stmt);
     return plan;
 }
 
@@ -444,7 +231,7 @@ void Query::planFields(SelectPlan &plan) const
     // A written-back column takes its table field's type, size and checks.
     if (plan.editable) {
         const TableDef def = m_db->impl()->readTableDef(plan.source);
-        for (const Column &c : std::as_const(plan.cols)) {
+        for (const Engine::Column &c : std::as_const(plan.cols)) {
             const FieldDef *f = def.field(c.origin);
             FieldDef fd = f ? *f : fieldOfDeclared(c.name, c.declared);
             fd.name = c.name;
@@ -452,7 +239,7 @@ void Query::planFields(SelectPlan &plan) const
             plan.sourceColumns << (f ? f->name : QString());
         }
     } else {
-        for (const Column &c : std::as_const(plan.cols)) {
+        for (const Engine::Column &c : std::as_const(plan.cols)) {
             plan.fields << fieldOfDeclared(c.name, c.declared);
             plan.sourceColumns << QString();
         }
@@ -466,12 +253,15 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     const TableDef def =
         plan.editable && plan.cols.isEmpty() ? d->readTableDef(plan.source) : TableDef();
     int next = 0;
-    // Declared before the statement, so that the read-only transaction ends after it is freed.
-    ReadOnlyServerRun readOnly(d, m_readOnly);
+    Engine &engine = *d->engine;
+    // Made before the statement, so that a read-only run ends after the statement is freed.
+    std::unique_ptr<Engine::ReadOnlyRun> readOnly;
+    if (m_readOnly)
+        readOnly = engine.readOnlyRun();
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
     StatementSavepoint savepoint(d, plan.sql);
-    if (!execPrepared(q, plan.sql)) {
-        if (m_readOnly && ReadOnlyServerRun::refused(q.lastError()))
+    if (!engine.exec(q, plan.sql)) {
+        if (m_readOnly && engine.refusedWrite(q.lastError()))
             throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
         throw d->error(q.lastError(), QString());
     }
@@ -479,20 +269,19 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     // The result column each field is read from.
     QVector<int> sourceOf;
     if (plan.cols.isEmpty()) {
-        // No column description (no native handle): take the record Qt gives. The columns of an
-        // editable result are the source table's fields of the same name. The server's hidden
-        // row identity ("*" brings it along) is no field of anybody's.
+        // No column description: take the record Qt gives. The columns of an editable result are
+        // the source table's fields of the same name. The engine's hidden row identity ("*"
+        // brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
-            if (d->onServer() && rec.fieldName(i) == ServerEngine::RowIdColumn)
+            if (engine.isRowIdColumn(rec.fieldName(i)))
                 continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
             plan.editable = plan.editable && own;
             FieldDef f = own ? *own : FieldDef();
             f.name = rec.fieldName(i);
             if (!own)
-                f.type = d->onServer() ? ServerEngine::fieldTypeOf(rec.field(i).metaType())
-                                       : FieldType::Any;
+                f.type = engine.resultType(rec.field(i));
             plan.fields << f;
             plan.sourceColumns << (own ? own->name : QString());
             sourceOf << i;
@@ -511,7 +300,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         r.values.resize(n);
         for (int i = 0; i < n; ++i) {
             const int c = sourceOf.at(i);
-            r.values[i] = q.isNull(c) ? QVariant() : d->fromEngine(plan.fields.at(i), q.value(c));
+            r.values[i] = engine.value(q, c, plan.fields.at(i));
         }
         rows.push_back(std::move(r));
     }
@@ -530,7 +319,7 @@ std::unique_ptr<EngineLock> Query::lockForEdits(SelectPlan &plan) const
     // exclusively the result can still be read, not changed.
     std::unique_ptr<EngineLock> lock;
     try {
-        lock = m_db->impl()->tableLock(plan.source);
+        lock = m_db->impl()->engine->tableLock(plan.source);
     } catch (const EngineError &) {
         lock.reset();
     }
@@ -588,20 +377,19 @@ int Query::execute()
     const QStringList stmts = SqlText::splitStatements(m_sql);
     int next = 0;
     qint64 total = 0;
+    Engine &engine = *d->engine;
     for (int i = 0; i < stmts.size(); ++i) {
-        const qint64 before = d->totalChanges();
+        const qint64 before = engine.totalChanges();
         try {
             QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
             StatementSavepoint savepoint(d, stmts.at(i));
-            if (!execPrepared(q, stmts.at(i)))
+            if (!engine.exec(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
-            // The server counts a statement's rows itself; the file by its change counter.
-            if (d->onServer() && !q.isSelect())
-                total += qMax(0, q.numRowsAffected());
             while (q.isSelect() && q.next()) {
             }
             if (q.lastError().isValid())
                 throw d->error(q.lastError(), QString());
+            total += engine.rowsChanged(q, before);
             savepoint.release();
         } catch (const EngineError &e) {
             m_rowsAffected = int(total);
@@ -612,7 +400,6 @@ int Query::execute()
                                             .arg(stmts.size())
                                             .arg(e.message()));
         }
-        total += d->totalChanges() - before;
         // A rollback undoes rows in a way the change counters do not show: open tables must
         // read theirs again.
         const QVector<SqlText::Token> tokens = SqlText::tokenize(stmts.at(i));

@@ -33,8 +33,6 @@ class Query : public DataSet
     Q_OBJECT
 
 public:
-    struct Column; // a result column as the engine describes it
-
     explicit Query(Database &db, QObject *parent = nullptr);
     // A query with its text and its positional values, ready to run: Query(db, sql, {a, b})
     // .forEachRow(...), .execute(), .firstValue() ...

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// The connection to a PostgreSQL server: what a libpq connection string may hold, the Qt
+// connection (QPSQL) with the session settings the program needs, and the statements run on it.
+namespace ServerConnection {
+
+// Why a libpq connection string (keyword=value pairs, or a postgresql:// address, or a
+// service name given as "service=...") may not be used, or empty when it may. A password is
+// refused: it would be stored in the clear in the settings file; libpq's password file, service
+// file or PGPASSWORD supply it instead.
+QString problem(const QString &connection);
+
+// Opens a QPSQL connection under the given Qt connection name. Throws EngineError (AccessDenied
+// with the server's reason) when the string is refused or the server cannot be reached.
+QSqlDatabase open(const QString &connection, const QString &connectionName);
+// Closes and removes the Qt connection.
+void close(const QString &connectionName);
+
+// Runs one statement with positional values; throws the mapped EngineError on failure. A
+// statement without values runs as it is (the server prepares only statements that read or
+// write rows).
+void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
+          const QString &context = QString());
+// Runs a query with positional values, read forward only; throws the mapped EngineError.
+QSqlQuery select(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
+                 const QString &context = QString());
+
+} // namespace ServerConnection
+
+// A server connection of its own for the length of one piece of work (a copy, a restore),
+// closed when the object goes. Throws EngineError when it cannot be opened.
+class ServerSession
+{
+public:
+    explicit ServerSession(const QString &connection);
+    ~ServerSession();
+    ServerSession(const ServerSession &) = delete;
+    ServerSession &operator=(const ServerSession &) = delete;
+    QSqlDatabase &db() { return m_db; }
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
