@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/LockFile.h"
+#include "data/engine/Query.h"
 #include "data/engine/ServerCatalog.h"
 #include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void autoIncAssignsIncreasingIds();
     void reindexRuns();
     void passwordInConnectionIsRefused();
+    void addressesConnect_data();
+    void addressesConnect();
     void serverLocksBetweenHolders_data();
     void serverLocksBetweenHolders();
     void serverLockStaysWhileAHolderRemains();
@@ -284,6 +287,45 @@ void TestPgEngine::passwordInConnectionIsRefused()
         QVERIFY(!e.message().contains(QLatin1String("secret")));
     }
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("p")));
+}
+
+void TestPgEngine::addressesConnect_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("postgresql://") << "postgresql";
+    QTest::newRow("postgres://") << "postgres";
+}
+
+void TestPgEngine::addressesConnect()
+{
+    QFETCH(QString, scheme);
+    // The same server and database as the test's keyword string, written as an address.
+    const auto part = [this](const char *key) {
+        const QRegularExpression re(QStringLiteral("%1=(\\S+)").arg(QLatin1String(key)));
+        return re.match(m_conn).captured(1);
+    };
+    const QString address =
+        QStringLiteral("%1:///%2?host=%3&user=%4")
+            .arg(scheme, part("dbname"), QString::fromUtf8(QUrl::toPercentEncoding(part("host"))),
+                 part("user"));
+    QVERIFY2(ServerConnection::problem(address).isEmpty(),
+             qPrintable(ServerConnection::problem(address)));
+    Database db;
+    db.setServer(address);
+    db.createTables(Schema::tables());
+    db.connect();
+    QCOMPARE(Query(db, QStringLiteral("SELECT COUNT(*) FROM \"Employees\""), {}).firstValue(),
+             QVariant(0));
+    db.disconnect();
+
+    // With a password in it, it is refused and the password is shown nowhere.
+    try {
+        ServerConnection::open(address + QStringLiteral("&password=secret"), QStringLiteral("p"));
+        QFAIL("opened with a password in the address");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::AccessDenied);
+        QVERIFY2(!e.message().contains(QLatin1String("secret")), qPrintable(e.message()));
+    }
 }
 
 void TestPgEngine::serverLocksBetweenHolders_data()

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void parseEngine();
     void connectionProblem_data();
     void connectionProblem();
+    void masked_data();
+    void masked();
     void errorCodes_data();
     void errorCodes();
 };
@@ -53,6 +55,12 @@ void TestServerEngine::connectionProblem_data()
                                   << "";
     QTest::newRow("uri") << "postgresql://planner@db.example/rostavo"
                          << "";
+    QTest::newRow("short uri scheme")
+        << "postgres://planner@db.example:5433/rostavo?sslmode=require"
+        << "";
+    QTest::newRow("uri with socket folder")
+        << "postgresql:///rostavo?host=%2Fvar%2Frun%2Fpostgresql"
+        << "";
     QTest::newRow("empty") << "  "
                            << "empty";
     QTest::newRow("password pair") << "host=db password=secret"
@@ -63,6 +71,16 @@ void TestServerEngine::connectionProblem_data()
                                   << "password";
     QTest::newRow("uri password parameter") << "postgres://db/rostavo?sslmode=require&password=x"
                                             << "password";
+    QTest::newRow("uri ssl password parameter") << "postgresql://db/rostavo?sslpassword=secret"
+                                                << "password";
+    QTest::newRow("uri password percent-encoded") << "postgresql://db/rostavo?pass%77ord=secret"
+                                                  << "password";
+    QTest::newRow("uri password parameter in capitals") << "postgresql://db/r?PASSWORD=secret"
+                                                        << "password";
+    QTest::newRow("ssl password pair") << "host=db sslpassword='secret'"
+                                       << "password";
+    QTest::newRow("password not read as a pair") << "host=db password secret"
+                                                 << "password";
     QTest::newRow("not pairs") << "rostavo"
                                << "not a libpq";
     QTest::newRow("unclosed quote") << "host='db"
@@ -82,6 +100,33 @@ void TestServerEngine::connectionProblem()
         QVERIFY2(got.contains(problem), qPrintable(got));
         QVERIFY2(!got.contains(QLatin1String("secret")), qPrintable(got));
     }
+}
+
+void TestServerEngine::masked_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing secret") << "host=db dbname=rostavo"
+                                    << "host=db dbname=rostavo";
+    QTest::newRow("password pair") << "host=db password=secret user=u"
+                                   << "host=db password=**** user=u";
+    QTest::newRow("quoted, spaced, capitals") << "host=db PASSWORD = 'se cret' user=u"
+                                              << "host=db PASSWORD = **** user=u";
+    QTest::newRow("ssl password") << "sslpassword=secret host=db"
+                                  << "sslpassword=**** host=db";
+    QTest::newRow("uri user part") << "postgresql://u:secret@db/rostavo"
+                                   << "postgresql://u:****@db/rostavo";
+    QTest::newRow("uri parameters") << "postgres://db/r?sslmode=require&pass%77ord=secret"
+                                    << "postgres://db/r?sslmode=require&pass%77ord=****";
+    QTest::newRow("unreadable") << "host=db password secret"
+                                << "host=db ****";
+}
+
+void TestServerEngine::masked()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, shown);
+    QCOMPARE(ServerConnection::masked(connection), shown);
 }
 
 void TestServerEngine::errorCodes_data()

@@ -199,7 +199,7 @@ bool serverTargetAcceptable(const QString &dir, const QString &connection, QText
     }
     if (choice.onServer()) {
         err << "rostavo-cli: " << nativeFolder(dir) << " uses a server already ("
-            << choice.connection << "); nothing was changed.\n";
+            << ServerConnection::masked(choice.connection) << "); nothing was changed.\n";
         return false;
     }
     return true;
@@ -271,10 +271,11 @@ int initServerTables(const QString &dir, const QString &connection, bool demo, Q
         return 1;
     if (demo)
         out << "Created the demo data folder " << nativeFolder(dir) << " on the server "
-            << connection << " (" << countsText(counts) << ").\n";
+            << ServerConnection::masked(connection) << " (" << countsText(counts) << ").\n";
     else
         out << "Created the empty tables " << Schema::tableNames().join(QStringLiteral(", "))
-            << " on the server " << connection << " for " << nativeFolder(dir) << ".\n";
+            << " on the server " << ServerConnection::masked(connection) << " for "
+            << nativeFolder(dir) << ".\n";
     return 0;
 }
 
@@ -942,9 +943,9 @@ int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     if (!switchToServer(args.at(0), connection, err))
         return 1;
-    out << "Copied " << countsText(counts) << " to the server " << connection << "; "
-        << nativeFolder(args.at(0)) << " now uses it (its " << Database::FileName
-        << " stays as it was).\n";
+    out << "Copied " << countsText(counts) << " to the server "
+        << ServerConnection::masked(connection) << "; " << nativeFolder(args.at(0))
+        << " now uses it (its " << Database::FileName << " stays as it was).\n";
     return 0;
 }
 

@@ -7,71 +7,170 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace ServerConnection {
 
 namespace {
 
-// The keyword=value pairs of a libpq connection string, keywords in lower case.
-// Values may be single-quoted with backslash escapes. `ok` is false when the
-// text does not read as pairs.
-QList<QPair<QString, QString>> pairs(const QString &s, bool *ok)
+// Connection keywords whose values are secrets: never stored, shown or passed on by us.
+bool isSecret(const QString &keyword)
 {
-    QList<QPair<QString, QString>> out;
-    *ok = true;
+    const QString k = keyword.trimmed().toLower();
+    return k == QLatin1String("password") || k == QLatin1String("sslpassword");
+}
+
+bool isAddress(const QString &connection)
+{
+    static const QRegularExpression uri(QStringLiteral("^\\s*postgres(ql)?://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return uri.match(connection).hasMatch();
+}
+
+const QString Hidden = QStringLiteral("****");
+
+QString passwordRefusal()
+{
+    return QStringLiteral("The server connection holds a password. Passwords are never stored in "
+                          "the settings: put it in libpq's password file (~/.pgpass), a service "
+                          "file or PGPASSWORD.");
+}
+
+// The spans of the values of a keyword=value string (values may be single-quoted with
+// backslash escapes), with their keywords; false when the text does not read as pairs.
+struct Pair
+{
+    QString keyword;
+    int valueStart = 0;
+    int valueEnd = 0;
+};
+
+bool scanPairs(const QString &s, QList<Pair> *out)
+{
     int i = 0;
-    const int n = s.size();
-    auto skipSpace = [&] {
+    const int n = int(s.size());
+    const auto skipSpace = [&] {
         while (i < n && s.at(i).isSpace())
             ++i;
     };
     while (true) {
         skipSpace();
         if (i >= n)
-            break;
-        QString key;
+            return true;
+        Pair p;
         while (i < n && s.at(i) != QLatin1Char('=') && !s.at(i).isSpace())
-            key += s.at(i++);
+            p.keyword += s.at(i++);
         skipSpace();
-        if (i >= n || s.at(i) != QLatin1Char('=') || key.isEmpty()) {
-            *ok = false;
-            return out;
-        }
+        if (i >= n || s.at(i) != QLatin1Char('=') || p.keyword.isEmpty())
+            return false;
         ++i;
         skipSpace();
-        QString value;
+        p.valueStart = i;
         if (i < n && s.at(i) == QLatin1Char('\'')) {
             ++i;
             bool closed = false;
             while (i < n) {
                 const QChar c = s.at(i++);
                 if (c == QLatin1Char('\\') && i < n) {
-                    value += s.at(i++);
+                    ++i;
                 } else if (c == QLatin1Char('\'')) {
                     closed = true;
                     break;
-                } else {
-                    value += c;
                 }
             }
-            if (!closed) {
-                *ok = false;
-                return out;
-            }
+            if (!closed)
+                return false;
         } else {
             while (i < n && !s.at(i).isSpace()) {
                 if (s.at(i) == QLatin1Char('\\') && i + 1 < n)
                     ++i;
-                value += s.at(i++);
+                ++i;
             }
         }
-        out.append({key.toLower(), value});
+        p.valueEnd = i;
+        out->append(p);
     }
-    return out;
+}
+
+// An address with the password of its user part and the secret parameters hidden.
+QString maskedAddress(const QString &address)
+{
+    QString s = address;
+    const int start = int(s.indexOf(QStringLiteral("://"))) + 3;
+    int end = int(s.size());
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('?')}) {
+        const int at = int(s.indexOf(c, start));
+        if (at >= 0)
+            end = qMin(end, at);
+    }
+    const int at = int(s.lastIndexOf(QLatin1Char('@'), end - 1));
+    if (at >= start) {
+        const int colon = int(s.indexOf(QLatin1Char(':'), start));
+        if (colon >= 0 && colon < at)
+            s.replace(colon + 1, at - colon - 1, Hidden);
+    }
+    const int query = int(s.indexOf(QLatin1Char('?')));
+    if (query < 0)
+        return s;
+    QStringList params = s.mid(query + 1).split(QLatin1Char('&'));
+    for (QString &param : params) {
+        const int eq = int(param.indexOf(QLatin1Char('=')));
+        const QString name = eq < 0 ? param : param.left(eq);
+        if (isSecret(QUrl::fromPercentEncoding(name.toUtf8())))
+            param = name + QLatin1Char('=') + Hidden;
+    }
+    return s.left(query + 1) + params.join(QLatin1Char('&'));
+}
+
+// The options libpq reads from the connection string, with the values given (by keyword, in
+// libpq's order); false when libpq cannot read it.
+bool parse(const QString &connection, QList<QPair<QString, QString>> *options)
+{
+    char *error = nullptr;
+    PQconninfoOption *opts = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQfreemem(error); // its text may quote what was typed, a password too: never shown
+    if (!opts)
+        return false;
+    for (PQconninfoOption *o = opts; o->keyword; ++o) {
+        if (o->val)
+            options->append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+    }
+    PQconninfoFree(opts);
+    return true;
+}
+
+QString quotedValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
 } // namespace
+
+QString masked(const QString &connection)
+{
+    const QString c = connection.trimmed();
+    if (isAddress(c))
+        return maskedAddress(c);
+    QList<Pair> pairs;
+    if (scanPairs(c, &pairs)) {
+        QString out = c;
+        for (int i = int(pairs.size()) - 1; i >= 0; --i) {
+            if (isSecret(pairs.at(i).keyword))
+                out.replace(pairs.at(i).valueStart, pairs.at(i).valueEnd - pairs.at(i).valueStart,
+                            Hidden);
+        }
+        return out;
+    }
+    // Not readable as pairs: nothing from the first mention of a secret on is shown.
+    const int at = int(c.indexOf(QLatin1String("password"), 0, Qt::CaseInsensitive));
+    return at < 0 ? c : c.left(at) + Hidden;
+}
 
 QString problem(const QString &connection)
 {
@@ -79,42 +178,38 @@ QString problem(const QString &connection)
     if (c.isEmpty())
         return QStringLiteral("The server connection is empty: give a libpq connection string "
                               "such as \"service=rostavo\" or \"host=... dbname=...\".");
-    if (c.contains(QLatin1Char(';')))
-        return QStringLiteral("The server connection \"%1\" holds a semicolon, which the "
-                              "connection cannot pass on.")
-            .arg(c);
-    static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (uri.match(c).hasMatch()) {
-        // postgresql://user:password@host/db?password=... : a colon in the user
-        // part or a password parameter.
-        const int start = c.indexOf(QStringLiteral("://")) + 3;
-        const int at = c.indexOf(QLatin1Char('@'), start);
-        const int slash = c.indexOf(QLatin1Char('/'), start);
-        const bool userPart = at >= 0 && (slash < 0 || at < slash);
-        if ((userPart && c.mid(start, at - start).contains(QLatin1Char(':'))) ||
-            c.contains(QRegularExpression(QStringLiteral("[?&]password="),
-                                          QRegularExpression::CaseInsensitiveOption))) {
-            return QStringLiteral("The server connection holds a password. Passwords are never "
-                                  "stored in the settings: put it in libpq's password file "
-                                  "(~/.pgpass), a service file or PGPASSWORD.");
-        }
-        return QString();
-    }
-    bool ok = false;
-    const auto kv = pairs(c, &ok);
-    if (!ok)
+    QList<QPair<QString, QString>> options;
+    if (!parse(c, &options)) {
+        if (masked(c) != c)
+            return passwordRefusal();
         return QStringLiteral("The server connection \"%1\" is not a libpq connection string "
-                              "(keyword=value pairs such as \"service=rostavo\").")
+                              "(keyword=value pairs such as \"service=rostavo\", or a "
+                              "postgresql:// address).")
             .arg(c);
-    for (const auto &p : kv) {
-        if (p.first == QLatin1String("password")) {
-            return QStringLiteral("The server connection holds a password. Passwords are never "
-                                  "stored in the settings: put it in libpq's password file "
-                                  "(~/.pgpass), a service file or PGPASSWORD.");
-        }
+    }
+    for (const auto &o : options) {
+        if (isSecret(o.first))
+            return passwordRefusal();
+    }
+    for (const auto &o : options) {
+        // Qt's driver turns every semicolon of the options it passes on into a blank.
+        if (o.second.contains(QLatin1Char(';')))
+            return QStringLiteral("The server connection \"%1\" holds a semicolon, which the "
+                                  "connection cannot pass on.")
+                .arg(masked(c));
     }
     return QString();
+}
+
+QString keywordForm(const QString &connection)
+{
+    QList<QPair<QString, QString>> options;
+    if (!parse(connection.trimmed(), &options))
+        return QString();
+    QStringList out;
+    for (const auto &o : options)
+        out << o.first + QLatin1Char('=') + quotedValue(o.second);
+    return out.join(QLatin1Char(' '));
 }
 
 QSqlDatabase open(const QString &connection, const QString &connectionName)
@@ -129,16 +224,17 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    // QPSQL appends the options to the libpq connection string it builds from the
-    // (unset) host, database and user.
-    db.setConnectOptions(connection.trimmed());
+    // QPSQL puts the options after the (unset) host, database and user of the libpq
+    // connection string it builds, which reads keyword=value pairs only: an address goes as the
+    // pairs it stands for.
+    db.setConnectOptions(keywordForm(connection));
     if (!db.open()) {
         const QString why = db.lastError().text().trimmed();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("Cannot connect to the database server (%1): %2")
-                              .arg(connection.trimmed(), why));
+                              .arg(masked(connection), why));
     }
     QSqlQuery setup(db);
     // Our messages and the dates we read must not depend on the server's

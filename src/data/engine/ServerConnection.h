@@ -9,11 +9,18 @@
 // connection (QPSQL) with the session settings the program needs, and the statements run on it.
 namespace ServerConnection {
 
-// Why a libpq connection string (keyword=value pairs, or a postgresql:// address, or a
-// service name given as "service=...") may not be used, or empty when it may. A password is
-// refused: it would be stored in the clear in the settings file; libpq's password file, service
-// file or PGPASSWORD supply it instead.
+// Why a libpq connection string (keyword=value pairs, or a postgresql:// or postgres://
+// address, or a service name given as "service=...") may not be used, or empty when it may; read
+// by libpq itself. A password (the password or sslpassword keyword or parameter, in any
+// spelling libpq reads, percent-encoded too, or the user part of an address) is refused: it
+// would be stored in the clear in the settings file, a backup, a message; libpq's password file,
+// service file or PGPASSWORD supply it instead. Messages show the connection masked.
 QString problem(const QString &connection);
+// The connection for messages: every password-like value replaced by "****".
+QString masked(const QString &connection);
+// The keyword=value pairs libpq reads from the connection (an address converted), each value
+// quoted; empty when libpq cannot read it.
+QString keywordForm(const QString &connection);
 
 // Opens a QPSQL connection under the given Qt connection name. Throws EngineError (AccessDenied
 // with the server's reason) when the string is refused or the server cannot be reached.

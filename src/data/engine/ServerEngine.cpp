@@ -277,7 +277,7 @@ void ServerEngine::connect()
             throw EngineError(EngineCode::TableNotFound,
                               QStringLiteral("The server database (%1) holds no tables of the "
                                              "program.")
-                                  .arg(d.server));
+                                  .arg(ServerConnection::masked(d.server)));
         }
         d.databaseLock = std::move(lock);
     } catch (...) {
