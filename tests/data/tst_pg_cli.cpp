@@ -120,6 +120,8 @@ private Q_SLOTS:
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
+    void seedCommandsRefuseAServerFolder_data();
+    void seedCommandsRefuseAServerFolder();
     void backupOfServerFolderIsTheServersDump();
     void commandsAgreeOnBothEngines_data();
     void commandsAgreeOnBothEngines();
@@ -292,6 +294,37 @@ void TestPgCli::initOnServer()
     // Usage errors.
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server")}, nullptr, &err), 2);
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir}, nullptr, &err), 2);
+}
+
+void TestPgCli::seedCommandsRefuseAServerFolder_data()
+{
+    QTest::addColumn<QStringList>("command"); // "DIR" stands for the server folder
+    QTest::newRow("init --demo") << QStringList{"init", "DIR", "--demo"};
+    QTest::newRow("init") << QStringList{"init", "DIR"};
+    QTest::newRow("generate") << QStringList{"generate", "DIR",         "--employees",
+                                             "20",       "--schedules", "4"};
+}
+
+void TestPgCli::seedCommandsRefuseAServerFolder()
+{
+    QFETCH(QStringList, command);
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("shop");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    const QStringList before = rows(server(), true);
+    const QByteArray settings = TestFolder::readFile(dir + QStringLiteral("/Rostavo.Ini"));
+    command.replaceInStrings(QStringLiteral("DIR"), dir);
+
+    QString out, err;
+    QCOMPARE(cli(command, &out, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    QCOMPARE(out, QString());
+    // The live business on the server is as it was, and the folder got no file of its own.
+    QCOMPARE(rows(server(), true), before);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
+    QCOMPARE(TestFolder::readFile(dir + QStringLiteral("/Rostavo.Ini")), settings);
 }
 
 void TestPgCli::backupOfServerFolderIsTheServersDump()

@@ -81,10 +81,15 @@ struct Session
     UpgradeReport upgrade; // what the opening's schema upgrade did
 };
 
+// Where a session's tables are: where the folder's settings say, or the folder's own file (a
+// new folder the command has just made).
+enum class Tables { AsSettingsSay, FolderFile };
+
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
 // first as the program does at its start; null after a message on `err`. Without `connect` the
 // folder need not hold a database yet (a restore brings one).
-std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true)
+std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
+                                     Tables tables = Tables::AsSettingsSay)
 {
     auto s = std::make_unique<Session>();
     s->config.DataPath = path;
@@ -92,7 +97,10 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         s->config.ReadSharedSettings();
         s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
         s->dm->TimerCheckForUnderstaffedSchedules.stop();
-        TDM::attachDatabase(s->dm->DB, path);
+        if (tables == Tables::FolderFile)
+            s->dm->DB.setFolder(path);
+        else
+            TDM::attachDatabase(s->dm->DB, path);
         if (connect) {
             s->upgrade = UpgradeDatabase(*s->dm);
             s->dm->DB.connect();
@@ -104,9 +112,16 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
     return s;
 }
 
-// Creates a new data folder, optionally filled with rows; refuses when one is there already.
+// Creates a new data folder, optionally filled with rows; refuses when one is there already, and
+// when the folder's settings keep its tables on a server (rows made for the folder would go
+// nowhere, or into a live business) or cannot say where they are.
 int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err)
 {
+    const QString refusal = Schema::folderFileRefusal(dir);
+    if (!refusal.isEmpty()) {
+        err << "rostavo-cli: " << refusal << '\n';
+        return 1;
+    }
     const QString file = QDir(dir).filePath(Database::FileName);
     if (QFileInfo::exists(file)) {
         err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
@@ -143,7 +158,9 @@ int assignDemo(const QString &dir, QTextStream &err)
     const QString file = QDir(dir).filePath(Database::FileName);
     int placed = -1;
     {
-        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err);
+        // The folder's own new file, whatever its settings might say meanwhile.
+        auto s =
+            openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err, true, Tables::FolderFile);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);
