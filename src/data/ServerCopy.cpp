@@ -7,9 +7,13 @@
 #include "data/engine/ServerEngine.h"
 #include "data/engine/ServerErrors.h"
 #include "data/engine/SqlText.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
@@ -139,7 +143,8 @@ void copyTable(Database &source, QSqlDatabase &server, const TableDef &def)
 
 } // namespace
 
-Counts copyTables(Database &source, const QString &connection, bool makeTables)
+Counts copyTables(Database &source, const QString &connection, bool makeTables,
+                  const std::function<void()> &beforeCommit)
 {
     ServerSession conn(connection);
     QSqlDatabase &server = conn.db();
@@ -196,6 +201,8 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
             }
             counts.append({def.name, to});
         }
+        if (beforeCommit)
+            beforeCommit();
         if (!server.commit())
             throw ServerErrors::map(server.lastError());
     } catch (...) {
@@ -203,6 +210,107 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables)
         throw;
     }
     return counts;
+}
+
+namespace {
+
+// The name the folder's old database takes once its rows are on the server.
+QString keptName(const QString &dataPath, const QDate &today)
+{
+    const QString base = QStringLiteral("Rostavo-copied-to-server-") + today.toString(Qt::ISODate);
+    QString name = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(dataPath + name); ++n)
+        name = base + QStringLiteral("-%1.db").arg(n);
+    return name;
+}
+
+bool moveFile(const QString &from, const QString &to, QString *why)
+{
+    if (QFile::rename(from, to))
+        return true;
+    *why = QStringLiteral("Cannot rename \"%1\" to \"%2\".")
+               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+    return false;
+}
+
+} // namespace
+
+Moved moveToServer(Database &source, const QString &dataPath, const QString &connection,
+                   const QDate &today)
+{
+    if (!source.takeExclusiveUse()) {
+        throw EngineError(EngineCode::AccessDenied,
+                          QStringLiteral("Another running copy of the program (or a rostavo-cli "
+                                         "command) has the data folder \"%1\" open; nothing was "
+                                         "copied. Close it and try again.")
+                              .arg(QDir::toNativeSeparators(dataPath)));
+    }
+    struct Release
+    {
+        Database &db;
+        ~Release() { db.releaseExclusiveUse(); }
+    } release{source};
+
+    const QString file = source.filePath();
+    const QString ini = dataPath + QStringLiteral("Rostavo.Ini");
+    const bool hadIni = QFileInfo::exists(ini);
+    QByteArray iniBefore;
+    if (hadIni) {
+        QFile f(ini);
+        if (!f.open(QIODevice::ReadOnly)) {
+            throw EngineError(EngineCode::AccessDenied,
+                              QStringLiteral("Cannot read \"%1\"; nothing was copied.")
+                                  .arg(QDir::toNativeSeparators(ini)));
+        }
+        iniBefore = f.readAll();
+    }
+    Moved moved;
+    moved.keptFile = dataPath + keptName(dataPath, today);
+    QStringList renamed; // suffixes of the files moved, to move back after a failure
+    bool switched = false;
+    const auto undo = [&]() {
+        if (switched) {
+            if (hadIni) {
+                QFile f(ini);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(iniBefore);
+            } else {
+                QFile::remove(ini);
+            }
+        }
+        for (const QString &suffix : std::as_const(renamed))
+            QFile::rename(moved.keptFile + suffix, file + suffix);
+    };
+    try {
+        moved.counts = copyTables(source, connection, false, [&]() {
+            // No copy can open the file from here on: the exclusive use outlives the connection.
+            source.disconnect();
+            QString why;
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                if (!QFileInfo::exists(file + suffix))
+                    continue;
+                if (!moveFile(file + suffix, moved.keptFile + suffix, &why))
+                    throw EngineError(EngineCode::AccessDenied,
+                                      why + QStringLiteral(" Nothing was copied."));
+                renamed << suffix;
+            }
+            DatabaseChoice choice;
+            choice.engine = DatabaseEngine::PostgreSQL;
+            choice.connection = connection;
+            switched = true;
+            if (!writeDatabaseChoice(dataPath, choice, &why)) {
+                throw EngineError(EngineCode::AccessDenied,
+                                  QStringLiteral("The settings of \"%1\" could not be written "
+                                                 "(%2); nothing was copied.")
+                                      .arg(QDir::toNativeSeparators(dataPath), why));
+            }
+        });
+    } catch (...) {
+        undo();
+        throw;
+    }
+    return moved;
 }
 
 void createServerTables(const QString &connection)

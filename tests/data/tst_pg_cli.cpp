@@ -117,6 +117,7 @@ private Q_SLOTS:
     void cleanup();
 
     void copyToServerKeepsEveryRow();
+    void copyRefusedWhileTheFolderIsOpen();
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
@@ -183,6 +184,20 @@ void TestPgCli::copyToServerKeepsEveryRow()
              qPrintable(out));
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QCOMPARE(rows(server(), true), before);
+    // The old file is kept under a name that says where its rows went, so nothing reopens it.
+    const QString kept = QStringLiteral("Rostavo-copied-to-server-%1.db")
+                             .arg(QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY2(out.contains(kept), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + kept);
+        QVERIFY(raw.open());
+        QCOMPARE(rows(raw, false), before);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 
     // Auto-numbered IDs go on after the copied ones.
     QSqlQuery q(server());
@@ -196,6 +211,36 @@ void TestPgCli::copyToServerKeepsEveryRow()
     // A second copy to a server is refused; so is a restore into the folder.
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("uses a server already")), qPrintable(err));
+}
+
+void TestPgCli::copyRefusedWhileTheFolderIsOpen()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    const QString file = dir + QStringLiteral("/") + Database::FileName;
+    const QString settings = dir + QStringLiteral("/Rostavo.Ini");
+    const QByteArray settingsBefore = TestFolder::readFile(settings);
+    QString out, err;
+    {
+        // Another running copy has the folder open (and could go on writing to the file).
+        Database other(dir + QStringLiteral("/"));
+        other.connect();
+        const QByteArray fileBefore = TestFolder::readFile(file);
+        QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 1);
+        QVERIFY2(err.contains(QLatin1String("Another running copy")), qPrintable(err));
+        QCOMPARE(TestFolder::readFile(file), fileBefore);
+    }
+    QSqlDatabase db = server();
+    QCOMPARE(ServerCatalog::tableNames(db), QStringList());
+    QVERIFY(!ServerCatalog::tableExists(db, Database::VersionTable));
+    QCOMPARE(TestFolder::readFile(settings), settingsBefore);
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("*.db")}), QStringList{Database::FileName});
+
+    // Once the other copy is gone, the copy goes ahead.
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestPgCli::copyRefusalsChangeNothing_data()
@@ -264,6 +309,8 @@ void TestPgCli::copyRefusalsChangeNothing()
         QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")))),
         settingsBefore);
     QVERIFY(engineOf(dir) != QLatin1String("postgresql"));
+    if (kind != QLatin1String("no folder"))
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 }
 
 void TestPgCli::initOnServer()
@@ -396,12 +443,10 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QCOMPARE(cli({QStringLiteral("init"), fileFolder, QStringLiteral("--demo")}), 0);
     QString fileArchive;
     QCOMPARE(cli({QStringLiteral("backup"), fileFolder}, &fileArchive), 0);
-    const QString staleFile = dir + QStringLiteral("/") + Database::FileName; // from the copy
-    const QByteArray stale = TestFolder::readFile(staleFile);
     QCOMPARE(cli({QStringLiteral("restore"), dir, fileArchive.trimmed()}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("a folder's own database file")), qPrintable(err));
     QCOMPARE(rows(server(), true), changed);
-    QCOMPARE(TestFolder::readFile(staleFile), stale);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
     QVERIFY2(out.contains(Backup::ServerDumpName), qPrintable(out + err));

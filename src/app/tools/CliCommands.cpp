@@ -932,7 +932,8 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
 }
 
 // copy-to-server DIR CONNECTION: every row of the folder's database into empty server tables, in
-// one transaction; the folder's settings switch to the server only when the counts match.
+// one transaction, with the folder in this command's use alone; the folder's settings switch to
+// the server, and its old database takes a name that says so, only when the counts match.
 int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-'))) {
@@ -947,9 +948,10 @@ int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
                         err, &rc);
     if (!s)
         return rc;
-    ServerCopy::Counts counts;
+    ServerCopy::Moved moved;
     rc = guarded(err, [&]() {
-        counts = ServerCopy::copyTables(s->dm->DB, connection);
+        moved = ServerCopy::moveToServer(s->dm->DB, s->config.DataPath, connection,
+                                         s->clock.now().date());
         return 0;
     });
     s->dm->DB.disconnect();
@@ -958,11 +960,10 @@ int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
             << " still uses its own " << Database::FileName << ".\n";
         return rc;
     }
-    if (!switchToServer(args.at(0), connection, err))
-        return 1;
-    out << "Copied " << countsText(counts) << " to the server "
+    out << "Copied " << countsText(moved.counts) << " to the server "
         << ServerConnection::masked(connection) << "; " << nativeFolder(args.at(0))
-        << " now uses it (its " << Database::FileName << " stays as it was).\n";
+        << " now uses it (its old database is kept as " << QFileInfo(moved.keptFile).fileName()
+        << ").\n";
     return 0;
 }
 

@@ -302,7 +302,8 @@ bool Database::Impl::lockDatabaseExclusive()
 
 void Database::Impl::unlockDatabaseExclusive()
 {
-    if (databaseLock)
+    // Maintenance that took the lock alone for a moment leaves a held exclusive use as it was.
+    if (databaseLock && !exclusiveUse)
         databaseLock->tryLock(EngineLock::TableByte, false);
 }
 
@@ -445,6 +446,11 @@ void Database::connect()
 {
     if (d->connected)
         return;
+    if (d->exclusiveUse) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("The database is held for exclusive use while it is not "
+                                         "connected; it connects again once that is released."));
+    }
     d->engine->connect();
     d->connected = true;
     ++d->generation;
@@ -460,9 +466,34 @@ void Database::disconnect()
         q.exec(QStringLiteral("ROLLBACK"));
         d->transaction = false;
     }
+    // Exclusive use stays with this object until it is released.
+    std::unique_ptr<EngineLock> kept = d->exclusiveUse ? std::move(d->databaseLock) : nullptr;
     d->engine->disconnect();
+    d->databaseLock = std::move(kept);
     d->connected = false;
     ++d->generation;
+}
+
+bool Database::takeExclusiveUse()
+{
+    d->ensureConnected();
+    if (d->exclusiveUse)
+        return true;
+    if (!d->lockDatabaseExclusive())
+        return false;
+    d->exclusiveUse = true;
+    return true;
+}
+
+void Database::releaseExclusiveUse()
+{
+    if (!d->exclusiveUse)
+        return;
+    d->exclusiveUse = false;
+    if (d->connected)
+        d->unlockDatabaseExclusive();
+    else
+        d->databaseLock.reset();
 }
 
 bool Database::isConnected() const

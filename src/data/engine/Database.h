@@ -69,6 +69,14 @@ public:
     void disconnect();
     bool isConnected() const;
 
+    // This copy's use of the database alone: no other running copy is connected, and none can
+    // connect until it is released. False, changing nothing, while another copy is connected.
+    // For the file it outlives disconnect(), so that the file can be moved while no copy can open
+    // it (this object cannot connect again until it is released either); on the server it goes
+    // with the connection.
+    bool takeExclusiveUse();
+    void releaseExclusiveUse();
+
     // One transaction at a time: starting a second one raises EngineCode::WrongState. Starting
     // takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout for another
     // copy's write to finish.

@@ -55,6 +55,7 @@ struct Database::Impl
     // restructure, repair, reconnect), so open tables read their rows again.
     quint64 generation = 1;
     std::unique_ptr<EngineLock> databaseLock; // shared while connected
+    bool exclusiveUse = false;                // takeExclusiveUse() holds it alone
     QList<DataSet *> dataSets;
     // What differs between the engines: the file's, or the server's once setServer named one.
     std::unique_ptr<Engine> engine;
