@@ -1,5 +1,6 @@
 #include "data/Backup.h"
 
+#include "data/ServerArchive.h"
 #include "settings/DatabaseChoice.h"
 
 #include <algorithm>
@@ -127,33 +128,6 @@ QString serverProgram(const QString &name)
     return QString();
 }
 
-// A consistent dump of the server's tables in pg_dump's custom format. The connection goes to
-// pg_dump as one argument (no shell); the password, if any, comes from libpq's own files or the
-// environment, as for the program.
-static bool dumpServer(const QString &connection, const QString &target, QString *error)
-{
-    const QString program = serverProgram(QStringLiteral("pg_dump"));
-    if (program.isEmpty()) {
-        *error = QStringLiteral("The PostgreSQL program pg_dump is not installed.");
-        return false;
-    }
-    QProcess dump;
-    dump.setProgram(program);
-    dump.setArguments({QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                       QStringLiteral("--no-privileges"), QStringLiteral("--file"), target,
-                       QStringLiteral("--dbname"), connection});
-    dump.setProcessChannelMode(QProcess::MergedChannels);
-    dump.start();
-    if (!dump.waitForStarted() || !dump.waitForFinished(-1) ||
-        dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(dump.readAll()).trimmed();
-        *error = QStringLiteral("pg_dump could not back up the server's tables%1")
-                     .arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
-        return false;
-    }
-    return true;
-}
-
 Result backupDataFolder(const QString &dataPath, const QDateTime &now)
 {
     Result r;
@@ -187,7 +161,7 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
         // The tables are on the server: its dump stands in for the file (which may be a stale
         // copy left by the move and is not backed up).
         const QString snap = scratch.filePath(ServerDumpName);
-        if (!dumpServer(choice.connection, snap, &r.error))
+        if (!ServerArchive::dump(choice.connection, snap, &r.error))
             return r;
         entries.append({ServerDumpName, snap});
     } else if (QFileInfo::exists(dbFile)) {

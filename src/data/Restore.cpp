@@ -5,6 +5,7 @@
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
 #include "data/FolderLock.h"
+#include "data/ServerArchive.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -228,34 +228,6 @@ bool replaceFile(const QString &source, const QString &target, int *code, QStrin
 
 } // namespace
 
-// The server's tables from the archive's dump: pg_restore drops and makes them again from the
-// dump in one transaction, so a failure leaves them as they were. The connection goes to it as
-// one argument (no shell).
-bool runPgRestore(const QString &connection, const QString &dump, QString *why)
-{
-    const QString program = Backup::serverProgram(QStringLiteral("pg_restore"));
-    if (program.isEmpty()) {
-        *why = QStringLiteral("The PostgreSQL program pg_restore is not installed.");
-        return false;
-    }
-    QProcess restore;
-    restore.setProgram(program);
-    restore.setArguments({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                          QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                          QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                          QStringLiteral("--dbname"), connection, dump});
-    restore.setProcessChannelMode(QProcess::MergedChannels);
-    restore.start();
-    if (!restore.waitForStarted() || !restore.waitForFinished(-1) ||
-        restore.exitStatus() != QProcess::NormalExit || restore.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(restore.readAll()).trimmed();
-        *why = QStringLiteral("pg_restore could not restore the server's tables%1")
-                   .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
-        return false;
-    }
-    return true;
-}
-
 // The restore of a folder whose tables are on a server, once the question is answered and this
 // copy has let go of them: the server's database lock taken alone (every connected copy holds it
 // shared), the archive unpacked and checked in a scratch folder, the tables from its dump, then
@@ -312,7 +284,14 @@ bool restoreServerFolder(const QString &connection, const QString &dataPath,
                          .arg(Backup::ServerDumpName));
         return false;
     }
-    if (!runPgRestore(connection, scratch.filePath(Backup::ServerDumpName), &why))
+    // What the dump holds is checked before anything runs: a refused one changes nothing.
+    const QString refused =
+        ServerArchive::checkDump(connection, scratch.filePath(Backup::ServerDumpName));
+    if (!refused.isEmpty()) {
+        extractError(refused);
+        return false;
+    }
+    if (!ServerArchive::restore(connection, scratch.filePath(Backup::ServerDumpName), &why))
         return fail(RestoreResult::Outcome::Incomplete, EngineCode::General, why);
     r.files << Backup::ServerDumpName;
     files.removeAll(Backup::ServerDumpName);
@@ -332,6 +311,30 @@ bool restoreServerFolder(const QString &connection, const QString &dataPath,
     return true;
 }
 
+// The question before a server folder's restore names what it replaces: the program's tables in
+// one database of one server.
+QString serverRestoreQuestion(Database &db, const QString &dataPath)
+{
+    QString where;
+    try {
+        if (db.isConnected()) {
+            where = ServerConnection::describe(db.sqlDatabase());
+        } else {
+            ServerSession session(db.server());
+            where = ServerConnection::describe(session.db());
+        }
+    } catch (const EngineError &) {
+        // Not reachable now: the restore says so after the question.
+        where = TranslateText(QStringLiteral("the server")) + QLatin1Char(' ') +
+                ServerConnection::masked(db.server());
+    }
+    return TranslateText(QStringLiteral("Are you sure you want to overwrite the program's tables "
+                                        "in")) +
+           QLatin1Char(' ') + where + QStringLiteral(" (") +
+           TranslateText(QStringLiteral("data folder")) + QLatin1Char(' ') + dataPath +
+           QStringLiteral(") ") + TranslateText(QStringLiteral("with this archived data?"));
+}
+
 RestoreResult RestoreData(TDM &dm, const QString &archivePath)
 {
     RestoreResult r;
@@ -343,10 +346,13 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        .arg(QDir::toNativeSeparators(archivePath));
         return r;
     }
+    const QString server = dm.DB.server();
     const QString question =
-        TranslateText(QStringLiteral("Are you sure you want to overwrite your existing data in")) +
-        QLatin1Char(' ') + dataPath + QLatin1Char(' ') +
-        TranslateText(QStringLiteral("with this archived data?"));
+        !server.isEmpty() ? serverRestoreQuestion(dm.DB, dataPath)
+                          : TranslateText(QStringLiteral(
+                                "Are you sure you want to overwrite your existing data in")) +
+                                QLatin1Char(' ') + dataPath + QLatin1Char(' ') +
+                                TranslateText(QStringLiteral("with this archived data?"));
     if (prompter.taskDialog(QStringLiteral("Confirm Overwrite"), QStringLiteral("Overwrite data"),
                             question, Prompter::Buttons::YesNo,
                             Prompter::Icon::Question) != Prompter::Yes) {
@@ -387,7 +393,6 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        detail);
     };
 
-    const QString server = dm.DB.server();
     if (!server.isEmpty()) {
         if (!restoreServerFolder(server, dataPath, archivePath, r, notAll, extractError)) {
             reconnect();

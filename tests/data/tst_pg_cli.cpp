@@ -1,13 +1,20 @@
 #include "app/tools/CliCommands.h"
 #include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Schema.h"
+#include "data/ServerArchive.h"
 #include "data/engine/Database.h"
 #include "data/engine/ServerCatalog.h"
 #include "data/engine/ServerConnection.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
+#include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 #include "support/PgServer.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
+
+#include "common/Clock.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -95,6 +102,44 @@ QStringList rows(QSqlDatabase db, bool server)
     return all;
 }
 
+// The server dump of a backup archive, written out to `file`.
+bool extractDump(const QString &archive, const QString &file)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(Backup::ServerDumpName))
+        return false;
+    QuaZipFile entry(&zip);
+    return entry.open(QIODevice::ReadOnly) && TestFolder::writeFile(file, entry.readAll());
+}
+
+// Another application's tables in the same database: one in the program's schema with a grant,
+// one in a schema of its own. Their rows and grant, as text.
+void makeOtherApplication(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Ledger\" (\"Entry\" integer PRIMARY KEY, "
+                                  "\"Amount\" integer)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Ledger\" VALUES (1, 100), (2, 200)")));
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Ledger\" TO PUBLIC")));
+    QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA books")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE books.\"Employees\" (\"Name\" text)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('not ours')")));
+}
+
+QString otherApplication(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QStringList all;
+    if (!q.exec(QStringLiteral("SELECT (SELECT string_agg(\"Entry\" || '=' || \"Amount\", ',' "
+                               "ORDER BY \"Entry\") FROM \"Ledger\"), (SELECT relacl::text FROM "
+                               "pg_class WHERE relname = 'Ledger'), (SELECT string_agg(\"Name\", "
+                               "',') FROM books.\"Employees\")")) ||
+        !q.next())
+        return QStringLiteral("error: ") + q.lastError().text();
+    return QStringLiteral("%1 | %2 | %3")
+        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+}
+
 QString engineOf(const QString &dir)
 {
     QFile f(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")));
@@ -124,6 +169,10 @@ private Q_SLOTS:
     void seedCommandsRefuseAServerFolder_data();
     void seedCommandsRefuseAServerFolder();
     void backupOfServerFolderIsTheServersDump();
+    void serverArchiveHoldsTheProgramsTablesOnly();
+    void foreignServerDumpIsRefused();
+    void restoreOntoAnEmptyDatabase();
+    void restoreQuestionNamesServerAndDatabase();
     void commandsAgreeOnBothEngines_data();
     void commandsAgreeOnBothEngines();
     void killedAssignLeavesTemplateAndNoLock();
@@ -461,6 +510,145 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
     QVERIFY(!QFileInfo::exists(empty + QStringLiteral("Rostavo.Ini")));
     QVERIFY(!QFileInfo::exists(empty + Backup::ServerDumpName));
+}
+
+void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    makeOtherApplication(server());
+    const QStringList before = rows(server(), true);
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+    const QString dump = folder.file(QStringLiteral("dump"));
+    QVERIFY(extractDump(archive, dump));
+    QCOMPARE(ServerArchive::checkDump(m_conn, dump), QString());
+
+    // The other application goes on meanwhile; the program's rows change too.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 999")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('later')")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\"")));
+    }
+    const QString others = otherApplication(server());
+    QVERIFY2(others.contains(QLatin1String("1=999,2=999")) && others.contains(QLatin1String("=r/")),
+             qPrintable(others));
+
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    QCOMPARE(rows(server(), true), before);
+    // Nothing of the other application was dumped, dropped, made again or lost its grant.
+    QCOMPARE(otherApplication(server()), others);
+}
+
+void TestPgCli::foreignServerDumpIsRefused()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    makeOtherApplication(server());
+    // A dump of the whole database, packed as a backup of the folder.
+    const QString dump = folder.file(QStringLiteral("Rostavo.pgdump"));
+    QProcess pgDump;
+    pgDump.setProcessChannelMode(QProcess::MergedChannels);
+    pgDump.start(Backup::serverProgram(QStringLiteral("pg_dump")),
+                 {QStringLiteral("--format=custom"), QStringLiteral("--file"), dump,
+                  QStringLiteral("--dbname"), m_conn});
+    QVERIFY(pgDump.waitForFinished(60000));
+    QVERIFY2(pgDump.exitCode() == 0, pgDump.readAll().constData());
+    const QString archive = folder.file(QStringLiteral("foreign.zip"));
+    QString why;
+    QVERIFY2(Backup::writeFlatZip(
+                 archive,
+                 {{Backup::ServerDumpName, dump},
+                  {QStringLiteral("Rostavo.Ini"), dir + QStringLiteral("/Rostavo.Ini")}},
+                 &why),
+             qPrintable(why));
+
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 5")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Employees\" SET \"FirstName\" = 'Changed'")));
+    }
+    const QStringList ours = rows(server(), true);
+    const QString others = otherApplication(server());
+    QString err;
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("holds more than the program's tables")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("Ledger")), qPrintable(err));
+    QCOMPARE(rows(server(), true), ours);
+    QCOMPARE(otherApplication(server()), others);
+}
+
+void TestPgCli::restoreOntoAnEmptyDatabase()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    const QStringList before = rows(server(), true);
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+
+    // The server is lost; a new, empty database takes its place.
+    QString why;
+    const QString fresh = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_recovered"), &why);
+    QVERIFY2(!fresh.isEmpty(), qPrintable(why));
+    DatabaseChoice choice;
+    choice.engine = DatabaseEngine::PostgreSQL;
+    choice.connection = fresh;
+    QVERIFY(writeDatabaseChoice(dir + QStringLiteral("/"), choice, &why));
+
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    {
+        QSqlDatabase db = ServerConnection::open(fresh, QStringLiteral("recovered"));
+        QCOMPARE(rows(db, true), before);
+    }
+    ServerConnection::close(QStringLiteral("recovered"));
+    // And the folder works on it as before.
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")}, &out, &err), 0);
+}
+
+void TestPgCli::restoreQuestionNamesServerAndDatabase()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe/");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    QString out;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out), 0);
+    const QString host =
+        QRegularExpression(QStringLiteral("host=(\\S+)")).match(m_conn).captured(1);
+    const QString database =
+        QRegularExpression(QStringLiteral("dbname=(\\S+)")).match(m_conn).captured(1);
+
+    ScriptedPrompter prompter;
+    SystemClock clock;
+    TConfig config(&prompter);
+    config.DataPath = dir;
+    TDM dm(config, Ports{&prompter, &clock, nullptr});
+    TDM::attachDatabase(dm.DB, dir);
+    dm.DB.connect();
+    prompter.expectTask(Prompter::Icon::Question, QStringLiteral("Confirm Overwrite"),
+                        QStringLiteral("Overwrite data"),
+                        QStringLiteral("Are you sure you want to overwrite the program's tables in "
+                                       "database \"%1\" on the local server (socket folder %2) "
+                                       "(data folder %3) with this archived data?")
+                            .arg(database, host, dir),
+                        Prompter::No);
+    const QStringList before = rows(server(), true);
+    QCOMPARE(int(RestoreData(dm, out.trimmed()).outcome), int(RestoreResult::Outcome::Declined));
+    QVERIFY_PROMPTS(prompter);
+    QCOMPARE(rows(server(), true), before);
 }
 
 void TestPgCli::commandsAgreeOnBothEngines_data()

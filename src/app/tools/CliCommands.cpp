@@ -908,7 +908,9 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << why << '\n';
         return 1;
     }
-    auto s = openSession(path, err, TDM::DataFilesPresent(path));
+    // A server folder's restore needs no tables on the server yet (disaster recovery): the
+    // session connects after it.
+    auto s = openSession(path, err, !choice.onServer() && TDM::DataFilesPresent(path));
     if (!s)
         return 1;
     s->prompter.setQuestionAnswer(Prompter::Yes);

@@ -6,6 +6,7 @@
 #include "data/engine/ServerErrors.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -242,6 +243,25 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
     setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
     setup.exec(QStringLiteral("SET client_min_messages = warning"));
     return db;
+}
+
+QString describe(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the handle's type after libpq's struct behind the typedef.
+    PGconn *conn = h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 ||
+                                   qstrcmp(h.typeName(), "PGconn*") == 0)
+                       ? *static_cast<PGconn *const *>(h.data())
+                       : nullptr;
+    if (!conn)
+        return QStringLiteral("the server");
+    const QString database = QString::fromUtf8(PQdb(conn));
+    const QString host = QString::fromUtf8(PQhost(conn));
+    const QString port = QString::fromUtf8(PQport(conn));
+    const QString server = host.startsWith(QLatin1Char('/'))
+                               ? QStringLiteral("the local server (socket folder %1)").arg(host)
+                               : QStringLiteral("the server %1:%2").arg(host, port);
+    return QStringLiteral("database \"%1\" on %2").arg(database, server);
 }
 
 void close(const QString &connectionName)

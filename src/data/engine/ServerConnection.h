@@ -28,6 +28,10 @@ QSqlDatabase open(const QString &connection, const QString &connectionName);
 // Closes and removes the Qt connection.
 void close(const QString &connectionName);
 
+// Where an open connection is, for the user: `database "rostavo" on the server db.example:5432`
+// (a local server's socket folder named as such).
+QString describe(const QSqlDatabase &db);
+
 // Runs one statement with positional values; throws the mapped EngineError on failure. A
 // statement without values runs as it is (the server prepares only statements that read or
 // write rows).
