@@ -6,6 +6,7 @@
 #include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/ServerErrors.h"
+#include "data/engine/ServerValues.h"
 #include "data/engine/SqlText.h"
 #include "settings/DatabaseChoice.h"
 
@@ -72,14 +73,12 @@ QVariant serverValue(const TableDef &def, const FieldDef &f, const QVariant &v)
     case FieldType::DateTime: {
         if (v.isNull())
             return QVariant(QMetaType::fromType<QString>());
-        QString text = v.toString();
-        if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
-            text[10] = QLatin1Char('T');
-        const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!t.isValid())
+        // As text, read without a time zone: the server takes it as the column's date-time,
+        // with no zone shift, also for an hour the client's zone skips.
+        const QString text = ServerValues::dateTimeText(v.toString());
+        if (text.isEmpty())
             throw badValue(def, f, v);
-        // As text: the server reads it as the column's local date-time, with no zone shift.
-        return QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return QVariant(text);
     }
     case FieldType::Any:
         break;

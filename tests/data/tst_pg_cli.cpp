@@ -6,6 +6,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/ServerCatalog.h"
 #include "data/engine/ServerConnection.h"
+#include "data/engine/ServerValues.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
@@ -59,12 +60,8 @@ QString canonical(const FieldDef &f, const QVariant &v)
         return v.toDate().toString(Qt::ISODate);
     case FieldType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime: {
-        QString t = v.toString();
-        if (t.size() > 10)
-            t[10] = QLatin1Char('T');
-        return QDateTime::fromString(t, Qt::ISODateWithMs).toString(Qt::ISODateWithMs);
-    }
+    case FieldType::DateTime:
+        return ServerValues::dateTimeText(v.toString());
     default:
         return v.toString();
     }
@@ -76,8 +73,11 @@ QStringList rows(QSqlDatabase db, bool server)
     QStringList all;
     for (const TableDef &def : Schema::tables()) {
         QStringList cols, order;
+        // Date-times as the text the server holds: no time zone of this process has a say.
         for (const FieldDef &f : def.fields)
-            cols << SqlText::quoteName(f.name);
+            cols << SqlText::quoteName(f.name) + (server && f.type == FieldType::DateTime
+                                                      ? QStringLiteral("::text")
+                                                      : QString());
         for (const QString &k : def.primaryIndex()->fields)
             order << SqlText::quoteName(k);
         QSqlQuery q(db);
@@ -175,6 +175,8 @@ private Q_SLOTS:
     void restoreQuestionNamesServerAndDatabase();
     void commandsAgreeOnBothEngines_data();
     void commandsAgreeOnBothEngines();
+    void commandsAgreeInEveryTimeZone_data();
+    void commandsAgreeInEveryTimeZone();
     void killedAssignLeavesTemplateAndNoLock();
 
 private:
@@ -754,7 +756,7 @@ void TestPgCli::commandsAgreeOnBothEngines()
     // The understaffing messages carry the moment they were posted, password hashes a salt of
     // their own.
     const auto timeless = [](QStringList all) {
-        static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[\\d:.]+"));
+        static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ][\\d:.]+"));
         static const QRegularExpression hash(QStringLiteral("\\$argon2id\\$[^|]*"));
         for (QString &r : all) {
             if (r.startsWith(QLatin1String("Messages|")))
@@ -764,6 +766,105 @@ void TestPgCli::commandsAgreeOnBothEngines()
         return all;
     };
     QCOMPARE(timeless(rows(server(), true)), timeless(inFile));
+}
+
+void TestPgCli::commandsAgreeInEveryTimeZone_data()
+{
+    // The server runs twelve hours behind UTC (scripts/pg-server): never the zone of these.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("New York, a punch in the spring-forward gap") << QByteArray("America/New_York");
+    QTest::newRow("Kiritimati, a day ahead of the server") << QByteArray("Pacific/Kiritimati");
+}
+
+void TestPgCli::commandsAgreeInEveryTimeZone()
+{
+    QFETCH(QByteArray, zone);
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("SELECT current_setting('TimeZone')")) && q.next());
+        QVERIFY2(q.value(0).toString() != QString::fromLatin1(zone), "the server runs in it");
+    }
+    // Every command runs as its own process in that zone.
+    const auto run = [&](const QStringList &args, QString *out) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ROSTAVO_CLI), args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    TestFolder folder;
+    const QString file = folder.path() + QStringLiteral("file");
+    const QString onServer = folder.path() + QStringLiteral("server");
+    QString out;
+    for (const QString &dir : {file, onServer}) {
+        QCOMPARE(run({QStringLiteral("init"), dir, QStringLiteral("--demo")}, &out), 0);
+        // A punch at 02:30 on the night New York's clocks skip from 02:00 to 03:00.
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO EmployeeTime (EmployeeID, StartTime, EndTime) "
+                                      "VALUES ('TomBaker', '2024-03-10 02:30:00.250', "
+                                      "'2024-03-10 09:15:00.000')")));
+        q.finish();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    QCOMPARE(run({QStringLiteral("copy-to-server"), onServer, m_conn}, &out), 0);
+    // A new hire whose password date is the table's default: the current date.
+    const QString hire = folder.file(QStringLiteral("hire.csv"));
+    QVERIFY(TestFolder::writeFile(hire, "EmployeeID,FirstName\r\nSamNew,Sam\r\n"));
+
+    const QList<QStringList> steps = {
+        {"import", "DIR", "Employees", hire, "--headers"},
+        {"export", "DIR", "Employees", "OUT"},
+        {"export", "DIR", "EmployeeTime", "OUT"},
+        {"report", "DIR", "Weekly Timesheet", "--from", "2024-03-04", "--to", "2024-03-17",
+         "OUT.csv"},
+        {"explain", "DIR", "TomBaker", "2024-03-10"},
+    };
+    int step = 0;
+    for (const QStringList &command : steps) {
+        ++step;
+        QStringList results;
+        for (const QString &dir : {file, onServer}) {
+            const QString target =
+                folder.file(QStringLiteral("out-%1-%2").arg(step).arg(dir == file));
+            QStringList args;
+            for (QString a : command) {
+                if (a == QLatin1String("DIR"))
+                    a = dir;
+                else if (a.startsWith(QLatin1String("OUT")))
+                    a = target + a.mid(3);
+                args << a;
+            }
+            const int rc = run(args, &out);
+            const QString written = command.last().startsWith(QLatin1String("OUT"))
+                                        ? QString::fromUtf8(TestFolder::readFile(args.last()))
+                                        : QString();
+            QString all = QStringLiteral("rc %1\n%2\n%3").arg(rc).arg(out, written);
+            all.replace(dir, QStringLiteral("DIR"));
+            all.replace(QRegularExpression(QStringLiteral("out-\\d+-[01]")), QStringLiteral("out"));
+            results << all;
+        }
+        QVERIFY2(results.first() == results.last(),
+                 qPrintable(command.join(QLatin1Char(' ')) + QStringLiteral("\n--- file:\n") +
+                            results.first() + QStringLiteral("\n--- server:\n") + results.last()));
+        QVERIFY2(results.first().startsWith(QLatin1String("rc 0")), qPrintable(results.first()));
+    }
+    // The punch in the gap is on the server as it was written.
+    QSqlQuery q(server());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"EmployeeTime\" WHERE \"StartTime\" = "
+                                  "TIMESTAMP '2024-03-10 02:30:00.250'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestPgCli::killedAssignLeavesTemplateAndNoLock()

@@ -5,9 +5,11 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/ServerErrors.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
 
@@ -151,6 +153,27 @@ QString quotedValue(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
+// The session runs in the client's time zone, so that the current date and time of a default
+// (and of the server's own date functions) are the client's local ones, as on a file folder,
+// whatever zone the server runs in. The program's date-times themselves carry no zone.
+void useClientTimeZone(QSqlDatabase &db)
+{
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    QSqlQuery q(db);
+    if (!zone.isEmpty() && q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"))) {
+        q.addBindValue(zone);
+        if (q.exec())
+            return;
+    }
+    // A zone the server does not know by name: its offset from UTC now.
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const int minutes = qAbs(offset);
+    q.exec(QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+}
+
 } // namespace
 
 QString masked(const QString &connection)
@@ -242,6 +265,7 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
     // settings.
     setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
     setup.exec(QStringLiteral("SET client_min_messages = warning"));
+    useClientTimeZone(db);
     return db;
 }
 

@@ -418,7 +418,7 @@ QVariant ServerEngine::toEngine(const FieldDef &f, const QVariant &stored) const
 
 QVariant ServerEngine::value(const QSqlQuery &q, int column, const FieldDef &f) const
 {
-    return q.isNull(column) ? QVariant() : ServerValues::fromServer(f, q.value(column));
+    return ServerValues::read(q, column, f);
 }
 
 FieldType ServerEngine::resultType(const QSqlField &field) const

@@ -4,9 +4,90 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QTime>
 
+#include <libpq-fe.h>
+
 namespace ServerValues {
+
+namespace {
+
+// The server's type of a timestamp without time zone (pg_type.oid of "timestamp").
+constexpr Oid TimestampType = 1114;
+
+// The text the server sent for one column of the query's current row, and its type; false when
+// the driver gives no result handle.
+bool rawValue(const QSqlQuery &q, int column, QByteArray *text, Oid *type)
+{
+    const QSqlResult *r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+        return false;
+    const PGresult *res = *static_cast<PGresult *const *>(h.data());
+    if (!res || column < 0 || column >= PQnfields(res))
+        return false;
+    // A query read forward only holds its current row alone; another holds every row.
+    const int rows = PQntuples(res);
+    const int row = q.at() >= 0 && q.at() < rows ? q.at() : rows - 1;
+    if (row < 0 || PQgetisnull(res, row, column))
+        return false;
+    *type = PQftype(res, column);
+    *text = QByteArray(PQgetvalue(res, row, column), PQgetlength(res, row, column));
+    return true;
+}
+
+} // namespace
+
+QString dateTimeText(const QString &text)
+{
+    // Date and time read apart, so that no time zone has a say (a time in a zone's
+    // spring-forward gap is a date-time like any other here).
+    QString t = text.trimmed();
+    if (t.size() > 10 && (t.at(10) == QLatin1Char('T') || t.at(10) == QLatin1Char(' ')))
+        t[10] = QLatin1Char(' ');
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return QString();
+    if (t.size() == 10)
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000");
+    if (t.at(10) != QLatin1Char(' '))
+        return QString();
+    QString time = t.mid(11);
+    // Fractions of any length, down to the milliseconds the adapter keeps.
+    const int dot = int(time.indexOf(QLatin1Char('.')));
+    QString fraction = QStringLiteral("000");
+    if (dot >= 0) {
+        fraction = QString(time.mid(dot + 1) + QStringLiteral("000")).left(3);
+        time = time.left(dot);
+    }
+    const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    bool digits = false;
+    fraction.toInt(&digits);
+    if (!clock.isValid() || !digits)
+        return QString();
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           clock.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('.') + fraction;
+}
+
+QVariant read(const QSqlQuery &q, int column, const FieldDef &f)
+{
+    if (q.isNull(column))
+        return QVariant();
+    // Qt's driver would read a timestamp without time zone as the client's local time, shifted
+    // or lost where the client's zone skips that hour: it is taken as the text the server sent.
+    QByteArray text;
+    Oid type = 0;
+    if ((f.type == FieldType::DateTime || f.type == FieldType::Any) &&
+        rawValue(q, column, &text, &type) && type == TimestampType) {
+        const QString value = dateTimeText(QString::fromUtf8(text));
+        if (!value.isEmpty())
+            return value;
+    }
+    return fromServer(f, q.value(column));
+}
 
 QVariant toServer(const FieldDef &f, const QVariant &stored)
 {
