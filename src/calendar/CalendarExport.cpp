@@ -43,7 +43,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 
 Refusal checkRequest(const Request &r)
 {
-    if (r.employee.trimmed().isEmpty())
+    if (!r.everyone && r.employee.trimmed().isEmpty())
         return {QStringLiteral("Choose an employee."), Field::Employee};
     if (!r.first.isValid())
         return {QStringLiteral("Enter the first date of the period."), Field::First};
@@ -55,8 +55,8 @@ Refusal checkRequest(const Request &r)
         return {QStringLiteral("The period is too long: export at most five years at a time."),
                 Field::Last};
     if (r.path.trimmed().isEmpty())
-        return {r.employee == AllEmployees ? QStringLiteral("Choose a folder for the files.")
-                                           : QStringLiteral("Choose a file to write."),
+        return {r.everyone ? QStringLiteral("Choose a folder for the files.")
+                           : QStringLiteral("Choose a file to write."),
                 Field::Path};
     return {};
 }
@@ -64,7 +64,7 @@ Refusal checkRequest(const Request &r)
 QString summary(const Request &request, const Result &result)
 {
     const QString where = QDir::toNativeSeparators(request.path);
-    if (request.employee == AllEmployees)
+    if (request.everyone)
         return QStringLiteral("Wrote %1 files (%2 events) to %3.")
             .arg(result.files.size())
             .arg(result.events)
@@ -99,7 +99,7 @@ Result exportCalendar(TDM &dm, const Request &request)
         return result;
     }
 
-    const bool all = request.employee == AllEmployees;
+    const bool all = request.everyone;
     const QStringList known = employeeIds(dm);
     if (!all && !known.contains(request.employee)) {
         result.message = QStringLiteral("There is no employee \"%1\".").arg(request.employee);

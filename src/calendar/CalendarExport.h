@@ -11,9 +11,6 @@ class TDM;
 // dialog and `rostavo-cli ics` alike, with the same checks and messages.
 namespace CalendarExport {
 
-// The word that asks for every employee, one file each.
-inline const QString AllEmployees = QStringLiteral("all");
-
 // The longest period one export covers.
 constexpr int MaximumDays = 5 * 366;
 
@@ -22,13 +19,15 @@ enum class Field { None, Employee, First, Last, Path };
 
 struct Request
 {
-    QString employee; // an EmployeeID, or AllEmployees
+    QString employee; // an EmployeeID (any, "all" too); not read for everyone
     QDate first, last;
     // The file to write; for every employee the folder that receives "<EmployeeID>.ics" files
     // (made when missing).
     QString path;
     // An IANA zone ID; empty: the system's time zone.
     QByteArray zoneId;
+    // Every employee, one file each in the folder `path`.
+    bool everyone = false;
 };
 
 struct Result

@@ -1,5 +1,6 @@
 #include "calendar/IcsWriter.h"
 
+#include <QTimeZone>
 #include <QUrl>
 
 #include <libical/ical.h>
@@ -42,29 +43,50 @@ bool isUtc(const QByteArray &zoneId)
            zoneId == "Etc/Universal" || zoneId == "Etc/Zulu";
 }
 
-// The zone's VTIMEZONE from the system's time zone data, cut to the exported dates and named by
-// its plain IANA ID (libical's own IDs carry a prefix that calendar programs do not know).
+// One observance of a VTIMEZONE: from its onset (local time before it) on, the offset `to`.
+icalcomponent *observance(bool daylight, const QString &name, int from, int to,
+                          const QDateTime &onsetLocal)
+{
+    icalcomponent *c =
+        icalcomponent_new(daylight ? ICAL_XDAYLIGHT_COMPONENT : ICAL_XSTANDARD_COMPONENT);
+    if (!name.isEmpty())
+        icalcomponent_add_property(c, icalproperty_new_tzname(name.toUtf8().constData()));
+    icalcomponent_add_property(c, icalproperty_new_tzoffsetfrom(from));
+    icalcomponent_add_property(c, icalproperty_new_tzoffsetto(to));
+    icalcomponent_add_property(c, icalproperty_new_dtstart(localTime(onsetLocal)));
+    return c;
+}
+
+// The zone's VTIMEZONE for the exported dates, from the system's time zone data (the same data
+// the event times come from), named by its plain IANA ID: the offset in force when the period
+// starts, then each change within it, each a STANDARD or a DAYLIGHT observance as it is.
 Component zoneComponent(const QByteArray &zoneId, const QDate &first, const QDate &last)
 {
     if (zoneId.isEmpty() || isUtc(zoneId))
         return nullptr;
-    icaltimezone *zone = icaltimezone_get_builtin_timezone(zoneId.constData());
-    if (!zone)
+    const QTimeZone zone(zoneId);
+    if (!zone.isValid())
         return nullptr;
-    icalcomponent *source = icaltimezone_get_component(zone);
-    if (!source)
-        return nullptr;
-    Component vtz(icalcomponent_new_clone(source));
     // A day either side: the first event may start the evening before in UTC, the last may end
     // the morning after.
-    icaltimetype from = localTime(QDateTime(first.addDays(-2), QTime(0, 0)));
-    icaltimetype to = localTime(QDateTime(last.addDays(2), QTime(0, 0)));
-    icaltimezone_truncate_vtimezone(vtz.get(), from, to, 0);
-    icalproperty *tzid = icalcomponent_get_first_property(vtz.get(), ICAL_TZID_PROPERTY);
-    if (tzid)
-        icalproperty_set_tzid(tzid, zoneId.constData());
-    else
-        icalcomponent_add_property(vtz.get(), icalproperty_new_tzid(zoneId.constData()));
+    const QDateTime from(first.addDays(-2), QTime(0, 0), Qt::UTC);
+    const QDateTime to(last.addDays(2), QTime(0, 0), Qt::UTC);
+    Component vtz(icalcomponent_new(ICAL_VTIMEZONE_COMPONENT));
+    icalcomponent_add_property(vtz.get(), icalproperty_new_tzid(zoneId.constData()));
+    const QTimeZone::OffsetData start = zone.offsetData(from);
+    const QDateTime startLocal = from.toOffsetFromUtc(start.offsetFromUtc);
+    icalcomponent_add_component(vtz.get(),
+                                observance(zone.isDaylightTime(from), start.abbreviation,
+                                           start.offsetFromUtc, start.offsetFromUtc,
+                                           QDateTime(startLocal.date(), startLocal.time())));
+    int before = start.offsetFromUtc;
+    for (const QTimeZone::OffsetData &t : zone.transitions(from, to)) {
+        const QDateTime onset = t.atUtc.toOffsetFromUtc(before);
+        icalcomponent_add_component(vtz.get(), observance(t.daylightTimeOffset != 0, t.abbreviation,
+                                                          before, t.offsetFromUtc,
+                                                          QDateTime(onset.date(), onset.time())));
+        before = t.offsetFromUtc;
+    }
     return vtz;
 }
 
@@ -77,6 +99,40 @@ icalproperty *timeProperty(icalproperty *(*make)(icaltimetype), const QDateTime 
     if (withZone)
         icalproperty_add_parameter(p, icalparameter_new_tzid(zoneId.constData()));
     return p;
+}
+
+// TEXT as RFC 5545 writes it.
+QByteArray escapedText(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (c == '\\' || c == ';' || c == ',')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+// A content line folded at 75 octets, never inside a character, ending in CRLF.
+QByteArray foldedLine(const QByteArray &line)
+{
+    QByteArray out;
+    int width = 0;
+    for (int i = 0; i < line.size(); ++i) {
+        const bool continuation = (uchar(line.at(i)) & 0xC0) == 0x80;
+        if (width >= 74 && !continuation) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out += line.at(i);
+        ++width;
+    }
+    return out + "\r\n";
 }
 
 } // namespace
@@ -95,12 +151,8 @@ QByteArray calendarText(const Calendar &cal)
     icalcomponent_add_property(root.get(), icalproperty_new_prodid("-//Orvanta//Rostavo//EN"));
     icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(root.get(), icalproperty_new_calscale("GREGORIAN"));
-    icalcomponent_add_property(root.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
-    // The calendar's name where a program shows one (an extension most of them read).
-    icalproperty *name =
-        icalproperty_new_x((QStringLiteral("Rostavo: ") + cal.employeeId).toUtf8().constData());
-    icalproperty_set_x_name(name, "X-WR-CALNAME");
-    icalcomponent_add_property(root.get(), name);
+    // No METHOD: a file to import is no scheduling message (PUBLISH would ask for an ORGANIZER
+    // in every event).
 
     Component vtz = zoneComponent(cal.zoneId, cal.first, cal.last);
     const bool withZone = bool(vtz);
@@ -126,8 +178,16 @@ QByteArray calendarText(const Calendar &cal)
     }
 
     char *text = icalcomponent_as_ical_string_r(root.get());
-    const QByteArray out(text);
+    QByteArray out(text);
     icalmemory_free_buffer(text);
+    // The calendar's name where a program shows one, an extension most of them read. libical
+    // writes an extension's value unescaped, so the line is ours: text with "\\", ";", "," and
+    // line breaks escaped (an ID may hold them), folded as RFC 5545 asks.
+    const int at = int(out.indexOf("BEGIN:VTIMEZONE"));
+    const int before = at >= 0 ? at : int(out.indexOf("BEGIN:VEVENT"));
+    out.insert(
+        before >= 0 ? before : int(out.lastIndexOf("END:VCALENDAR")),
+        foldedLine("X-WR-CALNAME:" + escapedText(QStringLiteral("Rostavo: ") + cal.employeeId)));
     return out;
 }
 

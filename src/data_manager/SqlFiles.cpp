@@ -107,7 +107,7 @@ bool executeFile(TDM &dm, const QString &text, Prompter &prompter)
         Transaction tx(dm.DB);
         Query q(dm.DB);
         q.setSql(text);
-        q.execute();
+        q.executeWritten();
         tx.commit();
         ran = true;
     } catch (const EngineError &e) {

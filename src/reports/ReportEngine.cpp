@@ -12,6 +12,21 @@ QString RenderedReport::withPageNumbers(const QString &line, int page, int pages
         .replace(PagesMarker, QString::number(pages));
 }
 
+RenderedReport RenderedReport::asOnePage() const
+{
+    RenderedReport r = *this;
+    for (QString &l : r.pageHeader)
+        l = withPageNumbers(l, 1, 1);
+    for (QString &l : r.pageFooter)
+        l = withPageNumbers(l, 1, 1);
+    for (Line &line : r.lines) {
+        line.text = withPageNumbers(line.text, 1, 1);
+        for (QString &c : line.cells)
+            c = withPageNumbers(c, 1, 1);
+    }
+    return r;
+}
+
 int ReportDataSet::fieldIndex(const QString &name) const
 {
     for (int i = 0; i < fields.size(); ++i)
@@ -214,31 +229,17 @@ private:
                 continue;
             }
             any = true;
+            ReportExpr::TotalKind kind = ReportExpr::TotalKind::Sum;
+            ReportExpr::totalKindOf(col.total, kind);
             const int rows = m_context.scopeRowCount();
-            double sum = 0;
-            int counted = 0;
-            QVariant best;
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = ReportExpr::evaluate(m_columns.at(c), m_context.scopeRow(r));
-                if (!v.isValid() || v.isNull())
-                    continue;
-                ++counted;
-                const double x = ReportExpr::toNumber(v);
-                sum += x;
-                if (!best.isValid() ||
-                    (col.total == QLatin1String("min") && x < ReportExpr::toNumber(best)) ||
-                    (col.total == QLatin1String("max") && x > ReportExpr::toNumber(best)))
-                    best = v;
-            }
-            QString text;
-            if (col.total == QLatin1String("count"))
-                text = QString::number(counted);
-            else if (col.total == QLatin1String("avg"))
-                text = counted ? ReportExpr::formatValue(sum / counted, col.format) : QString();
-            else if (col.total == QLatin1String("min") || col.total == QLatin1String("max"))
-                text = ReportExpr::formatValue(best, col.format);
-            else
-                text = ReportExpr::formatValue(sum, col.format);
+            QList<QVariant> values;
+            values.reserve(rows);
+            for (int r = 0; r < rows; ++r)
+                values << ReportExpr::evaluate(m_columns.at(c), m_context.scopeRow(r));
+            const QVariant value = ReportExpr::total(kind, values);
+            const QString text = kind == ReportExpr::TotalKind::Count
+                                     ? ReportExpr::displayText(value)
+                                     : ReportExpr::formatValue(value, col.format);
             l.cells << text;
         }
         if (any)

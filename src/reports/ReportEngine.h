@@ -66,8 +66,10 @@ struct RenderedReport
     QList<Line> lines;
     int detailCount = 0;
 
-    // A page header or footer line with the page numbers filled in.
+    // A line or cell of any band with the page numbers filled in.
     static QString withPageNumbers(const QString &line, int page, int pages);
+    // The whole report as one page, for the outputs that have no pages (HTML, CSV, ODT).
+    RenderedReport asOnePage() const;
 };
 
 // Lays a template out over its data. `main` is "frxDBDataset1", `second` "frxDBDataset2" (its

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -58,8 +59,26 @@ QString kindClass(Kind k)
     return QString();
 }
 
-QString csvField(const QString &text)
+// A spreadsheet runs a cell that starts with one of these as a formula; a number with its sign
+// is a number and stays one.
+bool looksLikeFormula(const QString &text)
 {
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c != QLatin1Char('=') && c != QLatin1Char('+') && c != QLatin1Char('-') &&
+        c != QLatin1Char('@') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+        return false;
+    bool number = false;
+    QLocale().toDouble(text, &number);
+    if (!number)
+        text.toDouble(&number);
+    return !number;
+}
+
+QString csvField(const QString &cell)
+{
+    const QString text = looksLikeFormula(cell) ? QLatin1Char('\'') + cell : cell;
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
@@ -69,8 +88,9 @@ QString csvField(const QString &text)
 
 } // namespace
 
-QString toHtml(const RenderedReport &report)
+QString toHtml(const RenderedReport &whole)
 {
+    const RenderedReport report = whole.asOnePage();
     QString h;
     const auto esc = [](const QString &s) { return s.toHtmlEscaped(); };
     const auto pageLine = [](const QString &s) {
@@ -147,15 +167,32 @@ QString toHtml(const RenderedReport &report)
     return h;
 }
 
-QString toCsv(const RenderedReport &report)
+QString toCsv(const RenderedReport &whole)
 {
+    // The captions, group headings and footers (in the first field), the rows and the totals
+    // rows: a report of several groups stays readable in a spreadsheet.
+    const RenderedReport report = whole.asOnePage();
     QString out;
     for (const RenderedReport::Line &line : report.lines) {
-        if (line.kind != Kind::ColumnHeader && line.kind != Kind::Detail)
-            continue;
         QStringList fields;
-        for (const QString &cell : line.cells)
-            fields << csvField(cell);
+        switch (line.kind) {
+        case Kind::ColumnHeader:
+        case Kind::Detail:
+        case Kind::GroupTotals:
+        case Kind::SummaryTotals:
+            for (const QString &cell : line.cells)
+                fields << csvField(cell);
+            break;
+        case Kind::GroupHeader:
+        case Kind::GroupFooter:
+            if (line.text.trimmed().isEmpty())
+                continue;
+            fields << csvField(line.text);
+            break;
+        case Kind::Title:
+        case Kind::Summary:
+            continue;
+        }
         out += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
     }
     return out;
@@ -398,7 +435,7 @@ bool writeOdt(const RenderedReport &report, const QString &path, QString *error)
         const QList<QPair<QString, QByteArray>> entries{
             {QStringLiteral("mimetype"),
              QByteArrayLiteral("application/vnd.oasis.opendocument.text")},
-            {QStringLiteral("content.xml"), contentXml(report)},
+            {QStringLiteral("content.xml"), contentXml(report.asOnePage())},
             {QStringLiteral("styles.xml"), stylesXml(report)},
             {QStringLiteral("META-INF/manifest.xml"), manifestXml()}};
         bool first = true;

@@ -12,8 +12,11 @@ namespace ReportExport {
 // group and total rows. The page header is shown once, page numbers as 1 of 1.
 QString toHtml(const RenderedReport &report);
 
-// The column captions and the detail rows, ";" between fields, a field holding ";", a quote or a
-// line break in double quotes (inner quotes doubled); lines end in "\r\n".
+// The column captions, the group headings and footers (one field), the detail rows and the
+// totals rows, ";" between fields, a field holding ";", a quote or a line break in double quotes
+// (inner quotes doubled); lines end in "\r\n". A cell a spreadsheet would run as a formula (text
+// starting with "=", "+", "-", "@", a tab or a carriage return that is no number) gets a leading
+// apostrophe.
 QString toCsv(const RenderedReport &report);
 
 // Writes an OpenDocument text file; false with the reason when it cannot be written.

@@ -376,6 +376,72 @@ QString FormatDec(const QVariant &number)
     return QLocale().toString(toNumber(number), 'f', 2);
 }
 
+QString FormatTimeRange(const QVariant &from, const QVariant &to)
+{
+    const QString a = FormatTime(from), b = FormatTime(to);
+    return a.isEmpty() && b.isEmpty() ? QString() : a + QLatin1Char('-') + b;
+}
+
+bool totalKindOf(const QString &name, TotalKind &kind)
+{
+    static const QList<QPair<const char *, TotalKind>> names{{"Sum", TotalKind::Sum},
+                                                             {"Count", TotalKind::Count},
+                                                             {"Avg", TotalKind::Avg},
+                                                             {"Min", TotalKind::Min},
+                                                             {"Max", TotalKind::Max}};
+    for (const auto &n : names) {
+        if (is(name, n.first)) {
+            kind = n.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant total(TotalKind kind, const QList<QVariant> &values)
+{
+    // Neumaier's compensated sum: the error of each addition is kept and added back at the end,
+    // so the sum is the exact sum of the values rounded once.
+    double sum = 0, compensation = 0;
+    int counted = 0;
+    QVariant best;
+    for (const QVariant &v : values) {
+        if (!v.isValid() || v.isNull())
+            continue;
+        ++counted;
+        if (kind == TotalKind::Min || kind == TotalKind::Max) {
+            bool better = !best.isValid();
+            if (!better) {
+                const bool numeric = isNumber(v) || isNumber(best);
+                const bool less =
+                    numeric ? toNumber(v) < toNumber(best) : displayText(v) < displayText(best);
+                const bool more =
+                    numeric ? toNumber(v) > toNumber(best) : displayText(v) > displayText(best);
+                better = kind == TotalKind::Min ? less : more;
+            }
+            if (better)
+                best = v;
+            continue;
+        }
+        const double x = toNumber(v);
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+    switch (kind) {
+    case TotalKind::Count:
+        return counted;
+    case TotalKind::Min:
+    case TotalKind::Max:
+        return best;
+    case TotalKind::Avg:
+        return counted ? QVariant((sum + compensation) / counted) : QVariant();
+    case TotalKind::Sum:
+        break;
+    }
+    return sum + compensation;
+}
+
 QString formatValue(const QVariant &value, const QString &format)
 {
     if (!value.isValid() || value.isNull())
@@ -467,46 +533,21 @@ QVariant call(const Node &n, const Context &context)
         return FormatCurr(arg(0));
     if (is(n.name, "FormatDec"))
         return FormatDec(arg(0));
-    const bool sum = is(n.name, "Sum"), count = is(n.name, "Count"), avg = is(n.name, "Avg"),
-               min = is(n.name, "Min"), max = is(n.name, "Max");
-    if (sum || count || avg || min || max) {
+    if (is(n.name, "FormatTimeRange"))
+        return FormatTimeRange(arg(0), arg(1));
+    TotalKind kind;
+    if (totalKindOf(n.name, kind)) {
         const int rows = context.scopeRowCount();
-        if (count && n.args.isEmpty())
+        if (kind == TotalKind::Count && n.args.isEmpty())
             return rows;
         if (n.args.isEmpty())
             throw ReportError(
                 QStringLiteral("The function \"%1\" needs 1 argument(s).").arg(n.name));
-        double total = 0;
-        int counted = 0;
-        QVariant best;
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = evaluate(n.args.at(0), context.scopeRow(r));
-            if (!v.isValid() || v.isNull())
-                continue;
-            ++counted;
-            if (min || max) {
-                const bool numeric = isNumber(v) || isNumber(best);
-                bool better = !best.isValid();
-                if (!better) {
-                    const bool less =
-                        numeric ? toNumber(v) < toNumber(best) : displayText(v) < displayText(best);
-                    const bool more =
-                        numeric ? toNumber(v) > toNumber(best) : displayText(v) > displayText(best);
-                    better = min ? less : more;
-                }
-                if (better)
-                    best = v;
-            } else {
-                total += toNumber(v);
-            }
-        }
-        if (count)
-            return counted;
-        if (min || max)
-            return best;
-        if (avg)
-            return counted ? QVariant(total / counted) : QVariant();
-        return total;
+        QList<QVariant> values;
+        values.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            values << evaluate(n.args.at(0), context.scopeRow(r));
+        return total(kind, values);
     }
     throw ReportError(QStringLiteral("Unknown function \"%1\".").arg(n.name));
 }

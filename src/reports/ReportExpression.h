@@ -15,8 +15,8 @@
 // or <frxDBDataset1."Hours">. Names and functions are matched without regard to letter case.
 //
 // Functions: WeekDayName, FormatTime, FormatDate, FormatCurr and FormatDec (the templates'
-// script functions), and the totals Sum, Count, Avg, Min and Max over the rows of the band's
-// scope (a group's rows, or all rows in the title and summary).
+// script functions), FormatTimeRange, and the totals Sum, Count, Avg, Min and Max over the rows of
+// the band's scope (a group's rows, or all rows in the title and summary).
 namespace ReportExpr {
 
 struct Node;
@@ -51,12 +51,24 @@ double toNumber(const QVariant &value, bool *ok = nullptr);
 bool isNumber(const QVariant &value);
 QDateTime toDateTime(const QVariant &value);
 
-// The five script functions.
+// The five script functions, and FormatTimeRange: "from-to" in the short time format, empty when
+// neither time is given.
 QString WeekDayName(const QVariant &date);
 QString FormatTime(const QVariant &time);
 QString FormatDate(const QVariant &date);
 QString FormatCurr(const QVariant &amount);
 QString FormatDec(const QVariant &number);
+QString FormatTimeRange(const QVariant &from, const QVariant &to);
+
+// The totals of a report: a column's total in a group or the summary, and the functions Sum,
+// Count, Avg, Min and Max of an expression. One rule for both: null values are left out, numbers
+// are added in full precision (a compensated sum, so 7.3333... three times is 22 and not a hair
+// below) and rounded only where a format shows them; Min and Max compare numbers as numbers and
+// anything else as text.
+enum class TotalKind { Sum, Count, Avg, Min, Max };
+// The kind a total's or function's name stands for, without regard to letter case.
+bool totalKindOf(const QString &name, TotalKind &kind);
+QVariant total(TotalKind kind, const QList<QVariant> &values);
 
 // A value in a column's format ("date", "time", "datetime", "weekday", "decimal", "currency";
 // anything else shows the value as it reads).

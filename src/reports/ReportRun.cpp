@@ -2,66 +2,40 @@
 
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"
-#include "common/Prompter.h"
-#include "common/Translate.h"
-#include "csv/TextTable.h"
+#include "common/TimeUnits.h"
 #include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
 #include "data/engine/SqlText.h"
 #include "reports/ReportExpression.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
-const QStringList FilterParameters{QStringLiteral("EmployeeID"), QStringLiteral("DateFrom"),
-                                   QStringLiteral("DateTo"), QStringLiteral("DateToEnd")};
-
-// Hours as the timesheet writes them: two decimals in the regional format, no grouping, so that
-// the first number of a field reads back whole.
-QLocale hoursLocale()
+// The result column of that name, as the statement spells it; empty when there is none.
+QString resultField(const QStringList &fields, const QString &name)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
+    for (const QString &f : fields)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
 }
 
-QString hoursText(double hours)
+// The statement without what would end it early inside a derived table: a closing ";" and the
+// comments after it.
+QString bareStatement(const QString &sql)
 {
-    return hoursLocale().toString(hours, 'f', 2);
-}
-
-// The first number written in a field, with the regional decimal separator; 0 when none is.
-double firstNumber(const QString &field)
-{
-    const QLocale l = hoursLocale();
-    const QString point = l.decimalPoint();
-    const QString minus = l.negativeSign();
-    int i = 0;
-    while (i < field.size() && !field.at(i).isDigit() && !field.mid(i).startsWith(minus))
-        ++i;
-    int j = i;
-    if (field.mid(j).startsWith(minus))
-        j += int(minus.size());
-    while (j < field.size() && field.at(j).isDigit())
-        ++j;
-    if (field.mid(j).startsWith(point)) {
-        j += int(point.size());
-        while (j < field.size() && field.at(j).isDigit())
-            ++j;
-    }
-    bool ok = false;
-    const double v = l.toDouble(field.mid(i, j - i), &ok);
-    return ok ? v : 0;
-}
-
-int indexOfNoCase(const QString &text, const QString &sought)
-{
-    return int(text.indexOf(sought, 0, Qt::CaseInsensitive));
+    const QVector<SqlText::Token> tokens = SqlText::tokenize(sql);
+    int end = -1;
+    for (const SqlText::Token &t : tokens)
+        if (!(t.kind == SqlText::Token::Punct && t.text == QLatin1String(";")))
+            end = t.pos + t.len;
+    return end < 0 ? sql.trimmed() : sql.left(end).trimmed();
 }
 
 } // namespace
@@ -71,62 +45,87 @@ QString AppendCondition(const QString &a, const QString &b)
     return a.isEmpty() ? b : a + QStringLiteral(" AND ") + b;
 }
 
-QString InsertCondition(const QString &sql, const QString &condition)
+QString FilteredSql(const QString &sql, const QString &condition)
 {
     if (condition.isEmpty())
         return sql;
-    const int where = indexOfNoCase(sql, QStringLiteral("WHERE "));
-    const int groupBy = indexOfNoCase(sql, QStringLiteral("GROUP BY "));
-    const int having = indexOfNoCase(sql, QStringLiteral("HAVING "));
-    const int orderBy = indexOfNoCase(sql, QStringLiteral("ORDER BY "));
-    if (where < 0 && groupBy < 0 && having < 0 && orderBy < 0)
-        return sql + QStringLiteral(" WHERE ") + condition;
-    const int at = groupBy >= 0   ? groupBy
-                   : having >= 0  ? having
-                   : orderBy >= 0 ? orderBy
-                                  : sql.size();
-    return sql.left(at) + (where >= 0 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
-           condition + QLatin1Char(' ') + sql.mid(at);
+    // Line breaks around the statement: a comment on its last line ends before the ")".
+    return QStringLiteral("SELECT * FROM (\n") + bareStatement(sql) +
+           QStringLiteral("\n) AS r WHERE ") + condition;
 }
 
-bool EmployeeFilterApplies(const QString &lowerSql)
+QStringList ReportResultFields(Database &db, const QString &sql)
 {
-    for (const char *table : {"employees", "employeetime", "employeesavailable", "exceptions",
-                              "messages", "scheduledemployees"})
-        if (lowerSql.contains(QLatin1String(table)))
+    // Any dates will do to learn the columns; they must read as dates.
+    ReportRequest any;
+    any.from = any.to = QDate(2000, 1, 1);
+    const ReportFilter values = BuildReportFilter({}, sql, any);
+    const auto fieldsOf = [&db, &values](const QString &text) {
+        Query q(db);
+        q.setSql(text);
+        BindFilter(q, values);
+        q.openReadOnly();
+        QStringList fields;
+        for (const FieldDef &f : q.fields())
+            fields << f.name;
+        q.close();
+        return fields;
+    };
+    try {
+        return fieldsOf(FilteredSql(sql, QStringLiteral("1 = 0")));
+    } catch (const EngineError &) {
+        // A statement that cannot stand inside another (one that writes, or is no query) is run
+        // as it stands, read-only, so that its refusal or fault is told in its own words.
+        return fieldsOf(sql);
+    }
+}
+
+bool EmployeeFilterApplies(const QStringList &resultFields, const QString &sql)
+{
+    if (!resultField(resultFields, QStringLiteral("EmployeeID")).isEmpty())
+        return true;
+    for (const QString &name : SqlText::params(sql).named)
+        if (name.compare(QLatin1String("EmployeeID"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-bool SqlFiltersItself(const QString &sql)
+// Whether the SQL names the parameter itself.
+static bool namesParameter(const QString &sql, const QStringList &names)
 {
     for (const QString &name : SqlText::params(sql).named)
-        for (const QString &p : FilterParameters)
+        for (const QString &p : names)
             if (name.compare(p, Qt::CaseInsensitive) == 0)
                 return true;
     return false;
 }
 
-ReportFilter BuildReportFilter(const QString &lowerSql, const ReportRequest &request)
+ReportFilter BuildReportFilter(const QStringList &resultFields, const QString &sql,
+                               const ReportRequest &request)
 {
     ReportFilter f;
-    const bool employeeTime = lowerSql.contains(QLatin1String("employeetime"));
-    const bool exceptions = lowerSql.contains(QLatin1String("exceptions"));
-    if (!request.employee.isEmpty() &&
-        (employeeTime || lowerSql.contains(QLatin1String("employees")) || exceptions))
-        f.condition = AppendCondition(f.condition, QStringLiteral("\"EmployeeID\" = :EmployeeID"));
-    if (exceptions) {
+    const QString lowerSql = sql.toLower();
+    const bool ownEmployee = namesParameter(sql, {QStringLiteral("EmployeeID")});
+    const bool ownDates = namesParameter(
+        sql, {QStringLiteral("DateFrom"), QStringLiteral("DateTo"), QStringLiteral("DateToEnd")});
+    const auto on = [&resultFields](const char *name) {
+        const QString field = resultField(resultFields, QLatin1String(name));
+        return field.isEmpty() ? QString() : QStringLiteral("r.") + SqlText::quoteName(field);
+    };
+    const QString employee = on("EmployeeID");
+    if (!request.employee.isEmpty() && !employee.isEmpty() && !ownEmployee)
+        f.condition = AppendCondition(f.condition, employee + QStringLiteral(" = :EmployeeID"));
+    const QString dateFrom = on("DateFrom");
+    if (lowerSql.contains(QLatin1String("exceptions")) && !dateFrom.isEmpty() && !ownDates) {
         f.condition = AppendCondition(f.condition,
-                                      QStringLiteral("\"DateFrom\" Between :DateFrom And :DateTo"));
+                                      dateFrom + QStringLiteral(" BETWEEN :DateFrom AND :DateTo"));
     }
     // StartTime holds a date and a time: the To date counts to its last moment, so that the
     // shifts of the last day are in the report.
-    if (employeeTime && lowerSql.contains(QLatin1String("shifts"))) {
+    const QString startTime = on("StartTime");
+    if (lowerSql.contains(QLatin1String("employeetime")) && !startTime.isEmpty() && !ownDates) {
         f.condition = AppendCondition(
-            f.condition, QStringLiteral("ET.\"StartTime\" Between :DateFrom And :DateToEnd"));
-    } else if (employeeTime) {
-        f.condition = AppendCondition(
-            f.condition, QStringLiteral("\"StartTime\" Between :DateFrom And :DateToEnd"));
+            f.condition, startTime + QStringLiteral(" BETWEEN :DateFrom AND :DateToEnd"));
     }
     f.values.insert(QStringLiteral("EmployeeID"),
                     request.employee.isEmpty() ? QVariant() : QVariant(request.employee));
@@ -143,73 +142,74 @@ void BindFilter(Query &query, const ReportFilter &filter)
         query.bindValue(it.key(), it.value());
 }
 
-QString BuildTimesheetFile(Database &db, const QString &sql, const ReportFilter &filter,
-                           Prompter &prompter)
+ReportDataSet BuildTimesheet(Database &db, const QString &sql, const ReportFilter &filter)
 {
     Query q(db);
-    q.setSql(InsertCondition(sql, filter.condition));
+    q.setSql(sql);
     BindFilter(q, filter);
-    // A template's SQL is someone's text: it may read, never change the data.
     q.openReadOnly();
     const int n = q.fieldCount();
     if (n < 3) {
         throw ReportError(QStringLiteral("A timesheet's SQL gives at least three columns: the row "
                                          "key, a date and time, and the hours."));
     }
-    const QChar tab(QLatin1Char('\t'));
-    QString header = QStringLiteral("WeekStart");
-    header = JoinNonEmpty(header, QString(tab), q.fields().at(0).name);
+    ReportDataSet set;
+    set.fields << QStringLiteral("WeekStart") << q.fields().at(0).name;
     for (int c = 3; c < n; ++c)
-        header = JoinNonEmpty(header, QString(tab), q.fields().at(c).name);
+        set.fields << q.fields().at(c).name;
     for (int d = 0; d < 7; ++d)
-        header = JoinNonEmpty(header, QString(tab), QStringLiteral("DayField%1").arg(d));
-    header = JoinNonEmpty(header, QString(tab), QStringLiteral("Total"));
-    QStringList lines{header};
-
+        set.fields << QStringLiteral("DayField%1").arg(d);
+    set.fields << QStringLiteral("Total");
     const int firstDay = 2 + (n - 3);
-    const int totalField = firstDay + 7;
-    for (q.first(); !q.eof(); q.next()) {
-        const QDateTime when = ReportExpr::toDateTime(q.value(1));
+
+    // One pass over the rows: each (week, key) finds its sums by hash; the sums are whole
+    // milliseconds, so no rounding is ever added up.
+    struct Sheet
+    {
+        QDate week;
+        QString key;
+        qint64 ms[7] = {0, 0, 0, 0, 0, 0, 0};
+    };
+    std::vector<Sheet> sheets;
+    QHash<QPair<qint64, QString>, int> index;
+    const int rows = q.recordCount();
+    for (int r = 0; r < rows; ++r) {
+        const QDateTime when = ReportExpr::toDateTime(q.valueAt(r, 1));
         if (!when.isValid())
             continue; // no date to put the hours on
-        const QString week = SqlDateText(WeekStart(2, when.date()));
-        const QString key = ReportExpr::displayText(q.value(0));
-        int line = -1;
-        for (int i = 1; i < lines.size(); ++i) {
-            if (CsvField(lines.at(i), tab, 0) == week && CsvField(lines.at(i), tab, 1) == key) {
-                line = i;
-                break;
-            }
+        const QDate week = WeekStart(2, when.date());
+        const QString key = ReportExpr::displayText(q.valueAt(r, 0));
+        const QPair<qint64, QString> id{week.toJulianDay(), key};
+        auto it = index.constFind(id);
+        if (it == index.constEnd()) {
+            it = index.insert(id, int(sheets.size()));
+            sheets.push_back(Sheet{week, key, {}});
         }
-        if (line < 0) {
-            QStringList fields{week, key};
-            for (int c = 3; c < n; ++c)
-                fields << QString();
-            for (int d = 0; d < 8; ++d)
-                fields << hoursText(0);
-            lines << fields.join(tab);
-            line = int(lines.size()) - 1;
-        }
-        const double hours = ReportExpr::toNumber(q.value(2));
-        const int dayField = firstDay + DayOfWeek(when.date()) - 1; // digit 0 is Sunday
-        for (const int field : {dayField, totalField}) {
-            const double sum = firstNumber(CsvField(lines.at(line), tab, field)) + hours;
-            lines[line] = ReplaceCsvField(lines.at(line), hoursText(sum), tab, field);
-        }
+        const double hours = ReportExpr::toNumber(q.valueAt(r, 2));
+        sheets[size_t(it.value())].ms[DayOfWeek(when.date()) - 1] +=
+            std::llround(hours * double(TimeUnits::MsPerHour));
     }
     q.close();
-
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/_TCXXXXXX.txt"));
-    file.setAutoRemove(false);
-    const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.remove();
-        prompter.error(reason, TranslateText(QStringLiteral("Write error")));
-        return QString();
+    std::sort(sheets.begin(), sheets.end(), [](const Sheet &a, const Sheet &b) {
+        return a.week != b.week ? a.week < b.week : a.key < b.key;
+    });
+    set.rows.reserve(qsizetype(sheets.size()));
+    const auto hoursOf = [](qint64 ms) { return double(ms) / double(TimeUnits::MsPerHour); };
+    for (const Sheet &sheet : sheets) {
+        QVector<QVariant> row(set.fields.size());
+        row[0] = SqlDateText(sheet.week);
+        row[1] = sheet.key;
+        for (int c = 2; c < firstDay; ++c)
+            row[c] = QString();
+        qint64 total = 0;
+        for (int d = 0; d < 7; ++d) {
+            row[firstDay + d] = hoursOf(sheet.ms[d]);
+            total += sheet.ms[d];
+        }
+        row[firstDay + 7] = hoursOf(total);
+        set.rows << row;
     }
-    file.close();
-    return file.fileName();
+    return set;
 }
 
 ReportVariables ReportRunVariables(const ReportRequest &request)
@@ -246,46 +246,35 @@ ReportDataSet DataSetFromQuery(Query &query)
     return set;
 }
 
-ReportDataSet ReadDelimitedFile(const QString &path, QChar delimiter)
-{
-    // Read as the text table reads it (a line of field names, then one record per line, the first
-    // empty line ending it); the table itself swallows a file it cannot read, a report must not.
-    if (!QFileInfo(path).isReadable())
-        throw ReportError(QStringLiteral("Could not read %1.").arg(path));
-    TTextTable table;
-    table.setDivChar(delimiter);
-    table.KeepData = false;
-    table.FileName = path;
-    table.open();
-    ReportDataSet set;
-    if (!table.isOpen())
-        return set;
-    set.fields = table.fieldNames();
-    const int n = table.fieldCount();
-    for (table.first(); !table.eof(); table.next()) {
-        QVector<QVariant> row(n);
-        for (int c = 0; c < n; ++c)
-            row[c] = table.value(c);
-        set.rows << row;
-    }
-    table.close();
-    return set;
-}
-
-// The template's statement for the engine of `db`: on a server, its "<name>.postgresql" variant
-// when it has one (the engines' date functions differ), else the one for both.
-static QString engineSql(const Database &db, const ReportTemplate &report, const QString &name)
+QString EngineSqlName(const Database &db, const ReportTemplate &report, const QString &name)
 {
     if (!db.server().isEmpty()) {
-        const QString variant = report.variable(name + QStringLiteral(".postgresql")).trimmed();
-        if (!variant.isEmpty())
+        const QString variant = name + QStringLiteral(".postgresql");
+        if (!report.variable(variant).trimmed().isEmpty())
             return variant;
     }
-    return report.variable(name).trimmed();
+    return name;
+}
+
+QString EngineSql(const Database &db, const ReportTemplate &report, const QString &name)
+{
+    return report.variable(EngineSqlName(db, report, name)).trimmed();
+}
+
+bool TemplateTakesEmployee(Database &db, const ReportTemplate &report)
+{
+    const QString sql = EngineSql(db, report, QStringLiteral("SQL"));
+    if (sql.isEmpty())
+        return false;
+    try {
+        return EmployeeFilterApplies(ReportResultFields(db, sql), sql);
+    } catch (const std::exception &) {
+        return false; // the run says what is wrong with it
+    }
 }
 
 PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
-                                 const ReportRequest &request, Prompter &prompter)
+                                 const ReportRequest &request)
 {
     PreparedReport p;
     p.variables = ReportRunVariables(request);
@@ -297,35 +286,28 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
         if (!taken)
             p.variables << v;
     }
-    // The lower-cased copy only tells which tables the SQL reads; the SQL runs as written, so a
-    // quoted value in it keeps its letters.
-    const QString sql = engineSql(db, report, QStringLiteral("SQL"));
-    const QString lower = sql.toLower();
+    const QString sql = EngineSql(db, report, QStringLiteral("SQL"));
     p.timesheet = report.variable(QStringLiteral("Timesheet")) == QLatin1String("true");
-    ReportFilter filter = BuildReportFilter(lower, request);
-    if (SqlFiltersItself(sql))
-        filter.condition.clear();
-    if (p.timesheet && !sql.isEmpty()) {
-        const QString path = BuildTimesheetFile(db, sql, filter, prompter);
-        if (path.isEmpty())
-            throw ReportError(QStringLiteral("The timesheet could not be made."));
-        p.sqlRun = InsertCondition(sql, filter.condition);
-        try {
-            p.main = ReadDelimitedFile(path, QLatin1Char('\t'));
-        } catch (...) {
-            QFile::remove(path);
-            throw;
+    ReportFilter filter = BuildReportFilter({}, sql, request);
+    if (!sql.isEmpty()) {
+        const QStringList fields = ReportResultFields(db, sql);
+        if (!request.employee.isEmpty() && !EmployeeFilterApplies(fields, sql)) {
+            throw ReportError(QStringLiteral("This report cannot be run for one employee: its SQL "
+                                             "gives no EmployeeID column."));
         }
-        QFile::remove(path);
-    } else if (!sql.isEmpty()) {
-        Query q(db);
-        p.sqlRun = InsertCondition(sql, filter.condition);
-        q.setSql(p.sqlRun);
-        BindFilter(q, filter);
-        q.openReadOnly();
-        p.main = DataSetFromQuery(q);
+        filter = BuildReportFilter(fields, sql, request);
+        p.sqlRun = FilteredSql(sql, filter.condition);
+        if (p.timesheet) {
+            p.main = BuildTimesheet(db, p.sqlRun, filter);
+        } else {
+            Query q(db);
+            q.setSql(p.sqlRun);
+            BindFilter(q, filter);
+            q.openReadOnly();
+            p.main = DataSetFromQuery(q);
+        }
     }
-    const QString second = engineSql(db, report, QStringLiteral("SubSQL"));
+    const QString second = EngineSql(db, report, QStringLiteral("SubSQL"));
     if (!second.isEmpty()) {
         Query q(db);
         q.setSql(second);
@@ -337,8 +319,8 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
 }
 
 RenderedReport RunReportTemplate(Database &db, const ReportTemplate &report,
-                                 const ReportRequest &request, Prompter &prompter)
+                                 const ReportRequest &request)
 {
-    const PreparedReport p = PrepareReportData(db, report, request, prompter);
+    const PreparedReport p = PrepareReportData(db, report, request);
     return renderReport(report, p.main, p.second, p.variables);
 }

@@ -6,22 +6,25 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Database;
-class Prompter;
 class Query;
 
-// Feeding a report template with data, the same for the reports window and rostavo-cli: the
-// filter made of the chosen employee and dates, the weekly timesheet, the report variables.
+// Feeding a report template with data, the same for the reports window, its designer and
+// rostavo-cli: the filter made of the chosen employee and dates, the weekly timesheet, the report
+// variables.
 //
-// The template's SQL runs as its author wrote it (that is its job); the employee and the dates
-// never become SQL text. The filter names them as parameters, and the template's SQL may name
-// them too: ":EmployeeID", ":DateFrom", ":DateTo" (dates "yyyy-MM-dd") and ":DateToEnd" (the To
-// date's last moment, for date-time columns). A template whose SQL names any of them filters
-// itself, and no condition is inserted into it.
+// The template's SQL runs as its author wrote it (that is its job), through the engine adapter's
+// read-only run: a statement that could change data is refused and changes nothing. The employee
+// and the dates never become SQL text. A template whose SQL names one of the parameters
+// ":EmployeeID", ":DateFrom", ":DateTo" (dates "yyyy-MM-dd") or ":DateToEnd" (the To date's last
+// moment, for date-time columns) filters itself and gets their values. Any other is filtered from
+// outside, its text untouched: "SELECT * FROM (template) AS r WHERE r.EmployeeID = :EmployeeID".
 
-// The filter condition for a template's SQL, with the values of its parameters.
+// The filter condition on the template's result (columns of "r"), with the values of its
+// parameters.
 struct ReportFilter
 {
     QString condition;
@@ -40,57 +43,68 @@ struct ReportRequest
 // b when a is empty, else a + " AND " + b.
 QString AppendCondition(const QString &a, const QString &b);
 
-// The condition put into the SQL without regard to letter case: before "GROUP BY ", else
-// "HAVING ", else "ORDER BY ", else at the end; after " AND " when the SQL has "WHERE ", after
-// " WHERE " otherwise, followed by a blank. An empty condition leaves the SQL as it is.
-QString InsertCondition(const QString &sql, const QString &condition);
+// The template's statement with a condition on its result: wrapped as a derived table "r", so
+// joins, aliases, clauses at a line's end and comments stay as written. An empty condition gives
+// the statement as it is.
+QString FilteredSql(const QString &sql, const QString &condition);
 
-// Whether the employee box applies to a template whose SQL (lower-cased) reads these tables.
-bool EmployeeFilterApplies(const QString &lowerSql);
+// The statement's result columns, worked out by the server without reading a row. Throws
+// EngineError when the statement fails or could change data.
+QStringList ReportResultFields(Database &db, const QString &sql);
 
-// Whether the SQL names one of the filter's parameters itself (and so filters itself).
-bool SqlFiltersItself(const QString &sql);
+// Whether the employee box applies to a template: its result has an EmployeeID column, or its
+// SQL names :EmployeeID itself.
+bool EmployeeFilterApplies(const QStringList &resultFields, const QString &sql);
 
-// The condition for `lowerSql` (the template's SQL lower-cased, used only to see which tables it
-// reads): the employee for SQL on "employeetime", "employees" or "exceptions"; "DateFrom" within
-// the dates for "exceptions"; "StartTime" (qualified "ET." when "shifts" is read too) within the
-// dates for "employeetime". The parameters' values are always given.
-ReportFilter BuildReportFilter(const QString &lowerSql, const ReportRequest &request);
+// The condition for a template's `sql` whose result has `resultFields`: the chosen employee on
+// the EmployeeID column, unless the SQL names :EmployeeID itself; unless it names one of the
+// dates itself, for SQL that reads "exceptions" a DateFrom column within the dates and for SQL
+// that reads "employeetime" a StartTime column within the dates (to the To date's last moment).
+// The parameters' values are always given.
+ReportFilter BuildReportFilter(const QStringList &resultFields, const QString &sql,
+                               const ReportRequest &request);
 
 // The named parameters of the filter, for a query whose text names them.
 void BindFilter(Query &query, const ReportFilter &filter);
 
-// Writes the weekly timesheet of the SQL's rows (column 0 the row key, column 1 a date-time,
-// column 2 hours, further columns carried as empty fields) as a tab-separated file in the
-// temporary folder and gives its path. A query failure is thrown (EngineError); a file that cannot
-// be written is shown with the caption "Write error" and gives an empty path.
-QString BuildTimesheetFile(Database &db, const QString &sql, const ReportFilter &filter,
-                           Prompter &prompter);
+// The weekly timesheet of the SQL's rows (column 0 the row key, column 1 a date-time, column 2
+// hours, further columns carried as empty fields): built in memory in one pass over the rows,
+// one row per week and key, ordered by week and then key. Hours are added as whole milliseconds
+// and given as numbers, so a week of three 7 h 20 min punches is 22 hours exactly. A row counts
+// in the week of the day it starts on (a night shift from Sunday into Monday belongs to the week
+// of its Sunday). `sql` is run as given (already filtered). Throws EngineError or ReportError.
+ReportDataSet BuildTimesheet(Database &db, const QString &sql, const ReportFilter &filter);
 
 // The five variables of every run.
 ReportVariables ReportRunVariables(const ReportRequest &request);
 
+// The template's statement `name` ("SQL", "SubSQL") for the engine of `db`: on a server its
+// "<name>.postgresql" variant when it has one (the engines' date functions differ), else the
+// one for both.
+QString EngineSqlName(const Database &db, const ReportTemplate &report, const QString &name);
+QString EngineSql(const Database &db, const ReportTemplate &report, const QString &name);
+
+// Whether the employee box applies to the template on this engine; false when its SQL cannot be
+// worked out.
+bool TemplateTakesEmployee(Database &db, const ReportTemplate &report);
+
 // The main and second data sets of a template, ready to lay out. Throws ReportError or
-// EngineError when its SQL fails. The timesheet file, when one was made, is deleted before this
-// returns.
+// EngineError when its SQL fails, and ReportError for an employee chosen for a template that
+// cannot be filtered by employee.
 struct PreparedReport
 {
     ReportDataSet main;
     ReportDataSet second;
     ReportVariables variables;
     bool timesheet = false;
-    QString sqlRun; // the main SQL as run (the condition inserted)
+    QString sqlRun; // the main SQL as run (the filter around it)
 };
 PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
-                                 const ReportRequest &request, Prompter &prompter);
+                                 const ReportRequest &request);
 
 // A whole run: prepared and laid out.
 RenderedReport RunReportTemplate(Database &db, const ReportTemplate &report,
-                                 const ReportRequest &request, Prompter &prompter);
+                                 const ReportRequest &request);
 
 // Every row of an open query.
 ReportDataSet DataSetFromQuery(Query &query);
-
-// Reads a delimited text file whose first line holds the field names: the work file of the
-// timesheet. Values are texts. Throws ReportError when the file cannot be read.
-ReportDataSet ReadDelimitedFile(const QString &path, QChar delimiter);

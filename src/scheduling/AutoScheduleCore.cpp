@@ -62,14 +62,25 @@ int TemplateState::hours(const QString &employee) const
 
 bool TemplateState::hasReached(const Employee &employee, int limit) const
 {
-    return hours(employee.id) >= limit;
+    return PlacementChecks::hoursRefuse(PlacementChecks::Mode::Assign, hours(employee.id), 0,
+                                        limit);
 }
 
-bool TemplateState::offers(const Employee &employee, const Schedule &schedule) const
+bool TemplateState::offers(const Employee &employee, const Schedule &schedule,
+                           PlacementChecks::Mode mode) const
 {
-    // Schedules without a category go only to employees without one.
     return schedule.hasShift &&
-           (employee.category.isEmpty() || schedule.category == employee.category);
+           PlacementChecks::categoryOffers(mode, employee.category, schedule.category);
+}
+
+bool TemplateState::isPlaced(const QString &employee, int schedule, int day) const
+{
+    return m_placed.contains({{schedule, day}, employee});
+}
+
+bool TemplateState::isFull(const Schedule &schedule, int day) const
+{
+    return schedule.peopleNeeded <= m_headCount.value(scheduleDay(schedule.id, day));
 }
 
 bool TemplateState::runsOn(const Schedule &schedule, int day) const
@@ -101,20 +112,33 @@ bool TemplateState::available(const Employee &employee, int day, const QTime &st
     return yes;
 }
 
-Refusal TemplateState::refusal(const Employee &e, const Schedule &s, int day, int limit) const
+PlacementChecks::Verdict TemplateState::refusal(const Employee &e, const Schedule &s, int day,
+                                                int limit) const
 {
-    if (!offers(e, s) || !runsOn(s, day))
-        return Refusal::NotOffered;
-    if (m_placed.contains({{s.id, day}, e.id}) ||
-        m_snapshot.workingExceptionsOnDayZero.contains({e.id, s.id}))
-        return Refusal::AlreadyScheduled;
-    if (!available(e, day, s.start, s.end))
-        return Refusal::NotAvailable;
-    if (hasReached(e, limit))
-        return Refusal::HoursReached;
-    if (s.peopleNeeded <= m_headCount.value(scheduleDay(s.id, day)))
-        return Refusal::ScheduleFull;
-    return Refusal::None;
+    // The pass asks of day 0 of the date scale: no day off, and the working exceptions that
+    // cover that day count as placed.
+    struct Facts
+    {
+        const TemplateState &t;
+        const Employee &e;
+        const Schedule &s;
+        int day;
+        int lim;
+        bool offered() const { return t.offers(e, s); }
+        bool dayOff() const { return false; }
+        bool alreadyPlaced() const
+        {
+            return t.isPlaced(e.id, s.id, day) ||
+                   t.m_snapshot.workingExceptionsOnDayZero.contains({e.id, s.id});
+        }
+        bool runsOn() const { return t.runsOn(s, day); }
+        bool available() const { return t.available(e, day, s.start, s.end); }
+        int hoursPlaced() const { return t.hours(e.id); }
+        int shiftHours() const { return 0; }
+        int limit() const { return lim; }
+        bool full() const { return t.isFull(s, day); }
+    };
+    return PlacementChecks::decide(PlacementChecks::Mode::Assign, Facts{*this, e, s, day, limit});
 }
 
 void TemplateState::place(const Assignment &a)
@@ -157,7 +181,7 @@ QList<Assignment> runPass(Snapshot &snap, bool useMaximum)
             const QList<int> &days = candidateDays.at(c);
             for (qsizetype i = 0; i < days.size() && !state.hasReached(e, limit); ++i) {
                 const int d = days.at(i);
-                if (state.refusal(e, *s, d, limit) != Refusal::None)
+                if (state.refusal(e, *s, d, limit) != PlacementChecks::Verdict::WouldBePlaced)
                     continue;
                 const Assignment a{s->id, e.id, d};
                 added.append(a);

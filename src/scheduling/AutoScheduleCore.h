@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduling/PlacementChecks.h"
 #include "scheduling/PlacementCore.h"
 
 #include <QHash>
@@ -51,17 +52,6 @@ struct Snapshot
     QSet<QPair<QString, int>> workingExceptionsOnDayZero; // (employee, schedule)
 };
 
-// Why a pass does not place an employee on a schedule's weekday; None when it does. In the
-// order the checks are made, so the first that applies is the one reported.
-enum class Refusal {
-    None,
-    NotOffered,       // not a schedule of the employee's category, no shift, or not on that day
-    AlreadyScheduled, // placed there already, or an approved working exception on day 0
-    NotAvailable,     // the availability does not cover the shift on that weekday
-    HoursReached,     // the employee has reached the pass's limit of hours
-    ScheduleFull,     // the schedule has PeopleNeeded people on that weekday
-};
-
 // The weekly template as a pass sees it, and the pass's decision for one candidate. Automatic
 // scheduling asks nothing else before it places someone, and the placement explanation asks the
 // same, so the two cannot disagree.
@@ -76,14 +66,22 @@ public:
     int hours(const QString &employee) const;
     // Whether the employee has the limit's hours already: a pass gives him nothing more.
     bool hasReached(const Employee &employee, int limit) const;
-    // Whether a pass offers the schedule to the employee at all: its shift exists and it is of
-    // his category (an employee without a category is offered every schedule).
-    bool offers(const Employee &employee, const Schedule &schedule) const;
+    // Whether the schedule is offered to the employee at all: its shift exists and its category
+    // is offered to his (PlacementChecks::categoryOffers; by default as a pass offers it).
+    bool offers(const Employee &employee, const Schedule &schedule,
+                PlacementChecks::Mode mode = PlacementChecks::Mode::Assign) const;
     // Whether the schedule's Days text names the weekday.
     bool runsOn(const Schedule &schedule, int day) const;
+    // Whether the template has the employee on the schedule that weekday.
+    bool isPlaced(const QString &employee, int schedule, int day) const;
+    // Whether his availability covers the shift that weekday.
+    bool available(const Employee &employee, int day, const QTime &start, const QTime &end) const;
+    // Whether the schedule has its people that weekday.
+    bool isFull(const Schedule &schedule, int day) const;
     // The first check that refuses placing the employee on the schedule on weekday `day` in a
-    // pass that fills up to `limit` hours.
-    Refusal refusal(const Employee &employee, const Schedule &schedule, int day, int limit) const;
+    // pass that fills up to `limit` hours (PlacementChecks::decide, as the assign command asks).
+    PlacementChecks::Verdict refusal(const Employee &employee, const Schedule &schedule, int day,
+                                     int limit) const;
 
     void place(const Assignment &assignment);
 
@@ -93,7 +91,6 @@ private:
         QList<PlacementCore::AvailabilityRow> rows; // in index order
         QHash<quint64, bool> answers;               // (weekday, start, end) -> available
     };
-    bool available(const Employee &employee, int day, const QTime &start, const QTime &end) const;
 
     const Snapshot &m_snapshot;
     QHash<QString, const Employee *> m_employees;

@@ -13,25 +13,18 @@
 
 class TDM;
 
-// Why a person is or is not placed on a schedule: for each candidate, the first placement rule
-// that refuses it, or that the assign command would place him there. The template's part of the
-// answer is the assign command's own decision (AutoScheduleCore::TemplateState over the same
-// load of the tables), taken as its last pass takes it: up to the employee's maximum hours. A date
-// adds its approved exceptions on top, as the views apply them.
+// Why a person is or is not placed on a schedule: for each candidate, the first placement check
+// that refuses it, or that he would be placed there, both for placing by hand and for the assign
+// command (PlacementChecks: the same checks in the same order; the two differ in which schedules
+// they offer and in the limit of hours). The template's part of the answer is taken over one load
+// of the tables (AutoScheduleCore::TemplateState); a date adds its approved exceptions on top, as
+// the views apply them.
 namespace PlacementExplanation {
 
-// In the order the rules are asked; the first that applies is the answer.
-enum class Verdict {
-    WouldBePlaced,
-    NoCoveringSchedule,  // not a schedule the employee is offered, no shift, or not on that day
-    NonWorkingException, // an approved day off from the schedule on the date
-    AlreadyScheduled,    // placed there already (the weekly template or a working exception)
-    NotAvailable,
-    TooManyHours, // the employee has his maximum hours already
-    ScheduleFull,
-};
+using Verdict = PlacementChecks::Verdict;
+using Mode = PlacementChecks::Mode;
 
-// The rule's message, as the placement rules word it, or "would be placed".
+// The check's message, as the placement rules word it, or "would be placed".
 QString verdictText(Verdict verdict);
 
 struct Line
@@ -39,8 +32,12 @@ struct Line
     int scheduleId = 0;
     QString description; // the schedule's
     QString employeeId;
-    Verdict verdict = Verdict::WouldBePlaced;
+    Verdict byHand = Verdict::WouldBePlaced;
+    Verdict assign = Verdict::WouldBePlaced;
 
+    // The verdict, or where the two ways differ "by hand: <verdict> The assign command:
+    // <verdict>" ("; the assign command: " after "would be placed").
+    QString verdictText() const;
     // "<ScheduleID> <Description>: <verdict>"
     QString scheduleText() const;
     // "<EmployeeID>: <verdict>"
@@ -64,22 +61,34 @@ public:
     // given limit of hours (its first pass has the minimum).
     Verdict templateVerdict(const QString &employee, int schedule, int weekday,
                             int limit = -1) const;
-    // On a date: a schedule not offered that weekday, then the date's approved exceptions (a day
-    // off, an extra working day), then the template's decision.
-    Verdict verdictOn(const QString &employee, int schedule, const QDate &date) const;
+    // On a date, by hand or as the assign command decides: the checks with the date's approved
+    // exceptions (a day off, an extra working day) on top of the template.
+    Verdict verdictOn(const QString &employee, int schedule, const QDate &date,
+                      Mode mode = Mode::Assign) const;
 
-    // Every schedule of the employee's category (all of them for an employee without one), by
-    // number, on the date. Empty for an unknown employee.
+    // Every schedule offered to the employee by hand (his category's and those without one; all
+    // of them for an employee without one), by number, on the date. Empty for an unknown
+    // employee.
     QList<Line> explainDay(const QString &employee, const QDate &date) const;
     // The schedules whose shift covers the slot on the date's weekday, by number, each with every
-    // employee the assign command offers it to (its category, and those without one), by ID.
+    // employee it is offered to by hand, by ID.
     QList<Line> explainSlot(const QDate &date, const QTime &slotStart, const QTime &slotEnd) const;
 
 private:
+    struct Exception
+    {
+        QDate from, to;
+        bool working = false;
+    };
+    bool hasException(const QString &employee, int schedule, bool working, const QDate &date) const;
+    Line lineFor(const AutoScheduleCore::Employee &e, const AutoScheduleCore::Schedule &s,
+                 const QDate &date) const;
+
     TDM &m_dm;
     std::unique_ptr<AutoScheduleCore::Snapshot> m_snapshot;
     std::unique_ptr<AutoScheduleCore::TemplateState> m_state;
     QHash<int, QString> m_descriptions;
+    QHash<QPair<QString, int>, QList<Exception>> m_exceptions; // approved, by employee, schedule
 };
 
 // A titled list of lines, as the explanation window shows it.

@@ -6,6 +6,7 @@
 #include "common/Translate.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
+#include "scheduling/PlacementChecks.h"
 #include "scheduling/PlacementCore.h"
 #include "scheduling/PlacementMessages.h"
 #include "settings/Config.h"
@@ -299,39 +300,101 @@ bool MayClockInNow(TDM &dm)
 Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
                          const QTime &slotStart, const QTime &slotEnd, const QDate &date)
 {
-    Placement p;
-    const int d = DayNumber(dayText.left(2));
     QTime start = slotStart, end = slotEnd;
     const int schedule = FindCoveringSchedule(dm, dayText, employee, start, end);
     if (schedule == -1) {
+        Placement p;
         p.message = PlacementMessages::noCoveringSchedule();
         return p;
     }
-    if (HasException(dm, employee, schedule, false, date)) {
+    return CheckPlacementOn(dm, employee, schedule, DayNumber(dayText.left(2)), date);
+}
+
+Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
+                           const QDate &date)
+{
+    struct Facts
+    {
+        TDM &dm;
+        const QString &employee;
+        int schedule;
+        QDate date;
+        int day;
+        QString category, scheduleCategory, days;
+        bool exists = false;
+        QTime start, end;
+        bool offered() const
+        {
+            return exists && start.isValid() && end.isValid() &&
+                   PlacementChecks::categoryOffers(PlacementChecks::Mode::ByHand, category,
+                                                   scheduleCategory);
+        }
+        bool dayOff() const { return HasException(dm, employee, schedule, false, date); }
+        bool alreadyPlaced() const { return IsAlreadyScheduled(dm, employee, schedule, day, date); }
+        bool runsOn() const { return DaysOfText(days).contains(day); }
+        bool available() const { return IsAvailable(dm, employee, DayName(day), start, end); }
+        int hoursPlaced() const { return ScheduledHours(dm, employee); }
+        int shiftHours() const
+        {
+            return PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
+        }
+        int limit() const
+        {
+            Query q(dm.DB,
+                    QStringLiteral(
+                        "SELECT \"MaximumHours\" FROM \"Employees\" WHERE \"EmployeeID\" = ?"),
+                    {employee});
+            q.open();
+            const int m = q.recordCount() > 0 ? q.asInteger(QStringLiteral("MaximumHours")) : 0;
+            q.close();
+            return m;
+        }
+        bool full() const { return IsScheduleFull(dm, schedule, day); }
+    };
+    Facts f{dm, employee, schedule, date, day, GetEmployeeCategory(dm, employee)};
+    Query q(
+        dm.DB,
+        QStringLiteral("SELECT S.\"Category\", S.\"Days\", Sh.\"StartTime\", Sh.\"EndTime\" "
+                       "FROM \"Schedules\" S JOIN \"Shifts\" Sh ON (S.\"Shift\" = Sh.\"Shift\") "
+                       "WHERE S.\"ScheduleID\" = ?"),
+        {schedule});
+    q.open();
+    if (q.recordCount() > 0) {
+        f.exists = true;
+        f.scheduleCategory = q.valueAt(0, 0).toString();
+        f.days = q.valueAt(0, 1).toString();
+        f.start = StorageText::timeOfValue(q.valueAt(0, 2));
+        f.end = StorageText::timeOfValue(q.valueAt(0, 3));
+    }
+    q.close();
+
+    Placement p;
+    switch (PlacementChecks::decide(PlacementChecks::Mode::ByHand, f)) {
+    case PlacementChecks::Verdict::WouldBePlaced:
+        p.ok = true;
+        p.schedule = schedule;
+        p.start = f.start;
+        p.end = f.end;
+        p.day = f.day;
+        break;
+    case PlacementChecks::Verdict::NoCoveringSchedule:
+        p.message = PlacementMessages::noCoveringSchedule();
+        break;
+    case PlacementChecks::Verdict::NonWorkingException:
         p.message = PlacementMessages::nonWorkingException();
-        return p;
-    }
-    if (IsAlreadyScheduled(dm, employee, schedule, d, date)) {
+        break;
+    case PlacementChecks::Verdict::AlreadyScheduled:
         p.message = PlacementMessages::alreadyScheduled();
-        return p;
-    }
-    if (!IsAvailable(dm, employee, dayText, start, end)) {
+        break;
+    case PlacementChecks::Verdict::NotAvailable:
         p.message = PlacementMessages::notAvailable();
-        return p;
-    }
-    const int h = PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
-    if (WouldExceedMaximumHours(dm, employee, h)) {
+        break;
+    case PlacementChecks::Verdict::TooManyHours:
         p.message = PlacementMessages::tooManyHours();
-        return p;
-    }
-    if (IsScheduleFull(dm, schedule, d)) {
+        break;
+    case PlacementChecks::Verdict::ScheduleFull:
         p.message = PlacementMessages::scheduleFull();
-        return p;
+        break;
     }
-    p.ok = true;
-    p.schedule = schedule;
-    p.start = start;
-    p.end = end;
-    p.day = d;
     return p;
 }

@@ -47,9 +47,15 @@ struct Placement
     int day = 0;
 };
 
-// The rule applied when a user adds a person at a time: the first refusal ends it.
+// The rule applied when a user adds a person at a time: the schedule that covers the slot
+// (FindCoveringSchedule), then the checks of CheckPlacementOn; the first refusal ends it.
 Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayText,
                          const QTime &slotStart, const QTime &slotEnd, const QDate &date);
+// Placing the employee by hand on the schedule on weekday `day` of the date (day 0 of the date
+// scale when there is none): PlacementChecks::decide in its by-hand mode, each fact asked of the
+// tables.
+Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
+                           const QDate &date);
 
 // Placement rules' shared pieces.
 namespace PlacementRules {

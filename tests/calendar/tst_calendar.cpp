@@ -21,6 +21,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include "support/IcsCheck.h"
+
 #include <libical/ical.h>
 
 namespace {
@@ -83,8 +85,14 @@ qint64 momentOf(icalcomponent *root, icalproperty *p)
 // Parses the text with libical; fails the test on anything it cannot read.
 QList<ParsedEvent> parse(const QByteArray &text, Component *keep = nullptr)
 {
-    Component root(icalparser_parse_string(text.constData()));
     QList<ParsedEvent> events;
+    // Every file written is a valid calendar, as libical's checks see it.
+    const QStringList problems = IcsCheck::problems(text);
+    if (!problems.isEmpty()) {
+        QTest::qFail(qPrintable(problems.join(QStringLiteral("; "))), __FILE__, __LINE__);
+        return events;
+    }
+    Component root(icalparser_parse_string(text.constData()));
     if (!root) {
         QTest::qFail("libical could not parse the file", __FILE__, __LINE__);
         return events;
@@ -168,6 +176,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void everyEmployeeGetsASafeFileOfHisOwn();
+    void zoneBlockAndNameAreValid();
     void failedWriteLeavesTheEarlierFile();
 };
 
@@ -359,7 +368,8 @@ void TestCalendar::refusals_data()
                              << "There is no employee \"Zed\"." << int(F::Employee);
     QTest::newRow("letter case counts") << "ann lee" << may1 << may31 << "a.ics"
                                         << "There is no employee \"ann lee\"." << int(F::Employee);
-    QTest::newRow("all into a file") << "all" << may1 << may31 << "existing.ics"
+    // "--all" stands for every employee here.
+    QTest::newRow("all into a file") << "--all" << may1 << may31 << "existing.ics"
                                      << "%1 is not a folder." << int(F::Path);
 }
 
@@ -378,8 +388,13 @@ void TestCalendar::refusals()
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("BEGIN:VCALENDAR\r\n");
     existing.close();
-    CalendarExport::Request r{employee, first, last,
-                              file.trimmed().isEmpty() ? file : out.path() + file, Berlin};
+    const bool everyone = employee == QLatin1String("--all");
+    CalendarExport::Request r{everyone ? QString() : employee,
+                              first,
+                              last,
+                              file.trimmed().isEmpty() ? file : out.path() + file,
+                              Berlin,
+                              everyone};
     const CalendarExport::Result result = CalendarExport::exportCalendar(*f, r);
     QVERIFY(!result.ok);
     QCOMPARE(result.message, message.contains(QStringLiteral("%1"))
@@ -404,8 +419,8 @@ void TestCalendar::everyEmployeeGetsASafeFileOfHisOwn()
     f.place(1, QStringLiteral("../evil"), 3);
     TestFolder root;
     const QString folder = root.path() + QStringLiteral("calendars/out");
-    const CalendarExport::Request r{CalendarExport::AllEmployees, QDate(2024, 5, 5),
-                                    QDate(2024, 5, 11), folder, Berlin};
+    const CalendarExport::Request r{
+        QString(), QDate(2024, 5, 5), QDate(2024, 5, 11), folder, Berlin, true};
     const CalendarExport::Result result = CalendarExport::exportCalendar(*f, r);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.events, 4 + 1 + 1);
@@ -450,6 +465,37 @@ void TestCalendar::failedWriteLeavesTheEarlierFile()
     QCOMPARE(int(result.field), int(CalendarExport::Field::Path));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), before);
+}
+
+void TestCalendar::zoneBlockAndNameAreValid()
+{
+    // Across the change to summer time the zone block holds the winter offset it starts in and
+    // the change, each as the kind of observance it is; the calendar's name is escaped text.
+    DataFolder f;
+    business(f);
+    f.employee(QStringLiteral("O,Neil;x"), 0, 40);
+    const QByteArray text =
+        exportOf(f, QStringLiteral("O,Neil;x"), QDate(2024, 3, 25), QDate(2024, 4, 5));
+    QCOMPARE(IcsCheck::problems(text), QStringList());
+    QVERIFY2(text.contains("\r\nX-WR-CALNAME:Rostavo: O\\,Neil\\;x\r\nBEGIN:VTIMEZONE"),
+             text.constData());
+    QVERIFY(!text.contains("METHOD:"));
+    const QByteArray zone =
+        text.mid(text.indexOf("BEGIN:VTIMEZONE"),
+                 text.indexOf("END:VTIMEZONE") - text.indexOf("BEGIN:VTIMEZONE"));
+    QVERIFY2(
+        zone.contains("BEGIN:STANDARD\r\nTZNAME:CET\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100"),
+        zone.constData());
+    QVERIFY2(zone.contains("BEGIN:DAYLIGHT\r\nTZNAME:CEST\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200"
+                           "\r\nDTSTART:20240331T020000"),
+             zone.constData());
+    // In summer alone, one DAYLIGHT observance.
+    const QByteArray summer =
+        exportOf(f, QStringLiteral("O,Neil;x"), QDate(2024, 5, 6), QDate(2024, 5, 12));
+    QCOMPARE(IcsCheck::problems(summer), QStringList());
+    QVERIFY(
+        summer.contains("BEGIN:DAYLIGHT\r\nTZNAME:CEST\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200"));
+    QVERIFY(!summer.contains("BEGIN:STANDARD"));
 }
 
 QTEST_GUILESS_MAIN(TestCalendar)

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include "support/IcsCheck.h"
+
 #include <libical/ical.h>
 
 namespace {
@@ -58,7 +60,10 @@ int eventsIn(const QString &file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return -1;
-    icalcomponent *root = icalparser_parse_string(in.readAll().constData());
+    const QByteArray text = in.readAll();
+    if (!IcsCheck::problems(text).isEmpty())
+        return -1; // not a valid calendar
+    icalcomponent *root = icalparser_parse_string(text.constData());
     if (!root)
         return -1;
     const int n = icalcomponent_count_components(root, ICAL_VEVENT_COMPONENT);
@@ -102,7 +107,7 @@ void TestCliCalendar::icsForEveryEmployee()
     business(f);
     TestFolder out;
     const QString folder = out.path() + QStringLiteral("staff");
-    const Run r = cli({"ics", f.data.path(), "all", "2024-05-06", "2024-05-12", folder});
+    Run r = cli({"ics", f.data.path(), "--all", "2024-05-06", "2024-05-12", folder});
     QCOMPARE(r.code, 0);
     QCOMPARE(
         r.out,
@@ -110,6 +115,15 @@ void TestCliCalendar::icsForEveryEmployee()
     QCOMPARE(eventsIn(folder + QStringLiteral("/Cook.ics")), 1);
     QCOMPARE(eventsIn(folder + QStringLiteral("/Sous.ics")), 1);
     QCOMPARE(eventsIn(folder + QStringLiteral("/Host.ics")), 0);
+
+    // An employee named "all" is one employee: his own file.
+    f.employee(QStringLiteral("all"), 0, 40, 1, QStringLiteral("Kitchen"));
+    f.place(1, QStringLiteral("all"), 4);
+    const QString file = out.path() + QStringLiteral("all.ics");
+    r = cli({"ics", f.data.path(), "all", "2024-05-06", "2024-05-12", file});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, QStringLiteral("Wrote 1 events to %1.\n").arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(eventsIn(file), 1);
 }
 
 void TestCliCalendar::explainPrintsALinePerScheduleOfTheCategory_data()
@@ -156,7 +170,10 @@ void TestCliCalendar::refusals_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("err");
     QTest::newRow("ics: too few") << QStringList{"ics", "DIR", "Cook", "2024-05-01"} << 2
-                                  << "Usage: rostavo-cli ics DIR EMPLOYEE FROM TO FILE";
+                                  << "Usage: rostavo-cli ics DIR EMPLOYEE|--all FROM TO FILE";
+    QTest::newRow("ics: unknown option")
+        << QStringList{"ics", "DIR", "--every", "2024-05-01", "2024-05-31", "OUT"} << 2
+        << "Usage: rostavo-cli ics DIR EMPLOYEE|--all FROM TO FILE";
     QTest::newRow("ics: not a date")
         << QStringList{"ics", "DIR", "Cook", "1/5/2024", "2024-05-31", "OUT"} << 2
         << "rostavo-cli: 1/5/2024 is not a date (write it yyyy-MM-dd).";
@@ -199,7 +216,7 @@ void TestCliCalendar::refusals()
 void TestCliCalendar::helpListsTheCommands()
 {
     const Run r = cli({"--help"});
-    QVERIFY(r.out.contains(QStringLiteral("ics DIR EMPLOYEE FROM TO FILE")));
+    QVERIFY(r.out.contains(QStringLiteral("ics DIR EMPLOYEE|--all FROM TO FILE")));
     QVERIFY(r.out.contains(QStringLiteral("explain DIR EMPLOYEE DATE")));
 }
 

@@ -426,6 +426,13 @@ void TestDataManager::sqlFileRunsAllOrNothing_data()
             << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'::text, \"Color\" = '5'::integer;"
             << "";
     }
+    // One statement to our split; to the server an UPDATE, a COMMIT of our transaction and an
+    // INSERT that fails, which would leave the UPDATE kept.
+    QTest::newRow("a COMMIT hidden in an escape string")
+        << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann' WHERE \"Shift\" <> E'\\''; COMMIT; INSERT "
+           "INTO \"Categories\" (\"Category\", \"Color\") SELECT \"Category\", 0 FROM "
+           "\"Categories\"; -- '"
+        << "*";
     QTest::newRow("fails in its middle: the first statement is taken back too")
         << "UPDATE \"Shifts\" SET \"Manager\" = 'Ann'; INSERT INTO \"Categories\" (\"Category\", "
            "\"Color\") VALUES ('Bar', 0); DELETE FROM \"Employees\";"
@@ -512,6 +519,19 @@ void TestDataManager::openOnlyReads_data()
     QTest::newRow("a data-changing WITH")
         << "WITH gone AS (DELETE FROM \"Categories\" RETURNING \"Category\") SELECT * FROM gone"
         << false;
+    if (!TestEngine::onServer()) {
+        // SQLite carries a setting out as it prepares the pragma, and the connection keeps it:
+        // every later write of the program refused, or every other copy locked out.
+        QTest::newRow("a pragma that sets something") << "PRAGMA query_only = 1" << false;
+        QTest::newRow("a pragma that locks others out")
+            << "PRAGMA locking_mode = EXCLUSIVE" << false;
+        QTest::newRow("a pragma that reads") << "PRAGMA table_info(\"Categories\")" << true;
+    }
+    // One statement to our split, four to the server, which reads the escape string's \' as a
+    // quote: its COMMIT would end the read-only run before the DELETE.
+    QTest::newRow("a COMMIT hidden in an escape string")
+        << "SELECT E'\\'' AS \"a\"; COMMIT; DELETE FROM \"Categories\"; SELECT 'x' AS \"a\""
+        << false;
 }
 
 void TestDataManager::openOnlyReads()
@@ -531,13 +551,20 @@ void TestDataManager::openOnlyReads()
         QVERIFY(q.recordCount() > 0);
     } catch (const EngineError &e) {
         QVERIFY2(!reads, qPrintable(e.message()));
-        // SQLite has no data-changing WITH: there it does not even parse.
-        if (!(QTest::currentDataTag() == QLatin1String("a data-changing WITH") &&
-              !TestEngine::onServer()))
+        // SQLite has no data-changing WITH: there it does not even parse. Neither engine runs a
+        // text of several statements.
+        const QLatin1String tag(QTest::currentDataTag());
+        if (!(tag == QLatin1String("a data-changing WITH") && !TestEngine::onServer()) &&
+            tag != QLatin1String("a COMMIT hidden in an escape string"))
             QCOMPARE(e.code(), EngineCode::ReadOnly);
     }
     QCOMPARE(f.rows(QStringLiteral("SELECT * FROM \"Categories\"")), before);
     QVERIFY(!f.dm->DB.connectionInTransaction());
+    // The program writes on as before, and so does another copy after it.
+    QCOMPARE(
+        Query(f.dm->DB, QStringLiteral("UPDATE \"Categories\" SET \"Color\" = 1"), {}).execute(),
+        2);
+    f.exec(QStringLiteral("UPDATE \"Categories\" SET \"Color\" = 2"));
 }
 
 // "SELECT *" of one table is editable on both engines and shows the table's fields, nothing of

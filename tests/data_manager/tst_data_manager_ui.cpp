@@ -96,6 +96,7 @@ private Q_SLOTS:
     void sqlResultEditsGoThroughCascades();
     void typedNewRowDroppedOrAskedAbout();
     void editedRowStaysCurrent();
+    void cellOpenedAndLeftWritesNothing();
     void recordPageTypingForADeletedRow();
     void refusedCellKeepsItsRow();
     void closingRemembersAndResetsOrder();
@@ -823,6 +824,40 @@ void TestDataManagerUi::typedNewRowDroppedOrAskedAbout()
 
 // Enter or Tab after typing into a cell keeps the row, the grid's place and the data set on it:
 // the navigator's next command acts on the row that was edited.
+// A cell opened and left without a key typed writes nothing, also where the grid shows less than
+// is stored (a punch's milliseconds) or the key of the row (a message's time stamp).
+void TestDataManagerUi::cellOpenedAndLeftWritesNothing()
+{
+    QList<SeedRow> seed = business();
+    const QDateTime at(QDate(2024, 5, 6), QTime(9, 0, 0, 456));
+    seed << row("EmployeeTime", {{"EmployeeID", "dee"}, {"StartTime", at}})
+         << row("Messages", {{"EmployeeID", "dee"}, {"MessageTimeStamp", at}, {"Message", "Hi"}});
+    Fixture f(seed);
+    for (const auto &[choice, field, table] :
+         {std::tuple{1, "StartTime", "EmployeeTime"}, {5, "MessageTimeStamp", "Messages"}}) {
+        f.config->LastTable = quint16(choice);
+        Window w(f);
+        QApplication::setActiveWindow(w.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.w.get()));
+        const QString all = QStringLiteral("SELECT * FROM \"%1\"").arg(QLatin1String(table));
+        const QStringList before = f.rows(all);
+        QVERIFY2(before.first().contains(QLatin1String(".456")), qPrintable(before.first()));
+        const quint64 rewrites = f.dm->scheduleRewrites();
+        DataGrid *grid = w.w->grdDetail;
+        const QModelIndex cell = w.grid().index(0, w.column(QLatin1String(field)));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(grid->currentIndex().column(), cell.column() + 1);
+        grid->closeEditing(false);
+        QCOMPARE(f.rows(all), before);
+        QCOMPARE(f.dm->scheduleRewrites(), rewrites);
+        QVERIFY_PROMPTS(f.prompter);
+    }
+}
+
 void TestDataManagerUi::editedRowStaysCurrent()
 {
     QList<SeedRow> seed = business();
@@ -898,6 +933,41 @@ void TestDataManagerUi::recordPageTypingForADeletedRow()
     // Cancel drops it and shows a row that is there.
     w.w->navCancelAction->trigger();
     QVERIFY(!city->text().contains(QLatin1String("Paris")));
+
+    // A date picked for a row that another copy deletes goes nowhere else either.
+    w.w->navFirst(); // Ann; Bob comes after her
+    auto *changed =
+        qobject_cast<TDBDateTimePicker *>(w.w->editorFor(3, QStringLiteral("PasswordLastChanged")));
+    changed->setFocus();
+    QTRY_VERIFY(changed->hasFocus());
+    changed->setDate(QDate(2001, 2, 3));
+    QVERIFY(changed->isPending());
+    f.exec(QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'"));
+    f.prompter.expect(Icon::Information, QStringLiteral("Information"),
+                      QStringLiteral("The record you are trying to edit has been modified*"));
+    f.prompter.expect(Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("The record was deleted or its key changed by another user*"));
+    first->setFocus();
+    QTRY_VERIFY(changed->hasFocus());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE "
+                                    "\"PasswordLastChanged\" = '2001-02-03'")),
+             0);
+    // The navigator's Delete acts on Ann, who is shown, not on Bob after her: she is gone, and
+    // nobody else goes. What was picked goes with her, and a row that is there is shown.
+    auto *id = qobject_cast<QLineEdit *>(w.w->editorFor(3, QStringLiteral("EmployeeID")));
+    QCOMPARE(id->text(), QStringLiteral("Ann"));
+    f.prompter.expect(Icon::Question, Confirmation, QStringLiteral("Delete record?"),
+                      Prompter::Yes);
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("The record had been deleted by another user meanwhile."));
+    w.w->navDeleteAction->trigger();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY "
+                                   "\"EmployeeID\"")),
+             (QStringList{"Bob", "Cid", "dee"}));
+    QVERIFY(!changed->isPending());
+    QCOMPARE(id->text(), QStringLiteral("Bob"));
 }
 
 // A value refused in a grid cell keeps the grid and the data set on that row when another row

@@ -120,9 +120,20 @@ void TestCliReport::textFormats()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList lines = QString::fromUtf8(TestFolder::readFile(csv))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    // The captions, the week's heading, her row, the week's totals and its footer.
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0), QStringLiteral("Employee;Mon;Tue;Wed;Thu;Fri;Sat;Sun;Total"));
-    QVERIFY(lines.at(1).startsWith(QStringLiteral("AnnaKowalski;")));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("Week starting Monday ")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("AnnaKowalski;")));
+    QCOMPARE(lines.at(3).section(QLatin1Char(';'), 1), lines.at(2).section(QLatin1Char(';'), 1));
+    QVERIFY(lines.at(4).startsWith(QStringLiteral("All staff, week starting ")));
+
+    // Options and OUT in any order: OUT first still writes a PDF.
+    const QString pdf = m_folder.file(QStringLiteral("first.pdf"));
+    r = cli(QStringList{QStringLiteral("report"), m_demo, QStringLiteral("Staff Phone List"), pdf} +
+            dates);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(TestFolder::readFile(pdf).startsWith("%PDF"));
 
     // A template file named by its path, written as HTML and as ODT.
     const QString html = m_folder.file(QStringLiteral("phones.html"));
@@ -160,6 +171,17 @@ void TestCliReport::refusals_data()
     QTest::newRow("missing template")
         << QStringList{"DEMO", "Payroll", "--from", "2024-05-06", "--to", "2024-05-12", out} << 1
         << "rostavo-cli: Missing report file: *Reports/Payroll.rtpl.";
+    QTest::newRow("employee for a report without one")
+        << QStringList{"DEMO",       "SHIFTS",     "--from",       "2024-05-06", "--to",
+                       "2024-05-12", "--employee", "AnnaKowalski", out}
+        << 1
+        << "rostavo-cli: This report cannot be run for one employee: its SQL gives no EmployeeID "
+           "column.\n";
+    QTest::newRow("a template that writes")
+        << QStringList{"DEMO", "WRITES", "--from", "2024-05-06", "--to", "2024-05-12", "out.csv"}
+        << 1
+        << "rostavo-cli: This statement could change data, and only statements that read can be "
+           "run here; nothing was run.\n";
     QTest::newRow("unknown employee")
         << QStringList{"DEMO",       "Hours Worked", "--from", "2024-05-06", "--to",
                        "2024-05-12", "--employee",   "Nobody", out}
@@ -172,6 +194,13 @@ void TestCliReport::refusals()
     QFETCH(int, code);
     QFETCH(QString, message);
     args.replaceInStrings(QStringLiteral("DEMO"), m_demo);
+    args.replaceInStrings(QStringLiteral("SHIFTS"), m_folder.file(QStringLiteral("shifts.rtpl")));
+    args.replaceInStrings(QStringLiteral("WRITES"), m_folder.file(QStringLiteral("writes.rtpl")));
+    TestFolder::writeFile(m_folder.file(QStringLiteral("shifts.rtpl")),
+                          "[Report]\n[Variables]\nSQL = SELECT * FROM Shifts\n");
+    TestFolder::writeFile(m_folder.file(QStringLiteral("writes.rtpl")),
+                          "[Report]\n[Variables]\nSQL = UPDATE Employees SET Level = 'A' "
+                          "RETURNING EmployeeID\n");
     args.last() = m_folder.file(args.last());
     const Run r = cli(QStringList{QStringLiteral("report")} + args);
     QCOMPARE(r.code, code);

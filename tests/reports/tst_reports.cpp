@@ -11,6 +11,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTemplate.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@
 
 namespace {
 
-// A data folder holding the golden fixture's business.
+// A data folder holding the golden fixture's business, its tables in its own file or on the
+// test server (the run's engine).
 struct FixtureFolder
 {
     TestFolder folder;
@@ -32,14 +34,41 @@ struct FixtureFolder
     FixtureFolder()
     {
         data = folder.makeDir(QStringLiteral("data"));
-        Schema::createDatabase(data);
+        TestEngine::createTables(data);
         db = std::make_unique<Database>(data);
+        TestEngine::attach(*db, data);
         db->connect();
         Query q(*db);
         q.executeScript(QString::fromUtf8(
             TestFolder::readFile(testDataPath(QStringLiteral("reports/fixture.sql")))));
     }
+    void punch(const QString &employee, const QString &start, const QString &end) const
+    {
+        Query(*db,
+              QStringLiteral("INSERT INTO \"EmployeeTime\" (\"EmployeeID\", \"StartTime\", "
+                             "\"EndTime\") VALUES (?, ?, ?)"),
+              {employee, start, end})
+            .execute();
+    }
+    int count(const char *table) const
+    {
+        return Query(*db, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)),
+                     {})
+            .firstValue()
+            .toInt();
+    }
 };
+
+// The golden templates and a few cases use SQLite's functions: the file alone.
+#define SQLITE_ONLY()                                                                              \
+    if (TestEngine::onServer())                                                                    \
+    QSKIP("written in SQLite's dialect")
+
+ReportTemplate shipped(const char *name)
+{
+    return ReportTemplate::load(QStringLiteral(ROSTAVO_REPORTS_DIR "/") + QLatin1String(name) +
+                                ReportTemplate::Extension);
+}
 
 // Fields and variables for expression tests: one data set of three rows.
 class TableContext : public ReportExpr::Context
@@ -116,17 +145,19 @@ private Q_SLOTS:
     void goldenReports();
     void odtHoldsTheReport();
 
-    void insertCondition_data();
-    void insertCondition();
+    void filterWrapsAnySql_data();
+    void filterWrapsAnySql();
     void reportFilter_data();
     void reportFilter();
-    void employeeBox_data();
     void employeeBox();
     void quotedValuesKeepTheirCase();
     void templateFiltersItself();
+    void templateSqlOnlyReads_data();
     void templateSqlOnlyReads();
 
-    void sundayTimesheet();
+    void timesheetByWeekThenEmployee();
+    void totalsAddUpExactly();
+    void csvForSpreadsheets();
     void runVariables();
 
 private:
@@ -304,6 +335,7 @@ void TestReports::goldenReports_data()
 void TestReports::goldenReports()
 {
     QFETCH(QString, folder);
+    SQLITE_ONLY();
     FixtureFolder fixture;
     QSettings ini(folder + QStringLiteral("/request.ini"), QSettings::IniFormat);
     ReportRequest request;
@@ -314,10 +346,9 @@ void TestReports::goldenReports()
     request.now = QDateTime::fromString(
         ini.value(QStringLiteral("Request/Now"), QStringLiteral("2024-05-13T08:00:00")).toString(),
         Qt::ISODate);
-    ScriptedPrompter prompter;
     const QStringList workFiles = QDir::temp().entryList({QStringLiteral("_TC*")});
     const ReportTemplate t = ReportTemplate::load(folder + QStringLiteral("/template.rtpl"));
-    const RenderedReport report = RunReportTemplate(*fixture.db, t, request, prompter);
+    const RenderedReport report = RunReportTemplate(*fixture.db, t, request);
     const QString html = ReportExport::toHtml(report);
     const QString csv = ReportExport::toCsv(report);
     if (qEnvironmentVariableIsSet("ROSTAVO_UPDATE_GOLDEN")) {
@@ -326,18 +357,18 @@ void TestReports::goldenReports()
     }
     QCOMPARE(html, readText(folder + QStringLiteral("/expected.html")));
     QCOMPARE(csv, readText(folder + QStringLiteral("/expected.csv")));
-    // The temporary timesheet file is gone again.
+    // The timesheet is made in memory: no work file is left behind, or made.
     QCOMPARE(QDir::temp().entryList({QStringLiteral("_TC*")}), workFiles);
 }
 
 void TestReports::odtHoldsTheReport()
 {
+    SQLITE_ONLY();
     FixtureFolder fixture;
-    ScriptedPrompter prompter;
     const ReportTemplate t = ReportTemplate::load(
         testDataPath(QStringLiteral("reports/hours_by_employee/template.rtpl")));
     const RenderedReport report = RunReportTemplate(
-        *fixture.db, t, {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()}, prompter);
+        *fixture.db, t, {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()});
     const QString path = fixture.folder.file(QStringLiteral("hours.odt"));
     QString error;
     QVERIFY2(ReportExport::writeFile(report, path, &error), qPrintable(error));
@@ -359,81 +390,109 @@ void TestReports::odtHoldsTheReport()
                                    "\".doc\"."));
 }
 
-void TestReports::insertCondition_data()
+void TestReports::filterWrapsAnySql_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("condition");
-    QTest::addColumn<QString>("result");
-    const QString ann =
-        QStringLiteral("EmployeeID = 'Ann' AND StartTime Between '2024-05-06' And '2024-05-12'");
-    // The blank before ORDER BY stays, so two blanks stand before WHERE.
-    QTest::newRow("order by") << "Select * From EmployeeTime ORDER BY StartTime" << ann
-                              << "Select * From EmployeeTime  WHERE " + ann + " ORDER BY StartTime";
-    QTest::newRow("nothing to find")
-        << "Select * From EmployeeTime" << ann << "Select * From EmployeeTime WHERE " + ann;
-    QTest::newRow("where and group by, any case")
-        << "select EmployeeID from EmployeeTime where EndTime is not null group by EmployeeID"
-        << "X = 1"
-        << "select EmployeeID from EmployeeTime where EndTime is not null  AND X = 1 group by "
-           "EmployeeID";
-    QTest::newRow("having before order by")
-        << "SELECT a FROM t HAVING a > 1 ORDER BY a"
-        << "b = 2"
-        << "SELECT a FROM t  WHERE b = 2 HAVING a > 1 ORDER BY a";
-    QTest::newRow("where only") << "SELECT a FROM t WHERE a = 1"
-                                << "b = 2"
-                                << "SELECT a FROM t WHERE a = 1 AND b = 2 ";
-    QTest::newRow("empty condition") << "SELECT a FROM t ORDER BY a"
-                                     << ""
-                                     << "SELECT a FROM t ORDER BY a";
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<int>("rows");
+    // Ann has three punches from 6 to 12 May 2024, Bob one; the filter goes around the
+    // statement, so its joins, aliases, clauses at a line's end and comments stay as written.
+    QTest::newRow("join") << "SELECT t.\"EmployeeID\", e.\"LastName\", t.\"StartTime\"\n"
+                             "FROM \"EmployeeTime\" t JOIN \"Employees\" e ON e.\"EmployeeID\" = "
+                             "t.\"EmployeeID\""
+                          << "Ann" << 3;
+    QTest::newRow("join, nobody chosen")
+        << "SELECT t.\"EmployeeID\", e.\"LastName\", t.\"StartTime\"\n"
+           "FROM \"EmployeeTime\" t JOIN \"Employees\" e ON e.\"EmployeeID\" = t.\"EmployeeID\""
+        << "" << 4;
+    QTest::newRow("where and order by at line ends")
+        << "SELECT \"EmployeeID\", \"StartTime\" FROM \"EmployeeTime\" WHERE\n"
+           "\"EndTime\" IS NOT NULL ORDER\nBY \"StartTime\""
+        << "Bob" << 1;
+    QTest::newRow("a column naming shifts")
+        << "SELECT \"EmployeeID\", \"StartTime\", 1 AS \"ShiftsWorked\" FROM \"EmployeeTime\" "
+           "ORDER BY \"StartTime\""
+        << "Ann" << 3;
+    QTest::newRow("comment and semicolon at the end")
+        << "SELECT * FROM \"EmployeeTime\"; -- every punch"
+        << "Ann" << 3;
+    QTest::newRow("aliased columns")
+        << "SELECT et.\"EmployeeID\" AS \"EmployeeID\", et.\"StartTime\" AS \"StartTime\" FROM "
+           "\"EmployeeTime\" et ORDER BY et.\"StartTime\""
+        << "Ann" << 3;
+    QTest::newRow("messages") << "SELECT * FROM \"Messages\""
+                              << "Ann" << 1;
 }
 
-void TestReports::insertCondition()
+void TestReports::filterWrapsAnySql()
 {
     QFETCH(QString, sql);
-    QFETCH(QString, condition);
-    QFETCH(QString, result);
-    QCOMPARE(InsertCondition(sql, condition), result);
-    QCOMPARE(AppendCondition(QString(), QStringLiteral("b")), QStringLiteral("b"));
-    QCOMPARE(AppendCondition(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a AND b"));
+    QFETCH(QString, employee);
+    QFETCH(int, rows);
+    FixtureFolder fixture;
+    for (const char *to : {"Ann", "Bob"})
+        Query(*fixture.db,
+              QStringLiteral("INSERT INTO \"Messages\" (\"EmployeeID\", \"MessageTimeStamp\", "
+                             "\"Message\") VALUES (?, ?, 'Hello')"),
+              {QLatin1String(to), QStringLiteral("2024-05-06 09:00:00.000")})
+            .execute();
+    ReportTemplate t;
+    t.setVariable(QStringLiteral("SQL"), sql);
+    const ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 12), employee, QDateTime()};
+    QVERIFY(TemplateTakesEmployee(*fixture.db, t));
+    const PreparedReport p = PrepareReportData(*fixture.db, t, request);
+    QCOMPARE(p.main.rows.size(), rows);
+    const int id = p.main.fieldIndex(QStringLiteral("EmployeeID"));
+    for (const auto &row : p.main.rows)
+        QVERIFY(employee.isEmpty() || row.at(id).toString() == employee);
+    // The template's text runs as written, inside the filter.
+    QVERIFY2(p.sqlRun.contains(sql.section(QLatin1Char(';'), 0, 0)), qPrintable(p.sqlRun));
 }
 
 void TestReports::reportFilter_data()
 {
+    QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("employee");
     QTest::addColumn<QString>("condition");
+    const QStringList punch{"ID", "EmployeeID", "StartTime", "EndTime"};
     QTest::newRow("employee time")
-        << "select * from employeetime order by starttime"
+        << punch << "select * from employeetime order by starttime"
         << "Ann"
-        << "\"EmployeeID\" = :EmployeeID AND \"StartTime\" Between :DateFrom "
-           "And :DateToEnd";
-    QTest::newRow("with shifts") << "select * from employeetime et, shifts"
-                                 << ""
-                                 << "ET.\"StartTime\" Between :DateFrom And :DateToEnd";
+        << "r.\"EmployeeID\" = :EmployeeID AND r.\"StartTime\" BETWEEN :DateFrom AND :DateToEnd";
+    QTest::newRow("the column as the result spells it")
+        << QStringList{"employeeid", "Hours"} << "select employeeid, 1 as Hours from EmployeeTime"
+        << "Ann"
+        << "r.\"employeeid\" = :EmployeeID";
     QTest::newRow("exceptions")
-        << "select * from exceptions"
+        << QStringList{"EmployeeID", "DateFrom", "DateTo"} << "select * from exceptions"
         << "O'Neil"
-        << "\"EmployeeID\" = :EmployeeID AND \"DateFrom\" Between :DateFrom And "
-           ":DateTo";
-    QTest::newRow("employees, nobody chosen") << "select * from employees"
-                                              << ""
-                                              << "";
-    QTest::newRow("employees") << "select * from employees"
-                               << "Ann"
-                               << "\"EmployeeID\" = :EmployeeID";
-    QTest::newRow("shifts only") << "select * from shifts"
+        << "r.\"EmployeeID\" = :EmployeeID AND r.\"DateFrom\" BETWEEN :DateFrom AND :DateTo";
+    QTest::newRow("employees, nobody chosen")
+        << QStringList{"EmployeeID"} << "select * from employees"
+        << ""
+        << "";
+    QTest::newRow("its own dates")
+        << punch << "select * from EmployeeTime where StartTime >= :DateFrom"
+        << "Ann"
+        << "r.\"EmployeeID\" = :EmployeeID";
+    QTest::newRow("its own employee")
+        << punch << "select * from EmployeeTime where EmployeeID = :EmployeeID"
+        << "Ann"
+        << "r.\"StartTime\" BETWEEN :DateFrom AND :DateToEnd";
+    QTest::newRow("shifts only") << QStringList{"Shift", "StartTime"} << "select * from shifts"
                                  << "Ann"
                                  << "";
 }
 
 void TestReports::reportFilter()
 {
+    QFETCH(QStringList, fields);
     QFETCH(QString, sql);
     QFETCH(QString, employee);
     QFETCH(QString, condition);
-    const ReportFilter f =
-        BuildReportFilter(sql, {QDate(2024, 5, 6), QDate(2024, 5, 12), employee, QDateTime()});
+    const ReportFilter f = BuildReportFilter(
+        fields, sql, {QDate(2024, 5, 6), QDate(2024, 5, 12), employee, QDateTime()});
     QCOMPARE(f.condition, condition);
     // The values are bound, never written into the statement: a quote in a name is harmless.
     QVERIFY(!f.condition.contains(QLatin1Char('\'')));
@@ -444,23 +503,37 @@ void TestReports::reportFilter()
              QStringLiteral("2024-05-12 23:59:59.999"));
 }
 
-void TestReports::employeeBox_data()
-{
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("applies");
-    QTest::newRow("employees") << "select * from employees" << true;
-    QTest::newRow("scheduled") << "select * from scheduledemployees" << true;
-    QTest::newRow("messages") << "select * from messages" << true;
-    QTest::newRow("available") << "select * from employeesavailable" << true;
-    QTest::newRow("shifts") << "select * from shifts" << false;
-    QTest::newRow("nothing") << "" << false;
-}
-
 void TestReports::employeeBox()
 {
-    QFETCH(QString, sql);
-    QFETCH(bool, applies);
-    QCOMPARE(EmployeeFilterApplies(sql), applies);
+    // The box serves a template whose result has an EmployeeID column or whose SQL takes
+    // :EmployeeID; any other cannot be run for one employee.
+    FixtureFolder fixture;
+    const auto takes = [&fixture](const QString &sql) {
+        ReportTemplate t;
+        t.setVariable(QStringLiteral("SQL"), sql);
+        return TemplateTakesEmployee(*fixture.db, t);
+    };
+    QVERIFY(takes(QStringLiteral("SELECT * FROM \"Messages\"")));
+    QVERIFY(takes(QStringLiteral("SELECT \"Shift\" FROM \"Shifts\" WHERE CAST(:EmployeeID AS "
+                                 "VARCHAR) IS NULL OR \"Shift\" <> ''")));
+    QVERIFY(!takes(QStringLiteral("SELECT * FROM \"Shifts\"")));
+    QVERIFY(!takes(QStringLiteral("SELECT \"Category\" FROM \"Employees\"")));
+    QVERIFY(!takes(QString()));
+    QVERIFY(!takes(QStringLiteral("SELECT Nothing FROM Nowhere")));
+    for (const char *name :
+         {"Weekly Timesheet", "Hours Worked", "Weekly Roster", "Exceptions", "Staff Phone List"})
+        QVERIFY2(TemplateTakesEmployee(*fixture.db, shipped(name)), name);
+
+    ReportTemplate shifts;
+    shifts.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT * FROM \"Shifts\""));
+    try {
+        PrepareReportData(*fixture.db, shifts,
+                          {QDate(2024, 5, 6), QDate(2024, 5, 12), QStringLiteral("Ann"), {}});
+        QFAIL("a report without employees was run for one");
+    } catch (const ReportError &e) {
+        QCOMPARE(e.message(), QStringLiteral("This report cannot be run for one employee: its "
+                                             "SQL gives no EmployeeID column."));
+    }
 }
 
 void TestReports::quotedValuesKeepTheirCase()
@@ -468,121 +541,246 @@ void TestReports::quotedValuesKeepTheirCase()
     // A quoted value in the template's SQL keeps its letters: 'Kitchen' finds the kitchen staff
     // and not the employee whose category is written "kitchen"; the employee filter still
     // applies, bound.
+    SQLITE_ONLY();
     FixtureFolder fixture;
-    ScriptedPrompter prompter;
     const ReportTemplate t = ReportTemplate::load(
         testDataPath(QStringLiteral("reports/kitchen_phone_list/template.rtpl")));
     ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()};
-    PreparedReport p = PrepareReportData(*fixture.db, t, request, prompter);
+    PreparedReport p = PrepareReportData(*fixture.db, t, request);
     QCOMPARE(p.main.rows.size(), 2);
     request.employee = QStringLiteral("Cid");
-    p = PrepareReportData(*fixture.db, t, request, prompter);
+    p = PrepareReportData(*fixture.db, t, request);
     QCOMPARE(p.main.rows.size(), 1);
     QCOMPARE(p.main.rows.at(0).at(0).toString(), QStringLiteral("Cid"));
-    QVERIFY2(p.sqlRun.endsWith(QStringLiteral("WHERE Category = 'Kitchen'\n AND \"EmployeeID\" = "
-                                              ":EmployeeID ORDER BY LastName")),
+    QVERIFY2(p.sqlRun.endsWith(QStringLiteral("ORDER BY LastName\n) AS r WHERE r.\"EmployeeID\" = "
+                                              ":EmployeeID")),
              qPrintable(p.sqlRun));
     request.employee = QStringLiteral("x' OR '1'='1");
-    QCOMPARE(PrepareReportData(*fixture.db, t, request, prompter).main.rows.size(), 0);
+    QCOMPARE(PrepareReportData(*fixture.db, t, request).main.rows.size(), 0);
+}
+
+void TestReports::templateSqlOnlyReads_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("refusedAsWrite"); // else any engine error (the file cannot read it)
+    const bool server = TestEngine::onServer();
+    QTest::newRow("delete returning")
+        << "DELETE FROM \"Employees\" RETURNING \"EmployeeID\"" << true;
+    QTest::newRow("update returning")
+        << "UPDATE \"Employees\" SET \"Level\" = 'A' RETURNING \"EmployeeID\"" << true;
+    QTest::newRow("insert returning")
+        << "INSERT INTO \"Shifts\" (\"Shift\") VALUES ('Sneaky') RETURNING \"Shift\"" << true;
+    // The server reads a data-changing WITH; SQLite has none and fails to read it.
+    QTest::newRow("with delete")
+        << "WITH d AS (DELETE FROM \"Employees\" RETURNING *) SELECT * FROM d" << server;
+    QTest::newRow("with update")
+        << "WITH u AS (UPDATE \"Employees\" SET \"Level\" = 'A' RETURNING \"EmployeeID\") SELECT "
+           "\"EmployeeID\" FROM u"
+        << server;
 }
 
 void TestReports::templateSqlOnlyReads()
 {
-    // A template's statement runs read-only: one that would change data is refused, and the rows
-    // stay.
+    // A template's statement runs read-only wherever it runs (main or second data set, the
+    // timesheet, the employee box): one that would change data is refused and the rows stay.
+    QFETCH(QString, sql);
+    QFETCH(bool, refusedAsWrite);
     FixtureFolder fixture;
-    ScriptedPrompter prompter;
-    const auto employees = [&fixture]() {
-        return Query(*fixture.db, QStringLiteral("SELECT COUNT(*) FROM Employees"), {})
-            .firstValue()
-            .toInt();
-    };
-    const int before = employees();
-    QVERIFY2(before > 0, qPrintable(QString::number(before)));
+    const int employees = fixture.count("Employees");
+    const int shifts = fixture.count("Shifts");
+    QVERIFY(employees > 0);
     ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()};
-    for (const char *variable : {"SQL", "SubSQL"}) {
-        ReportTemplate t;
-        if (QLatin1String(variable) == QLatin1String("SubSQL"))
-            t.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT 1"));
-        t.setVariable(QLatin1String(variable),
-                      QStringLiteral("DELETE FROM Employees RETURNING EmployeeID"));
+    // The refusal's message, empty when the statement ran.
+    const auto refused = [&](const ReportTemplate &t, const ReportRequest &r) -> QString {
         try {
-            PrepareReportData(*fixture.db, t, request, prompter);
-            QFAIL("a template that deletes was run");
+            PrepareReportData(*fixture.db, t, r);
         } catch (const EngineError &e) {
-            QCOMPARE(e.code(), EngineCode::ReadOnly);
+            if (!refusedAsWrite)
+                return QStringLiteral("refused");
+            return e.code() == EngineCode::ReadOnly ? e.message() : QStringLiteral("wrong code");
+        }
+        return QString();
+    };
+    for (const char *variable : {"SQL", "SubSQL"}) {
+        for (const bool timesheet : {false, true}) {
+            if (timesheet && QLatin1String(variable) == QLatin1String("SubSQL"))
+                continue; // the timesheet is made of the main statement
+            ReportTemplate t;
+            if (QLatin1String(variable) == QLatin1String("SubSQL"))
+                t.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT 1 AS \"One\""));
+            t.setVariable(QLatin1String(variable), sql);
+            t.setVariable(QStringLiteral("Timesheet"),
+                          timesheet ? QStringLiteral("true") : QStringLiteral("false"));
+            QCOMPARE(refused(t, request),
+                     refusedAsWrite ? Query::readOnlyRefusal() : QStringLiteral("refused"));
+            QVERIFY(!TemplateTakesEmployee(*fixture.db, t) ||
+                    QLatin1String(variable) == QLatin1String("SubSQL"));
         }
     }
-    QCOMPARE(employees(), before);
+    QCOMPARE(fixture.count("Employees"), employees);
+    QCOMPARE(fixture.count("Shifts"), shifts);
+    QCOMPARE(Query(*fixture.db,
+                   QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"Level\" = 'A'"), {})
+                 .firstValue()
+                 .toInt(),
+             0);
 }
 
 void TestReports::templateFiltersItself()
 {
-    // SQL that names the parameters itself gets no condition inserted, only the values.
+    // SQL that names the parameters itself gets their values and no filter of those.
     FixtureFolder fixture;
-    ScriptedPrompter prompter;
     ReportTemplate t;
     t.setVariable(QStringLiteral("SQL"),
-                  QStringLiteral("SELECT EmployeeID FROM EmployeeTime WHERE StartTime >= :DateFrom "
-                                 "AND StartTime <= :DateToEnd AND (:EmployeeID IS NULL OR "
-                                 "EmployeeID = :EmployeeID) ORDER BY StartTime"));
+                  QStringLiteral("SELECT \"EmployeeID\" FROM \"EmployeeTime\" WHERE \"StartTime\" "
+                                 ">= CAST(:DateFrom AS TIMESTAMP) AND \"StartTime\" <= "
+                                 "CAST(:DateToEnd AS TIMESTAMP) ORDER BY \"StartTime\""));
+    if (!TestEngine::onServer()) {
+        t.setVariable(QStringLiteral("SQL"),
+                      QStringLiteral("SELECT EmployeeID FROM EmployeeTime WHERE StartTime >= "
+                                     ":DateFrom AND StartTime <= :DateToEnd ORDER BY StartTime"));
+    }
     ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()};
-    PreparedReport p = PrepareReportData(*fixture.db, t, request, prompter);
+    PreparedReport p = PrepareReportData(*fixture.db, t, request);
     QCOMPARE(p.sqlRun, t.variable(QStringLiteral("SQL")));
     QCOMPARE(p.main.rows.size(), 4); // the Sunday of the To date included
+    // The employee column is filtered from outside.
     request.employee = QStringLiteral("Bob");
-    QCOMPARE(PrepareReportData(*fixture.db, t, request, prompter).main.rows.size(), 1);
+    QCOMPARE(PrepareReportData(*fixture.db, t, request).main.rows.size(), 1);
     // A failing statement reaches the caller with the engine's message.
     t.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT Nothing FROM Nowhere"));
-    QVERIFY_THROWS_EXCEPTION(std::exception, PrepareReportData(*fixture.db, t, request, prompter));
+    QVERIFY_THROWS_EXCEPTION(std::exception, PrepareReportData(*fixture.db, t, request));
 }
 
-void TestReports::sundayTimesheet()
+void TestReports::timesheetByWeekThenEmployee()
 {
-    // Sunday 12 May 2024 belongs to the week starting Monday 6 May, in the column of digit 0;
-    // Sunday 5 May to the week before. An extra SQL column is carried as an empty field.
+    // Two employees over two weeks with the shipped template, on either engine: each week's
+    // heading once, each employee's row and total within it, and the week's total for all
+    // staff. Bob's night shift from Sunday 12 May 22:00 to Monday 06:00 counts in the week of
+    // its Sunday, in the Sunday column.
     FixtureFolder fixture;
-    ScriptedPrompter prompter;
-    const QString sql = QStringLiteral(
-        "SELECT EmployeeID, StartTime, (julianday(EndTime) - julianday(StartTime)) * 24 AS Hours, "
-        "EndTime FROM EmployeeTime WHERE EmployeeID = 'Ann' ORDER BY StartTime");
-    const QString path = BuildTimesheetFile(*fixture.db, sql, ReportFilter(), prompter);
-    QVERIFY(!path.isEmpty());
-    QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("_TC")));
-    const QString text = readText(path);
-    QFile::remove(path);
-    QCOMPARE(text,
-             QStringLiteral(
-                 "WeekStart\tEmployeeID\tEndTime\tDayField0\tDayField1\tDayField2\tDayField3\t"
-                 "DayField4\tDayField5\tDayField6\tTotal\r\n"
-                 "2024-04-29\tAnn\t\t1.00\t0.00\t0.00\t0.00\t0.00\t0.00\t0.00\t1.00\r\n"
-                 "2024-05-06\tAnn\t\t4.00\t8.00\t4.50\t0.00\t0.00\t0.00\t0.00\t16.50\r\n"));
+    fixture.punch(QStringLiteral("Bob"), QStringLiteral("2024-05-12 22:00:00.000"),
+                  QStringLiteral("2024-05-13 06:00:00.000"));
+    fixture.punch(QStringLiteral("Ann"), QStringLiteral("2024-05-14 08:00:00.000"),
+                  QStringLiteral("2024-05-14 12:00:00.000"));
+    const ReportTemplate t = shipped("Weekly Timesheet");
+    const ReportRequest request{QDate(2024, 5, 6), QDate(2024, 5, 19), QString(),
+                                QDateTime(QDate(2024, 5, 20), QTime(8, 0))};
+    const RenderedReport r = RunReportTemplate(*fixture.db, t, request);
+    QStringList seen;
+    for (const RenderedReport::Line &l : r.lines) {
+        switch (l.kind) {
+        case RenderedReport::Kind::GroupHeader:
+        case RenderedReport::Kind::GroupFooter:
+            seen << l.text;
+            break;
+        case RenderedReport::Kind::Detail:
+        case RenderedReport::Kind::GroupTotals:
+            seen << l.cells.join(QLatin1Char('|'));
+            break;
+        default:
+            break;
+        }
+    }
+    QCOMPARE(seen, (QStringList{
+                       "Week starting Monday 06/05/2024",
+                       "Ann|8.00|4.50|0.00|0.00|0.00|0.00|4.00|16.50",
+                       "Bob|6.00|0.00|0.00|0.00|0.00|0.00|8.00|14.00",
+                       "|14.00|4.50|0.00|0.00|0.00|0.00|12.00|30.50",
+                       "All staff, week starting 06/05/2024: 30.50 hours",
+                       "Week starting Monday 13/05/2024",
+                       "Ann|0.00|4.00|0.00|0.00|0.00|0.00|0.00|4.00",
+                       "Bob|1.00|0.00|0.00|0.00|0.00|0.00|0.00|1.00",
+                       "|1.00|4.00|0.00|0.00|0.00|0.00|0.00|5.00",
+                       "All staff, week starting 13/05/2024: 5.00 hours",
+                   }));
+    // One employee: the filter goes around the template's SQL.
+    const RenderedReport bob =
+        RunReportTemplate(*fixture.db, t, {request.from, request.to, QStringLiteral("Bob"), {}});
+    QCOMPARE(bob.detailCount, 2);
 
-    // Read back through the report engine's reader, the day fields in place.
-    const QString again = BuildTimesheetFile(*fixture.db, sql, ReportFilter(), prompter);
-    const ReportDataSet set = ReadDelimitedFile(again, QLatin1Char('\t'));
-    QFile::remove(again);
-    QCOMPARE(set.fields.size(), 11);
-    QCOMPARE(set.rows.size(), 2);
-    QCOMPARE(set.rows.at(1).at(set.fieldIndex(QStringLiteral("DayField0"))).toString(),
-             QStringLiteral("4.00"));
+    // The CSV keeps the headings and totals, so the weeks stay apart.
+    const QString csv = ReportExport::toCsv(r);
+    QVERIFY2(csv.contains(QStringLiteral("Week starting Monday 06/05/2024\r\nAnn;8.00;4.50;")),
+             qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral(";14.00;4.50;0.00;0.00;0.00;0.00;12.00;30.50\r\nAll "
+                                         "staff, week starting 06/05/2024: 30.50 hours\r\n")),
+             qPrintable(csv));
+}
 
-    // Hours in the regional format: a decimal comma reads back and adds up.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString german = BuildTimesheetFile(*fixture.db, sql, ReportFilter(), prompter);
-    const QString germanText = readText(german);
-    QFile::remove(german);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    QVERIFY2(germanText.contains(QStringLiteral("2024-05-06\tAnn\t\t4,00\t8,00\t4,50\t0,00\t0,00\t"
-                                                "0,00\t0,00\t16,50")),
-             qPrintable(germanText));
+void TestReports::totalsAddUpExactly()
+{
+    // Three punches of 7 h 20 min in a week: 22.00 in the row, the week's totals and the
+    // summary function, never 21.99.
+    FixtureFolder fixture;
+    for (const char *day : {"20", "21", "22"})
+        fixture.punch(QStringLiteral("Cid"), QStringLiteral("2024-05-%1 08:00:00.000").arg(day),
+                      QStringLiteral("2024-05-%1 15:20:00.000").arg(day));
+    ReportTemplate t = shipped("Weekly Timesheet");
+    t.summary << QStringLiteral("[FormatDec(Sum(Total))] [Sum(DayField1) + Sum(DayField2)]");
+    const RenderedReport r = RunReportTemplate(
+        *fixture.db, t, {QDate(2024, 5, 20), QDate(2024, 5, 26), QString(), QDateTime()});
+    QStringList cells;
+    QString summary;
+    for (const RenderedReport::Line &l : r.lines) {
+        if (l.kind == RenderedReport::Kind::Detail || l.kind == RenderedReport::Kind::GroupTotals)
+            cells << l.cells.join(QLatin1Char('|'));
+        if (l.kind == RenderedReport::Kind::Summary && l.text.contains(QLatin1Char(' ')) &&
+            !l.text.startsWith(QLatin1String("Printed")))
+            summary = l.text;
+    }
+    QCOMPARE(cells, (QStringList{"Cid|7.33|7.33|7.33|0.00|0.00|0.00|0.00|22.00",
+                                 "|7.33|7.33|7.33|0.00|0.00|0.00|0.00|22.00"}));
+    QCOMPARE(summary, QStringLiteral("22.00 14.67"));
 
-    // Fewer than three columns cannot make a timesheet.
-    QVERIFY_THROWS_EXCEPTION(ReportError,
-                             BuildTimesheetFile(*fixture.db,
-                                                QStringLiteral("SELECT EmployeeID, StartTime FROM "
-                                                               "EmployeeTime"),
-                                                ReportFilter(), prompter));
+    // The one rule of totals: a compensated sum, nulls left out.
+    using ReportExpr::TotalKind;
+    const QList<QVariant> thirds{22.0 / 3, 22.0 / 3, QVariant(), 22.0 / 3};
+    QCOMPARE(ReportExpr::formatValue(ReportExpr::total(TotalKind::Sum, thirds), "decimal"),
+             QStringLiteral("22.00"));
+    QCOMPARE(ReportExpr::total(TotalKind::Count, thirds).toInt(), 3);
+    QList<QVariant> tenths;
+    for (int i = 0; i < 10; ++i)
+        tenths << 0.1;
+    QCOMPARE(ReportExpr::total(TotalKind::Sum, tenths).toDouble(), 1.0);
+    QCOMPARE(ReportExpr::total(TotalKind::Max, {QVariant(2), QVariant(10), QVariant()}).toInt(),
+             10);
+}
+
+void TestReports::csvForSpreadsheets()
+{
+    // Cells a spreadsheet would run as formulas get a leading apostrophe; numbers, negative ones
+    // too, and times stay as they are.
+    RenderedReport r;
+    r.columns << RenderedReport::Column{"A", 10, ColumnAlign::Left}
+              << RenderedReport::Column{"B", 10, ColumnAlign::Left};
+    RenderedReport::Line captions;
+    captions.kind = RenderedReport::Kind::ColumnHeader;
+    captions.cells << "Name"
+                   << "Value";
+    RenderedReport::Line group;
+    group.kind = RenderedReport::Kind::GroupHeader;
+    group.text = QStringLiteral("=HYPERLINK(\"x\") group, page ") + RenderedReport::PageMarker;
+    r.lines << captions << group;
+    for (const auto &[a, b] :
+         {std::pair{"=1+1", "-3.50"}, std::pair{"+SUM(A1)", "07:30"}, std::pair{"@cmd", "-"},
+          std::pair{"\tx", "\rY"}, std::pair{"plain", "12"}}) {
+        RenderedReport::Line l;
+        l.cells << QString::fromLatin1(a) << QString::fromLatin1(b);
+        r.lines << l;
+    }
+    RenderedReport::Line totals;
+    totals.kind = RenderedReport::Kind::SummaryTotals;
+    totals.cells << QString() << QStringLiteral("20.00");
+    r.lines << totals;
+    QCOMPARE(ReportExport::toCsv(r), QStringLiteral("Name;Value\r\n"
+                                                    "\"'=HYPERLINK(\"\"x\"\") group, page 1\"\r\n"
+                                                    "'=1+1;-3.50\r\n"
+                                                    "'+SUM(A1);07:30\r\n"
+                                                    "'@cmd;'-\r\n"
+                                                    "'\tx;\"'\rY\"\r\n"
+                                                    "plain;12\r\n"
+                                                    ";20.00\r\n"));
 }
 
 void TestReports::runVariables()

@@ -8,6 +8,8 @@
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/fDM.h"
+#include "reports/ReportExport.h"
+#include "reports/ui/ReportPainter.h"
 #include "reports/ui/fReportDesigner.h"
 #include "reports/ui/fReports.h"
 #include "settings/Config.h"
@@ -23,9 +25,12 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -130,7 +135,10 @@ private Q_SLOTS:
     void datesAndPlacementAreKept();
     void translatedWhenALanguageIsSet();
     void designerPreviewFollowsTheColumns();
+    void designerPreviewOnlyReads();
+    void designerEditsTheServersSql();
     void designerSavesANewTemplate();
+    void pagesHoldEveryWord();
 };
 
 void TestReportsUi::initTestCase()
@@ -213,6 +221,31 @@ void TestReportsUi::employeeBoxFollowsTheTables()
     QVERIFY(!w->cboEmployee->isEnabled());
     choose(*w, QStringLiteral("Kitchen Phones"));
     QVERIFY(w->cboEmployee->isEnabled());
+    // Messages name their employee: the box applies, and the run is filtered by it.
+    Query(f.dm->DB,
+          QStringLiteral("INSERT INTO \"Messages\" (\"EmployeeID\", \"MessageTimeStamp\", "
+                         "\"Message\") VALUES ('Ann', '2024-05-06 09:00:00.000', 'For Ann'), "
+                         "('Bob', '2024-05-06 09:00:00.000', 'For Bob')"),
+          {})
+        .execute();
+    TestFolder::writeFile(f.config->ReportsPath + QStringLiteral("Messages.rtpl"),
+                          "[Report]\nTitle = Messages\n[Variables]\nSQL = SELECT * FROM Messages\n"
+                          "[Column]\nCaption = Message\nExpression = Message\n");
+    auto again = f.window();
+    choose(*again, QStringLiteral("Messages"));
+    QVERIFY(again->cboEmployee->isEnabled());
+    again->cboEmployee->setEditText(QStringLiteral("Bob"));
+    ModalDriver driver;
+    driver.then([](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+    again->btnOK->click();
+    QCOMPARE(lineTexts(again->lastReport()),
+             (QStringList{QStringLiteral("Message"), QStringLiteral("For Bob")}));
+    // A disabled box is not read: the shifts report runs for everybody.
+    choose(*again, QStringLiteral("Shifts"));
+    QVERIFY(!again->cboEmployee->isEnabled());
+    driver.then([](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+    again->btnOK->click();
+    QCOMPARE(again->lastReport().lines.first().cells, QStringList{QStringLiteral("Shift")});
 }
 
 void TestReportsUi::previewAndExport()
@@ -243,8 +276,9 @@ void TestReportsUi::previewAndExport()
         QVERIFY2(w->exportLastReport(f.folder.file(name)), qPrintable(name));
         QVERIFY(QFileInfo(f.folder.file(name)).size() > 0);
     }
-    QCOMPARE(TestFolder::readFile(f.folder.file(QStringLiteral("k.csv"))),
-             QByteArray("Employee;Name;Home phone;Cell phone\r\nCid;Cid Moe;;555-0203\r\n"));
+    QCOMPARE(
+        TestFolder::readFile(f.folder.file(QStringLiteral("k.csv"))),
+        QByteArray("Employee;Name;Home phone;Cell phone\r\nCid;Cid Moe;;555-0203\r\n;;;1\r\n"));
     if (PdfText::available())
         QVERIFY(PdfText::text(f.folder.file(QStringLiteral("k.pdf")))
                     .contains(QStringLiteral("Cid Moe")));
@@ -352,6 +386,90 @@ void TestReportsUi::designerPreviewFollowsTheColumns()
     QVERIFY(ReportTemplate::load(path) == original); // not saved
 }
 
+void TestReportsUi::designerPreviewOnlyReads()
+{
+    // The live preview runs nothing before the SQL is one statement that only reads: a write
+    // typed into the designer (by any user) is refused and changes nothing.
+    Fixture f;
+    const auto level = [&f]() {
+        return Query(f.dm->DB,
+                     QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"Level\" = 'A'"), {})
+            .firstValue()
+            .toInt();
+    };
+    const int admins = level();
+    ReportTemplate t;
+    t.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT EmployeeID FROM Employees"));
+    t.columns << ReportColumn{QStringLiteral("Who"),
+                              QStringLiteral("EmployeeID"),
+                              10,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()};
+    TfrmReportDesigner d(t, QString(), f.config->ReportsPath, f.dm->DB,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.show();
+    QVERIFY(d.previewHtml().contains(QStringLiteral("Cid")));
+    for (const QString &sql :
+         {QStringLiteral("UPDATE Employees SET Level = 'A' WHERE EmployeeID = 'Bob' RETURNING "
+                         "EmployeeID"),
+          QStringLiteral("SELECT EmployeeID FROM Employees; UPDATE Employees SET Level = 'A'"),
+          QStringLiteral("SELECT EmployeeID FROM Empl")}) {
+        d.edtSql->setPlainText(sql);
+        d.refreshPreview();
+        QVERIFY2(d.previewHtml().contains(
+                     QStringLiteral("The preview waits for SQL that is one statement and only "
+                                    "reads")),
+                 qPrintable(d.previewHtml()));
+    }
+    // The second data set is edited and checked the same way.
+    d.edtSql->setPlainText(QStringLiteral("SELECT EmployeeID FROM Employees"));
+    d.edtSubSql->setPlainText(QStringLiteral("DELETE FROM Employees RETURNING EmployeeID"));
+    d.refreshPreview();
+    QVERIFY(d.previewHtml().contains(QStringLiteral("The preview waits for SQL")));
+    QCOMPARE(d.currentTemplate().variable(QStringLiteral("SubSQL")),
+             QStringLiteral("DELETE FROM Employees RETURNING EmployeeID"));
+    QCOMPARE(level(), admins);
+    QCOMPARE(
+        Query(f.dm->DB, QStringLiteral("SELECT COUNT(*) FROM Employees"), {}).firstValue().toInt(),
+        4);
+    f.prompter.expect(Icon::Question, QStringLiteral("Confirmation"),
+                      QStringLiteral("Save the changes to the report?"), Prompter::No);
+    d.btnClose->click();
+}
+
+void TestReportsUi::designerEditsTheServersSql()
+{
+    // A template with a server variant: the designer shows both statements on their tabs, says
+    // which one this folder runs (on a file, the one for both engines) and saves both, so an
+    // edit of either is kept; an emptied variant is dropped from the file.
+    Fixture f;
+    const QString path = f.config->ReportsPath + QStringLiteral("Staff.rtpl");
+    QVERIFY(QFile::copy(QStringLiteral(ROSTAVO_REPORTS_DIR "/Staff Phone List.rtpl"), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ReportTemplate original = ReportTemplate::load(path);
+    TfrmReportDesigner d(original, path, f.config->ReportsPath, f.dm->DB,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.show();
+    QCOMPARE(d.edtServerSql->toPlainText(), original.variable(QStringLiteral("SQL.postgresql")));
+    QCOMPARE(d.tabSql->currentWidget(), d.edtSql);
+    QVERIFY(d.tabSql->tabText(0).endsWith(QStringLiteral("(runs here)")));
+    QVERIFY(!d.tabSql->tabText(1).endsWith(QStringLiteral("(runs here)")));
+    d.edtServerSql->setPlainText(QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\""));
+    d.edtServerSubSql->setPlainText(QStringLiteral("SELECT 1"));
+    QVERIFY(d.save());
+    const ReportTemplate saved = ReportTemplate::load(path);
+    QCOMPARE(saved.variable(QStringLiteral("SQL.postgresql")),
+             QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\""));
+    QCOMPARE(saved.variable(QStringLiteral("SubSQL.postgresql")), QStringLiteral("SELECT 1"));
+    QCOMPARE(saved.variable(QStringLiteral("SQL")), original.variable(QStringLiteral("SQL")));
+    d.edtServerSubSql->setPlainText(QString());
+    QVERIFY(d.save());
+    QVERIFY(!ReportTemplate::load(path).hasVariable(QStringLiteral("SubSQL.postgresql")));
+}
+
 void TestReportsUi::designerSavesANewTemplate()
 {
     Fixture f;
@@ -381,6 +499,72 @@ void TestReportsUi::designerSavesANewTemplate()
     w->RunReport(d.path(), true);
     QCOMPARE(lineTexts(w->lastReport()),
              (QStringList{QStringLiteral("Who"), QStringLiteral("Bob")}));
+}
+
+void TestReportsUi::pagesHoldEveryWord()
+{
+    // On paper: a word longer than its column breaks within the cell instead of being clipped;
+    // a row taller than a page goes on over the next; titles and footers wrap; [Page] and
+    // [TotalPages] work in the footer and in a group's band.
+    if (!PdfText::available())
+        QSKIP("pdftotext is not installed");
+    ReportTemplate t;
+    t.title = QStringLiteral("Long");
+    const QString word = QStringLiteral("Supercalifragilistic") + QString(60, QLatin1Char('x')) +
+                         QStringLiteral("End");
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("line%1").arg(i, 3, 10, QLatin1Char('0'));
+    ReportDataSet data;
+    data.fields << QStringLiteral("Team") << QStringLiteral("Name") << QStringLiteral("Note");
+    data.rows << QVector<QVariant>{QStringLiteral("A"), word, QString()}
+              << QVector<QVariant>{QStringLiteral("B"), QStringLiteral("tall"),
+                                   lines.join(QLatin1Char('\n'))};
+    t.reportTitle
+        << QStringLiteral("A title long enough to need a second line on the page: ") +
+               QString(30, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word "));
+    ReportGroup g;
+    g.expression = QStringLiteral("Team");
+    g.header << QStringLiteral("Team [Team] on page [Page] of [TotalPages]");
+    t.groups << g;
+    t.columns << ReportColumn{QStringLiteral("Name"),
+                              QStringLiteral("Name"),
+                              8,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()}
+              << ReportColumn{QStringLiteral("Note"),
+                              QStringLiteral("Note"),
+                              30,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()};
+    t.pageFooter << QStringLiteral("Page [Page] of [TotalPages]");
+    const RenderedReport r = renderReport(t, data, {}, {});
+    TestFolder out;
+    const QString pdf = out.file(QStringLiteral("long.pdf"));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(r, pdf, &error), qPrintable(error));
+    const QStringList pages = PdfText::pages(pdf);
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    const QString all = pages.join(QString());
+    QString squeezed = all;
+    squeezed.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(squeezed.contains(word), qPrintable(all));
+    QVERIFY(squeezed.contains(
+        QStringLiteral("word") +
+        QString(29, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word"))));
+    for (const QString &l : lines)
+        QVERIFY2(all.contains(l), qPrintable(l)); // the tall row, whole, over the pages
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY2(pages.at(p).contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size())),
+                 qPrintable(pages.at(p)));
+    QVERIFY2(pages.first().contains(QStringLiteral("Team A on page 1 of %1").arg(pages.size())),
+             qPrintable(pages.first()));
+    QVERIFY(all.contains(QStringLiteral("Team B on page ")));
+    QVERIFY(!all.contains(QStringLiteral("\x01")));
+    // The outputs without pages show page 1 of 1.
+    QVERIFY(ReportExport::toHtml(r).contains(QStringLiteral("Team A on page 1 of 1")));
 }
 
 QTEST_MAIN(TestReportsUi)

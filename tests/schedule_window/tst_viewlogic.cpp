@@ -215,18 +215,18 @@ void TestViewLogic::scheduleReportHeader_data()
 {
     QTest::addColumn<GridState>("state");
     QTest::addColumn<QString>("header");
-    // Wednesday 8 May 2024 is the selected date; the header names it, not the week's first day.
+    // Wednesday 8 May 2024 is the selected date; the header names the first day printed: the
+    // week views' Sunday (the work week's Monday), the month's first day.
     QTest::newRow("day") << GridState::Day << "Date: Wednesday, May 8, 2024 Employee: Ann";
     QTest::newRow("week") << GridState::Week
-                          << "For week starting: Wednesday, May 8, 2024 Employee: Ann";
+                          << "For week starting: Sunday, May 5, 2024 Employee: Ann";
     QTest::newRow("people") << GridState::People << "Date: Wednesday, May 8, 2024 All People ";
-    QTest::newRow("people week")
-        << GridState::PeopleWeek
-        << "For week starting: Wednesday, May 8, 2024 All People this week ";
+    QTest::newRow("people week") << GridState::PeopleWeek
+                                 << "For week starting: Sunday, May 5, 2024 All People this week ";
     QTest::newRow("month") << GridState::Month
-                           << "For month starting: Wednesday, May 8, 2024 Employee: Ann";
+                           << "For month starting: Wednesday, May 1, 2024 Employee: Ann";
     QTest::newRow("work week") << GridState::WorkWeek
-                               << "Date: Wednesday, May 8, 2024 Employee: Ann";
+                               << "For week starting: Monday, May 6, 2024 Employee: Ann";
 }
 
 void TestViewLogic::scheduleReportHeader()

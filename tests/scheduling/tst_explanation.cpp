@@ -21,6 +21,7 @@
 #include "scheduling/AutoSchedule.h"
 #include "scheduling/PlacementExplanation.h"
 #include "scheduling/PlacementMessages.h"
+#include "scheduling/PlacementRules.h"
 
 #include <QtTest>
 
@@ -131,6 +132,9 @@ private Q_SLOTS:
     void replayingTheExplanationGivesTheAssignCommandsRows_data();
     void replayingTheExplanationGivesTheAssignCommandsRows();
     void afterAssigningNothingWouldBePlaced();
+    void explanationAgreesWithPlacingByHandAndTheAssignCommand_data();
+    void explanationAgreesWithPlacingByHandAndTheAssignCommand();
+    void workingExceptionOnAnOffDayIsPlacedWork();
 };
 
 void TestExplanation::verdicts_data()
@@ -227,8 +231,13 @@ void TestExplanation::dayListsTheSchedulesOfTheCategory()
     QCOMPARE(lines, (QStringList{
                         "1 Prep: There are enough people already working at this time.",
                         "2 Wash: would be placed",
+                        "4 Watch: There is no work scheduled for this employee at this time.",
                         "5 Spare: There is no work scheduled for this employee at this time.",
                     }));
+    // Watch has no category: placing by hand offers it to Cook, the assign command does not.
+    QCOMPARE(explainer.explainDay(QStringLiteral("Cook"), Sat).at(2).scheduleText(),
+             QStringLiteral("4 Watch: by hand: would be placed; the assign command: There is no "
+                            "work scheduled for this employee at this time."));
     QCOMPARE(explainer.explainDay(QStringLiteral("Any"), Sat).size(), 5);
     QVERIFY(explainer.explainDay(QStringLiteral("Nobody"), Sat).isEmpty());
 }
@@ -247,7 +256,17 @@ void TestExplanation::cellListsTheEmployeesOfEachCoveringSchedule_data()
                        "  Sous: There are enough people already working at this time.",
                        "  Temp: Person is working too many hours already to work at this time."};
     QTest::newRow("Saturday night, past midnight")
-        << Sat << QTime(23, 0) << QTime(23, 30) << QStringList{"4 Watch", "  Any: would be placed"};
+        << Sat << QTime(23, 0) << QTime(23, 30)
+        << QStringList{"4 Watch",
+                       "  Any: would be placed",
+                       "  Cook: by hand: would be placed; the assign command: There is no work "
+                       "scheduled for this employee at this time.",
+                       "  Host: by hand: would be placed; the assign command: There is no work "
+                       "scheduled for this employee at this time.",
+                       "  Sous: by hand: would be placed; the assign command: There is no work "
+                       "scheduled for this employee at this time.",
+                       "  Temp: by hand: Person is not available to work at this time. The assign "
+                       "command: There is no work scheduled for this employee at this time."};
     QTest::newRow("Tuesday evening: two schedules")
         << Tue << QTime(17, 0) << QTime(17, 30)
         << QStringList{"2 Wash",
@@ -292,7 +311,7 @@ void TestExplanation::weekHasADayPerSection()
              QStringLiteral("1 Prep: ") +
                  PlacementExplanation::verdictText(Verdict::AlreadyScheduled));
     for (const auto &section : sections)
-        QCOMPARE(section.lines.size(), 3);
+        QCOMPARE(section.lines.size(), 4); // Prep, Wash, Spare and Watch, which has no category
 }
 
 void TestExplanation::replayingTheExplanationGivesTheAssignCommandsRows_data()
@@ -370,6 +389,120 @@ void TestExplanation::afterAssigningNothingWouldBePlaced()
     for (Verdict v : {Verdict::NoCoveringSchedule, Verdict::AlreadyScheduled, Verdict::NotAvailable,
                       Verdict::TooManyHours, Verdict::ScheduleFull})
         QVERIFY2(seen.value(int(v)) > 0, qPrintable(PlacementExplanation::verdictText(v)));
+}
+
+void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand_data()
+{
+    QTest::addColumn<int>("employees");
+    QTest::addColumn<int>("schedules");
+    QTest::addColumn<quint32>("seed");
+    // The business exercises every verdict, and the ways differ on some.
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("small") << 24 << 8 << 3u << false;
+    QTest::newRow("larger, tighter") << 32 << 10 << 17u << true;
+}
+
+void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
+{
+    // A generated business, half planned by the assign command's first pass, with approved and
+    // waiting exceptions (days off and extra days) and low hour limits: for every employee,
+    // schedule and day of a week, the explanation's verdict by hand is what placing by hand says
+    // (CheckPlacementOn, and CheckPlacement on the schedule's own times where that finds it), and
+    // its verdict for the assign command is the command's own decision on the template wherever
+    // no exception of that date touches the pair.
+    QFETCH(int, employees);
+    QFETCH(int, schedules);
+    QFETCH(quint32, seed);
+    QFETCH(bool, rich);
+    DataFolder f;
+    f.write(SeedData::generatedBusiness(employees, schedules, seed));
+    prefill(f, employees, schedules);
+    AssignEmployees(*f, false); // the first pass: up to the minimum hours
+    const Universe u = universe(f);
+    QSet<QString> touched; // "employee|schedule|date" with an approved exception that day
+    int n = 0;
+    for (const QString &e : u.employees) {
+        const int s = u.schedules.at(n % (u.schedules.size() - 1));
+        const QDate day = Mon.addDays(n % 7);
+        const bool working = n % 3 == 0, approved = n % 5 != 0;
+        f.exception(e, s, day, day.addDays(n % 2), working, approved);
+        if (approved)
+            for (QDate d = day; d <= day.addDays(n % 2); d = d.addDays(1))
+                touched.insert(QStringLiteral("%1|%2|%3").arg(e).arg(s).arg(d.toString()));
+        ++n;
+    }
+    // Hour limits that bite by hand and in a pass.
+    Query((*f).DB,
+          QStringLiteral("UPDATE \"Employees\" SET \"MaximumHours\" = 12 WHERE "
+                         "\"EmployeeID\" LIKE '%3'"),
+          {})
+        .execute();
+
+    const PlacementExplanation::Explainer explainer(*f);
+    QHash<int, int> seen;
+    int differ = 0, slotChecked = 0;
+    for (const QString &e : u.employees) {
+        QHash<int, PlacementExplanation::Line> byId;
+        for (int i = 0; i < 7; ++i) {
+            const QDate date = Sun.addDays(i);
+            for (const PlacementExplanation::Line &line : explainer.explainDay(e, date)) {
+                const QString where =
+                    QStringLiteral("%1|%2|%3").arg(e).arg(line.scheduleId).arg(date.toString());
+                ++seen[int(line.byHand)];
+                differ += line.byHand != line.assign;
+                // Placing by hand.
+                const Placement hand =
+                    CheckPlacementOn(*f, e, line.scheduleId, DayOfWeek(date), date);
+                QCOMPARE(hand.ok, line.byHand == Verdict::WouldBePlaced);
+                if (!hand.ok)
+                    QVERIFY2(hand.message == PlacementExplanation::verdictText(line.byHand),
+                             qPrintable(where + QStringLiteral(": ") + hand.message));
+                QTime start, end;
+                if (GetScheduleTimes(*f, line.scheduleId, start, end) && start.isValid() &&
+                    end.isValid()) {
+                    QTime a = start, b = end;
+                    if (FindCoveringSchedule(*f, DayName(DayOfWeek(date)), e, a, b) ==
+                        line.scheduleId) {
+                        const Placement slot =
+                            CheckPlacement(*f, e, DayName(DayOfWeek(date)), start, end, date);
+                        QVERIFY2(slot.ok == hand.ok && slot.message == hand.message,
+                                 qPrintable(where));
+                        ++slotChecked;
+                    }
+                }
+                // The assign command.
+                if (!touched.contains(where))
+                    QVERIFY2(line.assign ==
+                                 explainer.templateVerdict(e, line.scheduleId, DayOfWeek(date)),
+                             qPrintable(where));
+            }
+        }
+    }
+    QVERIFY(slotChecked > 0);
+    if (!rich)
+        return;
+    QVERIFY(differ > 0);
+    for (Verdict v : {Verdict::WouldBePlaced, Verdict::NoCoveringSchedule,
+                      Verdict::NonWorkingException, Verdict::AlreadyScheduled,
+                      Verdict::NotAvailable, Verdict::TooManyHours, Verdict::ScheduleFull})
+        QVERIFY2(seen.value(int(v)) > 0, qPrintable(PlacementExplanation::verdictText(v)));
+}
+
+void TestExplanation::workingExceptionOnAnOffDayIsPlacedWork()
+{
+    // Prep does not run on Sundays; an approved extra Sunday on it is placed work, as the views
+    // and the calendar show it, by hand and for the assign command alike.
+    DataFolder f;
+    business(f);
+    f.exception(QStringLiteral("Sous"), 1, Sun, Sun, true);
+    const PlacementExplanation::Explainer explainer(*f);
+    QCOMPARE(
+        explainer.verdictOn(QStringLiteral("Sous"), 1, Sun, PlacementExplanation::Mode::ByHand),
+        Verdict::AlreadyScheduled);
+    QCOMPARE(explainer.verdictOn(QStringLiteral("Sous"), 1, Sun), Verdict::AlreadyScheduled);
+    QCOMPARE(CheckPlacementOn(*f, QStringLiteral("Sous"), 1, 1, Sun).message,
+             PlacementExplanation::verdictText(Verdict::AlreadyScheduled));
+    QCOMPARE(explainer.verdictOn(QStringLiteral("Cook"), 1, Sun), Verdict::NoCoveringSchedule);
 }
 
 QTEST_GUILESS_MAIN(TestExplanation)

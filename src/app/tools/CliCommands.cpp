@@ -525,19 +525,22 @@ QDate dateArgument(const QString &text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
-// ics DIR EMPLOYEE FROM TO FILE: the employee's work FROM .. TO as an iCalendar file; EMPLOYEE
-// "all" writes one file per employee into the folder FILE.
+// ics DIR EMPLOYEE FROM TO FILE: the employee's work FROM .. TO as an iCalendar file;
+// ics DIR --all FROM TO FOLDER writes one file per employee into the folder.
 int runIcs(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral("ics DIR EMPLOYEE FROM TO FILE");
-    if (args.size() != 5) {
+    const QString usage = QStringLiteral("ics DIR EMPLOYEE|--all FROM TO FILE");
+    if (args.size() != 5 ||
+        (args.at(1).startsWith(QLatin1String("--")) && args.at(1) != QLatin1String("--all"))) {
         err << "Usage: rostavo-cli " << usage
-            << "\n  FROM and TO are dates written yyyy-MM-dd; EMPLOYEE \"all\" writes one file "
-               "per employee into the folder FILE.\n";
+            << "\n  FROM and TO are dates written yyyy-MM-dd; --all writes one file per employee "
+               "into the folder FILE.\n";
         return 2;
     }
     CalendarExport::Request request;
-    request.employee = args.at(1);
+    request.everyone = args.at(1) == QLatin1String("--all");
+    if (!request.everyone)
+        request.employee = args.at(1);
     request.first = dateArgument(args.at(2));
     request.last = dateArgument(args.at(3));
     request.path = args.at(4);
@@ -677,6 +680,34 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
+// The arguments of report, options and positional ones in any order.
+struct ReportArguments
+{
+    QStringList positional; // DIR TEMPLATE OUT
+    QString from, to, employee;
+    bool ok = true;
+};
+
+ReportArguments reportArguments(const QStringList &args)
+{
+    ReportArguments r;
+    for (int i = 0; i < args.size() && r.ok; ++i) {
+        const QString &a = args.at(i);
+        const auto value = [&]() { return optionValue(args, i, r.ok); };
+        if (a == QLatin1String("--from"))
+            r.from = value();
+        else if (a == QLatin1String("--to"))
+            r.to = value();
+        else if (a == QLatin1String("--employee"))
+            r.employee = value();
+        else if (a.startsWith(QLatin1String("--")))
+            r.ok = false;
+        else
+            r.positional << a;
+    }
+    return r;
+}
+
 ReportPdfWriter &pdfWriter()
 {
     static ReportPdfWriter writer;
@@ -692,23 +723,10 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
                        "[--employee ID] OUT\n"
                        "  TEMPLATE is a template file or the name of one in the reports folder;\n"
                        "  OUT ends in .pdf, .html, .csv or .odt.\n");
-    QStringList positional;
-    QString fromText, toText, employee;
-    bool ok = true;
-    for (int i = 0; i < args.size() && ok; ++i) {
-        const QString &a = args.at(i);
-        const auto value = [&]() { return optionValue(args, i, ok); };
-        if (a == QLatin1String("--from"))
-            fromText = value();
-        else if (a == QLatin1String("--to"))
-            toText = value();
-        else if (a == QLatin1String("--employee"))
-            employee = value();
-        else if (a.startsWith(QLatin1String("--")))
-            ok = false;
-        else
-            positional << a;
-    }
+    const ReportArguments parsed = reportArguments(args);
+    const QStringList &positional = parsed.positional;
+    const QString &fromText = parsed.from, &toText = parsed.to, &employee = parsed.employee;
+    const bool ok = parsed.ok;
     if (!ok || positional.size() != 3 || fromText.isEmpty() || toText.isEmpty()) {
         err << usage;
         return 2;
@@ -771,7 +789,7 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         const ReportTemplate report = ReportTemplate::load(path);
         const RenderedReport rendered = RunReportTemplate(
-            s->dm->DB, report, {from, to, employee, QDateTime::currentDateTime()}, s->prompter);
+            s->dm->DB, report, {from, to, employee, QDateTime::currentDateTime()});
         QString error;
         const bool written = pdf ? pdfWriter()(rendered, output, &error)
                                  : ReportExport::writeFile(rendered, output, &error);
@@ -1026,8 +1044,12 @@ void setReportPdfWriter(ReportPdfWriter writer)
 
 bool wantsGuiForReport(const QStringList &args)
 {
-    return args.size() > 1 && args.first() == QLatin1String("report") &&
-           args.last().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (args.size() < 2 || args.first() != QLatin1String("report"))
+        return false;
+    // OUT, wherever it stands among the options.
+    const ReportArguments parsed = reportArguments(args.mid(1));
+    return parsed.positional.size() == 3 &&
+           parsed.positional.last().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
 const std::vector<CliCommand> &cliCommands()
@@ -1058,9 +1080,9 @@ const std::vector<CliCommand> &cliCommands()
          runRotate},
         {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
          QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
-        {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE FROM TO FILE"),
+        {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE|--all FROM TO FILE"),
          QStringLiteral("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; "
-                        "\"all\": one file per employee in the folder FILE"),
+                        "--all: one file per employee in the folder FILE"),
          runIcs},
         {QStringLiteral("explain"), QStringLiteral("explain DIR EMPLOYEE DATE"),
          QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "

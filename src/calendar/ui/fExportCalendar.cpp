@@ -86,7 +86,8 @@ CalendarExport::Request TfrmExportCalendar::request() const
 {
     CalendarExport::Request r;
     const QString person = cboEmployee->currentText().trimmed();
-    r.employee = person == allEmployeesText() ? CalendarExport::AllEmployees : person;
+    r.everyone = person == allEmployeesText();
+    r.employee = r.everyone ? QString() : person;
     r.first = dtpFrom->date();
     r.last = dtpTo->date();
     r.path = edtFile->text().trimmed();
@@ -96,7 +97,7 @@ CalendarExport::Request TfrmExportCalendar::request() const
 
 void TfrmExportCalendar::employeeChanged()
 {
-    const bool all = cboEmployee->currentText().trimmed() == allEmployeesText();
+    const bool all = request().everyone;
     edtFile->setPlaceholderText(all ? QStringLiteral("Folder for one file per employee")
                                     : QStringLiteral("Calendar file (.ics)"));
 }
@@ -105,7 +106,7 @@ void TfrmExportCalendar::btnBrowseClick()
 {
     if (!m_choosePath)
         return;
-    const bool all = request().employee == CalendarExport::AllEmployees;
+    const bool all = request().everyone;
     const QString path = m_choosePath(this, edtFile->text(), all);
     if (path.isEmpty())
         return;

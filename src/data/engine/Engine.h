@@ -104,13 +104,20 @@ public:
     virtual void upgradeFileFormat() = 0;
 
     // ---- SQL someone wrote, where reading is the job ----------------------------------------
-    // Held around the statement's run: what it tries to change is refused by the engine.
+    // Held around the statement's planning and run: what it tries to change is refused by the
+    // engine. refusedWrite() tells whether the engine refused something on the way (the error it
+    // gave is then a refusal to read only).
     class ReadOnlyRun
     {
     public:
         virtual ~ReadOnlyRun() = default;
+        virtual bool refusedWrite() const { return false; }
     };
     virtual std::unique_ptr<ReadOnlyRun> readOnlyRun() = 0;
+    // Raises an EngineError unless the engine reads a statement someone wrote as exactly one
+    // statement (where the engine's reading of strings and comments could differ from our
+    // split), before it runs.
+    virtual void requireOneStatement(const QString &stmt, const QString &context) = 0;
     // Refuses (EngineCode::ReadOnly) a statement the engine can tell would write, before it runs.
     virtual void requireOnlyReads(const QString &stmt) = 0;
     // Whether a failure is the engine's refusal of a write inside a readOnlyRun.

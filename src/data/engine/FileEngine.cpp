@@ -476,9 +476,47 @@ const TableDialect &fileDialect()
 
 namespace {
 
-// The file needs nothing around the run: the statement is checked before it runs.
-class NoGuard : public Engine::ReadOnlyRun
+// In the file, while a statement someone wrote is prepared and read where reading is the job:
+// SQLite carries a pragma that sets something (query_only, locking_mode, synchronous ...) out as
+// it prepares it, before it can be asked whether the statement only reads, and the connection
+// would keep the setting (later writes refused, other copies locked out). Such a pragma is
+// refused at its preparation; one that reads, also about a named table or index, is not. The
+// statement itself is checked before it runs (requireOnlyReads).
+class ReadOnlyFileRun : public Engine::ReadOnlyRun
 {
+public:
+    explicit ReadOnlyFileRun(sqlite3 *handle) : m_handle(handle)
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, &ReadOnlyFileRun::authorize, this);
+    }
+    ~ReadOnlyFileRun() override
+    {
+        if (m_handle)
+            sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    }
+    ReadOnlyFileRun(const ReadOnlyFileRun &) = delete;
+    ReadOnlyFileRun &operator=(const ReadOnlyFileRun &) = delete;
+    bool refusedWrite() const override { return m_refused; }
+
+private:
+    static int authorize(void *self, int action, const char *pragma, const char *argument,
+                         const char *, const char *)
+    {
+        if (action != SQLITE_PRAGMA || !argument)
+            return SQLITE_OK;
+        for (const char *readsAbout :
+             {"table_info", "table_xinfo", "table_list", "index_info", "index_xinfo", "index_list",
+              "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"}) {
+            if (sqlite3_stricmp(pragma, readsAbout) == 0)
+                return SQLITE_OK;
+        }
+        static_cast<ReadOnlyFileRun *>(self)->m_refused = true;
+        return SQLITE_DENY;
+    }
+
+    sqlite3 *m_handle;
+    bool m_refused = false;
 };
 
 // Reads the result columns of a statement without running it.
@@ -509,7 +547,7 @@ bool describeColumns(sqlite3 *h, const QString &sql, QList<Engine::Column> &cols
 
 std::unique_ptr<Engine::ReadOnlyRun> FileEngine::readOnlyRun()
 {
-    return std::make_unique<NoGuard>();
+    return std::make_unique<ReadOnlyFileRun>(handle());
 }
 
 void FileEngine::requireOnlyReads(const QString &stmt)

@@ -58,6 +58,9 @@ public:
 
     std::unique_ptr<ReadOnlyRun> readOnlyRun() override;
     void requireOnlyReads(const QString &stmt) override;
+    // SQLite prepares one statement of a text and says where the next would begin: our split is
+    // what runs.
+    void requireOneStatement(const QString &, const QString &) override {}
     bool refusedWrite(const QSqlError &) const override { return false; }
     SelectPlan planSelect(const QString &stmt) override;
 

@@ -7,6 +7,7 @@
 #include "data/engine/LockFile.h"
 #include "data/engine/SqlText.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -101,11 +102,15 @@ void Query::close()
 namespace {
 
 // Prepares one statement with the values it names; positional values are taken from `next` on.
+// A statement someone wrote (`written`) must first read as one to the engine.
 QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
-                   const QHash<QString, QVariant> &named, int &next, const QString &context)
+                   const QHash<QString, QVariant> &named, int &next, const QString &context,
+                   bool written)
 {
-    const SqlText::Params p = SqlText::params(stmt);
     Engine &engine = *d->engine;
+    if (written)
+        engine.requireOneStatement(stmt, context);
+    const SqlText::Params p = SqlText::params(stmt);
     QSqlQuery q = engine.prepare(stmt, !p.named.isEmpty() || p.positional > 0, context);
     if (!p.named.isEmpty() && p.positional > 0) {
         throw EngineError(EngineCode::General,
@@ -196,11 +201,25 @@ struct Query::SelectPlan : Engine::SelectPlan
 
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
-    SelectPlan plan = planSelect(singleStatement());
-    if (m_readOnly)
-        m_db->impl()->engine->requireOnlyReads(plan.sql);
-    planFields(plan);
-    std::vector<Row> rows = readRows(plan);
+    Engine &engine = *m_db->impl()->engine;
+    SelectPlan plan;
+    std::vector<Row> rows;
+    {
+        // Made before the statement is planned, and ended after it is freed.
+        const std::unique_ptr<Engine::ReadOnlyRun> readOnly =
+            m_readOnly ? engine.readOnlyRun() : nullptr;
+        try {
+            plan = planSelect(singleStatement());
+            if (m_readOnly)
+                engine.requireOnlyReads(plan.sql);
+            planFields(plan);
+            rows = readRows(plan);
+        } catch (const EngineError &) {
+            if (readOnly && readOnly->refusedWrite())
+                throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
+            throw;
+        }
+    }
     std::unique_ptr<EngineLock> lock = lockForEdits(plan);
     takeResult(plan, std::move(rows), std::move(lock), keepRowid, keepPos);
 }
@@ -254,11 +273,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         plan.editable && plan.cols.isEmpty() ? d->readTableDef(plan.source) : TableDef();
     int next = 0;
     Engine &engine = *d->engine;
-    // Made before the statement, so that a read-only run ends after the statement is freed.
-    std::unique_ptr<Engine::ReadOnlyRun> readOnly;
-    if (m_readOnly)
-        readOnly = engine.readOnlyRun();
-    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe());
+    QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe(), m_readOnly);
     StatementSavepoint savepoint(d, plan.sql);
     if (!engine.exec(q, plan.sql)) {
         if (m_readOnly && engine.refusedWrite(q.lastError()))
@@ -381,7 +396,8 @@ int Query::execute()
     for (int i = 0; i < stmts.size(); ++i) {
         const qint64 before = engine.totalChanges();
         try {
-            QSqlQuery q = prepared(d, stmts.at(i), m_positional, m_named, next, QString());
+            QSqlQuery q =
+                prepared(d, stmts.at(i), m_positional, m_named, next, QString(), m_written);
             StatementSavepoint savepoint(d, stmts.at(i));
             if (!engine.exec(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
@@ -409,6 +425,12 @@ int Query::execute()
     }
     m_rowsAffected = int(total);
     return m_rowsAffected;
+}
+
+int Query::executeWritten()
+{
+    const QScopedValueRollback<bool> written(m_written, true);
+    return execute();
 }
 
 int Query::executeScript(const QString &script)

@@ -69,6 +69,11 @@ public:
     // Runs the text as one or more statements (split at ";" outside quotes and comments), in
     // order, stopping at the first error; returns the rows changed by them all.
     int execute();
+    // As execute(), for statements someone wrote where writing is the job (an SQL file): on the
+    // server each is first parsed by the server, and one it reads as several statements (a
+    // COMMIT hidden from our split in an escape string) is refused before it runs. The read-only
+    // run of openReadOnly() checks its statement alike.
+    int executeWritten();
     int executeScript(const QString &script); // setSql(script) + execute()
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -104,6 +109,7 @@ private:
     QHash<QString, QVariant> m_named; // without the colon
     int m_rowsAffected = 0;
     bool m_readOnly = false;               // the open result was run by openReadOnly()
+    bool m_written = false;                // executeWritten() is running
     mutable QVector<int> m_identityFields; // see identityKey; worked out when first needed
     mutable bool m_identityKnown = false;
 };

@@ -14,7 +14,10 @@
 #include "data/engine/TableSql.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <libpq-fe.h>
 
 std::unique_ptr<Engine> makeServerEngine(Database::Impl &d)
 {
@@ -519,6 +522,62 @@ bool ServerEngine::refusedWrite(const QSqlError &e) const
 {
     // The server's own refusal of a write in a read-only transaction.
     return e.nativeErrorCode() == QLatin1String("25006");
+}
+
+namespace {
+
+// A statement as the server's driver hands it over: its values as $1, $2 ... one for each place
+// that names one, in order.
+QString withServerParameters(const QString &stmt)
+{
+    QString out;
+    int from = 0;
+    int n = 0;
+    for (const SqlText::Token &t : SqlText::tokenize(stmt)) {
+        if (t.kind != SqlText::Token::Param ||
+            !(t.text.startsWith(QLatin1Char('?')) || t.text.startsWith(QLatin1Char(':'))))
+            continue;
+        out += stmt.mid(from, t.pos - from) + QLatin1Char('$') + QString::number(++n);
+        from = t.pos + t.len;
+    }
+    return out + stmt.mid(from);
+}
+
+} // namespace
+
+void ServerEngine::requireOneStatement(const QString &stmt, const QString &context)
+{
+    // The driver hands out libpq's connection (PGconn, that is struct pg_conn).
+    const QSqlDatabase db = connection();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("The server connection cannot check a statement."));
+    }
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    // The unnamed statement of the extended protocol holds one statement at most; preparing it
+    // only parses the text.
+    const QByteArray text = withServerParameters(stmt).toUtf8();
+    PGresult *result = PQprepare(conn, "", text.constData(), 0, nullptr);
+    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString state =
+        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    PQclear(result);
+    if (ok)
+        return;
+    if (state == QLatin1String("42601") && message.contains(QLatin1String("multiple commands"))) {
+        throw EngineError(
+            EngineCode::General,
+            QStringLiteral("The server reads this text as more than one statement, "
+                           "and only one can be run here%1; nothing was run.")
+                .arg(context.isEmpty() ? QString() : QStringLiteral(" (") + context + ')'));
+    }
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
+    message = message.trimmed().remove(severity).section(QLatin1Char('\n'), 0, 0).trimmed();
+    throw ServerErrors::map(state, message, context);
 }
 
 Engine::SelectPlan ServerEngine::planSelect(const QString &stmt)

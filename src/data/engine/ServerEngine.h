@@ -59,6 +59,11 @@ public:
 
     std::unique_ptr<ReadOnlyRun> readOnlyRun() override;
     void requireOnlyReads(const QString &) override {}
+    // The driver hands a text to the server whole, and the server runs every statement in it, so
+    // a text whose strings or comments it reads differently than our split (escape strings,
+    // nested comments, line ends) could otherwise carry a COMMIT out of the read-only or
+    // all-or-nothing run: the server parses it first (nothing runs, nothing is kept).
+    void requireOneStatement(const QString &stmt, const QString &context) override;
     bool refusedWrite(const QSqlError &e) const override;
     SelectPlan planSelect(const QString &stmt) override;
 

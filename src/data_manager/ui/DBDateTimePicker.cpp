@@ -39,6 +39,8 @@ void TDBDateTimePicker::readField()
     m_reading = true;
     QDate shown(1899, 12, 30);
     DataSet *ds = m_source ? m_source->dataSet() : nullptr;
+    m_readNew = ds && ds->isOpen() && ds->state() == DataSet::State::Insert;
+    m_readRow = ds && ds->isOpen() && !m_readNew ? ds->currentRowRef() : DataSet::RowRef();
     if (ds && ds->isOpen() && ds->fieldIndex(m_field) >= 0) {
         const QVariant v = ds->value(m_field);
         if (v.isValid())
@@ -65,11 +67,13 @@ bool TDBDateTimePicker::writePending()
     if (!ds || !ds->isOpen())
         return true;
     const int field = ds->fieldIndex(m_field);
-    const int row = m_source->hasInsertRow() ? m_source->insertRow() : ds->recNo();
-    if (field < 0 || row < 0)
+    if (field < 0 || (m_readNew ? !m_source->hasInsertRow() : m_readRow.isNull()))
         return true;
     bool refused = false;
-    m_source->writeField(row, field, date(), &refused);
+    if (m_readNew)
+        m_source->writeField(m_source->insertRow(), field, date(), &refused);
+    else
+        m_source->writeField(m_readRow, field, date(), &refused);
     if (refused)
         return false; // the date stays to be mended
     readField();

@@ -9,7 +9,9 @@
 // behind `DataSource` (a field without a value shows the zero date, 30 December 1899). A date the
 // user picks or types is written to the field when the picker is left (or Enter is pressed), not
 // on every key; a value the field refuses is shown, and the picker keeps the date and the focus
-// so that it can be mended (the navigator's Cancel shows the stored date again).
+// so that it can be mended (the navigator's Cancel shows the stored date again). The date goes to
+// the row it was read from, held by its identity: when another copy has deleted that row, the
+// write is refused rather than given to the row that took its place.
 // `DefaultToday` shows today for a field without a value instead.
 class TDBDateTimePicker : public QDateEdit
 {
@@ -41,6 +43,8 @@ private:
     void userChangedDate();
 
     QPointer<TableGridModel> m_source;
+    DataSet::RowRef m_readRow; // the row shown, unless m_readNew (the new row)
+    bool m_readNew = false;
     QString m_field;
     bool m_defaultToday = false;
     bool m_reading = false;

@@ -334,14 +334,14 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
             grid->keepTyped(index, textOf(editor));
         return;
     }
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
-        model->setData(index, memo->toPlainText(), Qt::EditRole); // unchanged writes nothing
+    // A cell opened and left without a key typed writes nothing: its text may hold less than is
+    // stored (a date-time without its milliseconds, a password's mask), and even an unchanged
+    // value would lock the row and count as a write.
+    if (!typedInto(editor))
         return;
-    }
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        const auto *grid = qobject_cast<const TableGridModel *>(model);
-        if (grid && grid->isPasswordColumn(index.column()) && !line->isModified())
-            return; // nothing typed: the password stays
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        model->setData(index, memo->toPlainText(), Qt::EditRole);
+        return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }

@@ -43,6 +43,12 @@ public:
     // navigator's Cancel).
     void read(bool dropTyped = false);
 
+    // The row the bound page's editors show, which is the one the navigator acts on: the data
+    // set's current row, unless what was typed stays with a row another copy deleted meanwhile.
+    // Null when none is shown; showsNewRow() for the new row.
+    DataSet::RowRef shownRow() const { return showsNewRow() ? DataSet::RowRef() : m_readRow; }
+    bool showsNewRow() const { return m_readRow.id == NewRow; }
+
     QWidget *editorFor(int page, const QString &field) const;
     // The field of the bound page's editor last focused (its first editor's before any).
     QString focusedField() const;

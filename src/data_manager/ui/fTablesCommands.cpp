@@ -323,13 +323,16 @@ void TfrmTables::navDelete()
                             TranslateText(QStringLiteral("Confirmation"))) != Prompter::Yes)
         return;
     grdDetail->closeEditing(false);
-    if (m_model->hasInsertRow()) {
+    // The row shown: the grid's is the data set's current one, a record page's the one its
+    // editors were filled from (held by identity, also when another copy deleted it since).
+    const bool page = activePage() != DetailPage;
+    if (page ? m_pages->showsNewRow() : m_model->hasInsertRow()) {
         m_model->cancelInsert();
-    } else {
-        // The row shown is the data set's current one, held by its identity.
-        const DataSet::RowRef ref = ds->currentRowRef();
-        if (!ref.isNull())
-            m_model->deleteRowRefs({ref});
+    } else if (const DataSet::RowRef ref = page ? m_pages->shownRow() : ds->currentRowRef();
+               !ref.isNull()) {
+        if (m_model->deleteRowRefs({ref}).skipped > 0)
+            m_prompter.information(TranslateText(
+                QStringLiteral("The record had been deleted by another user meanwhile.")));
     }
     m_pages->read(true);
 }

@@ -8,6 +8,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace ReportPainter {
 
@@ -41,6 +43,33 @@ bool isCells(Kind k)
            k == Kind::SummaryTotals;
 }
 
+// A line of the report broken into the lines it prints as: text wraps at blanks and, where a
+// word is longer than the room, within the word, so nothing is clipped.
+QStringList wrapped(const QString &text, const QFont &font, QPaintDevice *device, int width)
+{
+    // Line breaks in the text stay breaks.
+    if (text.contains(QLatin1Char('\n'))) {
+        QStringList lines;
+        for (const QString &part : text.split(QLatin1Char('\n')))
+            lines << wrapped(QString(part).remove(QLatin1Char('\r')), font, device, width);
+        return lines;
+    }
+    QStringList lines;
+    if (text.isEmpty())
+        return {QString()};
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{QString()} : lines;
+}
+
 // Works out the pages and, when a painter is given, paints them.
 class Pager
 {
@@ -68,32 +97,34 @@ public:
         m_total = totalPages;
         m_pageNo = 0;
         startPage();
-        bool anyOnPage = false;
         for (const RenderedReport::Line &line : m_report.lines) {
             if (line.kind == Kind::ColumnHeader)
                 continue; // drawn on every page, below the report title
+            const Block block = layOut(line);
             const bool captionsFirst = m_captionsPending && line.kind != Kind::Title;
-            const int h = height(line) + (captionsFirst ? height(m_captions) : 0);
-            if ((line.newPage && anyOnPage) || (m_y + h > bottom() && anyOnPage)) {
-                finishPage();
-                if (m_painter)
-                    m_device.newPage();
-                startPage();
-            }
-            if (m_captionsPending && line.kind != Kind::Title) {
-                draw(m_captions);
-                m_y += height(m_captions);
-                m_captionsPending = false;
-            }
-            draw(line);
-            m_y += height(line);
-            anyOnPage = true;
+            const int captions = captionsFirst ? layOut(m_captions).height(m_gap) : 0;
+            if ((line.newPage && m_anyOnPage) ||
+                (m_anyOnPage && m_y + captions + block.height(m_gap) > bottom()))
+                nextPage();
+            place(block);
         }
         finishPage();
         return m_pageNo;
     }
 
 private:
+    // A band's line as it prints: the lines of each cell (one "cell" for a text line), the
+    // line height, and the gap above it.
+    struct Block
+    {
+        RenderedReport::Line line;
+        QList<QStringList> cells;
+        int rows = 1;
+        int lineHeight = 0;
+        int above = 0;
+        int height(int gap) const { return above + rows * lineHeight + gap; }
+    };
+
     const QFont &fontOf(const RenderedReport::Line &line) const
     {
         switch (line.kind) {
@@ -109,26 +140,31 @@ private:
             return m_fonts.plain;
         }
     }
-    int lineHeight(const QFont &font) const
+    int lineHeight(const QFont &font) const { return QFontMetrics(font, &m_device).height(); }
+    QString numbered(const QString &text) const
     {
-        return QFontMetrics(font, &m_device).height() + m_gap;
+        return RenderedReport::withPageNumbers(text, m_pageNo, m_total);
     }
-    int height(const RenderedReport::Line &line) const
+    Block layOut(const RenderedReport::Line &line) const
     {
-        int h = lineHeight(fontOf(line));
+        Block b;
+        b.line = line;
+        const QFont &font = fontOf(line);
+        b.lineHeight = lineHeight(font);
         if (line.kind == Kind::GroupHeader || line.kind == Kind::Title)
-            h += m_gap;
+            b.above = m_gap;
         if (isCells(line.kind)) {
-            // A cell too long for its column wraps at blanks; the row grows to the tallest.
-            const QFontMetrics fm(fontOf(line), &m_device);
-            const QList<QRect> cells = cellRects(fm, 0);
+            const QList<QRect> cells = cellRects(QFontMetrics(font, &m_device), 0);
             for (int i = 0; i < cells.size(); ++i) {
-                const QRect r = fm.boundingRect(QRect(0, 0, cells.at(i).width(), 1 << 20),
-                                                int(Qt::TextWordWrap), line.cells.value(i));
-                h = qMax(h, r.height() + m_gap);
+                b.cells << wrapped(numbered(line.cells.value(i)), font, &m_device,
+                                   cells.at(i).width());
+                b.rows = qMax(b.rows, int(b.cells.last().size()));
             }
+        } else {
+            b.cells << wrapped(numbered(line.text), font, &m_device, m_page.width());
+            b.rows = int(b.cells.last().size());
         }
-        return h;
+        return b;
     }
     QList<QRect> cellRects(const QFontMetrics &fm, int y) const
     {
@@ -150,22 +186,44 @@ private:
         }
         return rects;
     }
+    QList<QStringList> textLines(const QStringList &band) const
+    {
+        QList<QStringList> lines;
+        for (const QString &line : band)
+            lines << wrapped(numbered(line), m_fonts.plain, &m_device, m_page.width());
+        return lines;
+    }
+    int bandHeight(const QList<QStringList> &lines) const
+    {
+        int rows = 0;
+        for (const QStringList &l : lines)
+            rows += int(l.size());
+        return rows * lineHeight(m_fonts.plain);
+    }
     int footerHeight() const
     {
-        return m_report.pageFooter.isEmpty()
-                   ? 0
-                   : int(m_report.pageFooter.size()) * lineHeight(m_fonts.plain) + m_gap;
+        return m_report.pageFooter.isEmpty() ? 0
+                                             : bandHeight(textLines(m_report.pageFooter)) + m_gap;
     }
     int bottom() const { return m_page.bottom() - footerHeight(); }
 
+    void nextPage()
+    {
+        finishPage();
+        if (m_painter)
+            m_device.newPage();
+        startPage();
+    }
     void startPage()
     {
         ++m_pageNo;
+        m_anyOnPage = false;
         m_y = m_page.top();
-        for (const QString &line : m_report.pageHeader) {
-            drawText(RenderedReport::withPageNumbers(line, m_pageNo, m_total), m_fonts.plain,
-                     Qt::AlignLeft);
-            m_y += lineHeight(m_fonts.plain);
+        for (const QStringList &line : textLines(m_report.pageHeader)) {
+            for (const QString &l : line) {
+                drawText(l, m_fonts.plain, m_y);
+                m_y += lineHeight(m_fonts.plain);
+            }
         }
         if (!m_report.pageHeader.isEmpty())
             m_y += m_gap;
@@ -175,62 +233,89 @@ private:
     {
         if (!m_painter || m_report.pageFooter.isEmpty())
             return;
-        int y = m_page.bottom() - int(m_report.pageFooter.size()) * lineHeight(m_fonts.plain);
-        for (const QString &line : m_report.pageFooter) {
-            const int keep = m_y;
-            m_y = y;
-            drawText(RenderedReport::withPageNumbers(line, m_pageNo, m_total), m_fonts.plain,
-                     Qt::AlignLeft);
-            m_y = keep;
-            y += lineHeight(m_fonts.plain);
+        const QList<QStringList> lines = textLines(m_report.pageFooter);
+        int y = m_page.bottom() - bandHeight(lines);
+        for (const QStringList &line : lines) {
+            for (const QString &l : line) {
+                drawText(l, m_fonts.plain, y);
+                y += lineHeight(m_fonts.plain);
+            }
         }
     }
-    void drawText(const QString &text, const QFont &font, Qt::Alignment align)
+    void drawText(const QString &text, const QFont &font, int y)
     {
         if (!m_painter)
             return;
         m_painter->setFont(font);
-        const QFontMetrics fm(font, &m_device);
-        const QRect r(m_page.left(), m_y, m_page.width(), fm.height());
-        m_painter->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
-                            fm.elidedText(text, Qt::ElideRight, r.width()));
+        const QRect r(m_page.left(), y, m_page.width(), lineHeight(font));
+        m_painter->drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text);
     }
-    void draw(const RenderedReport::Line &line)
+    // Puts a block at m_y, carrying the rest of a block taller than the room over to the next
+    // pages, the captions repeated above it.
+    void place(const Block &block)
+    {
+        int from = 0;
+        bool first = true;
+        while (from < block.rows) {
+            if (m_captionsPending && block.line.kind != Kind::Title) {
+                m_captionsPending = false;
+                place(layOut(m_captions));
+            }
+            const int above = first ? block.above : 0;
+            int room = (bottom() - m_y - above - m_gap) / qMax(1, block.lineHeight);
+            if (room < 1 && m_anyOnPage) {
+                nextPage();
+                continue;
+            }
+            room = qMax(1, room);
+            const int to = qMin(block.rows, from + room);
+            draw(block, from, to, m_y + above, first, to == block.rows);
+            m_y += above + (to - from) * block.lineHeight + m_gap;
+            m_anyOnPage = true;
+            from = to;
+            first = false;
+            if (from < block.rows)
+                nextPage();
+        }
+    }
+    void draw(const Block &block, int from, int to, int y, bool first, bool last)
     {
         if (!m_painter)
             return;
-        const QFont &font = fontOf(line);
-        if (!isCells(line.kind)) {
-            const int keep = m_y;
-            if (line.kind == Kind::GroupHeader || line.kind == Kind::Title)
-                m_y += m_gap;
-            drawText(line.text, font, Qt::AlignLeft);
-            m_y = keep;
+        const QFont &font = fontOf(block.line);
+        m_painter->setFont(font);
+        m_painter->setPen(Qt::black);
+        if (!isCells(block.line.kind)) {
+            for (int r = from; r < to; ++r)
+                drawText(block.cells.first().value(r), font, y + (r - from) * block.lineHeight);
             return;
         }
-        m_painter->setFont(font);
-        const QFontMetrics fm(font, &m_device);
-        const QList<QRect> cells = cellRects(fm, m_y);
-        const int rowHeight = height(line) - m_gap;
-        for (int i = 0; i < cells.size(); ++i) {
+        const QList<QRect> cells = cellRects(QFontMetrics(font, &m_device), y);
+        for (int i = 0; i < cells.size() && i < block.cells.size(); ++i) {
             const auto &col = m_report.columns.at(i);
             const Qt::Alignment align = col.align == ColumnAlign::Right    ? Qt::AlignRight
                                         : col.align == ColumnAlign::Center ? Qt::AlignHCenter
                                                                            : Qt::AlignLeft;
-            QRect cell = cells.at(i);
-            cell.setHeight(qMax(cell.height(), rowHeight));
-            m_painter->drawText(cell, int(align | Qt::AlignTop) | Qt::TextWordWrap,
-                                line.cells.value(i));
+            for (int r = from; r < to && r < block.cells.at(i).size(); ++r) {
+                QRect cell = cells.at(i);
+                cell.moveTop(y + (r - from) * block.lineHeight);
+                cell.setHeight(block.lineHeight);
+                m_painter->drawText(cell, int(align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                                    block.cells.at(i).at(r));
+            }
         }
         QPen pen(Qt::black);
         pen.setWidthF(qMax(1.0, m_device.logicalDpiY() / 150.0));
         m_painter->setPen(pen);
-        if (line.kind == Kind::ColumnHeader) {
-            const int y = m_y + rowHeight + m_gap / 2;
-            m_painter->drawLine(m_page.left(), y, m_page.right(), y);
-        } else if (line.kind == Kind::GroupTotals || line.kind == Kind::SummaryTotals) {
-            m_painter->drawLine(m_page.left(), m_y - m_gap / 2, m_page.right(), m_y - m_gap / 2);
+        if (block.line.kind == Kind::ColumnHeader && last) {
+            const int ly = y + (to - from) * block.lineHeight + m_gap / 2;
+            m_painter->drawLine(m_page.left(), ly, m_page.right(), ly);
+        } else if ((block.line.kind == Kind::GroupTotals ||
+                    block.line.kind == Kind::SummaryTotals) &&
+                   first) {
+            m_painter->drawLine(m_page.left(), y - m_gap / 2, m_page.right(), y - m_gap / 2);
         }
+        m_painter->setPen(Qt::black);
     }
 
     const RenderedReport &m_report;
@@ -241,6 +326,7 @@ private:
     RenderedReport::Line m_captions;
     bool m_hasCaptions = false;
     bool m_captionsPending = false;
+    bool m_anyOnPage = false;
     QPainter *m_painter = nullptr;
     int m_total = 1;
     int m_pageNo = 0;
@@ -259,7 +345,7 @@ void setUpPage(QPagedPaintDevice &device, const RenderedReport &report)
 int pageCount(const RenderedReport &report, QPagedPaintDevice &device)
 {
     // The same pager, painting nothing and turning no pages.
-    return Pager(report, device).run(nullptr, 1);
+    return Pager(report, device).run(nullptr, 0);
 }
 
 int paint(const RenderedReport &report, QPagedPaintDevice &device)

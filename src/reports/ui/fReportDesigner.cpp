@@ -92,12 +92,22 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     cboOrientation =
         choice({QStringLiteral("Portrait"), QStringLiteral("Landscape")}, QString(), reportPage);
     cboOrientation->setObjectName(QStringLiteral("cboOrientation"));
-    edtSql = new QPlainTextEdit(reportPage);
-    edtSql->setObjectName(QStringLiteral("edtSql"));
-    edtSql->setTabChangesFocus(true);
+    tabSql = new QTabWidget(reportPage);
+    tabSql->setObjectName(QStringLiteral("tabSql"));
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
-    edtSql->setFont(mono);
+    const auto sqlEdit = [this, &mono](const char *name) {
+        auto *e = new QPlainTextEdit(tabSql);
+        e->setObjectName(QLatin1String(name));
+        e->setTabChangesFocus(true);
+        e->setFont(mono);
+        tabSql->addTab(e, QString());
+        return e;
+    };
+    edtSql = sqlEdit("edtSql");
+    edtServerSql = sqlEdit("edtServerSql");
+    edtSubSql = sqlEdit("edtSubSql");
+    edtServerSubSql = sqlEdit("edtServerSubSql");
     btnTestSql = new QPushButton(QStringLiteral("&Test SQL"), reportPage);
     btnTestSql->setObjectName(QStringLiteral("btnTestSql"));
     chkTimesheet = new QCheckBox(QStringLiteral("Weekly &timesheet from the SQL (key, date and "
@@ -115,7 +125,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     sqlButtons->addWidget(btnTestSql);
     form->addRow(QStringLiteral("T&itle:"), edtTitle);
     form->addRow(QStringLiteral("&Orientation:"), cboOrientation);
-    form->addRow(QStringLiteral("&SQL:"), edtSql);
+    form->addRow(QStringLiteral("&SQL:"), tabSql);
     form->addRow(QString(), sqlButtons);
     form->addRow(QStringLiteral("Report title:"), edtReportTitle);
     form->addRow(QStringLiteral("Page header:"), edtPageHeader);
@@ -211,7 +221,8 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
 
     for (QLineEdit *e : {edtTitle})
         connect(e, &QLineEdit::textChanged, this, &TfrmReportDesigner::changed);
-    for (QPlainTextEdit *e : {edtSql, edtReportTitle, edtPageHeader, edtSummary, edtPageFooter})
+    for (QPlainTextEdit *e : {edtSql, edtServerSql, edtSubSql, edtServerSubSql, edtReportTitle,
+                              edtPageHeader, edtSummary, edtPageFooter})
         connect(e, &QPlainTextEdit::textChanged, this, &TfrmReportDesigner::changed);
     for (QCheckBox *c : {chkTimesheet, chkSummaryTotals})
         connect(c, &QCheckBox::toggled, this, &TfrmReportDesigner::changed);
@@ -261,6 +272,9 @@ void TfrmReportDesigner::load(const ReportTemplate &report)
     edtTitle->setText(report.title);
     cboOrientation->setCurrentIndex(report.landscape ? 1 : 0);
     edtSql->setPlainText(report.variable(QStringLiteral("SQL")));
+    edtServerSql->setPlainText(report.variable(QStringLiteral("SQL.postgresql")));
+    edtSubSql->setPlainText(report.variable(QStringLiteral("SubSQL")));
+    edtServerSubSql->setPlainText(report.variable(QStringLiteral("SubSQL.postgresql")));
     chkTimesheet->setChecked(report.variable(QStringLiteral("Timesheet")) == QLatin1String("true"));
     edtReportTitle->setPlainText(report.reportTitle.join(QLatin1Char('\n')));
     edtPageHeader->setPlainText(report.pageHeader.join(QLatin1Char('\n')));
@@ -277,6 +291,28 @@ void TfrmReportDesigner::load(const ReportTemplate &report)
         QStringLiteral("Report Designer - ") +
         (m_path.isEmpty() ? QStringLiteral("new report") : QFileInfo(m_path).completeBaseName()));
     m_loading = false;
+    markRunningSql();
+    tabSql->setCurrentWidget(
+        EngineSqlName(m_db, report, QStringLiteral("SQL")) == QLatin1String("SQL") ? edtSql
+                                                                                   : edtServerSql);
+}
+
+void TfrmReportDesigner::markRunningSql()
+{
+    // Which statement of each data set runs on this folder follows the text: on a server the
+    // server's variant as soon as it holds any.
+    const ReportTemplate t = currentTemplate();
+    const QString main = EngineSqlName(m_db, t, QStringLiteral("SQL"));
+    const QString second = EngineSqlName(m_db, t, QStringLiteral("SubSQL"));
+    const QString runs = QStringLiteral(" (runs here)");
+    tabSql->setTabText(0, QStringLiteral("Main data set") +
+                              (main == QLatin1String("SQL") ? runs : QString()));
+    tabSql->setTabText(1, QStringLiteral("Main, PostgreSQL server") +
+                              (main != QLatin1String("SQL") ? runs : QString()));
+    tabSql->setTabText(2, QStringLiteral("Second data set") +
+                              (second == QLatin1String("SubSQL") ? runs : QString()));
+    tabSql->setTabText(3, QStringLiteral("Second, PostgreSQL server") +
+                              (second != QLatin1String("SubSQL") ? runs : QString()));
 }
 
 void TfrmReportDesigner::addColumnRow(const ReportColumn &column)
@@ -342,7 +378,15 @@ ReportTemplate TfrmReportDesigner::currentTemplate() const
     ReportTemplate t = m_base;
     t.title = edtTitle->text();
     t.landscape = cboOrientation->currentIndex() == 1;
-    t.setVariable(QStringLiteral("SQL"), edtSql->toPlainText().trimmed());
+    for (const auto &[name, edit] :
+         {std::pair{"SQL", edtSql}, std::pair{"SQL.postgresql", edtServerSql},
+          std::pair{"SubSQL", edtSubSql}, std::pair{"SubSQL.postgresql", edtServerSubSql}}) {
+        const QString text = edit->toPlainText().trimmed();
+        if (text.isEmpty() && QLatin1String(name) != QLatin1String("SQL"))
+            t.removeVariable(QLatin1String(name));
+        else
+            t.setVariable(QLatin1String(name), text);
+    }
     t.setVariable(QStringLiteral("Timesheet"),
                   chkTimesheet->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
     t.reportTitle = linesOf(edtReportTitle);
@@ -392,6 +436,7 @@ void TfrmReportDesigner::changed()
     if (m_loading)
         return;
     m_dirty = true;
+    markRunningSql();
     m_previewTimer->start();
 }
 
@@ -400,8 +445,23 @@ void TfrmReportDesigner::refreshPreview()
     m_previewTimer->stop();
     const ReportTemplate t = currentTemplate();
     QString failure;
+    QString heading = QStringLiteral("The report cannot be laid out:");
     try {
-        const RenderedReport report = RunReportTemplate(m_db, t, m_request, m_prompter);
+        // Nothing runs until each statement reads as one statement that only reads: its result
+        // columns are worked out, read-only, before a row is fetched.
+        for (const char *name : {"SQL", "SubSQL"}) {
+            const QString sql = EngineSql(m_db, t, QLatin1String(name));
+            if (sql.isEmpty())
+                continue;
+            try {
+                ReportResultFields(m_db, sql);
+            } catch (...) {
+                heading = QStringLiteral("The preview waits for SQL that is one statement and "
+                                         "only reads:");
+                throw;
+            }
+        }
+        const RenderedReport report = RunReportTemplate(m_db, t, m_request);
         m_previewHtml = ReportExport::toHtml(report);
     } catch (const EngineError &e) {
         failure = e.message();
@@ -409,8 +469,8 @@ void TfrmReportDesigner::refreshPreview()
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
-        m_previewHtml = QStringLiteral("<p style=\"color: #b00020\"><b>The report cannot be laid "
-                                       "out:</b><br>") +
+        m_previewHtml = QStringLiteral("<p style=\"color: #b00020\"><b>") +
+                        heading.toHtmlEscaped() + QStringLiteral("</b><br>") +
                         failure.toHtmlEscaped() + QStringLiteral("</p>");
     }
     txtPreview->setHtml(m_previewHtml);
@@ -419,12 +479,12 @@ void TfrmReportDesigner::refreshPreview()
 void TfrmReportDesigner::btnTestSqlClick()
 {
     ReportTemplate t = currentTemplate();
-    if (t.variable(QStringLiteral("SQL")).isEmpty()) {
+    if (EngineSql(m_db, t, QStringLiteral("SQL")).isEmpty()) {
         m_prompter.information(QStringLiteral("The SQL is empty."));
         return;
     }
     try {
-        const PreparedReport p = PrepareReportData(m_db, t, m_request, m_prompter);
+        const PreparedReport p = PrepareReportData(m_db, t, m_request);
         m_prompter.information(QStringLiteral("The SQL gives %1 rows with the fields %2.")
                                    .arg(p.main.rows.size())
                                    .arg(p.main.fields.join(QStringLiteral(", "))));

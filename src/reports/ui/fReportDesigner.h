@@ -14,14 +14,16 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 class QTextBrowser;
 class QTimer;
 
-// The report designer: a form over one template (title, orientation, the SQL with a test button,
-// the timesheet flag, the text bands, groups, and the columns with their expression, caption,
-// width, alignment, format and total) and, beside it, a live preview of the report on the chosen
-// dates that follows every change.
+// The report designer: a form over one template (title, orientation, the SQL of both data sets,
+// each for both engines and for a PostgreSQL server, with a test button, the timesheet flag, the
+// text bands, groups, and the columns with their expression, caption, width, alignment, format and
+// total) and, beside it, a live preview of the report on the chosen dates that follows every
+// change.
 class TfrmReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -47,7 +49,14 @@ public:
 
     QLineEdit *edtTitle = nullptr;
     QComboBox *cboOrientation = nullptr;
+    // The statements, on tabs: the main data set's and the second's ("SubSQL"), each for both
+    // engines and as a PostgreSQL server's variant. The tab of the statement this folder runs is
+    // the one shown first and is marked as running.
+    QTabWidget *tabSql = nullptr;
     QPlainTextEdit *edtSql = nullptr;
+    QPlainTextEdit *edtServerSql = nullptr;
+    QPlainTextEdit *edtSubSql = nullptr;
+    QPlainTextEdit *edtServerSubSql = nullptr;
     QPushButton *btnTestSql = nullptr;
     QCheckBox *chkTimesheet = nullptr;
     QPlainTextEdit *edtReportTitle = nullptr;
@@ -77,6 +86,7 @@ private:
     void addGroupRow(const ReportGroup &group);
     void moveColumn(int by);
     void changed();
+    void markRunningSql();
     bool saveAs();
     bool writeTo(const QString &path);
 

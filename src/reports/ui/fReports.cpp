@@ -286,14 +286,15 @@ void TfrmReports::rgReportClick()
                                QLatin1Char(' ') + path + QLatin1Char('.'));
         return;
     }
-    QString sql;
+    // The box serves the templates whose result can be filtered by employee (it has an
+    // EmployeeID column, or the SQL takes :EmployeeID), on the engine the folder uses.
+    bool takesEmployee = false;
     try {
-        sql = ReportTemplate::load(path).variable(QStringLiteral("SQL"));
+        takesEmployee = TemplateTakesEmployee(m_dm.DB, ReportTemplate::load(path));
     } catch (const ReportError &) {
-        sql.clear(); // a template that does not read has no SQL
+        takesEmployee = false; // a template that does not read has no SQL
     }
-    // The lower-cased copy serves only to see which tables the SQL reads.
-    cboEmployee->setEnabled(EmployeeFilterApplies(sql.toLower()));
+    cboEmployee->setEnabled(takesEmployee);
 }
 
 QString TfrmReports::SelectedReportFile()
@@ -336,7 +337,7 @@ bool TfrmReports::prepare(const ReportTemplate &report)
                 dedtFrom->date(), dedtTo->date(),
                 cboEmployee->isEnabled() ? cboEmployee->currentText().trimmed() : QString(),
                 m_dm.clock().now()};
-            m_lastReport = RunReportTemplate(m_dm.DB, report, request, m_prompter);
+            m_lastReport = RunReportTemplate(m_dm.DB, report, request);
         } catch (const EngineError &e) {
             failure = e.message();
         } catch (const std::exception &e) {
@@ -454,7 +455,9 @@ QString TfrmReports::chooseFile()
 void TfrmReports::openDesigner(const ReportTemplate &report, const QString &path)
 {
     const ReportRequest request{dedtFrom->date(), dedtTo->date(),
-                                cboEmployee->currentText().trimmed(), m_dm.clock().now()};
+                                cboEmployee->isEnabled() ? cboEmployee->currentText().trimmed()
+                                                         : QString(),
+                                m_dm.clock().now()};
     TfrmReportDesigner designer(report, path, m_config.ReportsPath, m_dm.DB, request, m_prompter,
                                 this);
     designer.exec();

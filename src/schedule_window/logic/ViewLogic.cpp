@@ -333,17 +333,22 @@ GridLayout LayoutGrid(const LayoutInput &input)
 QString scheduleReportHeader(GridState state, const QDate &selectedDate, const QString &person,
                              const QLocale &locale)
 {
+    // The first day the print shows: the week's first day, the month's first day.
     QString prefix = QStringLiteral("Date: ");
-    if (state == GridState::Week || state == GridState::PeopleWeek)
+    QDate first = shownDates(state, selectedDate).first;
+    if (state == GridState::Week || state == GridState::PeopleWeek ||
+        state == GridState::WorkWeek) {
         prefix = QStringLiteral("For week starting: ");
-    else if (state == GridState::Month)
+    } else if (state == GridState::Month) {
         prefix = QStringLiteral("For month starting: ");
+        first = QDate(selectedDate.year(), selectedDate.month(), 1);
+    }
     QString who = QStringLiteral(" Employee: ") + person;
     if (state == GridState::People)
         who = QStringLiteral(" All People ");
     else if (state == GridState::PeopleWeek)
         who = QStringLiteral(" All People this week ");
-    return prefix + locale.toString(selectedDate, QLocale::LongFormat) + who;
+    return prefix + locale.toString(first, QLocale::LongFormat) + who;
 }
 
 QString datePickerHint(const QDate &date, const QLocale &locale)

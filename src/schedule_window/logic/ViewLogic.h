@@ -157,9 +157,9 @@ GridLayout LayoutGrid(const LayoutInput &input);
 // The date picker's hint: the date in the long date format when that format names the weekday,
 // otherwise the weekday's name, a blank and the date in that format.
 // The one header line of a printed view: "For week starting: " (week views), "For month
-// starting: " (month) or "Date: ", the selected date in the locale's long date format (not the
-// first day of its week or month), then " All People " (people view), " All People this week "
-// (people-week view) or " Employee: " and the person.
+// starting: " (month) or "Date: ", the first day the print shows in the locale's long date format
+// (the week's first day, the month's first day, or the selected day), then " All People "
+// (people view), " All People this week " (people-week view) or " Employee: " and the person.
 QString scheduleReportHeader(GridState state, const QDate &selectedDate, const QString &person,
                              const QLocale &locale = QLocale());
 
