@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
@@ -153,6 +154,17 @@ QString quotedValue(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
+// libpq's connection behind a Qt connection; null when there is none.
+PGconn *pgConnection(const QSqlDatabase &db)
+{
+    // The driver names the handle's type after libpq's struct behind the typedef.
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() &&
+                   (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)
+               ? *static_cast<PGconn *const *>(h.data())
+               : nullptr;
+}
+
 // The session runs in the client's time zone, so that the current date and time of a default
 // (and of the server's own date functions) are the client's local ones, as on a file folder,
 // whatever zone the server runs in. The program's date-times themselves carry no zone.
@@ -172,6 +184,29 @@ void useClientTimeZone(QSqlDatabase &db)
                .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+}
+
+// The settings of every session of the program, whatever the server's own are. A statement or
+// a lock wait that the server does not finish in time is cancelled (the lock wait as long as the
+// file waits for another copy), unless the connection's options set these limits themselves.
+void setUpSession(QSqlDatabase &db, const QString &connection)
+{
+    QSqlQuery setup(db);
+    // Our messages and the dates we read must not depend on the server's settings.
+    setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
+    setup.exec(QStringLiteral("SET client_min_messages = warning"));
+    QList<QPair<QString, QString>> options;
+    parse(connection.trimmed(), &options);
+    QString own;
+    for (const auto &o : options) {
+        if (o.first == QLatin1String("options"))
+            own = o.second;
+    }
+    if (!own.contains(QLatin1String("statement_timeout")))
+        setup.exec(QStringLiteral("SET statement_timeout = '%1s'").arg(StatementTimeoutSeconds));
+    if (!own.contains(QLatin1String("lock_timeout")))
+        setup.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(LockTimeoutSeconds));
+    useClientTimeZone(db);
 }
 
 } // namespace
@@ -231,8 +266,23 @@ QString keywordForm(const QString &connection)
     if (!parse(connection.trimmed(), &options))
         return QString();
     QStringList out;
-    for (const auto &o : options)
+    QSet<QString> given;
+    for (const auto &o : options) {
         out << o.first + QLatin1Char('=') + quotedValue(o.second);
+        given.insert(o.first);
+    }
+    // A server that goes away unnoticed (a network that drops, a machine switched off) is found
+    // out within about a minute, not hours later: TCP keepalives, and a bounded connect.
+    const QList<QPair<QString, QString>> defaults = {
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("connect_timeout"), QStringLiteral("10")}};
+    for (const auto &o : defaults) {
+        if (!given.contains(o.first))
+            out << o.first + QLatin1Char('=') + quotedValue(o.second);
+    }
     return out.join(QLatin1Char(' '));
 }
 
@@ -260,23 +310,32 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
                           QStringLiteral("Cannot connect to the database server (%1): %2")
                               .arg(masked(connection), why));
     }
-    QSqlQuery setup(db);
-    // Our messages and the dates we read must not depend on the server's
-    // settings.
-    setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
-    setup.exec(QStringLiteral("SET client_min_messages = warning"));
-    useClientTimeZone(db);
+    setUpSession(db, connection);
     return db;
+}
+
+void reopen(const QString &connection, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    db.close();
+    db.setConnectOptions(keywordForm(connection));
+    if (!db.open()) {
+        throw EngineError(EngineCode::ConnectionLost,
+                          QStringLiteral("The database server cannot be reached (%1): %2")
+                              .arg(masked(connection), db.lastError().text().trimmed()));
+    }
+    setUpSession(db, connection);
+}
+
+bool isLost(const QSqlDatabase &db)
+{
+    PGconn *conn = pgConnection(db);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
 QString describe(const QSqlDatabase &db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver names the handle's type after libpq's struct behind the typedef.
-    PGconn *conn = h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 ||
-                                   qstrcmp(h.typeName(), "PGconn*") == 0)
-                       ? *static_cast<PGconn *const *>(h.data())
-                       : nullptr;
+    PGconn *conn = pgConnection(db);
     if (!conn)
         return QStringLiteral("the server");
     const QString database = QString::fromUtf8(PQdb(conn));

@@ -19,14 +19,26 @@ QString problem(const QString &connection);
 // The connection for messages: every password-like value replaced by "****".
 QString masked(const QString &connection);
 // The keyword=value pairs libpq reads from the connection (an address converted), each value
-// quoted; empty when libpq cannot read it.
+// quoted, with TCP keepalives and a connect timeout unless given; empty when libpq cannot read
+// it.
 QString keywordForm(const QString &connection);
+
+// The limits every session of the program runs with (unless the connection's own options set
+// them): a statement the server has not finished in this time is cancelled, and a wait for a
+// lock another connection holds ends as the file's wait for another copy does.
+constexpr int StatementTimeoutSeconds = 600;
+constexpr int LockTimeoutSeconds = 5;
 
 // Opens a QPSQL connection under the given Qt connection name. Throws EngineError (AccessDenied
 // with the server's reason) when the string is refused or the server cannot be reached.
 QSqlDatabase open(const QString &connection, const QString &connectionName);
 // Closes and removes the Qt connection.
 void close(const QString &connectionName);
+// Makes an open Qt connection again (after the server dropped it), with the same session
+// settings. Throws EngineError (ConnectionLost) when the server cannot be reached.
+void reopen(const QString &connection, const QString &connectionName);
+// Whether libpq has lost the connection (the server restarted, the network went).
+bool isLost(const QSqlDatabase &db);
 
 // Where an open connection is, for the user: `database "rostavo" on the server db.example:5432`
 // (a local server's socket folder named as such).

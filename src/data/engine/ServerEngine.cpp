@@ -302,10 +302,66 @@ void ServerEngine::createDatabase(const QList<TableDef> &tables)
     createTables(session.db(), tables);
 }
 
+// ---- a lost connection
+// ---------------------------------------------------------------------------
+
+EngineError ServerEngine::lostConnection(const QString &why) const
+{
+    m_lost = true;
+    m_lostTransaction = d.transaction;
+    // Whatever was read may be stale: every open table reads its rows again.
+    ++d.generation;
+    return EngineError(EngineCode::ConnectionLost,
+                       QStringLiteral("The connection to the database server was lost (%1). What "
+                                      "was being done was not saved; the program connects again "
+                                      "at the next action and reads the data anew, so check it "
+                                      "and do it again.")
+                           .arg(why));
+}
+
+bool ServerEngine::beforeStatement(const QString &sql)
+{
+    static const QRegularExpression ending(QStringLiteral("^\\s*(ROLLBACK|COMMIT|END)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (m_lostTransaction) {
+        const auto m = ending.match(sql);
+        if (m.hasMatch() &&
+            m.captured(1).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0) {
+            // The server rolled it back when the connection went.
+            m_lostTransaction = false;
+            return false;
+        }
+        throw EngineError(EngineCode::ConnectionLost,
+                          QStringLiteral("The connection to the database server was lost in the "
+                                         "middle of this work; nothing of it was saved."));
+    }
+    if (!m_lost)
+        return true;
+    // Once per action: a server still away fails this one, and the next tries again.
+    ServerConnection::reopen(d.server, d.connectionName);
+    m_lost = false;
+    ++d.generation;
+    const QStringList taken = ServerLock::retake(d.connectionName);
+    if (!taken.isEmpty()) {
+        QStringList names;
+        for (const QString &t : taken)
+            names << (t.isEmpty() ? QStringLiteral("the database")
+                                  : QStringLiteral("table \"%1\"").arg(t));
+        throw EngineError(EngineCode::ConnectionLost,
+                          QStringLiteral("The connection to the database server was made again, "
+                                         "but another running copy took %1 for itself "
+                                         "meanwhile; close what shows it and open it again.")
+                              .arg(names.join(QStringLiteral(", "))));
+    }
+    return true;
+}
+
 // ---- statements --------------------------------------------------------------------------------
 
 QSqlQuery ServerEngine::run(const QString &sql, const QVariantList &values, const QString &context)
 {
+    if (!beforeStatement(sql))
+        return QSqlQuery(connection());
     QSqlDatabase c = connection();
     // Results are read whole, so another statement can run while one is being read.
     QSqlQuery query(c);
@@ -331,6 +387,7 @@ QSqlQuery ServerEngine::run(const QString &sql, const QVariantList &values, cons
 
 QSqlQuery ServerEngine::prepare(const QString &stmt, bool hasParameters, const QString &context)
 {
+    beforeStatement(stmt);
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     // The server prepares only statements that read or write rows; one without parameters runs
@@ -375,6 +432,12 @@ bool ServerEngine::connectionInTransaction()
 
 EngineError ServerEngine::error(const QSqlError &e, const QString &context) const
 {
+    if (ServerConnection::isLost(connection())) {
+        QString why = e.databaseText().trimmed();
+        if (why.isEmpty())
+            why = e.driverText().trimmed();
+        return lostConnection(why.section(QLatin1Char('\n'), 0, 0));
+    }
     return ServerErrors::map(e, context);
 }
 
@@ -382,8 +445,17 @@ EngineError ServerEngine::error(const QSqlError &e, const QString &context) cons
 
 qint64 ServerEngine::dataVersion()
 {
+    // As any statement: a lost connection is noticed, and made again, here too.
+    beforeStatement(QString());
     QSqlDatabase c = connection();
-    const QString token = changeToken(c);
+    QString token;
+    try {
+        token = changeToken(c);
+    } catch (const EngineError &) {
+        if (ServerConnection::isLost(c))
+            throw lostConnection(QStringLiteral("the server closed it"));
+        throw;
+    }
     if (token != m_token) {
         m_token = token;
         ++m_tokenSerial;

@@ -81,10 +81,20 @@ public:
 
 private:
     QSqlDatabase connection() const { return d.db(); }
+    // Before a statement runs: a connection lost earlier is made again (once per action), and
+    // inside a transaction that was lost with it nothing runs but its end. False for the end of
+    // such a transaction, which the server ended already: nothing is to run.
+    bool beforeStatement(const QString &sql);
+    // The error of a lost connection, noting the loss.
+    EngineError lostConnection(const QString &why) const;
     // Refuses, with WrongState, maintenance that only the file offers.
     static void refuse(const QString &what);
 
     // The server's last change token and a number that goes up whenever it changes.
     QString m_token;
     qint64 m_tokenSerial = 0;
+    // The server dropped the connection: it is made again at the next statement.
+    mutable bool m_lost = false;
+    // ... inside a transaction of ours, which went with it: only its end runs.
+    mutable bool m_lostTransaction = false;
 };

@@ -103,6 +103,12 @@ EngineError map(const QString &sqlState, const QString &text, const QString &con
                            QStringLiteral("Access to the database server was denied%1: %2")
                                .arg(where(context), text));
     }
+    if (sqlState == QLatin1String("57014")) {
+        return EngineError(EngineCode::General,
+                           QStringLiteral("The database server cancelled the statement, which "
+                                          "took longer than allowed%1: %2")
+                               .arg(where(context), text));
+    }
     if (cls == QLatin1String("08") || cls == QLatin1String("57") || sqlState.isEmpty()) {
         return EngineError(EngineCode::General,
                            QStringLiteral("The database server cannot be reached%1: %2")

@@ -2,6 +2,7 @@
 
 #include "data/engine/ServerLocks.h"
 
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerErrors.h"
 
 #include <QHash>
@@ -155,5 +156,34 @@ void ServerLock::unlock(qint64 offset)
         lockRegistry().erase(it);
     else
         it->serverMode = to;
-    moveServerLock(m_connection, m_table, offset, from, to);
+    try {
+        moveServerLock(m_connection, m_table, offset, from, to);
+    } catch (const EngineError &) {
+        // A connection the server dropped took its locks with it: nothing is left to let go.
+        if (!ServerConnection::isLost(QSqlDatabase::database(m_connection, false)))
+            throw;
+    }
+}
+
+QStringList ServerLock::retake(const QString &connectionName)
+{
+    QStringList lost;
+    const QString prefix = connectionName + QChar(0x1f);
+    for (auto it = lockRegistry().begin(); it != lockRegistry().end(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        const QStringList parts = it.key().split(QChar(0x1f));
+        const QString table = parts.value(1);
+        const qint64 offset = parts.value(2).toLongLong();
+        const int wanted = wantedMode(*it);
+        // The server let go of everything with the old connection.
+        it->serverMode = 0;
+        if (wanted == 0)
+            continue;
+        if (moveServerLock(connectionName, table, offset, 0, wanted))
+            it->serverMode = wanted;
+        else if (!lost.contains(table))
+            lost << table;
+    }
+    return lost;
 }

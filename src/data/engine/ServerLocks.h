@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Table and row locks of the running copies, as the lock files of a data folder give them, kept
 // by the server as advisory locks of the connection: the server drops them when a copy's
@@ -22,6 +23,11 @@ public:
     // Other failures (a lost connection) throw EngineError.
     bool tryLock(qint64 offset, bool exclusive) override;
     void unlock(qint64 offset) override;
+
+    // After the connection was made again: takes on the server anew what the holders of that
+    // connection hold. Returns the tables ("" for the database itself) whose locks another
+    // copy took meanwhile, so they could not be taken again.
+    static QStringList retake(const QString &connectionName);
 
 private:
     QString m_connection;
