@@ -172,7 +172,8 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
         values << category;
     }
     if (!dayText.isEmpty()) {
-        sql += QStringLiteral(" AND (\"Days\" LIKE ?)");
+        // Letter case aside, as SQLite's LIKE compares and the server's does not.
+        sql += QStringLiteral(" AND (UPPER(\"Days\") LIKE UPPER(?))");
         values << QVariant(QStringLiteral("%") + dayText.left(2) + QStringLiteral("%"));
     }
     sql += QStringLiteral(" ORDER BY \"ScheduleID\"");
@@ -281,7 +282,7 @@ bool MayClockInNow(TDM &dm)
     Query(dm.DB,
           QStringLiteral("SELECT \"ScheduleID\" FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = "
                          "? AND \"Day\" "
-                         "= ? ORDER BY \"EmployeeID\", \"Day\", \"ID\""),
+                         "= ? ORDER BY \"EmployeeID\" NULLS FIRST, \"Day\" NULLS FIRST, \"ID\""),
           {cfg.CurrentLoginID, DayOfWeek(now.date())})
         .forEachRow([&schedules](const QueryRow &v) { schedules << v(0).toInt(); });
     // Time of day without wrapping: a window that reaches past midnight stays open at its end.

@@ -33,7 +33,7 @@ bool RotateShiftSchedules(TDM &dm)
     Query(dm.DB,
           QStringLiteral("SELECT \"ScheduleID\", \"Shift\" FROM \"Schedules\" WHERE \"Shift\" IS "
                          "NOT NULL ORDER BY "
-                         "\"Shift\", \"ScheduleID\""),
+                         "\"Shift\" NULLS FIRST, \"ScheduleID\""),
           {})
         .forEachRow([&scheduleShifts](const QueryRow &v) {
             scheduleShifts.append({v(0).toInt(), v(1).toString()});

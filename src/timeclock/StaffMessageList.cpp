@@ -7,7 +7,9 @@ QList<StaffMessage> ListStaffMessages(TDM &dm, const QString &recipient)
 {
     QList<StaffMessage> messages;
     Query q(dm.DB);
-    const QString order = QStringLiteral(" ORDER BY \"Read\", \"MessageTimeStamp\" DESC");
+    // NULL below every value on both engines, as everywhere our SQL orders.
+    const QString order =
+        QStringLiteral(" ORDER BY \"Read\" NULLS FIRST, \"MessageTimeStamp\" DESC NULLS LAST");
     if (recipient.isEmpty()) {
         // Nobody logged in: the messages addressed to nobody, however the empty ID was stored.
         q.setSql(QStringLiteral(

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void valueChecks_data();
     void valueChecks();
     void keysAreCaseSensitiveAndByteOrdered();
+    void keysThatMayBeNullWorkFromVersion13();
     void autoIncAssignsIncreasingIds();
     void reindexRuns();
     void passwordInConnectionIsRefused();
@@ -202,6 +203,38 @@ void TestPgEngine::keysAreCaseSensitiveAndByteOrdered()
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Sample\" WHERE \"Code\" = 'a'")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestPgEngine::keysThatMayBeNullWorkFromVersion13()
+{
+    // NULLS NOT DISTINCT came with PostgreSQL 15: the program's tables never use it.
+    for (const TableDef &def : Schema::tables()) {
+        for (const QString &sql : TableSql::create(serverDialect(), def))
+            QVERIFY2(!sql.contains(QLatin1String("NULLS NOT DISTINCT")), qPrintable(sql));
+    }
+    QSqlDatabase db = connect(QStringLiteral("a"));
+    ServerEngine::createTables(db, Schema::tables());
+    const QString insert = QStringLiteral("INSERT INTO \"EmployeesAvailable\" (\"EmployeeID\", "
+                                          "\"Day\", \"TimeFrom\") VALUES (?, ?, ?)");
+    const QVariant none(QMetaType::fromType<int>());
+    const QVariant noTime(QMetaType::fromType<QString>());
+    // NULL equals NULL in a key, and nothing else: not 0, not an empty text, not midnight.
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, noTime});
+    QVERIFY_THROWS_EXCEPTION(
+        EngineError, ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, noTime}));
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), 0, noTime});
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, QStringLiteral("00:00:00")});
+    ServerConnection::exec(db, insert, {QString(QLatin1String("")), none, noTime});
+    ServerConnection::exec(db, insert, {noTime, none, noTime});
+    try {
+        ServerConnection::exec(db, insert, {noTime, none, noTime});
+        QFAIL("a second row with an all-NULL key");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::KeyViolation);
+    }
+    // And the layout reads back as the schema writes it.
+    QCOMPARE(ServerCatalog::readTableDef(db, QStringLiteral("EmployeesAvailable")).indexes,
+             Schema::table(QStringLiteral("EmployeesAvailable"))->indexes);
 }
 
 void TestPgEngine::autoIncAssignsIncreasingIds()

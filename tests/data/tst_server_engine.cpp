@@ -17,6 +17,8 @@ private Q_SLOTS:
     void connectionProblem();
     void masked_data();
     void masked();
+    void versions_data();
+    void versions();
     void errorCodes_data();
     void errorCodes();
 };
@@ -127,6 +129,28 @@ void TestServerEngine::masked()
     QFETCH(QString, connection);
     QFETCH(QString, shown);
     QCOMPARE(ServerConnection::masked(connection), shown);
+}
+
+void TestServerEngine::versions_data()
+{
+    QTest::addColumn<int>("number"); // libpq's server version number
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("9.6.24") << 90624 << "PostgreSQL 9.6.24; Rostavo needs PostgreSQL 13 or newer";
+    QTest::newRow("12.15") << 120015 << "PostgreSQL 12.15; Rostavo needs PostgreSQL 13";
+    QTest::newRow("13.0") << 130000 << "";
+    QTest::newRow("14.9") << 140009 << "";
+    QTest::newRow("16.2") << 160002 << "";
+}
+
+void TestServerEngine::versions()
+{
+    QFETCH(int, number);
+    QFETCH(QString, problem);
+    const QString got = ServerConnection::versionProblem(number);
+    if (problem.isEmpty())
+        QVERIFY2(got.isEmpty(), qPrintable(got));
+    else
+        QVERIFY2(got.contains(problem), qPrintable(got));
 }
 
 void TestServerEngine::errorCodes_data()

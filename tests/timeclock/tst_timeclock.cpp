@@ -21,8 +21,8 @@ QDateTime at(int h, int m = 0, int s = 0, int ms = 0)
 // ID, EmployeeID, StartTime, EndTime of every punch, in ID order.
 QStringList punches(DataFolder &f)
 {
-    return f.rows(QStringLiteral("SELECT ID, EmployeeID, StartTime, EndTime FROM EmployeeTime "
-                                 "ORDER BY ID"));
+    return f.rows(QStringLiteral("SELECT \"ID\", \"EmployeeID\", \"StartTime\", \"EndTime\" FROM "
+                                 "\"EmployeeTime\" ORDER BY \"ID\""));
 }
 
 QString iso(const QDateTime &dt)
@@ -181,7 +181,7 @@ void TestTimeClock::otherTerminalGotThereFirst()
     // Another copy closes the open punch while this window is up: its end time stays.
     TimeClock clock(*f);
     QVERIFY(clock.clockedIn());
-    f.exec(QStringLiteral("UPDATE EmployeeTime SET EndTime = ? WHERE ID = 1"),
+    f.exec(QStringLiteral("UPDATE \"EmployeeTime\" SET \"EndTime\" = ? WHERE \"ID\" = 1"),
            QVariantList{StorageText::dateTime(at(8, 30))});
     QCOMPARE(clock.punchOut(), TimeClock::Result::NotIn);
     QVERIFY(!clock.clockedIn());
@@ -242,10 +242,12 @@ void TestTimeClock::messagesUnreadFirstNewestFirst()
     message(f, tom, at(11), QStringLiteral("new read"), true);
     message(f, tom, at(10, 0, 0, 1), QStringLiteral("a millisecond later"), false);
     message(f, QStringLiteral("Ann"), at(12), QStringLiteral("for Ann"), false);
+    // One never marked either way (Read NULL) comes before all, on the server too.
+    message(f, tom, at(7), QStringLiteral("never marked"), QVariant());
     QCOMPARE(listed(ListStaffMessages(*f, tom)),
-             QStringList({"a millisecond later", "new unread", "old unread", "new read (read)",
-                          "old read (read)"}));
-    QCOMPARE(ListStaffMessages(*f, tom).first().timeStamp, at(10, 0, 0, 1));
+             QStringList({"never marked", "a millisecond later", "new unread", "old unread",
+                          "new read (read)", "old read (read)"}));
+    QCOMPARE(ListStaffMessages(*f, tom).at(1).timeStamp, at(10, 0, 0, 1));
 }
 
 void TestTimeClock::recipientIsBoundAsAValue_data()
@@ -279,14 +281,15 @@ void TestTimeClock::markingRead()
     message(f, QString(), at(8), QStringLiteral("to nobody"), false);
 
     QVERIFY(MarkStaffMessageRead(*f, who, at(8, 0, 0, 1)));
-    const QString readFlags = QStringLiteral("SELECT EmployeeID, Message, Read FROM Messages "
-                                             "WHERE EmployeeID IS NOT NULL ORDER BY EmployeeID, "
-                                             "MessageTimeStamp");
+    const QString readFlags = QStringLiteral(
+        "SELECT \"EmployeeID\", \"Message\", \"Read\" FROM \"Messages\" WHERE \"EmployeeID\" "
+        "IS NOT NULL ORDER BY \"EmployeeID\", \"MessageTimeStamp\"");
     QCOMPARE(f.rows(readFlags),
              QStringList({"Ann|Ann's|false", "O'Brien|first|false", "O'Brien|second|true"}));
     // Nobody logged in: the message addressed to nobody.
     QVERIFY(MarkStaffMessageRead(*f, QString(), at(8)));
-    QCOMPARE(f.scalar(QStringLiteral("SELECT Read FROM Messages WHERE EmployeeID IS NULL")),
+    QCOMPARE(f.scalar(QStringLiteral("SELECT \"Read\" FROM \"Messages\" WHERE \"EmployeeID\" IS "
+                                     "NULL")),
              QVariant(true));
     // Read already: true, and the row stays as it is.
     QVERIFY(MarkStaffMessageRead(*f, who, at(8, 0, 0, 1)));

@@ -87,6 +87,29 @@ QString layoutDefault(const FieldDef &f, const QString &expr)
     return bare;
 }
 
+// The fields of an index from its key terms: a name (quoted or not), or the first quoted name
+// in an expression; a field that two terms in a row name counts once.
+QStringList indexFields(const QStringList &terms)
+{
+    static const QRegularExpression quotedName(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    QStringList fields;
+    for (const QString &term : terms) {
+        QString field;
+        if (plainName.match(term).hasMatch()) {
+            field = term;
+        } else {
+            const auto m = quotedName.match(term);
+            if (!m.hasMatch())
+                continue;
+            field = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+        if (fields.isEmpty() || fields.last() != field)
+            fields << field;
+    }
+    return fields;
+}
+
 } // namespace
 
 QStringList tablesInOrder(QSqlDatabase &db)
@@ -188,21 +211,21 @@ TableDef readTableDef(QSqlDatabase &db, const QString &table)
     // The primary key (or the unique index standing for one that may hold NULLs)
     // first, then the other indexes in the order they were made; the row
     // identity's own index is left out.
+    // Each index's key terms as the server writes them back: a column's quoted name, or an
+    // expression over one (the unique index standing for a key that may hold NULLs indexes
+    // "whether NULL" and the value beside it).
     QSqlQuery idx = ServerConnection::select(
         db,
         QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, (SELECT "
-                       "string_agg(a.attname, chr(31) ORDER BY k.ord) FROM "
-                       "unnest(ix.indkey) "
-                       "WITH ORDINALITY k(attnum, ord) JOIN pg_attribute a ON a.attrelid = "
-                       "ix.indrelid AND a.attnum = k.attnum) FROM pg_index ix JOIN pg_class "
-                       "ic "
-                       "ON ic.oid = ix.indexrelid WHERE ix.indrelid = ") +
+                       "string_agg(pg_get_indexdef(ix.indexrelid, n, false), chr(31) ORDER BY n) "
+                       "FROM generate_series(1, ix.indnkeyatts) n) FROM pg_index ix JOIN pg_class "
+                       "ic ON ic.oid = ix.indexrelid WHERE ix.indrelid = ") +
             tableOid + QStringLiteral(" ORDER BY ic.oid"),
         {name}, ctx);
     QList<IndexDef> others;
     while (idx.next()) {
         const QString indexName = idx.value(0).toString();
-        const QStringList fields = idx.value(3).toString().split(QChar(0x1f));
+        const QStringList fields = indexFields(idx.value(3).toString().split(QChar(0x1f)));
         if (fields == QStringList{RowIdColumn})
             continue;
         if (idx.value(2).toBool() || indexName == name + QStringLiteral("_Key"))

@@ -211,6 +211,24 @@ void setUpSession(QSqlDatabase &db, const QString &connection)
 
 } // namespace
 
+QString versionProblem(int serverVersion)
+{
+    if (serverVersion >= MinimumServerVersion)
+        return QString();
+    // From version 10 on the number is major * 10000 + minor; before, major.minor * 100 + patch.
+    const QString version =
+        serverVersion >= 100000
+            ? QStringLiteral("%1.%2").arg(serverVersion / 10000).arg(serverVersion % 10000)
+            : QStringLiteral("%1.%2.%3")
+                  .arg(serverVersion / 10000)
+                  .arg(serverVersion / 100 % 100)
+                  .arg(serverVersion % 100);
+    return QStringLiteral("The database server runs PostgreSQL %1; Rostavo needs PostgreSQL %2 "
+                          "or newer.")
+        .arg(serverVersion > 0 ? version : QStringLiteral("of an unknown version"))
+        .arg(MinimumServerVersion / 10000);
+}
+
 QString masked(const QString &connection)
 {
     const QString c = connection.trimmed();
@@ -309,6 +327,13 @@ QSqlDatabase open(const QString &connection, const QString &connectionName)
         throw EngineError(EngineCode::AccessDenied,
                           QStringLiteral("Cannot connect to the database server (%1): %2")
                               .arg(masked(connection), why));
+    }
+    const QString tooOld = versionProblem(PQserverVersion(pgConnection(db)));
+    if (!tooOld.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw EngineError(EngineCode::AccessDenied, tooOld);
     }
     setUpSession(db, connection);
     return db;

@@ -29,6 +29,11 @@ QString keywordForm(const QString &connection);
 constexpr int StatementTimeoutSeconds = 600;
 constexpr int LockTimeoutSeconds = 5;
 
+// The oldest server the program works with: PostgreSQL 13 (libpq's number, 130000).
+constexpr int MinimumServerVersion = 130000;
+// Why a server of that version (libpq's number, 150004 for 15.4) cannot be used, or empty.
+QString versionProblem(int serverVersion);
+
 // Opens a QPSQL connection under the given Qt connection name. Throws EngineError (AccessDenied
 // with the server's reason) when the string is refused or the server cannot be reached.
 QSqlDatabase open(const QString &connection, const QString &connectionName);

@@ -64,6 +64,29 @@ bool keyRequired(const TableDef &def, const IndexDef &pk)
     return true;
 }
 
+// A value of the type that stands beside "whether NULL" in a key index.
+QString standInForNull(FieldType type)
+{
+    switch (type) {
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("0");
+    case FieldType::Boolean:
+        return QStringLiteral("FALSE");
+    case FieldType::Date:
+        return QStringLiteral("DATE '2000-01-01'");
+    case FieldType::Time:
+        return QStringLiteral("TIME '00:00:00'");
+    case FieldType::DateTime:
+        return QStringLiteral("TIMESTAMP '2000-01-01 00:00:00'");
+    case FieldType::Text:
+    case FieldType::Any:
+        break;
+    }
+    return QStringLiteral("''");
+}
+
 class ServerDialect : public TableDialect
 {
 public:
@@ -101,16 +124,26 @@ public:
     {
         return keyRequired(def, pk);
     }
+    // Written for every server from PostgreSQL 13 on (NULLS NOT DISTINCT came with 15): each
+    // field that may be NULL is indexed as "whether NULL" and its value with NULL in the place
+    // of a value of its type, so a NULL equals a NULL and nothing else.
     QStringList keyIndexTerms(const TableDef &def, const IndexDef &pk) const override
     {
         if (keyRequired(def, pk))
             return {};
-        QStringList names;
-        for (const QString &f : pk.fields)
-            names << SqlText::quoteName(f);
-        return names;
+        QStringList terms;
+        for (const QString &name : pk.fields) {
+            const FieldDef *f = def.field(name);
+            const QString column = SqlText::quoteName(name);
+            if (f->required) {
+                terms << column;
+                continue;
+            }
+            terms << QStringLiteral("(%1 IS NULL)").arg(column)
+                  << QStringLiteral("COALESCE(%1, %2)").arg(column, standInForNull(f->type));
+        }
+        return terms;
     }
-    QString keyIndexTail() const override { return QStringLiteral(" NULLS NOT DISTINCT"); }
 };
 
 QString ServerDialect::defaultSql(const FieldDef &f) const

@@ -74,9 +74,8 @@ QStringList createIndexes(const TableDialect &dialect, const TableDef &def, cons
             const QStringList terms = dialect.keyIndexTerms(def, idx);
             if (!terms.isEmpty()) {
                 out << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                               .arg(SqlText::quoteName(keyIndexName(name)),
-                                    SqlText::quoteName(name), terms.join(QStringLiteral(", "))) +
-                           dialect.keyIndexTail();
+                           .arg(SqlText::quoteName(keyIndexName(name)), SqlText::quoteName(name),
+                                terms.join(QStringLiteral(", ")));
             }
             continue;
         }

@@ -22,7 +22,6 @@ public:
     // The terms of a unique index that stands for a primary key where NULL equals NULL; empty
     // when the key needs none.
     virtual QStringList keyIndexTerms(const TableDef &def, const IndexDef &pk) const = 0;
-    virtual QString keyIndexTail() const { return QString(); }
 };
 
 // The SQLite file's words, and the PostgreSQL server's.
