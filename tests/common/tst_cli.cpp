@@ -8,6 +8,7 @@ class TestCli : public QObject
 
 private Q_SLOTS:
     void helpListsEveryCommand();
+    void manualDescribesEveryCommandAndOption();
     void unknownCommandIsUsageError();
     void noGuiLibraryLoaded();
 };
@@ -20,6 +21,24 @@ void TestCli::helpListsEveryCommand()
     out.flush();
     for (const CliCommand &c : cliCommands())
         QVERIFY2(o.contains(c.usage), qPrintable(c.usage));
+}
+
+void TestCli::manualDescribesEveryCommandAndOption()
+{
+    // The manual page is made from the same table as --help: every command is in it with its
+    // usage, and its description names each of the command's options.
+    const QString manual = cliManualCommands();
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    for (const CliCommand &c : cliCommands()) {
+        QVERIFY2(manual.contains(QStringLiteral("    ") + c.usage + QLatin1Char('\n')),
+                 qPrintable(c.usage));
+        QVERIFY2(!c.manual.isEmpty(), qPrintable(c.name));
+        for (auto m = option.globalMatch(c.usage); m.hasNext();) {
+            const QString o = m.next().captured();
+            QVERIFY2(c.manual.contains(o), qPrintable(c.name + QStringLiteral(": ") + o));
+        }
+    }
+    QVERIFY(manual.contains(QLatin1String("    --help\n")));
 }
 
 void TestCli::unknownCommandIsUsageError()

@@ -1,5 +1,8 @@
 #include "app/tools/CliCommands.h"
 
+#include "app/tools/CliRunners.h"
+#include "app/tools/CliSupport.h"
+
 #include "calendar/CalendarExport.h"
 #include "common/Clock.h"
 #include "common/Prompter.h"
@@ -11,13 +14,10 @@
 #include "data/Restore.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
-#include "data/SeedWriter.h"
-#include "data/ServerCopy.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
-#include "data/engine/ServerConnection.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 #include "reports/ReportExport.h"
@@ -39,262 +39,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
-
-QString nativeFolder(const QString &dir)
-{
-    return QDir::toNativeSeparators(QDir(dir).absolutePath());
-}
-
-// The value after the option at args[i], moving i onto it; empty with ok cleared when the option
-// is the last argument.
-QString optionValue(const QStringList &args, int &i, bool &ok)
-{
-    if (i + 1 >= args.size()) {
-        ok = false;
-        return QString();
-    }
-    return args.at(++i);
-}
-
-// Runs a command body, turning an engine failure into a message and exit code 1.
-template <typename Fn> int guarded(QTextStream &err, Fn body)
-{
-    try {
-        return body();
-    } catch (const EngineError &e) {
-        err << "rostavo-cli: " << e.message() << '\n';
-    } catch (const std::exception &e) {
-        err << "rostavo-cli: " << e.what() << '\n';
-    }
-    return 1;
-}
-
-// The data module of an existing data folder, for the commands that work on one.
-struct Session
-{
-    ConsolePrompter prompter;
-    SystemClock clock;
-    NullCursor cursor;
-    TConfig config{&prompter};
-    std::unique_ptr<TDM> dm;
-    UpgradeReport upgrade; // what the opening's schema upgrade did
-};
-
-// Where a session's tables are: where the folder's settings say, or the folder's own file (a
-// new folder the command has just made).
-enum class Tables { AsSettingsSay, FolderFile };
-
-// Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start; null after a message on `err`. Without `connect` the
-// folder need not hold a database yet (a restore brings one).
-std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
-                                     Tables tables = Tables::AsSettingsSay)
-{
-    auto s = std::make_unique<Session>();
-    s->config.DataPath = path;
-    try {
-        s->config.ReadSharedSettings();
-        s->dm = std::make_unique<TDM>(s->config, Ports{&s->prompter, &s->clock, &s->cursor});
-        s->dm->TimerCheckForUnderstaffedSchedules.stop();
-        if (tables == Tables::FolderFile)
-            s->dm->DB.setFolder(path);
-        else
-            TDM::attachDatabase(s->dm->DB, path);
-        if (connect) {
-            s->upgrade = UpgradeDatabase(*s->dm);
-            s->dm->DB.connect();
-        }
-    } catch (const std::exception &e) {
-        err << "rostavo-cli: " << e.what() << '\n';
-        return nullptr;
-    }
-    return s;
-}
-
-// Creates a new data folder, optionally filled with rows; refuses when one is there already, and
-// when the folder's settings keep its tables on a server (rows made for the folder would go
-// nowhere, or into a live business) or cannot say where they are.
-int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err)
-{
-    const QString refusal = Schema::folderFileRefusal(dir);
-    if (!refusal.isEmpty()) {
-        err << "rostavo-cli: " << refusal << '\n';
-        return 1;
-    }
-    const QString file = QDir(dir).filePath(Database::FileName);
-    if (QFileInfo::exists(file)) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
-            << Database::FileName << "); nothing was changed.\n";
-        return 1;
-    }
-    try {
-        Schema::createDatabase(dir);
-    } catch (const EngineError &e) {
-        err << "rostavo-cli: " << e.message() << '\n';
-        return 1;
-    }
-    if (!rows.isEmpty()) {
-        try {
-            Database db(dir);
-            db.connect();
-            SeedWriter::write(db, rows);
-            db.disconnect();
-        } catch (const EngineError &e) {
-            // A half-filled folder is no use to anybody: take the new database away again.
-            QFile::remove(file);
-            err << "rostavo-cli: " << e.message() << '\n';
-            return 1;
-        }
-    }
-    return 0;
-}
-
-// Fills the weekly template of a new demo folder with the assign command, as "Assign Employees
-// to Schedule" would. The number of placements, or -1 after a message (the new database is taken
-// away again, as a half-made folder is no use).
-int assignDemo(const QString &dir, QTextStream &err)
-{
-    const QString file = QDir(dir).filePath(Database::FileName);
-    int placed = -1;
-    {
-        // The folder's own new file, whatever its settings might say meanwhile.
-        auto s =
-            openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err, true, Tables::FolderFile);
-        if (s) {
-            try {
-                placed = AssignEmployees(*s->dm, false);
-                s->dm->DB.disconnect();
-            } catch (const EngineError &e) {
-                err << "rostavo-cli: " << e.message() << '\n';
-            }
-        }
-    }
-    if (placed < 0)
-        QFile::remove(file);
-    return placed;
-}
-
-QString countsText(const ServerCopy::Counts &counts)
-{
-    qint64 total = 0;
-    for (const auto &c : counts)
-        total += c.second;
-    return QStringLiteral("%1 rows in %2 tables").arg(total).arg(counts.size());
-}
-
-// Points the folder's settings at the server; false after a message.
-bool switchToServer(const QString &dir, const QString &connection, QTextStream &err)
-{
-    DatabaseChoice choice;
-    choice.engine = DatabaseEngine::PostgreSQL;
-    choice.connection = connection;
-    QString why;
-    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
-        err << "rostavo-cli: the tables are on the server, but the settings of "
-            << nativeFolder(dir) << " could not be written: " << why << '\n';
-        return false;
-    }
-    return true;
-}
-
-// Checks the target of init --server and copy-to-server: a connection without a password, and a
-// folder that does not use a server yet. False after a message.
-bool serverTargetAcceptable(const QString &dir, const QString &connection, QTextStream &err)
-{
-    const QString problem = ServerConnection::problem(connection);
-    if (!problem.isEmpty()) {
-        err << "rostavo-cli: " << problem << " Nothing was changed.\n";
-        return false;
-    }
-    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
-    DatabaseChoice choice;
-    QString why;
-    if (!readDatabaseChoice(path, &choice, &why)) {
-        err << "rostavo-cli: " << why << '\n';
-        return false;
-    }
-    if (choice.onServer()) {
-        err << "rostavo-cli: " << nativeFolder(dir) << " uses a server already ("
-            << ServerConnection::masked(choice.connection) << "); nothing was changed.\n";
-        return false;
-    }
-    return true;
-}
-
-int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                     QTextStream &err);
-
-// init DIR --server CONNECTION [--demo]: the tables (or the demo café) on a server, the folder's
-// settings pointing at it.
-int initOnServer(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                 QTextStream &err)
-{
-    if (!serverTargetAcceptable(dir, connection, err))
-        return 1;
-    if (QFileInfo::exists(QDir(dir).filePath(Database::FileName))) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
-            << Database::FileName << "); nothing was changed.\n";
-        return 1;
-    }
-    const bool made = !QFileInfo::exists(dir);
-    if (!QDir().mkpath(dir)) {
-        err << "rostavo-cli: cannot create the folder " << QDir::toNativeSeparators(dir) << ".\n";
-        return 1;
-    }
-    const int rc = initServerTables(dir, connection, demo, out, err);
-    if (rc != 0 && made)
-        QDir().rmdir(dir); // a refusal leaves no new folder behind
-    return rc;
-}
-
-int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                     QTextStream &err)
-{
-    ServerCopy::Counts counts;
-    if (demo) {
-        // The demo is made as a folder of its own, planned by the assign command, then copied.
-        QTemporaryDir scratch;
-        if (!scratch.isValid()) {
-            err << "rostavo-cli: cannot create a temporary folder: " << scratch.errorString()
-                << '\n';
-            return 1;
-        }
-        const QString tmp = scratch.path() + QStringLiteral("/demo");
-        const int rc = createFolder(tmp, SeedData::demoBusiness(QDate::currentDate()), err);
-        if (rc != 0)
-            return rc;
-        if (assignDemo(tmp, err) < 0)
-            return 1;
-        const int copied = guarded(err, [&]() {
-            Database db(tmp);
-            db.setExpectedTables(Schema::tables());
-            db.connect();
-            counts = ServerCopy::copyTables(db, connection, true);
-            db.disconnect();
-            return 0;
-        });
-        if (copied != 0)
-            return copied;
-    } else {
-        const int created = guarded(err, [&]() {
-            ServerCopy::createServerTables(connection);
-            return 0;
-        });
-        if (created != 0)
-            return created;
-    }
-    if (!switchToServer(dir, connection, err))
-        return 1;
-    if (demo)
-        out << "Created the demo data folder " << nativeFolder(dir) << " on the server "
-            << ServerConnection::masked(connection) << " (" << countsText(counts) << ").\n";
-    else
-        out << "Created the empty tables " << Schema::tableNames().join(QStringLiteral(", "))
-            << " on the server " << ServerConnection::masked(connection) << " for "
-            << nativeFolder(dir) << ".\n";
-    return 0;
-}
+namespace Cli {
 
 // init DIR [--demo]: a new data folder holding Rostavo.db with the empty tables, or the demo café.
 int runInit(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -377,40 +122,6 @@ int runGenerate(const QStringList &args, QTextStream &out, QTextStream &err)
         out << "Generated " << nativeFolder(dir) << ": " << employees << " employees, " << schedules
             << " schedules, seed " << seed << " (" << rows.size() << " rows).\n";
     return rc;
-}
-
-std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
-                                    const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc)
-{
-    QStringList rest = args;
-    for (const QString &f : flags)
-        if (rest.removeAll(f) > 0 && seenFlags)
-            seenFlags->append(f);
-    if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli " << usage << "\n";
-        *rc = 2;
-        return nullptr;
-    }
-    QString path = QDir(rest.first()).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    DatabaseChoice choice;
-    QString why;
-    if (!readDatabaseChoice(path, &choice, &why)) {
-        err << "rostavo-cli: " << why << '\n';
-        *rc = 1;
-        return nullptr;
-    }
-    if (!TDM::DataFilesPresent(path)) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
-            << " is not a data folder (it holds no Rostavo.db with the program's tables).\n";
-        *rc = 1;
-        return nullptr;
-    }
-    auto s = openSession(path, err);
-    *rc = s ? 0 : 1;
-    return s;
 }
 
 int runAutoschedule(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -858,14 +569,6 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-QString folderPath(const QString &dir)
-{
-    QString path = QDir(dir).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 // backup DIR: a backup archive of the data folder, as "Backup Data" writes it; prints its path.
 int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -951,42 +654,6 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
     });
 }
 
-// copy-to-server DIR CONNECTION: every row of the folder's database into empty server tables, in
-// one transaction, with the folder in this command's use alone; the folder's settings switch to
-// the server, and its old database takes a name that says so, only when the counts match.
-int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
-{
-    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli copy-to-server DIR CONNECTION\n";
-        return 2;
-    }
-    const QString connection = args.at(1);
-    if (!serverTargetAcceptable(args.at(0), connection, err))
-        return 1;
-    int rc = 0;
-    auto s = openFolder({args.at(0)}, QStringLiteral("copy-to-server DIR CONNECTION"), {}, nullptr,
-                        err, &rc);
-    if (!s)
-        return rc;
-    ServerCopy::Moved moved;
-    rc = guarded(err, [&]() {
-        moved = ServerCopy::moveToServer(s->dm->DB, s->config.DataPath, connection,
-                                         s->clock.now().date());
-        return 0;
-    });
-    s->dm->DB.disconnect();
-    if (rc != 0) {
-        err << "rostavo-cli: nothing was copied; " << nativeFolder(args.at(0))
-            << " still uses its own " << Database::FileName << ".\n";
-        return rc;
-    }
-    out << "Copied " << countsText(moved.counts) << " to the server "
-        << ServerConnection::masked(connection) << "; " << nativeFolder(args.at(0))
-        << " now uses it (its old database is kept as " << QFileInfo(moved.keptFile).fileName()
-        << ").\n";
-    return 0;
-}
-
 QString statusText(const TableUpgrade &t)
 {
     switch (t.status) {
@@ -1023,23 +690,11 @@ int runUpgrade(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     return s->upgrade.ok() ? 0 : 1;
 }
-
-void printHelp(QTextStream &out)
-{
-    out << "Usage: rostavo-cli COMMAND [ARGS]\n\nHeadless commands for administrators and "
-           "scripts.\n\n"
-        << "Commands:\n";
-    for (const CliCommand &c : cliCommands())
-        out << "  " << c.usage.leftJustified(44) << ' ' << c.summary << '\n';
-    out << "  " << QStringLiteral("--help").leftJustified(44) << ' ' << "Show this list\n";
-    out.flush();
-}
-
-} // namespace
+} // namespace Cli
 
 void setReportPdfWriter(ReportPdfWriter writer)
 {
-    pdfWriter() = std::move(writer);
+    Cli::pdfWriter() = std::move(writer);
 }
 
 bool wantsGuiForReport(const QStringList &args)
@@ -1047,79 +702,16 @@ bool wantsGuiForReport(const QStringList &args)
     if (args.size() < 2 || args.first() != QLatin1String("report"))
         return false;
     // OUT, wherever it stands among the options.
-    const ReportArguments parsed = reportArguments(args.mid(1));
+    const Cli::ReportArguments parsed = Cli::reportArguments(args.mid(1));
     return parsed.positional.size() == 3 &&
            parsed.positional.last().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
-
-const std::vector<CliCommand> &cliCommands()
-{
-    static const std::vector<CliCommand> commands = {
-        {QStringLiteral("version"), QStringLiteral("version [--check [DIR]]"),
-         QStringLiteral("Print the program version; --check asks the maker's server for a newer "
-                        "one"),
-         runVersion},
-        {QStringLiteral("init"), QStringLiteral("init DIR [--server CONNECTION] [--demo]"),
-         QStringLiteral("Create DIR (and its parents) holding a new database with empty tables, "
-                        "or with the demo café; --server: the tables on a PostgreSQL server"),
-         runInit},
-        {QStringLiteral("copy-to-server"), QStringLiteral("copy-to-server DIR CONNECTION"),
-         QStringLiteral("Copy every row of DIR's database to empty tables on a PostgreSQL server "
-                        "and switch DIR to it"),
-         runCopyToServer},
-        {QStringLiteral("generate"),
-         QStringLiteral("generate DIR --employees N --schedules M [--seed S]"),
-         QStringLiteral("Create DIR holding a synthetic business of that size"), runGenerate},
-        {QStringLiteral("autoschedule"), QStringLiteral("autoschedule DIR [--delete]"),
-         QStringLiteral("Assign employees to schedules (--delete: start from an empty schedule)"),
-         runAutoschedule},
-        {QStringLiteral("understaffed"), QStringLiteral("understaffed DIR"),
-         QStringLiteral("Run one understaffing check and post its messages"), runUnderstaffed},
-        {QStringLiteral("rotate"), QStringLiteral("rotate DIR"),
-         QStringLiteral("Run one tick of shift rotation with the folder's shared settings"),
-         runRotate},
-        {QStringLiteral("punch"), QStringLiteral("punch DIR EMPLOYEE in|out"),
-         QStringLiteral("Punch an employee in or out, with the time clock's checks"), runPunch},
-        {QStringLiteral("ics"), QStringLiteral("ics DIR EMPLOYEE|--all FROM TO FILE"),
-         QStringLiteral("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; "
-                        "--all: one file per employee in the folder FILE"),
-         runIcs},
-        {QStringLiteral("explain"), QStringLiteral("explain DIR EMPLOYEE DATE"),
-         QStringLiteral("For each schedule of EMPLOYEE's category, the rule that keeps him off "
-                        "it on DATE, or \"would be placed\""),
-         runExplain},
-        {QStringLiteral("export"), QStringLiteral("export DIR TABLE FILE"),
-         QStringLiteral("Write a table to FILE as CSV (no header line, the system's formats)"),
-         runExport},
-        {QStringLiteral("import"),
-         QStringLiteral("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
-                        "[--decimal C]"),
-         QStringLiteral("Add the rows of a CSV file to a table, all or none"), runImport},
-        {QStringLiteral("backup"), QStringLiteral("backup DIR"),
-         QStringLiteral("Write a backup archive of DIR into DIR/Backup and print its path"),
-         runBackup},
-        {QStringLiteral("restore"), QStringLiteral("restore DIR ARCHIVE"),
-         QStringLiteral("Unpack a backup archive over DIR (refused while the folder is in use); "
-                        "a server folder's tables come back from the archive's dump"),
-         runRestore},
-        {QStringLiteral("upgrade"), QStringLiteral("upgrade DIR"),
-         QStringLiteral("Bring DIR's tables up to the current layout; prints each table's "
-                        "version before and after"),
-         runUpgrade},
-        {QStringLiteral("report"),
-         QStringLiteral("report DIR TEMPLATE --from DATE --to DATE [--employee ID] OUT"),
-         QStringLiteral("Render a report template for the dates (yyyy-MM-dd) to a PDF, HTML, CSV "
-                        "or ODT file"),
-         runReport},
-    };
-    return commands;
 }
 
 int runCli(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h") || args.first() == QLatin1String("help")) {
-        printHelp(out);
+        Cli::printHelp(out);
         return args.isEmpty() ? 2 : 0;
     }
     for (const CliCommand &c : cliCommands()) {
