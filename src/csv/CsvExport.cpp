@@ -1,7 +1,12 @@
 #include "csv/CsvExport.h"
 
 #include "common/LocaleFormats.h"
+#include "common/Passwords.h"
+#include "csv/CsvDates.h"
+#include "csv/CsvEncoding.h"
+#include "csv/CsvReader.h"
 #include "data/engine/DataSet.h"
+#include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 
 #include <QDir>
@@ -9,13 +14,6 @@
 #include <QSaveFile>
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 QString number(double d, QChar decimal)
 {
@@ -25,30 +23,22 @@ QString number(double d, QChar decimal)
     return s;
 }
 
-// The time pattern, widened where a value holds more than the pattern writes (seconds after the
-// minutes, milliseconds after the seconds), so that an exported value reads back the same.
-QString timePatternFor(const QString &pattern, const QTime &t)
+// A column that holds passwords, by its name, where it comes from, or what it holds.
+bool isPasswordColumn(const DataSet &ds, int field)
 {
-    QString p = pattern;
-    if ((t.second() != 0 || t.msec() != 0) && !p.contains(QLatin1Char('s'))) {
-        const qsizetype at = p.lastIndexOf(QLatin1Char('m'));
-        if (at >= 0)
-            p.insert(at + 1, QLatin1String(":ss"));
-    }
-    if (t.msec() != 0 && !p.contains(QLatin1Char('z'))) {
-        const qsizetype at = p.lastIndexOf(QLatin1Char('s'));
-        if (at >= 0)
-            p.insert(at + 1, QLatin1String(".zzz"));
-    }
-    return p;
+    return ds.fields().at(field).name.compare(QLatin1String("Password"), Qt::CaseInsensitive) ==
+               0 ||
+           ds.originOf(field).compare(QLatin1String("Employees.Password"), Qt::CaseInsensitive) ==
+               0;
 }
 
-QString cell(const FieldDef &field, const QVariant &v, const CsvExportFormat &f)
+QString cell(const QVariant &v, bool password, const CsvExportFormat &f)
 {
     if (!v.isValid() || v.isNull())
         return QString();
-    // What a user typed as a password never leaves the program, hashed or not.
-    if (field.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+    // What a user typed as a password never leaves the program, hashed or not, under whatever
+    // name a query gives it.
+    if (password || (v.typeId() == QMetaType::QString && isPasswordHash(v.toString())))
         return QString();
     const QLocale locale = QLocale::system();
     switch (v.typeId()) {
@@ -64,19 +54,16 @@ QString cell(const FieldDef &field, const QVariant &v, const CsvExportFormat &f)
     case QMetaType::Double:
     case QMetaType::Float:
         return number(v.toDouble(), f.decimalChar);
+    // With the seconds and milliseconds a value holds, so that it reads back the same.
     case QMetaType::QDate:
-        return locale.toString(v.toDate(), f.dateFormat);
+        return FormatCsvDate(v.toDate(), f.dateFormat, locale);
     case QMetaType::QTime:
-        return locale.toString(v.toTime(), timePatternFor(f.timeFormat, v.toTime()));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return locale.toString(dt.date(), f.dateFormat) + QLatin1Char(' ') +
-               locale.toString(dt.time(), timePatternFor(f.timeFormat, dt.time()));
-    }
-    default: {
-        const QString s = v.toString();
-        return s.isEmpty() ? QString() : quoted(s);
-    }
+        return FormatCsvTime(v.toTime(), f.timeFormat, locale);
+    case QMetaType::QDateTime:
+        return FormatCsvDateTime(v.toDateTime(), f.dateFormat, f.timeFormat, locale);
+    default:
+        // An empty text in quotes: it reads back as text, not as no value.
+        return Csv::quoted(v.toString());
     }
 }
 
@@ -92,25 +79,54 @@ CsvExportFormat CsvExportFormat::system()
     return f;
 }
 
-QByteArray CsvExportBytes(DataSet &dataSet, const CsvExportFormat &format)
+QByteArray CsvExportBytes(DataSet &dataSet, const CsvExportFormat &format, int *rowCount)
 {
+    const QString encoding = format.encoding.trimmed();
+    CanEncodeCsvText(QString(), encoding); // an unknown name is refused before anything is read
+    // What is being typed belongs to the file; it is written before the rows are read.
+    if (dataSet.state() == DataSet::State::Edit || dataSet.state() == DataSet::State::Insert)
+        dataSet.post();
     QString text;
-    const int rows = dataSet.recordCount();
-    const QList<FieldDef> &fields = dataSet.fields();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < fields.size(); ++c) {
-            if (c > 0)
-                text += format.delimiter;
-            text += cell(fields.at(c), dataSet.valueAt(r, c), format);
+    {
+        // Every row as of one moment, read whole: a failed read fails the export.
+        ReadSnapshot snapshot(dataSet.database());
+        dataSet.readAllRows();
+        const int rows = dataSet.recordCount();
+        if (rowCount)
+            *rowCount = rows;
+        const QList<FieldDef> &fields = dataSet.fields();
+        QVector<bool> password(fields.size());
+        for (int c = 0; c < fields.size(); ++c)
+            password[c] = isPasswordColumn(dataSet, c);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < fields.size(); ++c) {
+                if (c > 0)
+                    text += format.delimiter;
+                QString written = cell(dataSet.readValueAt(r, c), password.at(c), format);
+                // A number or date whose locale form holds the delimiter ("1,5" beside commas)
+                // is quoted, so that the columns stay apart.
+                if (!written.startsWith(QLatin1Char('"')) &&
+                    (written.contains(format.delimiter) || written.contains(QLatin1Char('"'))))
+                    written = Csv::quoted(written);
+                if (!CanEncodeCsvText(written, encoding)) {
+                    throw EngineError(EngineCode::InvalidValue,
+                                      QStringLiteral("Line %1, field \"%2\": the value %3 cannot "
+                                                     "be written in %4; nothing was exported.")
+                                          .arg(r + 1)
+                                          .arg(fields.at(c).name, written, encoding));
+                }
+                text += written;
+            }
+            text += QLatin1String("\r\n");
         }
-        text += QLatin1String("\r\n");
     }
-    return text.toUtf8();
+    return EncodeCsvText(text, encoding);
 }
 
 int ExportDataSetToCsv(DataSet &dataSet, const QString &fileName, const CsvExportFormat &format)
 {
-    const QByteArray bytes = CsvExportBytes(dataSet, format);
+    int rows = 0;
+    const QByteArray bytes = CsvExportBytes(dataSet, format, &rows);
     // Written beside the target and renamed over it at the end: a failed export leaves an
     // earlier file of that name whole.
     QSaveFile file(fileName);
@@ -119,5 +135,5 @@ int ExportDataSetToCsv(DataSet &dataSet, const QString &fileName, const CsvExpor
                           QStringLiteral("Cannot write the file \"%1\": %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     }
-    return dataSet.recordCount();
+    return rows;
 }

@@ -3,7 +3,7 @@
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"
 #include "common/Passwords.h"
-#include "csv/ImportGuess.h"
+#include "csv/CsvEncoding.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/FieldValue.h"
@@ -16,29 +16,15 @@
 
 namespace {
 
-bool isDigit(QChar c)
+// Native digits (Arabic-Indic, Persian, ...) as ASCII ones, for whole numbers.
+QString asciiDigits(const QString &text)
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The order in which a date format names day, month and year ("dmy"); empty when it lacks one.
-QString dateOrder(const QString &format)
-{
-    QString order;
-    for (const QChar c : format.toLower()) {
-        if ((c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) &&
-            !order.contains(c))
-            order += c;
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.isDigit() && c.unicode() > 127 && c.digitValue() >= 0)
+            c = QChar(u'0' + c.digitValue());
     }
-    return order.size() == 3 ? order : QString();
-}
-
-int fullYear(const QString &digits)
-{
-    const int y = digits.toInt();
-    if (digits.size() > 2)
-        return y;
-    return y < 50 ? 2000 + y : 1900 + y;
+    return out;
 }
 
 // A line, field and value for the messages; long values are shortened.
@@ -52,20 +38,6 @@ struct Column
     int field = -1; // index in the table's fields; -1: skipped
 };
 
-// The number of line breaks inside a record (CR LF counts once).
-int lineBreaks(const QString &record)
-{
-    int n = 0;
-    for (int i = 0; i < record.size(); ++i) {
-        const QChar c = record.at(i);
-        if (c == QLatin1Char('\n'))
-            ++n;
-        else if (c == QLatin1Char('\r') && (i + 1 >= record.size() || record.at(i + 1) != '\n'))
-            ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 CsvImportOptions CsvImportOptions::system()
@@ -78,91 +50,7 @@ CsvImportOptions CsvImportOptions::system()
     return o;
 }
 
-QDate ParseCsvDate(const QString &text, const QString &format)
-{
-    const QString order = dateOrder(format);
-    if (order.isEmpty())
-        return QDate();
-    const QString value = text.trimmed();
-    QStringList parts;
-    int i = 0;
-    while (i < value.size()) {
-        if (isDigit(value.at(i))) {
-            const int from = i;
-            while (i < value.size() && isDigit(value.at(i)))
-                ++i;
-            if (i - from > 4)
-                return QDate();
-            parts << value.mid(from, i - from);
-        } else if (value.at(i).isLetterOrNumber()) {
-            return QDate(); // month names and other words are not read
-        } else {
-            ++i;
-        }
-    }
-    if (parts.size() != 3)
-        return QDate();
-    const int d = parts.at(int(order.indexOf(QLatin1Char('d')))).toInt();
-    const int m = parts.at(int(order.indexOf(QLatin1Char('m')))).toInt();
-    const int y = fullYear(parts.at(int(order.indexOf(QLatin1Char('y')))));
-    return QDate(y, m, d);
-}
-
-QTime ParseCsvTime(const QString &text, const QString &)
-{
-    const QString value = text.trimmed();
-    const int n = int(value.size());
-    int pos = 0;
-    QList<QString> numbers;
-    QString fraction;
-    // Hours, minutes and seconds, each 1 or 2 digits after a separator; then an optional fraction.
-    while (pos < n && numbers.size() < 3) {
-        const int from = pos;
-        while (pos < n && isDigit(value.at(pos)))
-            ++pos;
-        if (pos == from || pos - from > 2)
-            return QTime();
-        numbers << value.mid(from, pos - from);
-        if (pos >= n || value.at(pos).isSpace() || value.at(pos).isLetter())
-            break;
-        if (numbers.size() == 3)
-            break;
-        ++pos; // separator
-    }
-    if (numbers.size() < 2)
-        return QTime();
-    if (numbers.size() == 3 && pos < n && !value.at(pos).isSpace() && !value.at(pos).isLetter()) {
-        ++pos; // separator before the fraction
-        const int from = pos;
-        while (pos < n && isDigit(value.at(pos)))
-            ++pos;
-        if (pos == from || pos - from > 9)
-            return QTime();
-        fraction = value.mid(from, pos - from);
-    }
-    while (pos < n && value.at(pos).isSpace())
-        ++pos;
-    const QString marker = value.mid(pos).trimmed().toLower();
-    int h = numbers.at(0).toInt();
-    const int m = numbers.at(1).toInt();
-    const int s = numbers.size() > 2 ? numbers.at(2).toInt() : 0;
-    const int ms =
-        fraction.isEmpty() ? 0 : QString(fraction + QStringLiteral("00")).left(3).toInt();
-    if (!marker.isEmpty()) {
-        const QLocale locale = QLocale::system();
-        const bool am = marker == QLatin1String("am") || marker == QLatin1String("a") ||
-                        marker == locale.amText().toLower();
-        const bool pm = marker == QLatin1String("pm") || marker == QLatin1String("p") ||
-                        marker == locale.pmText().toLower();
-        if ((!am && !pm) || h < 1 || h > 12)
-            return QTime();
-        if (pm && h < 12)
-            h += 12;
-        else if (am && h == 12)
-            h = 0;
-    }
-    return QTime(h, m, s, ms);
-}
+// ---- the import ----------------------------------------------------------------------------
 
 int ImportCsvFile(Database &db, const QString &table, const QString &fileName,
                   const CsvImportOptions &options)
@@ -173,18 +61,34 @@ int ImportCsvFile(Database &db, const QString &table, const QString &fileName,
                           QStringLiteral("Cannot read the file \"%1\": %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     }
-    return ImportCsvText(db, table, QString::fromUtf8(file.readAll()), options);
+    return ImportCsvText(db, table, DecodeCsvBytes(file.readAll(), options.encoding), options);
 }
 
 int ImportCsvText(Database &db, const QString &table, const QString &text,
                   const CsvImportOptions &o)
+{
+    QList<Csv::Record> records;
+    try {
+        records = Csv::readAll(text, o.delimiter, o.quote);
+    } catch (const Csv::ReadError &e) {
+        throw EngineError(EngineCode::InvalidValue,
+                          QStringLiteral("Import into %1 stopped at line %2: %3 Nothing was "
+                                         "imported.")
+                              .arg(table)
+                              .arg(e.line())
+                              .arg(e.message()));
+    }
+    return ImportCsvRecords(db, table, records, o);
+}
+
+int ImportCsvRecords(Database &db, const QString &table, const QList<Csv::Record> &records,
+                     const CsvImportOptions &o)
 {
     if (!db.tableExists(table)) {
         throw EngineError(EngineCode::TableNotFound,
                           QStringLiteral("Table \"%1\" not found.").arg(table));
     }
     const TableDef def = db.tableDef(table);
-    const QStringList records = ImportGuess::SplitRecords(text, o.delimiter);
 
     const auto stop = [&table](int line, const QString &why) {
         return EngineError(EngineCode::InvalidValue,
@@ -195,29 +99,26 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
                                .arg(why));
     };
 
-    int line = 1;
     int first = 0;
     QVector<int> columns; // table field per file column; -1: skipped
     if (o.useHeaders && !records.isEmpty()) {
-        const QString header = records.first();
-        const int n = CsvFieldCount(header, o.delimiter);
-        for (int i = 0; i < n; ++i) {
-            const QString name = TrimBlanks(CsvField(header, o.delimiter, i));
+        const Csv::Record &header = records.first();
+        for (const Csv::Field &f : header.fields) {
+            const QString name = TrimBlanks(f.text);
             int field = -1;
             if (!name.isEmpty()) {
                 field = def.fieldIndex(name);
                 if (field < 0) {
-                    throw stop(line,
+                    throw stop(header.line,
                                QStringLiteral("the table has no field \"%1\".").arg(shown(name)));
                 }
                 if (columns.contains(field)) {
-                    throw stop(line, QStringLiteral("the field \"%1\" is named twice.")
-                                         .arg(def.fields.at(field).name));
+                    throw stop(header.line, QStringLiteral("the field \"%1\" is named twice.")
+                                                .arg(def.fields.at(field).name));
                 }
             }
             columns << field;
         }
-        line += 1 + lineBreaks(header);
         first = 1;
     } else {
         for (int i = 0; i < def.fields.size(); ++i)
@@ -227,22 +128,21 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
     int added = 0;
     Transaction transaction(db);
     for (int r = first; r < records.size(); ++r) {
-        const QString &record = records.at(r);
-        const int recordLine = line;
-        line += 1 + lineBreaks(record);
-        if (IsBlank(record))
+        const Csv::Record &record = records.at(r);
+        if (record.isBlank())
             continue; // an empty line holds no record
+        const int recordLine = record.line;
 
         QStringList names;
         QVariantList values;
         QStringList shownValues;
         QVector<bool> given(def.fields.size(), false);
-        const int n = CsvFieldCount(record, o.delimiter);
-        for (int i = 0; i < n; ++i) {
-            const QString value = TrimBlanks(CsvField(record, o.delimiter, i));
+        for (int i = 0; i < record.fields.size(); ++i) {
+            const Csv::Field &cell = record.fields.at(i);
+            const QString value = cell.quoted ? cell.text : TrimBlanks(cell.text);
             const int field = i < columns.size() ? columns.at(i) : -1;
             if (field < 0) {
-                if (i >= columns.size() && !value.isEmpty()) {
+                if (i >= columns.size() && (!value.isEmpty() || cell.quoted)) {
                     throw stop(recordLine,
                                QStringLiteral("the line has more values than the table has "
                                               "fields (%1); the value \"%2\" has no field.")
@@ -258,7 +158,9 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
                                             .arg(f.name, shown(value), why));
             };
             QVariant typed;
-            if (value.isEmpty()) {
+            // A quoted text is text, also when empty; an empty value otherwise is none.
+            const bool emptyText = value.isEmpty() && cell.quoted && f.type == FieldType::Text;
+            if (value.isEmpty() && !emptyText) {
                 if (f.required && f.type != FieldType::AutoInc) {
                     if (!f.defaultValue.isEmpty())
                         continue; // the field's default fills it
@@ -280,26 +182,17 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
                             QStringLiteral("not a time in the format \"%1\".").arg(o.timeFormat));
                     }
                     break;
-                case FieldType::DateTime: {
-                    // As many words belong to the date as its format has.
-                    const int dateWords = int(o.dateFormat.trimmed().count(QLatin1Char(' '))) + 1;
-                    const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    const QDate d =
-                        ParseCsvDate(words.mid(0, dateWords).join(QLatin1Char(' ')), o.dateFormat);
-                    const QString timePart = words.mid(dateWords).join(QLatin1Char(' '));
-                    const QTime t =
-                        timePart.isEmpty() ? QTime(0, 0) : ParseCsvTime(timePart, o.timeFormat);
-                    if (!d.isValid() || !t.isValid()) {
+                case FieldType::DateTime:
+                    typed = ParseCsvDateTime(value, o.dateFormat, o.timeFormat);
+                    if (!typed.toDateTime().isValid()) {
                         throw misfit(QStringLiteral("not a date and time in the format \"%1 %2\".")
                                          .arg(o.dateFormat, o.timeFormat));
                     }
-                    typed = QDateTime(d, t);
                     break;
-                }
                 case FieldType::Word:
                 case FieldType::Integer:
                 case FieldType::AutoInc: {
-                    QString number = value;
+                    QString number = asciiDigits(value);
                     if (o.decimalChar != QLatin1Char('.')) {
                         if (number.contains(QLatin1Char('.')))
                             throw misfit(QStringLiteral("not a whole number."));
@@ -311,7 +204,7 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
                 case FieldType::Text:
                     if (f.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 &&
                         def.name.compare(QLatin1String("Employees"), Qt::CaseInsensitive) == 0 &&
-                        !isPasswordHash(value)) {
+                        !value.isEmpty() && !isPasswordHash(value)) {
                         // Stored as a typed password is: never in the clear.
                         if (trimPassword(value).size() > kMaxPasswordLength) {
                             throw misfit(QStringLiteral("a password has at most %1 characters.")
@@ -333,6 +226,8 @@ int ImportCsvText(Database &db, const QString &table, const QString &text,
             } catch (const EngineError &e) {
                 throw misfit(e.message());
             }
+            if (emptyText)
+                stored = QString(QLatin1String(""));
             names << f.name;
             values << stored;
             shownValues << value;

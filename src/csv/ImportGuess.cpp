@@ -6,13 +6,6 @@ namespace ImportGuess {
 
 namespace {
 
-const QChar kQuote = QLatin1Char('"');
-
-bool isBlankChar(QChar c)
-{
-    return c.unicode() < 33;
-}
-
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -34,71 +27,6 @@ void removeAll(QStringList &list, std::initializer_list<const char *> items)
 }
 
 } // namespace
-
-QStringList SplitRecords(const QString &text, QChar delimiter)
-{
-    QStringList records;
-    QString current;
-    bool quoted = false;
-    bool atFieldStart = true; // only blanks since the record's start or the last delimiter
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            current += c;
-            if (c == kQuote) {
-                if (i + 1 < n && text.at(i + 1) == kQuote) {
-                    current += kQuote;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            }
-            continue;
-        }
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            records << current;
-            current.clear();
-            atFieldStart = true;
-            continue;
-        }
-        current += c;
-        if (c == delimiter && !delimiter.isNull()) {
-            atFieldStart = true;
-        } else if (c == kQuote && atFieldStart) {
-            quoted = true;
-            atFieldStart = false;
-        } else if (!isBlankChar(c)) {
-            atFieldStart = false;
-        }
-    }
-    if (!current.isEmpty())
-        records << current;
-    return records;
-}
-
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    QString current;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            lines << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        lines << current;
-    return lines;
-}
 
 Delimiter GuessDelimiter(const QString &text)
 {
@@ -241,19 +169,19 @@ void TimeTest(const QString &raw, QStringList &timeFormats)
         removeAll(timeFormats, {"h:m ampm", "h:m"});
 }
 
-Formats GuessFormats(const QStringList &lines, QChar delimiter)
+Formats GuessFormats(const QList<Csv::Record> &records)
 {
     Formats f;
-    if (lines.isEmpty())
+    if (records.isEmpty())
         return f;
-    const int fields = CsvFieldCount(lines.first(), delimiter);
+    const int fields = int(records.first().fields.size());
     const auto settled = [&f]() { return f.dateOrders.size() == 1 && f.timeFormats.size() == 1; };
-    for (const QString &line : lines) {
-        for (int i = 0; i < fields; ++i) {
+    for (const Csv::Record &record : records) {
+        for (int i = 0; i < fields && i < record.fields.size(); ++i) {
             if (settled())
                 return f;
-            const QString value = CsvField(line, delimiter, i);
-            const QString firstWord = CsvField(value, QLatin1Char(' '), 0);
+            const QString value = record.fields.at(i).text;
+            const QString firstWord = value.trimmed().section(QLatin1Char(' '), 0, 0);
             const QString rest = DeleteFirst(value, firstWord + QLatin1Char(' '));
             DateTest(value, f.dateOrders, f.dateSeparator);
             TimeTest(value, f.timeFormats);

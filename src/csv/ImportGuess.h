@@ -1,20 +1,15 @@
 #pragma once
 
+#include "csv/CsvReader.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
-// The import wizard's guesses, widget-free: how a file's lines are told apart, which delimiter
-// separates its fields, and which date order and time format its values use. Each guess only
-// narrows a list of candidates; the wizard shows what is left.
+// The import wizard's guesses, widget-free: which delimiter separates a file's fields, and which
+// date order and time format its values use. Each guess only narrows a list of candidates; the
+// wizard shows what is left.
 namespace ImportGuess {
-
-// The records of a delimited text: a record ends at CR LF, CR or LF, except inside a field that
-// opens with a double quote (a spreadsheet writes a cell holding a line break that way). A line
-// break after the last record adds none; an empty line is an empty record.
-QStringList SplitRecords(const QString &text, QChar delimiter);
-// Plain lines: each ends at CR LF, CR or LF, quotes play no part.
-QStringList SplitLines(const QString &text);
 
 enum class Delimiter { Tab, Semicolon, Comma, Space, Other };
 // Tab if the text holds one; else semicolon, comma, blank in that order; else Other.
@@ -38,9 +33,9 @@ struct Formats
     QStringList timeFormats = TimeFormatCandidates();
     QString dateSeparator; // the one recorded last; empty when none was
 };
-// Runs the tests over every field of the lines (as many fields as the first line has) until both
-// lists hold one candidate each.
-Formats GuessFormats(const QStringList &lines, QChar delimiter);
+// Runs the tests over every field of the records (as the one CSV reader reads them; as many
+// fields as the first record has) until both lists hold one candidate each.
+Formats GuessFormats(const QList<Csv::Record> &records);
 
 // The date order a short date pattern writes ("M/d/yyyy" gives "MDY"); empty when it names no
 // order of the list. Both Qt's patterns (month "M") and the wizard's (month "m") are read.

@@ -1,6 +1,6 @@
 #include "csv/TextTable.h"
 
-#include "csv/ImportGuess.h"
+#include "csv/CsvReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,9 +64,9 @@ void TStrGrid::clear()
     m_cols = 0;
 }
 
-QStringList TStrGrid::splitLine(const QString &line, int pieces) const
+QStringList TStrGrid::splitLine(const QStringList &values, int pieces) const
 {
-    QStringList parts = line.left(MaxLineLength).split(DivChar);
+    QStringList parts = values;
     if (pieces < 0)
         return parts;
     while (parts.size() < pieces)
@@ -87,20 +87,28 @@ void TStrGrid::loadFromFile(const QString &fileName)
 void TStrGrid::loadFromText(const QString &text)
 {
     clear();
-    const QStringList lines = ImportGuess::SplitLines(text);
-    if (lines.isEmpty() || lines.first().isEmpty())
-        return; // no names: nothing to hold
-    const QStringList names = splitLine(lines.first(), -1);
-    m_cols = int(names.size());
-    m_cells = names;
-    m_tags << 0;
-    m_rows = 1;
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty())
-            break; // the first empty line ends the table
-        m_cells << splitLine(lines.at(i), m_cols);
+    // The one CSV reader, with the separator: a value that holds it, a quote or a line break
+    // comes back as it was written.
+    Csv::Reader reader(text, DivChar);
+    Csv::Record record;
+    try {
+        if (!reader.next(record) || record.fields.isEmpty())
+            return; // no names: nothing to hold
+        const QStringList names = splitLine(record.texts(), -1);
+        m_cols = int(names.size());
+        m_cells = names;
         m_tags << 0;
-        ++m_rows;
+        m_rows = 1;
+        while (reader.next(record)) {
+            if (record.fields.isEmpty())
+                break; // the first empty line ends the table
+            m_cells << splitLine(record.texts(), m_cols);
+            m_tags << 0;
+            ++m_rows;
+        }
+    } catch (const Csv::ReadError &e) {
+        clear();
+        throw TextTableError(e.message());
     }
 }
 
@@ -111,7 +119,8 @@ QString TStrGrid::saveToText() const
         for (int c = 0; c < m_cols; ++c) {
             if (c > 0)
                 text += DivChar;
-            text += cell(c, r);
+            // A row of one empty value in quotes: an empty line would end the table there.
+            text += Csv::writeField(cell(c, r), DivChar, m_cols == 1);
         }
         text += QLatin1String("\r\n");
     }

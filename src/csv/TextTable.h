@@ -8,14 +8,16 @@
 #include <stdexcept>
 
 // The text table: a delimited text file whose first line names the fields, read whole into memory
-// and offered as a read-write table of text fields. No quoting of any kind; the separator is
-// DivChar (tab unless set). Meant for small work files such as a report's timesheet.
+// and offered as a read-write table of text fields. The separator is DivChar (tab unless set).
+// Meant for small work files such as a report's timesheet.
 //
 // File form: line 1 the names separated by DivChar (a trailing separator adds a field with an
-// empty name), then one record per line, its values in name order. Reading takes at most 4096
-// characters of a line, splits a record line into exactly as many values as there are names
-// (missing ones empty, extra ones dropped) and stops at the end of the file or at the first empty
-// line. Lines end at CR LF, CR or LF; every line written ends with CR LF. Text is UTF-8.
+// empty name), then one record per line, its values in name order. It is read with the one CSV
+// reader (Csv::Reader) and written so that it reads back the same: a value that holds the
+// separator, a quote, a line break or blanks at either end is written in double quotes. Reading
+// splits a record into exactly as many values as there are names (missing ones empty, extra ones
+// dropped) and stops at the end of the file or at the first empty line. Lines end at CR LF, CR or
+// LF; every line written ends with CR LF. Text is UTF-8.
 
 class TextTableError : public std::runtime_error
 {
@@ -35,8 +37,6 @@ private:
 class TStrGrid
 {
 public:
-    static constexpr int MaxLineLength = 4096;
-
     int RowCount() const { return m_rows; }
     int ColCount() const { return m_cols; }
     QChar DivChar = QLatin1Char('\t');
@@ -60,7 +60,7 @@ public:
     QString saveToText() const;
 
 private:
-    QStringList splitLine(const QString &line, int pieces) const;
+    QStringList splitLine(const QStringList &values, int pieces) const;
 
     QStringList m_cells;
     QVector<int> m_tags;

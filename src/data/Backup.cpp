@@ -1,5 +1,6 @@
 #include "data/Backup.h"
 
+#include "common/Passwords.h"
 #include "data/ServerArchive.h"
 #include "settings/DatabaseChoice.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,9 +23,114 @@
 
 namespace Backup {
 
-QString archiveName(const QDateTime &now)
+namespace {
+
+QString kindSuffix(Kind kind)
 {
-    return now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".zip");
+    switch (kind) {
+    case Kind::User:
+        break;
+    case Kind::BeforeChange:
+        return QStringLiteral(" before a change");
+    case Kind::BeforeRestore:
+        return QStringLiteral(" before restore");
+    case Kind::BeforeUpgrade:
+        return QStringLiteral(" before upgrade");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString archiveName(const QDateTime &now, Kind kind)
+{
+    return now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + kindSuffix(kind) +
+           QStringLiteral(".zip");
+}
+
+bool isSafetyCopy(const QString &fileName)
+{
+    // "<moment><kind>.zip", or "<moment><kind>_<n>.zip" when two fell in one second; an archive
+    // the user renamed is the user's.
+    static const QRegularExpression name(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d( before a change| before restore| before "
+        "upgrade)(_\\d+)?\\.zip$"));
+    return name.match(QFileInfo(fileName).fileName()).hasMatch();
+}
+
+int pruneSafetyCopies(const QString &dataPath, int keep)
+{
+    if (keep < 1)
+        return 0;
+    QDir dir(dataPath + QStringLiteral("Backup"));
+    // Their names begin with the moment, so the names sort oldest first.
+    QStringList copies;
+    for (const QString &name : dir.entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name)) {
+        if (isSafetyCopy(name))
+            copies << name;
+    }
+    int deleted = 0;
+    for (int i = 0; i + keep < copies.size(); ++i) {
+        if (QFile::remove(dir.filePath(copies.at(i))))
+            ++deleted;
+    }
+    return deleted;
+}
+
+// The snapshot's passwords that an older program left in the clear, hashed: no archive holds
+// one.
+static bool hashClearPasswords(const QString &snapshot, QString *error)
+{
+    const QString name = QStringLiteral("rostavo-backup-hash-") + QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(snapshot);
+        if (!db.open()) {
+            *error = db.lastError().text();
+            ok = false;
+        } else {
+            QSqlQuery q(db);
+            // An Employees table without passwords (or none at all) has nothing to hash. The
+            // column is looked for first: SQLite would read a "Password" it does not have as
+            // the text 'Password'.
+            bool hasColumn = false;
+            if (q.exec(QStringLiteral("PRAGMA table_info(\"Employees\")"))) {
+                while (q.next())
+                    hasColumn =
+                        hasColumn || q.value(1).toString().compare(QLatin1String("Password"),
+                                                                   Qt::CaseInsensitive) == 0;
+            }
+            q.finish();
+            if (hasColumn &&
+                q.exec(QStringLiteral("SELECT rowid, \"Password\" FROM \"Employees\" WHERE "
+                                      "\"Password\" IS NOT NULL AND \"Password\" <> ''"))) {
+                QList<QPair<qint64, QString>> clear;
+                while (q.next()) {
+                    const QString value = q.value(1).toString();
+                    if (!isPasswordHash(value))
+                        clear.append({q.value(0).toLongLong(), value});
+                }
+                q.finish();
+                for (const auto &c : std::as_const(clear)) {
+                    QSqlQuery u(db);
+                    // Hashed as stored, so that the same typed password lets the user in.
+                    const bool prepared = u.prepare(QStringLiteral(
+                        "UPDATE \"Employees\" SET \"Password\" = ? WHERE rowid = ?"));
+                    u.addBindValue(hashPassword(c.second));
+                    u.addBindValue(c.first);
+                    if (!prepared || !u.exec()) {
+                        *error = u.lastError().text();
+                        ok = false;
+                        break;
+                    }
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 static bool snapshotDatabase(const QString &dbFile, const QString &target, QString *error)
@@ -127,7 +234,8 @@ QString serverProgram(const QString &name)
     return QString();
 }
 
-Result backupDataFolder(const QString &dataPath, const QDateTime &now)
+Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind,
+                        int keepSafetyCopies)
 {
     Result r;
     r.errorCode = -1;
@@ -137,11 +245,11 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
         return r;
     }
 
-    QString base = archiveName(now);
+    QString base = archiveName(now, kind);
     QString target = backupDir + QLatin1Char('/') + base;
     for (int n = 2; QFileInfo::exists(target); ++n) {
-        base =
-            now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral("_%1.zip").arg(n);
+        base = now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + kindSuffix(kind) +
+               QStringLiteral("_%1.zip").arg(n);
         target = backupDir + QLatin1Char('/') + base;
     }
 
@@ -165,13 +273,17 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
         entries.append({ServerDumpName, snap});
     } else if (QFileInfo::exists(dbFile)) {
         const QString snap = scratch.filePath(QStringLiteral("Rostavo.db"));
-        if (!snapshotDatabase(dbFile, snap, &r.error))
+        if (!snapshotDatabase(dbFile, snap, &r.error) || !hashClearPasswords(snap, &r.error))
             return r;
         entries.append({QStringLiteral("Rostavo.db"), snap});
     }
-    const QString ini = dataPath + QStringLiteral("Rostavo.Ini");
-    if (QFileInfo::exists(ini))
-        entries.append({QStringLiteral("Rostavo.Ini"), ini});
+    // The settings and the log-in switch: a folder restored from the archive asks for log-in
+    // as it did.
+    for (const QString &name : {QStringLiteral("Rostavo.Ini"), SecurityFileName}) {
+        const QString file = dataPath + name;
+        if (QFileInfo::exists(file))
+            entries.append({name, file});
+    }
 
     const QString partial = scratch.filePath(QStringLiteral("archive.zip"));
     if (!writeFlatZip(partial, entries, &r.error))
@@ -183,6 +295,8 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now)
     r.ok = true;
     r.errorCode = 0;
     r.archivePath = target;
+    if (kind != Kind::User)
+        pruneSafetyCopies(dataPath, keepSafetyCopies);
     return r;
 }
 

@@ -1,11 +1,14 @@
 #include "data/Upgrade.h"
 
 #include "common/DataFns.h"
+#include "common/Passwords.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
+#include "data/Backup.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/Query.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
 
@@ -325,6 +328,8 @@ TableUpgrade upgradeTable(TDM &dm, const TablePlan &plan)
 
 bool UpgradeReport::ok() const
 {
+    if (passwordsLeft)
+        return false;
     for (const TableUpgrade &t : tables) {
         if (t.status == TableUpgrade::Status::Blocked || t.status == TableUpgrade::Status::Failed)
             return false;
@@ -345,15 +350,111 @@ QString UpgradeBlockedText()
                                         "software and restart."));
 }
 
+namespace {
+
+// Whether the first step would change the folder: an older file format, a table behind the
+// layout of today, or a password still in the clear.
+bool changesAhead(TDM &dm, int format)
+{
+    if (format < Database::FileFormat)
+        return true;
+    for (const TablePlan &plan : plans()) {
+        if (!dm.DB.tableExists(plan.table))
+            continue;
+        const TableVersion v = dm.DB.tableVersion(plan.table);
+        if (v.major == 1 && v.minor < plan.steps.last().to)
+            return true;
+    }
+    return !clearPasswords(dm).isEmpty();
+}
+
+UpgradeReport refused(const QString &why)
+{
+    UpgradeReport report;
+    for (const TablePlan &plan : plans()) {
+        TableUpgrade t;
+        t.table = plan.table;
+        t.status = TableUpgrade::Status::Failed;
+        t.reason = why;
+        report.tables << t;
+    }
+    return report;
+}
+
+} // namespace
+
+QList<QPair<QVariant, QString>> clearPasswords(TDM &dm)
+{
+    QList<QPair<QVariant, QString>> found;
+    if (!dm.DB.tableExists(QStringLiteral("Employees")))
+        return found;
+    const TableDef def = dm.DB.tableDef(QStringLiteral("Employees"));
+    const FieldDef *password = def.field(QStringLiteral("Password"));
+    // Before the layout that holds hashes there is no room for one; the upgrade makes it.
+    if (!password || (password->size > 0 && password->size < passwordField().size))
+        return found;
+    // Only values that do not look like a hash are read; the rest is checked here.
+    Query(dm.DB,
+          QStringLiteral("SELECT \"EmployeeID\", \"Password\" FROM \"Employees\" WHERE "
+                         "\"Password\" IS NOT NULL AND \"Password\" <> '' AND NOT "
+                         "(\"Password\" LIKE '$argon2id$%' OR \"Password\" LIKE '$argon2i$%')"),
+          {})
+        .forEachRow([&](const QueryRow &row) {
+            const QString value = row(1).toString();
+            if (!isPasswordHash(value))
+                found.append({row(0), value});
+        });
+    return found;
+}
+
+int HashClearPasswords(TDM &dm)
+{
+    const QList<QPair<QVariant, QString>> clear = clearPasswords(dm);
+    if (clear.isEmpty())
+        return 0;
+    // All or none: a folder never holds some passwords hashed and the rest half-written.
+    Transaction tx(dm.DB);
+    for (const auto &c : clear) {
+        // The value as stored: a log-in compares the typed password with it exactly, so its hash
+        // lets in the same password as before.
+        Query(dm.DB,
+              QStringLiteral("UPDATE \"Employees\" SET \"Password\" = ? WHERE \"EmployeeID\" = "
+                             "? AND \"Password\" = ?"),
+              {hashPassword(c.second), c.first, c.second})
+            .execute();
+    }
+    tx.commit();
+    return int(clear.size());
+}
+
 UpgradeReport UpgradeDatabase(TDM &dm)
 {
     UpgradeReport report;
-    bool formatReady = true;
+    int format = Database::FileFormat;
     try {
         // Versions are recorded from the current file format on; an older file gets them first.
-        const int format = dm.DB.fileFormat();
+        format = dm.DB.fileFormat();
         if (format > Database::FileFormat)
             return report; // a newer program's file: opening its tables says so
+        // Whatever the upgrade is about to change is archived first, the whole folder as it is.
+        if (changesAhead(dm, format)) {
+            const Backup::Result safety = dm.safetyBackup(Backup::Kind::BeforeUpgrade);
+            if (!safety.ok) {
+                const QString why =
+                    TranslateText(QStringLiteral("The data folder could not be saved before its "
+                                                 "upgrade, so it was not upgraded.")) +
+                    QStringLiteral("\n\n") + safety.error;
+                dm.prompter().error(why, TranslateText(QStringLiteral("Error")));
+                return refused(why);
+            }
+            report.safetyCopy = safety.archivePath;
+        }
+    } catch (const EngineError &e) {
+        dm.prompter().error(e.message(), TranslateText(QStringLiteral("Error")));
+        return refused(e.message());
+    }
+    bool formatReady = true;
+    try {
         if (format < Database::FileFormat)
             dm.DB.upgradeFileFormat();
     } catch (const EngineError &e) {
@@ -376,6 +477,17 @@ UpgradeReport UpgradeDatabase(TDM &dm)
             report.tables << upgradeTable(dm, plan);
             if (report.tables.last().status == TableUpgrade::Status::Blocked)
                 report.blocked = true;
+        }
+        // Passwords an older version kept in the clear become hashes, here and in every backup
+        // from now on.
+        try {
+            report.passwordsHashed = HashClearPasswords(dm);
+        } catch (const EngineError &e) {
+            if (e.code() == EngineCode::AccessDenied || e.code() == EngineCode::RowLocked)
+                report.blocked = true;
+            else
+                dm.prompter().error(e.message(), TranslateText(QStringLiteral("Error")));
+            report.passwordsLeft = true;
         }
     }
     if (report.blocked)

@@ -3,7 +3,9 @@
 #include "data/engine/TableDef.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 class TDM;
 
@@ -32,8 +34,11 @@ struct TableUpgrade
 struct UpgradeReport
 {
     QList<TableUpgrade> tables;
-    bool blocked = false; // at least one table was blocked; the single message was shown
-    bool ok() const;      // nothing blocked or failed
+    bool blocked = false;       // at least one table was blocked; the single message was shown
+    QString safetyCopy;         // the archive taken before the first change (empty: none needed)
+    int passwordsHashed = 0;    // clear-text passwords replaced by their hashes
+    bool passwordsLeft = false; // hashing them failed (the message was shown)
+    bool ok() const;            // nothing blocked or failed
 };
 
 // Runs the upgrades in the order above through the data module's database and table objects,
@@ -41,7 +46,19 @@ struct UpgradeReport
 // ends that table's remaining steps and is shown at once with its message; the next table is
 // upgraded regardless. A blocked or failed step leaves its table at the version before it, and the
 // next run tries again.
+//
+// Before the first change (an older file format, a table behind, a password in the clear) the
+// whole folder is archived as the program's safety copy "... before upgrade.zip"
+// (TDM::safetyBackup); when that cannot be written nothing is changed and every table is reported
+// failed. After the tables, every password still stored in the clear (an older version's) is
+// replaced by its hash, all in one transaction; this runs at every opening, so none stays.
 UpgradeReport UpgradeDatabase(TDM &dm);
+
+// The employees whose stored password is not a hash (their ID and the value); none while the
+// Employees table is too old to hold hashes.
+QList<QPair<QVariant, QString>> clearPasswords(TDM &dm);
+// Replaces each of them by its hash in one transaction; the number replaced. Raises EngineError.
+int HashClearPasswords(TDM &dm);
 
 // The versions the program works with today (those of the schema).
 TableVersion CurrentTableVersion(const QString &table);

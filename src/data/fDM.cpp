@@ -257,8 +257,9 @@ bool TDM::BackupData(bool silent)
     }
 
     WaitCursorGuard wait(cursor());
-    // Make what this copy has written part of the main file before it is copied.
-    const Backup::Result r = Backup::backupDataFolder(m_config.DataPath, clock().now());
+    const Backup::Result r =
+        silent ? safetyBackup(Backup::Kind::BeforeChange)
+               : Backup::backupDataFolder(m_config.DataPath, clock().now(), Backup::Kind::User);
     if (r.ok)
         m_lastBackup = r.archivePath;
     if (!silent) {
@@ -270,6 +271,15 @@ bool TDM::BackupData(bool silent)
                                                  r.archivePath + QStringLiteral(".")));
     }
     return r.ok;
+}
+
+Backup::Result TDM::safetyBackup(Backup::Kind kind)
+{
+    const Backup::Result r = Backup::backupDataFolder(m_config.DataPath, clock().now(), kind,
+                                                      m_config.KeepSafetyBackups);
+    if (r.ok)
+        m_lastBackup = r.archivePath;
+    return r;
 }
 
 void TDM::noteScheduleRewritten()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Ports.h"
+#include "data/Backup.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/engine/Table.h"
@@ -67,9 +68,13 @@ public:
     // server its shared settings name. Raises EngineError when the settings cannot say which.
     static void attachDatabase(Database &db, const QString &dataPath);
 
-    // Writes a backup archive of the data folder. Silent: shows nothing (used before cascades).
-    // Returns whether an archive was written.
+    // Writes a backup archive of the data folder. Silent: shows nothing (used before cascades):
+    // the program's safety copy "before a change", of which only the newest are kept. Returns
+    // whether an archive was written.
     bool BackupData(bool silent);
+    // A safety copy of the folder before the program replaces its data (a restore, an upgrade):
+    // named for it, kept among the newest safety copies. Shows nothing.
+    Backup::Result safetyBackup(Backup::Kind kind);
     QString lastBackupPath() const { return m_lastBackup; }
 
     // A write to the schedule (weekly template, exceptions, schedules) that no undo stack

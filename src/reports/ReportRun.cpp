@@ -10,6 +10,7 @@
 #include "reports/ReportExpression.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,37 @@ QString FilteredSql(const QString &sql, const QString &condition)
            QStringLiteral("\n) AS r WHERE ") + condition;
 }
 
+QString FilteredSql(const QString &sql, const ReportFilter &filter,
+                    const QStringList &resultColumns)
+{
+    if (filter.condition.isEmpty())
+        return sql;
+    const auto key = [](const QString &name) { return name.toLower(); };
+    QSet<QString> taken, seen;
+    for (const QString &c : resultColumns)
+        taken.insert(key(c));
+    QSet<QString> named;
+    for (const QString &c : filter.columns)
+        named.insert(key(c));
+    QStringList aliases;
+    bool renamed = false;
+    for (const QString &c : resultColumns) {
+        QString alias = c;
+        if (named.contains(key(c)) && seen.contains(key(c))) {
+            for (int n = 1; taken.contains(key(alias)); ++n)
+                alias = c + QLatin1Char(':') + QString::number(n);
+            taken.insert(key(alias));
+            renamed = true;
+        }
+        seen.insert(key(c));
+        aliases << SqlText::quoteName(alias);
+    }
+    if (!renamed)
+        return FilteredSql(sql, filter.condition);
+    return QStringLiteral("SELECT * FROM (\n") + bareStatement(sql) + QStringLiteral("\n) AS r(") +
+           aliases.join(QStringLiteral(", ")) + QStringLiteral(") WHERE ") + filter.condition;
+}
+
 QStringList ReportResultFields(Database &db, const QString &sql)
 {
     // Any dates will do to learn the columns; they must read as dates.
@@ -65,11 +97,9 @@ QStringList ReportResultFields(Database &db, const QString &sql)
         q.setSql(text);
         BindFilter(q, values);
         q.openReadOnly();
-        QStringList fields;
-        for (const FieldDef &f : q.fields())
-            fields << f.name;
+        const QStringList columns = q.resultColumns();
         q.close();
-        return fields;
+        return columns;
     };
     try {
         return fieldsOf(FilteredSql(sql, QStringLiteral("1 = 0")));
@@ -108,25 +138,22 @@ ReportFilter BuildReportFilter(const QStringList &resultFields, const QString &s
     const bool ownEmployee = namesParameter(sql, {QStringLiteral("EmployeeID")});
     const bool ownDates = namesParameter(
         sql, {QStringLiteral("DateFrom"), QStringLiteral("DateTo"), QStringLiteral("DateToEnd")});
-    const auto on = [&resultFields](const char *name) {
+    // The condition on the result column of that name, when `wanted` and the result has it.
+    const auto filterOn = [&resultFields, &f](const char *name, bool wanted, const char *test) {
         const QString field = resultField(resultFields, QLatin1String(name));
-        return field.isEmpty() ? QString() : QStringLiteral("r.") + SqlText::quoteName(field);
+        if (!wanted || field.isEmpty())
+            return;
+        f.columns << field;
+        f.condition = AppendCondition(
+            f.condition, QStringLiteral("r.") + SqlText::quoteName(field) + QLatin1String(test));
     };
-    const QString employee = on("EmployeeID");
-    if (!request.employee.isEmpty() && !employee.isEmpty() && !ownEmployee)
-        f.condition = AppendCondition(f.condition, employee + QStringLiteral(" = :EmployeeID"));
-    const QString dateFrom = on("DateFrom");
-    if (lowerSql.contains(QLatin1String("exceptions")) && !dateFrom.isEmpty() && !ownDates) {
-        f.condition = AppendCondition(f.condition,
-                                      dateFrom + QStringLiteral(" BETWEEN :DateFrom AND :DateTo"));
-    }
+    filterOn("EmployeeID", !request.employee.isEmpty() && !ownEmployee, " = :EmployeeID");
+    filterOn("DateFrom", lowerSql.contains(QLatin1String("exceptions")) && !ownDates,
+             " BETWEEN :DateFrom AND :DateTo");
     // StartTime holds a date and a time: the To date counts to its last moment, so that the
     // shifts of the last day are in the report.
-    const QString startTime = on("StartTime");
-    if (lowerSql.contains(QLatin1String("employeetime")) && !startTime.isEmpty() && !ownDates) {
-        f.condition = AppendCondition(
-            f.condition, startTime + QStringLiteral(" BETWEEN :DateFrom AND :DateToEnd"));
-    }
+    filterOn("StartTime", lowerSql.contains(QLatin1String("employeetime")) && !ownDates,
+             " BETWEEN :DateFrom AND :DateToEnd");
     f.values.insert(QStringLiteral("EmployeeID"),
                     request.employee.isEmpty() ? QVariant() : QVariant(request.employee));
     f.values.insert(QStringLiteral("DateFrom"), SqlDateText(request.from));
@@ -296,7 +323,7 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
                                              "gives no EmployeeID column."));
         }
         filter = BuildReportFilter(fields, sql, request);
-        p.sqlRun = FilteredSql(sql, filter.condition);
+        p.sqlRun = FilteredSql(sql, filter, fields);
         if (p.timesheet) {
             p.main = BuildTimesheet(db, p.sqlRun, filter);
         } else {

@@ -29,6 +29,7 @@ struct ReportFilter
 {
     QString condition;
     QHash<QString, QVariant> values; // parameter name (without ":") -> value
+    QStringList columns;             // the result columns the condition names
 };
 
 // What the user chose.
@@ -47,9 +48,16 @@ QString AppendCondition(const QString &a, const QString &b);
 // joins, aliases, clauses at a line's end and comments stay as written. An empty condition gives
 // the statement as it is.
 QString FilteredSql(const QString &sql, const QString &condition);
+// The same with the filter's condition on a result whose columns are `resultColumns`. Where the
+// result names a column of the condition twice (a join of two tables' every column on the
+// server), the derived table names the repeats apart, as SQLite names them ("EmployeeID:1"), and
+// the condition reads the first.
+QString FilteredSql(const QString &sql, const ReportFilter &filter,
+                    const QStringList &resultColumns);
 
-// The statement's result columns, worked out by the server without reading a row. Throws
-// EngineError when the statement fails or could change data.
+// The statement's result columns, worked out by the server without reading a row (on a server
+// the hidden row identity columns among them). Throws EngineError when the statement fails or
+// could change data.
 QStringList ReportResultFields(Database &db, const QString &sql);
 
 // Whether the employee box applies to a template: its result has an EmployeeID column, or its

@@ -312,7 +312,7 @@ Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayTex
 }
 
 Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
-                           const QDate &date)
+                           const QDate &date, qint64 leaveOut)
 {
     struct Facts
     {
@@ -321,6 +321,7 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
         int schedule;
         QDate date;
         int day;
+        qint64 leaveOut;
         QString category, scheduleCategory, days;
         bool exists = false;
         QTime start, end;
@@ -334,7 +335,7 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
         bool alreadyPlaced() const { return IsAlreadyScheduled(dm, employee, schedule, day, date); }
         bool runsOn() const { return DaysOfText(days).contains(day); }
         bool available() const { return IsAvailable(dm, employee, DayName(day), start, end); }
-        int hoursPlaced() const { return ScheduledHours(dm, employee); }
+        int hoursPlaced() const { return ScheduledHours(dm, employee, leaveOut); }
         int shiftHours() const
         {
             return PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end));
@@ -350,9 +351,9 @@ Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int d
             q.close();
             return m;
         }
-        bool full() const { return IsScheduleFull(dm, schedule, day); }
+        bool full() const { return IsScheduleFull(dm, schedule, day, leaveOut); }
     };
-    Facts f{dm, employee, schedule, date, day, GetEmployeeCategory(dm, employee)};
+    Facts f{dm, employee, schedule, date, day, leaveOut, GetEmployeeCategory(dm, employee)};
     Query q(
         dm.DB,
         QStringLiteral("SELECT S.\"Category\", S.\"Days\", Sh.\"StartTime\", Sh.\"EndTime\" "

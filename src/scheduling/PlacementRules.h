@@ -53,9 +53,10 @@ Placement CheckPlacement(TDM &dm, const QString &employee, const QString &dayTex
                          const QTime &slotStart, const QTime &slotEnd, const QDate &date);
 // Placing the employee by hand on the schedule on weekday `day` of the date (day 0 of the date
 // scale when there is none): PlacementChecks::decide in its by-hand mode, each fact asked of the
-// tables.
+// tables. `leaveOut`, when not 0, is a ScheduledEmployees row being moved there: its hours and
+// its place in the head count do not count.
 Placement CheckPlacementOn(TDM &dm, const QString &employee, int schedule, int day,
-                           const QDate &date);
+                           const QDate &date, qint64 leaveOut = 0);
 
 // Placement rules' shared pieces.
 namespace PlacementRules {

@@ -222,6 +222,7 @@ void TConfig::ReadSharedSettings()
     DownloadWebAddress = address(QStringLiteral("DownloadWebAddress"), DefaultDownloadWebAddress);
     DesignerManualAddress =
         ini.readString(Options, QStringLiteral("DesignerManualAddress")).trimmed();
+    KeepSafetyBackups = int(ini.readInteger(Options, QStringLiteral("KeepSafetyBackups"), 30));
 }
 
 void TConfig::ReadSharedRotationDate()

@@ -135,6 +135,11 @@ public:
     // "UserManual-en.pdf"): shared setting "Options"/"DesignerManualAddress", only read. Empty, the
     // default: the command shows the help page on report templates instead.
     QString DesignerManualAddress;
+    // How many of the program's own safety copies (taken before a change of many rows, a restore
+    // or an upgrade) stay in the folder's Backup folder: shared setting
+    // "Options"/"KeepSafetyBackups", only read; below 1 keeps them all. The user's own archives
+    // are never deleted.
+    int KeepSafetyBackups = 30;
     static const QString DefaultProductWebAddress;
     static const QString DefaultMakerWebAddress;
     static const QString DefaultSupportEmail;

@@ -58,6 +58,24 @@ inline QStringList tableRows(const QString &folder, const QString &table,
     return rows;
 }
 
+// The rows of a table exactly, as SQL literals ("NULL", "''", 'text', 12), in primary order: an
+// empty text and no value are told apart. `except` names columns shown as "-" (passwords, which
+// never leave in an export).
+inline QStringList exactRows(const QString &folder, const QString &table,
+                             const QStringList &except = {})
+{
+    const TableDef *def = Schema::table(table);
+    QStringList cols;
+    for (const FieldDef &f : def->fields) {
+        cols << (except.contains(f.name) ? QStringLiteral("'-'")
+                                         : QStringLiteral("quote(\"%1\")").arg(f.name));
+    }
+    RawDb raw(QDir(folder).filePath(Database::FileName));
+    return raw.column(
+        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
+            .arg(cols.join(QStringLiteral(" || '|' || ")), table, primaryOrder(table)));
+}
+
 inline QMap<QString, QString> readOptions(const QString &file)
 {
     QMap<QString, QString> options;

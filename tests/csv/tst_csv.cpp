@@ -2,8 +2,10 @@
 
 #include "app/tools/CliCommands.h"
 #include "common/DataFns.h"
+#include "csv/CsvDates.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
+#include "csv/CsvReader.h"
 #include "csv/CsvWorkFile.h"
 #include "csv/ImportGuess.h"
 #include "data/engine/Query.h"
@@ -44,12 +46,17 @@ private Q_SLOTS:
     void exportGolden_data();
     void exportGolden();
     void exportKeepsEarlierFileWhenWriteFails();
+    void exportKeepsEarlierFileWhenAValueCannotBeRead();
     void importGolden_data();
     void importGolden();
     void importedPasswordIsHashedAsTyped();
     void failedImportLeavesTableUnchanged();
     void exportThenImportEveryDemoTable();
+    void quotedEmptyIsTextUnquotedIsNone();
     void cliExportImportMessages();
+    void cliEncodingsAndDelimiters();
+    void localeRoundTrip_data();
+    void localeRoundTrip();
 
     void dateTest_data();
     void dateTest();
@@ -64,8 +71,8 @@ private Q_SLOTS:
     void buildDateFormat();
     void parseDateTime_data();
     void parseDateTime();
-    void splitRecords_data();
-    void splitRecords();
+    void reader_data();
+    void reader();
     void workFile();
 
 private:
@@ -125,6 +132,35 @@ void TestCsv::exportKeepsEarlierFileWhenWriteFails()
              EngineCode::WriteFailure);
     QVERIFY2(message.contains(QStringLiteral("taken.csv")), qPrintable(message));
     QVERIFY(QFileInfo(target).isDir());
+}
+
+void TestCsv::exportKeepsEarlierFileWhenAValueCannotBeRead()
+{
+    TestFolder folder;
+    const QString data = newFolder(folder, QStringLiteral("data"));
+    Database db(data);
+    db.connect();
+    Query(db).executeScript(
+        QStringLiteral("INSERT INTO Categories (Category, Color) VALUES ('Bar', 1);"));
+    // A result whose statement fails on a row that another copy adds later.
+    Query q(db);
+    q.setSql(QStringLiteral("SELECT Category, CASE WHEN Color > 5 THEN "
+                            "abs(-9223372036854775807 - 1) ELSE Color END AS C FROM Categories"));
+    q.open();
+    const QString file = folder.file(QStringLiteral("result.csv"));
+    QCOMPARE(ExportDataSetToCsv(q, file), 1);
+    const QByteArray before = TestFolder::readFile(file);
+    RawDb(QDir(data).filePath(Database::FileName))
+        .value(QStringLiteral("INSERT INTO Categories (Category, Color) VALUES ('Hall', 9)"));
+    // The export reads the rows anew, as of now; the read fails, and so does the export.
+    QString message;
+    QVERIFY(engineCode([&]() { ExportDataSetToCsv(q, file); }, &message) != 0);
+    QVERIFY2(message.contains(QStringLiteral("overflow")), qPrintable(message));
+    QCOMPARE(TestFolder::readFile(file), before);
+    QVERIFY(!db.inTransaction());
+    // The database is free again for writing.
+    Query(db).executeScript(
+        QStringLiteral("UPDATE Categories SET Color = 2 WHERE Category = 'Hall';"));
 }
 
 // ---- import ------------------------------------------------------------------------------------
@@ -264,7 +300,11 @@ void TestCsv::exportThenImportEveryDemoTable()
         "INSERT INTO EmployeeTime (ID, EmployeeID, StartTime, EndTime) VALUES (90009, 'TomBaker', "
         "'2024-05-06 06:59:59.999', '2024-05-06 15:00:00.000');"
         "INSERT INTO Messages (EmployeeID, MessageTimeStamp, Message, Read) VALUES ('TomBaker', "
-        "'2024-05-06 07:08:09.001', 'Say \"hi\",\r\nthen go', 0);"));
+        "'2024-05-06 07:08:09.001', 'Say \"hi\",\r\nthen go', 0);"
+        // An empty text and no value stay apart.
+        "INSERT INTO Messages (EmployeeID, MessageTimeStamp, Message, Read) VALUES ('TomBaker', "
+        "'2024-05-06 07:08:10.000', '', 0);"
+        "INSERT INTO Categories (Category, Description, Color) VALUES (' padded ', '', 0);"));
     int nonEmpty = 0;
     for (const QString &name : Schema::tableNames()) {
         const QString file = folder.file(name + QStringLiteral(".csv"));
@@ -273,19 +313,31 @@ void TestCsv::exportThenImportEveryDemoTable()
         nonEmpty += t.recordCount() > 0 ? 1 : 0;
         QCOMPARE(ExportDataSetToCsv(t, file), t.recordCount());
         QCOMPARE(ImportCsvFile(to, name, file, CsvImportOptions::system()), t.recordCount());
-        QStringList expected = tableRows(demo, name);
+        // Passwords never leave in an export: the copies have none.
+        const QStringList password{QStringLiteral("Password")};
+        QCOMPARE(exactRows(copy, name, password), exactRows(demo, name, password));
         if (name == QLatin1String("Employees")) {
-            // Passwords never leave in an export: the copies have none.
-            const int column = Schema::table(name)->fieldIndex(QStringLiteral("Password"));
-            for (QString &row : expected) {
-                QStringList cells = row.split(QLatin1Char('|'));
-                cells[column] = QStringLiteral("NULL");
-                row = cells.join(QLatin1Char('|'));
-            }
+            QCOMPARE(RawDb(QDir(copy).filePath(Database::FileName))
+                         .value(QStringLiteral("SELECT count(*) FROM Employees WHERE Password IS "
+                                               "NOT NULL"))
+                         .toInt(),
+                     0);
         }
-        QCOMPARE(tableRows(copy, name), expected);
     }
     QCOMPARE(nonEmpty, Schema::tableNames().size());
+}
+
+void TestCsv::quotedEmptyIsTextUnquotedIsNone()
+{
+    TestFolder folder;
+    const QString data = newFolder(folder, QStringLiteral("data"));
+    Database db(data);
+    db.connect();
+    ImportCsvText(db, QStringLiteral("Categories"),
+                  QStringLiteral("\"Bar\",\"\",1\r\n\"Floor\",,2\r\n\"Hall\",\" \",3\r\n"),
+                  CsvImportOptions::system());
+    QCOMPARE(exactRows(data, QStringLiteral("Categories")),
+             (QStringList{"'Bar'|''|1", "'Floor'|NULL|2", "'Hall'|' '|3"}));
 }
 
 void TestCsv::cliExportImportMessages()
@@ -335,6 +387,131 @@ void TestCsv::cliExportImportMessages()
              0);
     QVERIFY(tableRows(copy, QStringLiteral("Shifts"))
                 .contains(QStringLiteral("Late|14:00:00|22:00:00|NULL|0|0")));
+}
+
+// What a file from another program may be: Latin-1 bytes read with the encoding named and refused
+// without it (never with replacement characters), a byte order mark, another delimiter; and an
+// export in an 8-bit encoding, which refuses what it cannot hold and keeps the old file.
+void TestCsv::cliEncodingsAndDelimiters()
+{
+    TestFolder folder;
+    const QString data = newFolder(folder, QStringLiteral("data"));
+    const QString file = folder.file(QStringLiteral("in.csv"));
+    QString out, err;
+    const auto import = [&](const QStringList &options) {
+        return cli(QStringList{QStringLiteral("import"), data, QStringLiteral("Categories"), file} +
+                       options,
+                   &out, &err);
+    };
+    TestFolder::writeFile(file, "\"Bar\",\"Drinks\",1\r\n\"Caf\xe9\",\"Cr\xe8me br\xfbl\xe9"
+                                "e\",2\r\n");
+    QCOMPARE(import({}), 1);
+    QVERIFY2(err.contains(QStringLiteral("Line 2 of the file is not UTF-8 text")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("nothing was imported")), qPrintable(err));
+    QCOMPARE(exactRows(data, QStringLiteral("Categories")), QStringList());
+    QCOMPARE(import({QStringLiteral("--encoding"), QStringLiteral("nonsense-9")}), 1);
+    QVERIFY2(err.contains(QStringLiteral("The encoding \"nonsense-9\" is not known")),
+             qPrintable(err));
+    QCOMPARE(import({QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")}), 0);
+    QCOMPARE(exactRows(data, QStringLiteral("Categories")),
+             (QStringList{"'Bar'|'Drinks'|1", QString::fromUtf8("'Café'|'Crème brûlée'|2")}));
+
+    // A byte that windows-1252 has no character for is refused, naming its line.
+    TestFolder::writeFile(file, "\"Ok\",,3\r\n\"Odd\x81\",,4\r\n");
+    QCOMPARE(import({QStringLiteral("--encoding"), QStringLiteral("windows-1252")}), 1);
+    QVERIFY2(err.contains(QStringLiteral("Line 2 of the file holds bytes that are no characters "
+                                         "in windows-1252")),
+             qPrintable(err));
+
+    // UTF-8 with a byte order mark, semicolons, a tab.
+    TestFolder::writeFile(file, QByteArray("\xEF\xBB\xBF\"Gr\xC3\xBCn\";\"a;b\";5\r\n"));
+    QCOMPARE(import({QStringLiteral("--delimiter"), QStringLiteral("semicolon")}), 0);
+    TestFolder::writeFile(file, "Hall\tFloor\t6\r\n");
+    QCOMPARE(import({QStringLiteral("--delimiter"), QStringLiteral("tab")}), 0);
+    TestFolder::writeFile(file, "Yard|Out|7\r\n");
+    QCOMPARE(import({QStringLiteral("--delimiter"), QStringLiteral("|")}), 0);
+    QVERIFY(exactRows(data, QStringLiteral("Categories"))
+                .contains(QString::fromUtf8("'Grün'|'a;b'|5")));
+    QVERIFY(
+        exactRows(data, QStringLiteral("Categories")).contains(QStringLiteral("'Hall'|'Floor'|6")));
+    QVERIFY(
+        exactRows(data, QStringLiteral("Categories")).contains(QStringLiteral("'Yard'|'Out'|7")));
+    for (const QString &bad : {QStringLiteral("\""), QStringLiteral("ab"), QString()})
+        QCOMPARE(import({QStringLiteral("--delimiter"), bad}), 2);
+
+    // The export in Latin-1, and one it cannot write in it.
+    const QString latin = folder.file(QStringLiteral("latin.csv"));
+    QCOMPARE(cli({QStringLiteral("export"), data, QStringLiteral("Categories"), latin,
+                  QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")},
+                 &out, &err),
+             0);
+    QVERIFY(TestFolder::readFile(latin).contains("\"Caf\xe9\",\"Cr\xe8me br\xfbl\xe9"
+                                                 "e\",2\r\n"));
+    const QByteArray before = TestFolder::readFile(latin);
+    RawDb(QDir(data).filePath(Database::FileName))
+        .value(QString::fromUtf8("INSERT INTO Categories (Category, Color) VALUES ('Σ', 8)"));
+    QCOMPARE(cli({QStringLiteral("export"), data, QStringLiteral("Categories"), latin,
+                  QStringLiteral("--encoding"), QStringLiteral("ISO-8859-1")},
+                 &out, &err),
+             1);
+    QVERIFY2(err.contains(QStringLiteral("cannot be written in ISO-8859-1")), qPrintable(err));
+    QCOMPARE(TestFolder::readFile(latin), before);
+}
+
+// Under every locale the export's dates and times (its digits, words and AM/PM markers) read
+// back equal, with the export's patterns and with the wizard's formats of the same order.
+void TestCsv::localeRoundTrip_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("sign"); // a character its export writes, to show its own form
+    QTest::newRow("de_DE") << "de_DE"
+                           << ".";
+    QTest::newRow("fr_CA") << "fr_CA"
+                           << " h ";
+    QTest::newRow("ar_EG") << "ar_EG" << QString(QChar(0x0662));
+    QTest::newRow("fa_IR") << "fa_IR" << QString(QChar(0x06F2));
+    QTest::newRow("ko_KR") << "ko_KR" << QString::fromUtf8("시");
+    QTest::newRow("zh_TW") << "zh_TW" << QString::fromUtf8("下午");
+    QTest::newRow("en_US") << "en_US"
+                           << "PM";
+    QTest::newRow("ja_JP") << "ja_JP" << QString::fromUtf8("時");
+    QTest::newRow("th_TH") << "th_TH" << QString::fromUtf8("นาที");
+}
+
+void TestCsv::localeRoundTrip()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, sign);
+    const QLocale l(locale);
+    const QString dateFormat = LocaleFormats::shortDateFormatOf(l);
+    const QString timeFormat = LocaleFormats::longTimeFormatOf(l);
+    QVERIFY2(!timeFormat.contains(QLatin1Char('t')) || timeFormat.contains(QLatin1Char('\'')),
+             qPrintable(timeFormat));
+    const QString order = ImportGuess::DateOrderOfPattern(dateFormat).toLower();
+    const QString wizardDate = ImportGuess::BuildDateFormat(order, QLatin1Char('/'), true, true);
+    QString written;
+    for (const QDate &d : {QDate(2024, 12, 31), QDate(2024, 2, 29), QDate(2001, 1, 2)}) {
+        const QString text = FormatCsvDate(d, dateFormat, l);
+        written += text;
+        QCOMPARE(ParseCsvDate(text, dateFormat, l), d);
+        QCOMPARE(ParseCsvDate(text, wizardDate, l), d);
+    }
+    for (const QTime &t : {QTime(15, 4, 5, 123), QTime(0, 0), QTime(12, 0, 1),
+                           QTime(23, 59, 59, 999), QTime(9, 30)}) {
+        const QString text = FormatCsvTime(t, timeFormat, l);
+        written += text;
+        QCOMPARE(ParseCsvTime(text, timeFormat, l), t);
+        QCOMPARE(ParseCsvTime(text, QStringLiteral("h:m:s.zzz ampm"), l), t);
+        const QDateTime dt(QDate(2024, 5, 6), t);
+        const QDateTime back = ParseCsvDateTime(FormatCsvDateTime(dt, dateFormat, timeFormat, l),
+                                                dateFormat, timeFormat, l);
+        QCOMPARE(back.date(), dt.date());
+        QCOMPARE(back.time(), dt.time());
+    }
+    QVERIFY2(written.contains(sign), qPrintable(written));
+    // Zone fields and the brackets that held them are gone from the time's form.
+    QVERIFY2(!written.contains(QLatin1String("()")) && !written.contains(QLatin1String("[]")),
+             qPrintable(written));
 }
 
 // ---- guesses -----------------------------------------------------------------------------------
@@ -441,19 +618,19 @@ void TestCsv::guessFormatsStopsOnOneCandidate()
 {
     // The first line settles the date; without any time no time format is ruled out, and the
     // first candidate is the one shown.
-    const QStringList lines = {QStringLiteral("Ann,31/12/2020,x"),
-                               QStringLiteral("Bob,01/02/2021,y")};
-    ImportGuess::Formats f = ImportGuess::GuessFormats(lines, QLatin1Char(','));
+    ImportGuess::Formats f = ImportGuess::GuessFormats(
+        Csv::readAll(QStringLiteral("Ann,31/12/2020,x\nBob,01/02/2021,y"), QLatin1Char(',')));
     QCOMPARE(f.dateOrders, QStringList{QStringLiteral("DMY")});
     QCOMPARE(f.timeFormats.first(), QStringLiteral("h:m:s.zzz ampm"));
     QCOMPARE(f.timeFormats.size(), 6);
     QCOMPARE(f.dateSeparator, QStringLiteral("/"));
     // A date-time value: the first word is tested as a date, the rest as a time.
-    f = ImportGuess::GuessFormats({QStringLiteral("\"2020-12-31 10:30 PM\"")}, QLatin1Char(','));
+    f = ImportGuess::GuessFormats(
+        Csv::readAll(QStringLiteral("\"2020-12-31 10:30 PM\""), QLatin1Char(',')));
     QCOMPARE(f.dateOrders, QStringList{QStringLiteral("YMD")});
     QCOMPARE(f.timeFormats, QStringList{QStringLiteral("h:m ampm")});
     QCOMPARE(f.dateSeparator, QStringLiteral("-"));
-    QCOMPARE(ImportGuess::GuessFormats({}, QLatin1Char(',')).dateOrders.size(), 6);
+    QCOMPARE(ImportGuess::GuessFormats({}).dateOrders.size(), 6);
 }
 
 void TestCsv::dateOrderOfPattern_data()
@@ -529,9 +706,12 @@ void TestCsv::parseDateTime_data()
     QTest::newRow("no such day") << "31/02/2024"
                                  << "dd/MM/yyyy"
                                  << "";
-    QTest::newRow("month name") << "5 Mar 2024"
-                                << "d MMM yyyy"
-                                << "";
+    QTest::newRow("qt two-digit year") << "05.03.24"
+                                       << "dd.MM.yy"
+                                       << "2024-03-05";
+    QTest::newRow("month name in the wizard's format") << "5 Mar 2024"
+                                                       << "d/m/y"
+                                                       << "";
     QTest::newRow("four parts") << "1/2/3/4"
                                 << "d/m/y"
                                 << "";
@@ -575,26 +755,51 @@ void TestCsv::parseDateTime()
     }
 }
 
-void TestCsv::splitRecords_data()
+void TestCsv::reader_data()
 {
     QTest::addColumn<QString>("text");
+    // Each record as "line:field|field", a quoted field in [brackets]; "error N" for a refusal
+    // naming line N.
     QTest::addColumn<QStringList>("records");
-    QTest::newRow("CR LF, CR, LF") << "a\r\nb\rc\nd" << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("last break adds nothing") << "a\r\n" << QStringList{"a"};
-    QTest::newRow("empty line kept") << "a\n\nb" << QStringList{"a", "", "b"};
-    QTest::newRow("break inside quotes") << "\"x\ny\",1\nz" << QStringList{"\"x\ny\",1", "z"};
-    QTest::newRow("quote inside a field does not open")
-        << "5\" screen,1\nnext" << QStringList{"5\" screen,1", "next"};
-    QTest::newRow("doubled quotes stay inside")
-        << "\"a\"\"\nb\",2\nc" << QStringList{"\"a\"\"\nb\",2", "c"};
+    QTest::newRow("CR LF, CR, LF") << "a\r\nb\rc\nd" << QStringList{"1:a", "2:b", "3:c", "4:d"};
+    QTest::newRow("last break adds nothing") << "a\r\n" << QStringList{"1:a"};
+    QTest::newRow("blank line: a record without fields")
+        << "a\n\nb" << QStringList{"1:a", "2:", "3:b"};
+    QTest::newRow("break inside quotes") << "\"x\ny\",1\nz" << QStringList{"1:[x\ny]|1", "3:z"};
+    QTest::newRow("quote inside a field is a character")
+        << "5\" screen,1\nnext" << QStringList{"1:5\" screen|1", "2:next"};
+    QTest::newRow("doubled quotes") << "\"a\"\"\nb\",2\nc" << QStringList{"1:[a\"\nb]|2", "3:c"};
+    QTest::newRow("quoted empty is text, unquoted empty none")
+        << "\"\",,x" << QStringList{"1:[]||x"};
+    QTest::newRow("blanks around go, inside quotes they stay")
+        << "  a , \" b \",c" << QStringList{"1:a|[ b ]|c"};
+    QTest::newRow("a blank after the closing quote keeps the quotes")
+        << "\"x\" ,\"y\"z" << QStringList{"1:\"x\"|\"y\"z"};
+    QTest::newRow("a delimiter at the end adds an empty field") << "a,b," << QStringList{"1:a|b|"};
+    QTest::newRow("an unclosed quote names the line it opens on")
+        << "a\nb,\"c\nd" << QStringList{"error 2"};
+    QTest::newRow("byte order mark")
+        << QString(QChar(0xFEFF)) + QStringLiteral("a,b") << QStringList{"1:a|b"};
     QTest::newRow("empty") << "" << QStringList{};
 }
 
-void TestCsv::splitRecords()
+void TestCsv::reader()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, records);
-    QCOMPARE(ImportGuess::SplitRecords(text, QLatin1Char(',')), records);
+    QStringList got;
+    try {
+        for (const Csv::Record &r : Csv::readAll(text, QLatin1Char(','))) {
+            QStringList fields;
+            for (const Csv::Field &f : r.fields)
+                fields << (f.quoted ? QLatin1Char('[') + f.text + QLatin1Char(']') : f.text);
+            got << QString::number(r.line) + QLatin1Char(':') + fields.join(QLatin1Char('|'));
+        }
+    } catch (const Csv::ReadError &e) {
+        got = QStringList{QStringLiteral("error %1").arg(e.line())};
+        QVERIFY(e.message().contains(QString::number(e.line())));
+    }
+    QCOMPARE(got, records);
 }
 
 void TestCsv::workFile()

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void datesPageBuildsTheFormats();
     void finishImportsTheArrangedColumns();
     void refusedImportKeepsWizardAndTable();
+    void fileOriginReadsAnEightBitFile();
+    void unreadableQuoteAndLongerLineAreRefused();
     void tableMissingAtFinish();
     void exportCommandAsksForTheFile();
     void importCommandAbortsWithoutAFile();
@@ -172,7 +174,7 @@ void TestCsvUi::guessesFromTheFile()
     // Another delimiter re-splits the same lines for the preview.
     w->rbComma->click();
     QCOMPARE(w->fieldDelimiter(), QLatin1Char(','));
-    QCOMPARE(w->grdPreview->columnCount(), CsvFieldCount(w->fileLines().first(), ','));
+    QCOMPARE(w->grdPreview->columnCount(), int(w->fileRecords().first().fields.size()));
 }
 
 void TestCsvUi::datesPageBuildsTheFormats()
@@ -230,19 +232,20 @@ void TestCsvUi::finishImportsTheArrangedColumns()
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QCOMPARE(tableRows(f.data, QStringLiteral("Categories")),
              (QStringList{"Bar; Grill|NULL|5", "Kitchen|NULL|3"}));
-    QCOMPARE(TestFolder::readFile(TfrmImportCSV::workFileName()), g->csvBytes(true));
 }
 
 void TestCsvUi::refusedImportKeepsWizardAndTable()
 {
     WizardFixture f;
-    auto w = f.wizard("Kitchen,Food,1\r\nBar,Drinks,lots\r\n");
+    // The refused value stands in the record that begins on line 3 of the file: the blank line
+    // before it counts, as it does in the file (the quoted line break runs on to line 4).
+    auto w = f.wizard("Kitchen,Food,1\r\n\r\n\"Bar\nSide\",Drinks,lots\r\n");
     w->setTableName(QStringLiteral("Categories"));
     QVERIFY(w->prepare());
     for (int i = 0; i < 3; ++i)
         w->btnNext->click();
     f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
-                      QStringLiteral("Import into Categories stopped at line 2: field \"Color\", "
+                      QStringLiteral("Import into Categories stopped at line 3: field \"Color\", "
                                      "value \"lots\": *"));
     w->show();
     w->btnFinish->click();
@@ -251,11 +254,73 @@ void TestCsvUi::refusedImportKeepsWizardAndTable()
     QCOMPARE(w->pageIndex(), 3);
     QCOMPARE(tableRows(f.data, QStringLiteral("Categories")), QStringList());
     // Mended on the grid, the same wizard imports.
-    w->grdArrange->setCell(2, 1, QStringLiteral("2"));
+    w->grdArrange->setCell(2, 2, QStringLiteral("2"));
     w->btnFinish->click();
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QCOMPARE(tableRows(f.data, QStringLiteral("Categories")),
-             (QStringList{"Bar|Drinks|2", "Kitchen|Food|1"}));
+             (QStringList{"Bar\\nSide|Drinks|2", "Kitchen|Food|1"}));
+}
+
+// A file that is not UTF-8 is not read with replacement characters: the wizard says so, and with
+// the file's origin chosen it reads and imports it.
+void TestCsvUi::fileOriginReadsAnEightBitFile()
+{
+    WizardFixture f;
+    auto w = f.wizard("Caf\xe9,Cr\xe8me,1\r\n");
+    w->setTableName(QStringLiteral("Categories"));
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("Line 1 of the file is not UTF-8 text.*"));
+    QVERIFY(w->prepare());
+    QVERIFY_PROMPTS(f.prompter);
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("Line 1 of the file is not UTF-8 text.*"));
+    w->btnNext->click(); // refused until it can be read
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(w->pageIndex(), 0);
+    w->cboFileOrigin->setCurrentIndex(w->cboFileOrigin->findData(QStringLiteral("ISO-8859-1")));
+    Q_EMIT w->cboFileOrigin->activated(w->cboFileOrigin->currentIndex());
+    QCOMPARE(w->grdPreview->item(0, 0)->text(), QString::fromUtf8("Café"));
+    for (int i = 0; i < 3; ++i)
+        w->btnNext->click();
+    w->show();
+    w->btnFinish->click();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QCOMPARE(tableRows(f.data, QStringLiteral("Categories")),
+             QStringList{QString::fromUtf8("Café|Crème|1")});
+}
+
+// A quote that never closes is refused on the first page, naming its line; a line longer than
+// the table is refused at Finish as the command line refuses it, not cut to the first line's width.
+void TestCsvUi::unreadableQuoteAndLongerLineAreRefused()
+{
+    WizardFixture f;
+    {
+        auto w = f.wizard("Kitchen,Food,1\r\n\r\nBar,\"Drinks,2\r\nFloor,Tables,3\r\n");
+        w->setTableName(QStringLiteral("Categories"));
+        f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                          QStringLiteral("The quote that opens on line 3 is never closed."));
+        QVERIFY(w->prepare());
+        QVERIFY_PROMPTS(f.prompter);
+        f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                          QStringLiteral("The quote that opens on line 3 is never closed."));
+        w->btnNext->click();
+        QVERIFY_PROMPTS(f.prompter);
+        QCOMPARE(w->pageIndex(), 0);
+    }
+    auto w = f.wizard("Kitchen,Food,1\r\nBar,Drinks,2,extra\r\n");
+    w->setTableName(QStringLiteral("Categories"));
+    QVERIFY(w->prepare());
+    for (int i = 0; i < 3; ++i)
+        w->btnNext->click();
+    QCOMPARE(w->grdArrange->columnCount(), 4);
+    QCOMPARE(w->grdArrange->cell(3, 1), QStringLiteral("extra"));
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("Import into Categories stopped at line 2: the line has more "
+                                     "values than the table has fields (3)*"));
+    w->show();
+    w->btnFinish->click();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(tableRows(f.data, QStringLiteral("Categories")), QStringList());
 }
 
 void TestCsvUi::tableMissingAtFinish()

@@ -41,7 +41,10 @@ void TestTextTable::gridLoadsNamesAndRows_data()
     QTest::newRow("missing values empty, extra dropped")
         << QByteArray("A\tB\tC\r\n1\r\n1\t2\t3\t4\r\n") << "A|B|C/1||/1|2|3";
     QTest::newRow("first empty line ends the table") << QByteArray("A\r\n1\r\n\r\n2\r\n") << "A/1";
-    QTest::newRow("quotes are plain text") << QByteArray("A\tB\r\n\"x\ty\"\r\n") << "A|B/\"x|y\"";
+    QTest::newRow("quotes enclose a value holding the separator")
+        << QByteArray("A\tB\r\n\"x\ty\"\t2\r\n") << "A|B/x\ty|2";
+    QTest::newRow("a quote inside a value is text")
+        << QByteArray("A\tB\r\n5\" screen\t2\r\n") << "A|B/5\" screen|2";
     QTest::newRow("empty file") << QByteArray() << "";
 }
 
@@ -76,9 +79,24 @@ void TestTextTable::gridRowsAndTags()
     QCOMPARE(grid.findRow(5), -1);
     grid.deleteRow(1);
     QCOMPARE(grid.saveToText(), QStringLiteral("A;B\r\n1;2\r\n;\r\n"));
-    // A line is read up to 4096 characters.
+    // A line is read whole, however long.
     grid.loadFromText(QStringLiteral("A\r\n") + QString(5000, QLatin1Char('x')));
-    QCOMPARE(grid.cell(0, 1).size(), TStrGrid::MaxLineLength);
+    QCOMPARE(grid.cell(0, 1).size(), 5000);
+    // Values holding the separator, a quote, a line break or outer blanks come back as written.
+    const QStringList values{QStringLiteral("a;b"), QStringLiteral("say \"hi\""),
+                             QStringLiteral("two\r\nlines"), QStringLiteral(" padded ")};
+    TStrGrid out;
+    out.DivChar = QLatin1Char(';');
+    out.loadFromText(QStringLiteral("A;B;C;D\r\n"));
+    out.insertRow(1, 1);
+    for (int c = 0; c < values.size(); ++c)
+        out.setCell(c, 1, values.at(c));
+    TStrGrid back;
+    back.DivChar = QLatin1Char(';');
+    back.loadFromText(out.saveToText());
+    QCOMPARE(back.RowCount(), 2);
+    for (int c = 0; c < values.size(); ++c)
+        QCOMPARE(back.cell(c, 1), values.at(c));
 }
 
 void TestTextTable::opensAndBrowses()

@@ -24,6 +24,10 @@
 
 #include <memory>
 
+// What a restore says when it is done: where the data it replaced was saved.
+inline const QString Restored =
+    QStringLiteral("Data restored. The data it replaced was saved in *");
+
 struct RestoreFixture
 {
     TestFolder folder;

@@ -10,6 +10,7 @@
 #include "support/TestEngine.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <iostream>
@@ -67,6 +68,18 @@ int main(int argc, char *argv[])
                 Query q(*db);
                 q.setSql(a.value(1));
                 reply += QLatin1Char(' ') + QString::number(q.execute());
+            } else if (cmd == QLatin1String("sqlfor")) {
+                // The statement again and again, each its own transaction, for a given time.
+                QElapsedTimer timer;
+                timer.start();
+                int runs = 0;
+                while (timer.elapsed() < a.value(1).toInt()) {
+                    Query q(*db);
+                    q.setSql(a.value(2));
+                    q.execute();
+                    ++runs;
+                }
+                reply += QLatin1Char(' ') + QString::number(runs);
             } else if (cmd == QLatin1String("quit")) {
                 std::cout << "OK" << std::endl;
                 break;

@@ -1,3 +1,4 @@
+#include "common/Passwords.h"
 #include "data/Backup.h"
 #include "support/TestFolders.h"
 
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void archiveHoldsSnapshotAndSettings();
     void sameSecondDoesNotOverwrite();
     void unwritableFolderReportsError();
+    void archiveHoldsTheLogInSwitchAndNoClearPassword();
+    void onlyTheNewestSafetyCopiesStay();
 };
 
 void TestBackup::archiveHoldsSnapshotAndSettings()
@@ -132,6 +135,80 @@ void TestBackup::unwritableFolderReportsError()
     QVERIFY(!r.ok);
     QCOMPARE(r.error, QStringLiteral("Invalid data path: %1Backup.").arg(dir.path()));
     QCOMPARE(TestFolder::readFile(dir.file(QStringLiteral("Backup"))), QByteArray("not a folder"));
+}
+
+void TestBackup::archiveHoldsTheLogInSwitchAndNoClearPassword()
+{
+    TestFolder dir;
+    {
+        LiveDb live(dir.file(QStringLiteral("Rostavo.db")));
+        QSqlQuery q(live.db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE Employees (EmployeeID TEXT, Password TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Employees VALUES ('Ann', 'secret1'), ('Bob', "
+                                      "NULL), ('Cy', '')")));
+    }
+    const QByteArray flag("\x04"
+                          "1.00"
+                          "\x01",
+                          6);
+    QVERIFY(TestFolder::writeFile(dir.file(QStringLiteral("rostavo.sec")), flag));
+    const Backup::Result r = Backup::backupDataFolder(dir.path(), QDateTime::currentDateTime());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(unzipEntry(r.archivePath, Backup::SecurityFileName), flag);
+    // A password an older version kept in the clear is a hash in the archive (the folder's own
+    // file is the upgrade's to change).
+    const QString copy = dir.file(QStringLiteral("copy.db"));
+    QVERIFY(TestFolder::writeFile(copy, unzipEntry(r.archivePath, QStringLiteral("Rostavo.db"))));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("c"));
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery q(QStringLiteral("SELECT EmployeeID, Password FROM Employees ORDER BY 1"), db);
+        QStringList rows;
+        while (q.next()) {
+            const QString pw = q.value(1).toString();
+            rows << q.value(0).toString() +
+                        (isPasswordHash(pw) && passwordMatches(pw, QStringLiteral("secret1"))
+                             ? QStringLiteral(":hash")
+                             : QStringLiteral(":") + pw);
+        }
+        QCOMPARE(rows, (QStringList{"Ann:hash", "Bob:", "Cy:"}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("c"));
+}
+
+// The program's own copies before changes, restores and upgrades are kept to the newest few; the
+// user's archives, and one the user renamed, always stay.
+void TestBackup::onlyTheNewestSafetyCopiesStay()
+{
+    TestFolder dir;
+    LiveDb live(dir.file(QStringLiteral("Rostavo.db")));
+    const QDateTime start(QDate(2024, 5, 6), QTime(8, 0));
+    QVERIFY(Backup::backupDataFolder(dir.path(), start, Backup::Kind::User).ok);
+    const Backup::Kind kinds[] = {Backup::Kind::BeforeChange, Backup::Kind::BeforeRestore,
+                                  Backup::Kind::BeforeUpgrade};
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(
+            Backup::backupDataFolder(dir.path(), start.addSecs(60 * (i + 1)), kinds[i % 3], 4).ok);
+    // Two within one second.
+    QVERIFY(
+        Backup::backupDataFolder(dir.path(), start.addSecs(600), Backup::Kind::BeforeChange, 4).ok);
+    const QString folder = dir.path() + QStringLiteral("Backup/");
+    QVERIFY(TestFolder::writeFile(folder + QStringLiteral("2024-01-01_00-00-00 before restore "
+                                                          "(keep).zip"),
+                                  "mine"));
+    QVERIFY(
+        Backup::backupDataFolder(dir.path(), start.addSecs(600), Backup::Kind::BeforeChange, 4).ok);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name),
+             (QStringList{"2024-01-01_00-00-00 before restore (keep).zip",
+                          "2024-05-06_08-00-00.zip", "2024-05-06_08-05-00 before restore.zip",
+                          "2024-05-06_08-06-00 before upgrade.zip",
+                          "2024-05-06_08-10-00 before a change.zip",
+                          "2024-05-06_08-10-00 before a change_2.zip"}));
+    // Below one: every copy stays.
+    QVERIFY(
+        Backup::backupDataFolder(dir.path(), start.addSecs(900), Backup::Kind::BeforeChange, 0).ok);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -52,7 +52,7 @@ void TestBackupUi::restorePicksAnArchiveFromTheBackupFolder()
         static_cast<QDialog *>(dialog)->accept();
     });
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     const RestoreResult r = RestoreDataCommand(nullptr, *f.dm);
     QVERIFY(driver.done());
     QVERIFY_PROMPTS(f.prompter);

@@ -3,9 +3,12 @@
 #include "accounts/Accounts.h"
 #include "accounts/DataModuleSecurity.h"
 #include "common/Clock.h"
+#include "common/Passwords.h"
 #include "common/WaitCursor.h"
+#include "csv/CsvExport.h"
 #include "data/Schema.h"
 #include "data/SeedWriter.h"
+#include "data/Upgrade.h"
 #include "data/engine/Query.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
@@ -222,6 +225,7 @@ private Q_SLOTS:
     void editConflicts();
     void backupMessages();
     void startUpRunsSecurityRotationAndUnderstaffing();
+    void clearPasswordsAreHashedAndNeverExported();
 };
 
 void TestDataModule::dataFilesPresent()
@@ -1154,6 +1158,34 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     QCOMPARE(f.rows(QStringLiteral("SELECT \"LastOut\" FROM \"Users\"")),
              QStringList{QStringLiteral("2024-05-06T10:12:12.000")});
     QVERIFY(!f.dm->TimerRotateShifts.isActive());
+}
+
+// A password left in the clear (an older version's, or another tool's) is hashed at the next
+// opening, after the folder is saved first; and a result of an SQL file exports no password under
+// any name, on the folder's own file and on a server alike.
+void TestDataModule::clearPasswordsAreHashedAndNeverExported()
+{
+    Fixture f;
+    QCOMPARE(f.execute(QStringLiteral("UPDATE \"Employees\" SET \"Password\" = 'plain1' WHERE "
+                                      "\"EmployeeID\" = 'Ann'")),
+             1);
+    const UpgradeReport report = UpgradeDatabase(*f.dm);
+    QVERIFY(report.ok());
+    QCOMPARE(report.passwordsHashed, 1);
+    QVERIFY(QFileInfo(report.safetyCopy).isFile());
+    QVERIFY(report.safetyCopy.endsWith(QLatin1String(" before upgrade.zip")));
+    const QStringList stored = f.rows(
+        QStringLiteral("SELECT \"Password\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'"));
+    QCOMPARE(stored.size(), 1);
+    QVERIFY(isPasswordHash(stored.first()));
+    QVERIFY(passwordMatches(stored.first(), QStringLiteral("plain1")));
+
+    Query q(f.dm->DB);
+    q.setSql(QStringLiteral("SELECT \"EmployeeID\" AS \"Who\", \"Password\" AS \"Secret\" FROM "
+                            "\"Employees\" ORDER BY \"EmployeeID\""));
+    q.openReadOnly();
+    QCOMPARE(QString::fromUtf8(CsvExportBytes(q, CsvExportFormat::system())),
+             QStringLiteral("\"Ann\",\r\n\"Bob\",\r\n\"Cid\",\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

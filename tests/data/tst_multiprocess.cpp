@@ -2,6 +2,7 @@
 #include "support/TestEngine.h"
 
 #include "common/Prompter.h"
+#include "csv/CsvExport.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
@@ -9,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 // Two running copies on one data folder: this test and a peer process (engine_peer) that it
@@ -37,7 +39,17 @@ public:
     // One command (fields joined with tabs); the peer's reply line.
     QString send(const QStringList &fields)
     {
+        post(fields);
+        return reply();
+    }
+    // A command whose reply is read later, while this copy works meanwhile.
+    void post(const QStringList &fields)
+    {
         m_process.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(10000);
+    }
+    QString reply()
+    {
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(20000))
                 return QStringLiteral("NO REPLY");
@@ -92,6 +104,7 @@ private Q_SLOTS:
     void rowChangedElsewhereSinceRead();
     void exclusiveUseAcrossCopies();
     void deadCopyLeavesNoLock();
+    void exportReadsOneMomentWhileAnotherCopyWrites();
 
 private:
     TestFolder *m_folder = nullptr;
@@ -281,6 +294,50 @@ void TestMultiProcess::deadCopyLeavesNoLock()
         QCOMPARE(m_db->fileFormat(), Database::FileFormat);
     }
     shifts.openExclusive();
+}
+
+// An export reads its rows as of one moment: while the peer adds one to every row's colour, one
+// transaction after another, each export's rows all carry the same colour, though the export
+// reads a table this long in pages.
+void TestMultiProcess::exportReadsOneMomentWhileAnotherCopyWrites()
+{
+    constexpr int Rows = 3000;
+    Query(*m_db,
+          QStringLiteral("INSERT INTO \"Categories\" (\"Category\", \"Color\") WITH RECURSIVE "
+                         "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT "
+                         "'Many ' || i, 0 FROM n")
+              .arg(Rows),
+          {})
+        .execute();
+    Peer peer;
+    QVERIFY(peer.started());
+    PEER(QStringList({"connect", m_folder->path()}), "OK");
+    peer.post({QStringLiteral("sqlfor"), QStringLiteral("4000"),
+               QStringLiteral("UPDATE \"Categories\" SET \"Color\" = \"Color\" + 1")});
+
+    Table t(*m_db, QStringLiteral("Categories"));
+    t.open();
+    QSet<QString> seen;
+    int exports = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000 || exports < 3) {
+        const QStringList lines = QString::fromUtf8(CsvExportBytes(t, CsvExportFormat::system()))
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), Rows + 2);
+        QSet<QString> colours;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("\"Many ")))
+                colours.insert(line.section(QLatin1Char(','), -1));
+        }
+        QCOMPARE(colours.size(), 1);
+        seen += colours;
+        ++exports;
+    }
+    const QString done = peer.reply();
+    QVERIFY2(done.startsWith(QLatin1String("OK ")), qPrintable(done));
+    // The peer did write while the exports read.
+    QVERIFY2(seen.size() > 1, qPrintable(done));
 }
 
 QTEST_GUILESS_MAIN(TestMultiProcess)

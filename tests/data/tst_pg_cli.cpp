@@ -26,6 +26,7 @@
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 // The server commands of rostavo-cli on a real private server: init --server, copy-to-server
 // with every row compared, their refusals (which change nothing), and the other commands
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void seedCommandsRefuseAServerFolder_data();
     void seedCommandsRefuseAServerFolder();
     void backupOfServerFolderIsTheServersDump();
+    void serverRestoreSavesFirstRefusesAndPutsBack();
     void serverArchiveHoldsTheProgramsTablesOnly();
     void foreignServerDumpIsRefused();
     void restoreOntoAnEmptyDatabase();
@@ -512,6 +514,127 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
     QVERIFY(!QFileInfo::exists(empty + QStringLiteral("Rostavo.Ini")));
     QVERIFY(!QFileInfo::exists(empty + Backup::ServerDumpName));
+}
+
+// On a server folder a restore saves the server's tables first (that copy restores them back),
+// refuses a dump it cannot use (unreadable, not the program's, of a newer program) touching
+// nothing, and when the server's tables cannot be restored, puts the settings files back too.
+void TestPgCli::serverRestoreSavesFirstRefusesAndPutsBack()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}), 0);
+    const QStringList before = rows(server(), true);
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+    const QString backups = dir + QStringLiteral("/Backup");
+    const QString ini = dir + QStringLiteral("/Rostavo.Ini");
+
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\"")));
+    }
+    QVERIFY(TestFolder::writeFile(ini, TestFolder::readFile(ini) + "\n[Custom]\nMark=after\n"));
+    const QStringList changed = rows(server(), true);
+    const QByteArray changedIni = TestFolder::readFile(ini);
+    const auto unchanged = [&]() {
+        QCOMPARE(rows(server(), true), changed);
+        QCOMPARE(TestFolder::readFile(ini), changedIni);
+    };
+    const auto zipOf = [&](const QString &name, const QByteArray &dump) {
+        const QString path = folder.file(name);
+        QuaZip zip(path);
+        zip.open(QuaZip::mdCreate);
+        QuaZipFile f(&zip);
+        f.open(QIODevice::WriteOnly, QuaZipNewInfo(Backup::ServerDumpName));
+        f.write(dump);
+        f.close();
+        zip.close();
+        return path;
+    };
+    const auto dumpOf = [&](const QString &connection) {
+        const QString file = folder.file(QStringLiteral("made.dump"));
+        QProcess p;
+        p.start(Backup::serverProgram(QStringLiteral("pg_dump")),
+                {QStringLiteral("--format=custom"), QStringLiteral("--file"), file,
+                 QStringLiteral("--dbname"), connection});
+        p.waitForFinished(60000);
+        return TestFolder::readFile(file);
+    };
+
+    // Refused, changing nothing and saving nothing: a dump that is none ...
+    QCOMPARE(cli({QStringLiteral("restore"), dir, zipOf(QStringLiteral("junk.zip"), "junk")},
+                 nullptr, &err),
+             1);
+    QVERIFY2(err.contains(QLatin1String("cannot be read as a server's dump")), qPrintable(err));
+    unchanged();
+    // ... the dump of another program's database ...
+    QString why;
+    const QString foreign = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_foreign"), &why);
+    QVERIFY2(!foreign.isEmpty(), qPrintable(why));
+    {
+        QSqlDatabase db = ServerConnection::open(foreign, QStringLiteral("foreign"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Invoices\" (\"No\" INTEGER)")));
+    }
+    ServerConnection::close(QStringLiteral("foreign"));
+    QCOMPARE(
+        cli({QStringLiteral("restore"), dir, zipOf(QStringLiteral("foreign.zip"), dumpOf(foreign))},
+            nullptr, &err),
+        1);
+    QVERIFY2(err.contains(QLatin1String("does not hold the program's tables")), qPrintable(err));
+    unchanged();
+    // ... and one of a newer program.
+    const QString newer = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_newer"), &why);
+    QVERIFY2(!newer.isEmpty(), qPrintable(why));
+    QCOMPARE(cli({QStringLiteral("init"), folder.path() + QStringLiteral("newer"),
+                  QStringLiteral("--server"), newer}),
+             0);
+    {
+        QSqlDatabase db = ServerConnection::open(newer, QStringLiteral("newer"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"TableVersions\" SET \"Minor\" = 9 WHERE "
+                                      "\"TableName\" = 'Shifts'")));
+    }
+    ServerConnection::close(QStringLiteral("newer"));
+    QCOMPARE(
+        cli({QStringLiteral("restore"), dir, zipOf(QStringLiteral("newer.zip"), dumpOf(newer))},
+            nullptr, &err),
+        1);
+    QVERIFY2(err.contains(QLatin1String("Shifts has version 1.9")), qPrintable(err));
+    unchanged();
+    QCOMPARE(QDir(backups).entryList({QStringLiteral("* before restore*")}), QStringList());
+
+    // The server's tables cannot be restored (a view of another's stands on one of them, which
+    // the dump does not drop): the settings file put in place goes out again.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("CREATE VIEW \"Onlookers\" AS SELECT * FROM \"Shifts\"")));
+    }
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("DROP VIEW \"Onlookers\"")));
+    }
+    QVERIFY2(err.contains(QLatin1String("Nothing was restored: the folder is as it was.")),
+             qPrintable(err));
+    unchanged();
+
+    // Restored at last, the data it replaced saved first; that copy brings it back.
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    QCOMPARE(rows(server(), true), before);
+    QVERIFY(!TestFolder::readFile(ini).contains("Mark=after"));
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    const QRegularExpressionMatch saved =
+        QRegularExpression(QStringLiteral("The data it replaced is saved in (.+ before "
+                                          "restore(_\\d+)?\\.zip)\\."))
+            .match(out);
+    QVERIFY2(saved.hasMatch(), qPrintable(out));
+    QCOMPARE(cli({QStringLiteral("restore"), dir, saved.captured(1)}, &out, &err), 0);
+    QCOMPARE(rows(server(), true), changed);
+    QVERIFY(TestFolder::readFile(ini).contains("Mark=after"));
 }
 
 void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()

@@ -30,6 +30,33 @@ void spoil(RestoreFixture &f)
                           "[Options]\nReportsFolder=after\n");
 }
 
+// The archive's database file, for archives made from it by hand.
+QByteArray databaseOf(const QString &archive)
+{
+    QuaZip zip(archive);
+    zip.open(QuaZip::mdUnzip);
+    zip.setCurrentFile(Database::FileName);
+    QuaZipFile in(&zip);
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
+// The program's safety copies in the fixture's Backup folder.
+QStringList safetyCopies(RestoreFixture &f, const QString &kind)
+{
+    return QDir(f.data + QStringLiteral("Backup"))
+        .entryList({QStringLiteral("* ") + kind + QStringLiteral("*.zip")}, QDir::Files);
+}
+
+const QByteArray LogInOn("\x04"
+                         "1.00"
+                         "\x01",
+                         6);
+const QByteArray LogInOff("\x04"
+                          "1.00"
+                          "\x00",
+                          6);
+
 int employees(TDM &dm)
 {
     Table t(dm.DB, QStringLiteral("Employees"));
@@ -55,6 +82,13 @@ private Q_SLOTS:
     void flatNames();
     void refusedWhileAnotherConnectionIsOpen();
     void olderArchiveComesUpToDate();
+    void unusableArchivesAreRefused_data();
+    void unusableArchivesAreRefused();
+    void safetyCopyBringsBackWhatARestoreReplaced();
+    void logInSwitchComesBackAndStaysOn_data();
+    void logInSwitchComesBackAndStaysOn();
+    void failureHalfwayPutsTheFolderBack();
+    void namesAsTheFolderComparesThem();
 };
 
 void TestRestore::roundTripBringsBackEveryTableAndTheSettings()
@@ -69,7 +103,7 @@ void TestRestore::roundTripBringsBackEveryTableAndTheSettings()
     QCOMPARE(employees(*f.dm), 0);
 
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     const RestoreResult r = RestoreData(*f.dm, archive);
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(r.ok());
@@ -97,14 +131,14 @@ void TestRestore::restoringTwiceEqualsOnce()
     const QString archive = backup(f);
     spoil(f);
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, archive).ok());
     const QStringList once = f.dump();
     f.dm->DB.disconnect();
     const auto filesOnce = f.files(true);
 
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, archive).ok());
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.dump(), once);
@@ -154,6 +188,7 @@ void TestRestore::foldersInsideUnpackFlat()
                               {QStringLiteral("Data/Rostavo.db"), db},
                               {QStringLiteral("a\\b\\Rostavo.Ini"), "[Options]\nX=1\n"}}));
     f.expectConfirm(Prompter::Yes);
+    // An empty folder had nothing to save.
     f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
     const RestoreResult r = RestoreData(*f.dm, nested);
     QVERIFY_PROMPTS(f.prompter);
@@ -254,7 +289,8 @@ void TestRestore::refusedWhileAnotherConnectionIsOpen()
     Database other(f.data);
     other.connect();
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Error, QString(), QStringLiteral("Error:11013 ") + NotAll);
+    f.prompter.expect(Prompter::Icon::Error, QString(),
+                      QStringLiteral("Error:11013 ") + NotAll + QLatin1Char('*'));
     const RestoreResult r = RestoreData(*f.dm, archive);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(r.outcome, RestoreResult::Outcome::InUse);
@@ -263,7 +299,7 @@ void TestRestore::refusedWhileAnotherConnectionIsOpen()
 
     other.disconnect();
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, archive).ok());
 }
 
@@ -278,7 +314,7 @@ void TestRestore::olderArchiveComesUpToDate()
 
     RestoreFixture f;
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, old.dm->lastBackupPath()).ok());
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.dm->DB.tableVersion(QStringLiteral("Shifts")), (TableVersion{1, 3}));
@@ -286,6 +322,260 @@ void TestRestore::olderArchiveComesUpToDate()
     shifts.open();
     QCOMPARE(shifts.recordCount(), 1);
     QCOMPARE(shifts.asInteger(QStringLiteral("Color")), 0);
+}
+
+// An archive the restore cannot use is refused before anything changes: no safety copy, no file
+// replaced, the database connected as before.
+void TestRestore::unusableArchivesAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no database") << "none"
+                                 << "The archive holds no database*";
+    QTest::newRow("not a database") << "text"
+                                    << "\"Rostavo.db\" in the archive is not a database*";
+    QTest::newRow("foreign") << "foreign"
+                             << "The archive's database does not hold the program's tables*";
+    QTest::newRow("newer file format") << "format"
+                                       << "The archive's database was written by a newer version*";
+    QTest::newRow("newer table") << "table"
+                                 << "The archive's table Shifts has version 1.9*";
+    QTest::newRow("damaged") << "damaged"
+                             << "The archive's database is damaged*";
+}
+
+void TestRestore::unusableArchivesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    RestoreFixture f;
+    // A database like the folder's, then changed as the row says.
+    const QString good = backup(f);
+    const QString db = f.folder.file(QStringLiteral("made.db"));
+    QVERIFY(TestFolder::writeFile(db, databaseOf(good)));
+    QVERIFY(QFile::remove(good)); // the folder's Backup folder starts empty
+    {
+        RawDb raw(db);
+        if (kind == QLatin1String("foreign")) {
+            for (const QString &t : Schema::tableNames())
+                raw.value(QStringLiteral("DROP TABLE %1").arg(t));
+            raw.value(QStringLiteral("CREATE TABLE Invoices (No INTEGER)"));
+        } else if (kind == QLatin1String("format")) {
+            raw.value(QStringLiteral("PRAGMA user_version = %1").arg(Database::FileFormat + 1));
+        } else if (kind == QLatin1String("table")) {
+            raw.value(QStringLiteral("UPDATE TableVersions SET Minor = 9 WHERE TableName = "
+                                     "'Shifts'"));
+        }
+    }
+    if (kind == QLatin1String("damaged")) {
+        // A page in the middle of the file overwritten: the file opens, its check fails.
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 4 * 4096);
+        file.seek(2 * 4096 + 8);
+        file.write(QByteArray(3000, '\x7f'));
+        file.close();
+    }
+    QList<QPair<QString, QByteArray>> entries{{QStringLiteral("Rostavo.Ini"), "[Options]\nX=1\n"}};
+    if (kind == QLatin1String("text"))
+        entries << qMakePair(QStringLiteral("Rostavo.db"), QByteArray("just text"));
+    else if (kind != QLatin1String("none"))
+        entries << qMakePair(QStringLiteral("Rostavo.db"), TestFolder::readFile(db));
+    const QString archive = f.folder.file(QStringLiteral("unusable.zip"));
+    QVERIFY(writeZip(archive, entries));
+
+    const QStringList before = f.dump();
+    f.dm->DB.disconnect();
+    const auto filesBefore = f.files(true);
+    f.dm->DB.connect();
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Error, QString(),
+                      QStringLiteral("Error in Extract.\n\n") + message);
+    const RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(r.outcome, RestoreResult::Outcome::ExtractFailed);
+    QVERIFY(f.dm->DB.isConnected());
+    QCOMPARE(f.dump(), before);
+    f.dm->DB.disconnect();
+    QCOMPARE(f.files(true), filesBefore);
+    QCOMPARE(QDir(f.data + QStringLiteral("Backup")).entryList(QDir::Files), QStringList());
+}
+
+// What a restore replaces is saved first, under a name that says so, and that copy restores like
+// any archive: back to the data as it was before the restore.
+void TestRestore::safetyCopyBringsBackWhatARestoreReplaced()
+{
+    RestoreFixture f;
+    const QString archive = backup(f);
+    spoil(f);
+    Query(f.dm->DB).executeScript(
+        QStringLiteral("INSERT INTO Categories (Category, Color) VALUES ('Only after', 1);"));
+    const QStringList spoiled = f.dump();
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(r.ok());
+    QCOMPARE(safetyCopies(f, QStringLiteral("before restore")),
+             QStringList{QStringLiteral("2024-05-06_10-11-12 before restore.zip")});
+    QCOMPARE(r.safetyCopy,
+             f.data + QStringLiteral("Backup/2024-05-06_10-11-12 before restore.zip"));
+    QVERIFY(f.dump() != spoiled);
+
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    r = RestoreData(*f.dm,
+                    f.data + QStringLiteral("Backup/2024-05-06_10-11-12 before restore.zip"));
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(r.ok());
+    QCOMPARE(f.dump(), spoiled);
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")),
+             QByteArray("[Options]\nReportsFolder=after\n"));
+}
+
+// The log-in switch goes with the archive: a new or empty folder gets it, a folder that does not
+// ask for log-in gets it when the archive does, and no archive turns log-in off.
+void TestRestore::logInSwitchComesBackAndStaysOn_data()
+{
+    QTest::addColumn<QByteArray>("archived");
+    QTest::addColumn<QByteArray>("folder"); // empty: the folder has none
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("into an empty folder") << LogInOn << QByteArray() << LogInOn;
+    QTest::newRow("over a folder without log-in") << LogInOn << LogInOff << LogInOn;
+    QTest::newRow("never turned off") << LogInOff << LogInOn << LogInOn;
+    QTest::newRow("off stays off") << LogInOff << LogInOff << LogInOff;
+}
+
+void TestRestore::logInSwitchComesBackAndStaysOn()
+{
+    QFETCH(QByteArray, archived);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, after);
+    RestoreFixture source;
+    QVERIFY(TestFolder::writeFile(source.data + Backup::SecurityFileName, archived));
+    const QString archive = backup(source);
+    QVERIFY(Backup::entryNames(archive).contains(Backup::SecurityFileName));
+
+    RestoreFixture f(folder.isEmpty() ? false : true);
+    if (!folder.isEmpty())
+        QVERIFY(TestFolder::writeFile(f.data + Backup::SecurityFileName, folder));
+    f.config->Secure.Enabled = folder == LogInOn;
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored.*"));
+    QVERIFY(RestoreData(*f.dm, archive).ok());
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(TestFolder::readFile(f.data + Backup::SecurityFileName), after);
+    // The running program goes by it too.
+    QCOMPARE(f.config->Secure.Enabled, after == LogInOn);
+}
+
+// A file that cannot be put in place halfway: what moved in goes out again and the folder's own
+// files come back; when even that fails, the result says which are where.
+void TestRestore::failureHalfwayPutsTheFolderBack()
+{
+    TestFolder t;
+    const QString folder = t.makeDir(QStringLiteral("folder"));
+    const QString from = t.makeDir(QStringLiteral("from"));
+    const QString aside = t.makeDir(QStringLiteral("aside"));
+    for (const QString &name : {QStringLiteral("Rostavo.db"), QStringLiteral("Rostavo.db-wal"),
+                                QStringLiteral("Rostavo.Ini"), QStringLiteral("keep.txt")})
+        QVERIFY(TestFolder::writeFile(folder + name, "old " + name.toUtf8()));
+    const QStringList files{QStringLiteral("Rostavo.db"), QStringLiteral("Rostavo.Ini"),
+                            QStringLiteral("rostavo.sec")};
+    const auto fill = [&]() {
+        for (const QString &name : files)
+            QVERIFY(TestFolder::writeFile(from + name, "new " + name.toUtf8()));
+    };
+    const auto folderFiles = [&]() {
+        QStringList out;
+        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            out << name + QLatin1Char('=') + QString::fromUtf8(TestFolder::readFile(folder + name));
+        return out;
+    };
+    fill();
+    const QStringList before = folderFiles();
+    // The third file cannot be put in place.
+    const Restore::Mover failOnSec = [](const QString &a, const QString &b, int *code,
+                                        QString *why) {
+        if (b.endsWith(QLatin1String("rostavo.sec"))) {
+            *code = 28;
+            *why = QStringLiteral("No space left.");
+            return false;
+        }
+        return Restore::moveFile(a, b, code, why);
+    };
+    Restore::Placement p = Restore::placeFiles(folder, from, files, aside, failOnSec);
+    QVERIFY(!p.ok);
+    QCOMPARE(p.failed, QStringLiteral("rostavo.sec"));
+    QCOMPARE(p.code, 28);
+    QCOMPARE(p.placed, QStringList());
+    QCOMPARE(p.keptAside, QStringList());
+    QCOMPARE(folderFiles(), before);
+    QCOMPARE(QDir(from).entryList(QDir::Files).size(), 3); // ready for another try
+    // A last step that fails takes everything back as well.
+    p = Restore::placeFiles(folder, from, files, aside, {}, [](int *code, QString *why) {
+        *code = 1;
+        *why = QStringLiteral("pg_restore failed.");
+        return false;
+    });
+    QVERIFY(!p.ok);
+    QCOMPARE(p.failed, QString());
+    QCOMPARE(folderFiles(), before);
+    // When the way back is blocked too, the result says what stayed where.
+    const Restore::Mover noWayBack = [&](const QString &a, const QString &b, int *code,
+                                         QString *why) {
+        if (a.startsWith(aside) || b.endsWith(QLatin1String("rostavo.sec"))) {
+            *code = 5;
+            *why = QStringLiteral("I/O error.");
+            return false;
+        }
+        return Restore::moveFile(a, b, code, why);
+    };
+    p = Restore::placeFiles(folder, from, files, aside, noWayBack);
+    QVERIFY(!p.ok);
+    QCOMPARE(p.keptAside, (QStringList{"Rostavo.db", "Rostavo.db-wal", "Rostavo.Ini"}));
+    QCOMPARE(TestFolder::readFile(aside + QStringLiteral("Rostavo.db")),
+             QByteArray("old Rostavo.db"));
+    // And all goes in when nothing fails, the database's old log going with the old database.
+    fill();
+    QVERIFY(TestFolder::writeFile(folder + QStringLiteral("Rostavo.db-wal"), "old log"));
+    p = Restore::placeFiles(folder, from, files, aside);
+    QVERIFY(p.ok);
+    QCOMPARE(p.placed, files);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Rostavo.db-wal")));
+    QCOMPARE(TestFolder::readFile(folder + QStringLiteral("keep.txt")), QByteArray("old keep.txt"));
+}
+
+// Entry names are compared as the folder's file system compares them: where it ignores letter
+// case, "ROSTAVO.DB" is the database (and checked as one) and two names differing in case are
+// one file.
+void TestRestore::namesAsTheFolderComparesThem()
+{
+    QString flat, why;
+    QVERIFY(Restore::flatName(QStringLiteral("ROSTAVO.DB"), &flat, &why, Restore::Target::Folder,
+                              Qt::CaseInsensitive));
+    QCOMPARE(flat, Database::FileName);
+    QVERIFY(Restore::flatName(QStringLiteral("x/rostavo.ini"), &flat, &why, Restore::Target::Folder,
+                              Qt::CaseInsensitive));
+    QCOMPARE(flat, QStringLiteral("Rostavo.Ini"));
+    QVERIFY(Restore::flatName(QStringLiteral("ROSTAVO.DB"), &flat, &why));
+    QCOMPARE(flat, QStringLiteral("ROSTAVO.DB"));
+    QVERIFY(!Restore::flatName(QStringLiteral("ROSTAVO.DB-WAL"), &flat, &why));
+    QVERIFY(!Restore::flatName(QStringLiteral("rostavo.PGDUMP"), &flat, &why));
+
+    TestFolder t;
+    const QString archive = t.file(QStringLiteral("cases.zip"));
+    QVERIFY(writeZip(archive,
+                     {{QStringLiteral("notes.txt"), "a"}, {QStringLiteral("NOTES.TXT"), "b"}}));
+    QStringList written;
+    QVERIFY(!Restore::extractFlat(archive, t.makeDir(QStringLiteral("i")), &written, &why,
+                                  Restore::Target::Folder, Qt::CaseInsensitive));
+    QVERIFY2(why.contains(QStringLiteral("more than one file")), qPrintable(why));
+    QVERIFY(Restore::extractFlat(archive, t.makeDir(QStringLiteral("s")), &written, &why,
+                                 Restore::Target::Folder, Qt::CaseSensitive));
+    QCOMPARE(written.size(), 2);
+    // The folders here compare letter case.
+    QCOMPARE(Restore::folderNameCase(t.path()), Qt::CaseSensitive);
 }
 
 QTEST_GUILESS_MAIN(TestRestore)

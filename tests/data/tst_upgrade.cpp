@@ -2,7 +2,9 @@
 #include "OldLayouts.h"
 
 #include "common/Clock.h"
+#include "common/Passwords.h"
 #include "common/WaitCursor.h"
+#include "data/Backup.h"
 #include "data/Upgrade.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
@@ -11,6 +13,9 @@
 #include "support/TestFolders.h"
 
 #include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 #include <memory>
 
@@ -118,6 +123,9 @@ private Q_SLOTS:
     void availabilityMoves_data();
     void availabilityMoves();
     void failedMoveRollsBackAndIsRetried();
+    void upgradeSavesTheFolderFirstAndHashesPasswords();
+    void clearPasswordIsHashedAtTheNextOpening();
+    void noSafetyCopyNoUpgrade();
 };
 
 void TestUpgrade::everyOlderLayoutReachesTheCurrentOne_data()
@@ -205,6 +213,9 @@ void TestUpgrade::currentFolderIsLeftAlone()
     const QStringList before = f.rows(QStringLiteral("SELECT name, sql FROM sqlite_master"));
     const UpgradeReport report = UpgradeDatabase(*f.dm);
     QVERIFY(report.ok());
+    // Nothing to change, nothing to save.
+    QCOMPARE(report.safetyCopy, QString());
+    QVERIFY(!QFileInfo::exists(f.data + QStringLiteral("Backup")));
     QCOMPARE(report.tables.size(), 6);
     for (const TableUpgrade &t : report.tables) {
         QCOMPARE(t.status, TableUpgrade::Status::Current);
@@ -360,6 +371,111 @@ void TestUpgrade::failedMoveRollsBackAndIsRetried()
     QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, TimeFrom FROM EmployeesAvailable ORDER BY "
                                    "EmployeeID")),
              (QStringList{QStringLiteral("Ann|08:00:00"), QStringLiteral("Bob|09:00:00")}));
+}
+
+namespace {
+
+QByteArray unzipped(const QString &archive, const QString &entry)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(entry))
+        return {};
+    QuaZipFile in(&zip);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
+
+// An older folder is archived whole before the first step changes it, and comes out of the
+// upgrade with every password an older version kept in the clear hashed (the same typed password
+// lets the user in); its archive holds the older layout, and no clear password either.
+void TestUpgrade::upgradeSavesTheFolderFirstAndHashesPasswords()
+{
+    Fixture f({{QStringLiteral("Employees"), TableVersion{1, 1}}});
+    f.value(QStringLiteral("INSERT INTO Employees (EmployeeID, FirstName, Password) VALUES "
+                           "('Ann', 'Anna', 'pw1'), ('Bob', 'Bo', NULL), ('Cy', 'C', '')"));
+    TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"), "[Options]\nX=1\n");
+    const UpgradeReport report = UpgradeDatabase(*f.dm);
+    QVERIFY(report.ok());
+    QCOMPARE(report.passwordsHashed, 1);
+    QCOMPARE(report.safetyCopy,
+             f.data + QStringLiteral("Backup/2024-05-06_10-11-12 before upgrade.zip"));
+    f.dm->DB.disconnect();
+
+    const QString ann =
+        f.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'"))
+            .toString();
+    QVERIFY(isPasswordHash(ann));
+    QVERIFY(passwordMatches(ann, QStringLiteral("pw1")));
+    QCOMPARE(f.rows(QStringLiteral("SELECT EmployeeID, Password FROM Employees WHERE EmployeeID "
+                                   "<> 'Ann' ORDER BY 1")),
+             (QStringList{"Bob|NULL", "Cy|"}));
+    QCOMPARE(f.version(QStringLiteral("Employees")),
+             Schema::table(QStringLiteral("Employees"))->version);
+
+    // The archive: the folder as it was (Employees at 1.1), the password hashed there too.
+    const QString copy = f.folder.file(QStringLiteral("before.db"));
+    QVERIFY(TestFolder::writeFile(copy, unzipped(report.safetyCopy, Database::FileName)));
+    QCOMPARE(unzipped(report.safetyCopy, QStringLiteral("Rostavo.Ini")),
+             QByteArray("[Options]\nX=1\n"));
+    {
+        RawDb raw(copy);
+        QCOMPARE(raw.value(QStringLiteral("SELECT Minor FROM TableVersions WHERE TableName = "
+                                          "'Employees'"))
+                     .toInt(),
+                 1);
+        const QString kept =
+            raw.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'"))
+                .toString();
+        QVERIFY(passwordMatches(kept, QStringLiteral("pw1")));
+        QVERIFY(isPasswordHash(kept));
+    }
+    // A second opening has nothing to do and saves nothing more.
+    const UpgradeReport again = UpgradeDatabase(*f.dm);
+    QVERIFY(again.safetyCopy.isEmpty());
+    QCOMPARE(again.passwordsHashed, 0);
+}
+
+// A value that is no hash in a current folder (written by another tool, or an older copy of the
+// program) is hashed at the next opening.
+void TestUpgrade::clearPasswordIsHashedAtTheNextOpening()
+{
+    Fixture f({});
+    f.value(QStringLiteral("INSERT INTO Employees (EmployeeID, Password) VALUES ('Ann', 'open1')"));
+    const QString hash = hashPassword(QStringLiteral("other1"));
+    f.value(QStringLiteral("INSERT INTO Employees (EmployeeID, Password) VALUES ('Bob', ?)"),
+            {hash});
+    QVERIFY(f.dm->DataModuleCreate());
+    f.dm->DB.disconnect();
+    const QString ann =
+        f.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Ann'"))
+            .toString();
+    QVERIFY(passwordMatches(ann, QStringLiteral("open1")));
+    QVERIFY(isPasswordHash(ann));
+    QCOMPARE(f.value(QStringLiteral("SELECT Password FROM Employees WHERE EmployeeID = 'Bob'"))
+                 .toString(),
+             hash);
+    QVERIFY(QFileInfo::exists(f.data + QStringLiteral("Backup/2024-05-06_10-11-12 before "
+                                                      "upgrade.zip")));
+}
+
+// When the folder cannot be saved first, nothing is changed, and the message says why.
+void TestUpgrade::noSafetyCopyNoUpgrade()
+{
+    Fixture f(OldLayouts::allOldest());
+    // A file where the Backup folder would go.
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Backup"), "in the way"));
+    const QStringList before = f.rows(QStringLiteral("SELECT name, sql FROM sqlite_master"));
+    f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
+                      QStringLiteral("The data folder could not be saved before its upgrade, so "
+                                     "it was not upgraded.*"));
+    const UpgradeReport report = UpgradeDatabase(*f.dm);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!report.ok());
+    for (const TableUpgrade &t : report.tables)
+        QCOMPARE(t.status, TableUpgrade::Status::Failed);
+    f.dm->DB.disconnect();
+    QCOMPARE(f.rows(QStringLiteral("SELECT name, sql FROM sqlite_master")), before);
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

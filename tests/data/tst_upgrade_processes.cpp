@@ -106,6 +106,7 @@ private Q_SLOTS:
     void restoreRefusedWhileAnotherCopyHoldsTheFolder();
     void cliUpgradeReportsEveryTable();
     void cliCommandsUpgradeFirst();
+    void cliBackupTakesTheFolderAsItIs();
     void cliBackupAndRestoreOnAFreshFolder();
     void cliRestoreRefusals();
 };
@@ -188,7 +189,7 @@ void TestUpgradeProcesses::restoreRefusedWhileAnotherCopyHoldsTheFolder()
     f.expectConfirm(Prompter::Yes);
     f.prompter.expect(Prompter::Icon::Error, QString(),
                       QStringLiteral("Error:11013 Not all tables could be restored. Make sure no "
-                                     "one else is using the software."));
+                                     "one else is using the software.*"));
     QCOMPARE(RestoreData(*f.dm, archive).outcome, RestoreResult::Outcome::InUse);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.dump(), changed);
@@ -202,7 +203,7 @@ void TestUpgradeProcesses::restoreRefusedWhileAnotherCopyHoldsTheFolder()
 
     peer.quit();
     f.expectConfirm(Prompter::Yes);
-    f.prompter.expect(Prompter::Icon::Information, QString(), QStringLiteral("Data restored."));
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
     QVERIFY(RestoreData(*f.dm, archive).ok());
     QVERIFY(f.dump() != changed);
 }
@@ -224,7 +225,14 @@ void TestUpgradeProcesses::cliUpgradeReportsEveryTable()
         r.out.contains(QRegularExpression(QStringLiteral("Shifts +1.0 -> 1.0 \\(blocked: .+\\)"))),
         qPrintable(r.out));
     QVERIFY(r.err.contains(UpgradeBlockedText()));
-    QCOMPARE(r.out.count(QLatin1Char('\n')), 6);
+    // One line per table, and where the folder as it was is saved.
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 7);
+    const QRegularExpressionMatch saved =
+        QRegularExpression(
+            QStringLiteral("The folder as it was is saved in (.+ before upgrade\\.zip)\\."))
+            .match(r.out);
+    QVERIFY2(saved.hasMatch(), qPrintable(r.out));
+    QVERIFY(QFileInfo::exists(saved.captured(1)));
 
     peer.quit();
     r = cli({QStringLiteral("upgrade"), f.data});
@@ -248,9 +256,34 @@ void TestUpgradeProcesses::cliCommandsUpgradeFirst()
     QCOMPARE(f.version(QStringLiteral("Employees")), (TableVersion{1, 3}));
 }
 
+// A backup takes the folder as it is: an older one is not upgraded first (the backup is what
+// makes an upgrade safe), and its archive restores the older layout, which is upgraded then.
+void TestUpgradeProcesses::cliBackupTakesTheFolderAsItIs()
+{
+    OldFolder f;
+    f.dm.reset();
+    Cli r = cli({QStringLiteral("backup"), f.data});
+    QCOMPARE(r.rc, 0);
+    QCOMPARE(f.version(QStringLiteral("Shifts")), (TableVersion{1, 0}));
+    QCOMPARE(f.version(QStringLiteral("Employees")), (TableVersion{1, 0}));
+    const QString archive = r.out.trimmed();
+    QVERIFY2(!archive.contains(QLatin1String("before")), qPrintable(archive));
+    QCOMPARE(QDir(f.data + QStringLiteral("Backup")).entryList(QDir::Files).size(), 1);
+
+    const QString fresh = f.folder.makeDir(QStringLiteral("fresh"));
+    r = cli({QStringLiteral("restore"), fresh, archive});
+    QCOMPARE(r.rc, 0);
+    Database restored(fresh);
+    QCOMPARE(restored.tableVersion(QStringLiteral("Shifts")), (TableVersion{1, 3}));
+}
+
 void TestUpgradeProcesses::cliBackupAndRestoreOnAFreshFolder()
 {
     RestoreFixture f;
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("rostavo.sec"), QByteArray("\x04"
+                                                                                     "1.00"
+                                                                                     "\x01",
+                                                                                     6)));
     const QStringList before = f.dump();
     f.dm->DB.disconnect();
     Cli r = cli({QStringLiteral("backup"), f.data});
@@ -262,8 +295,12 @@ void TestUpgradeProcesses::cliBackupAndRestoreOnAFreshFolder()
     const QString fresh = f.folder.makeDir(QStringLiteral("fresh"));
     r = cli({QStringLiteral("restore"), fresh, archive});
     QCOMPARE(r.rc, 0);
-    QVERIFY2(r.out.contains(QLatin1String("Restored Rostavo.db, Rostavo.Ini")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Restored Rostavo.db, Rostavo.Ini, rostavo.sec")),
+             qPrintable(r.out));
     QVERIFY(TDM::DataFilesPresent(fresh));
+    // A folder that asked for log-in asks for it after the restore into an empty one.
+    QCOMPARE(TestFolder::readFile(fresh + QStringLiteral("rostavo.sec")),
+             TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")));
     RestoreFixture copy(false);
     copy.data = fresh;
     QCOMPARE(copy.dump(), before);

@@ -243,7 +243,8 @@ void TestDataManagerUi::mainWindowWiresFileAndArchiveCommands()
         f.prompter.expectTask(Icon::Question, QStringLiteral("Confirm Overwrite"),
                               QStringLiteral("Overwrite data"), QStringLiteral("Are you sure*"),
                               Prompter::Yes);
-        f.prompter.expect(Icon::Information, QString(), QStringLiteral("Data restored."));
+        f.prompter.expect(Icon::Information, QString(),
+                          QStringLiteral("Data restored. The data it replaced was saved in *"));
         w->RestoreData1->trigger();
         rowsAfterRestore = w->gridModel()->totalRows();
         w->Close1->trigger();

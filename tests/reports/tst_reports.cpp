@@ -401,6 +401,12 @@ void TestReports::filterWrapsAnySql_data()
                              "FROM \"EmployeeTime\" t JOIN \"Employees\" e ON e.\"EmployeeID\" = "
                              "t.\"EmployeeID\""
                           << "Ann" << 3;
+    // Both tables' columns: EmployeeID twice (the server names both alike), filtered on the
+    // first.
+    QTest::newRow("join of every column")
+        << "SELECT * FROM \"EmployeeTime\" t\n"
+           "JOIN \"Employees\" e ON e.\"EmployeeID\" = t.\"EmployeeID\" ORDER BY t.\"StartTime\""
+        << "Ann" << 3;
     QTest::newRow("join, nobody chosen")
         << "SELECT t.\"EmployeeID\", e.\"LastName\", t.\"StartTime\"\n"
            "FROM \"EmployeeTime\" t JOIN \"Employees\" e ON e.\"EmployeeID\" = t.\"EmployeeID\""

@@ -5,6 +5,7 @@
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
 #include "data/Schema.h"
+#include "data/ServerCopy.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/fDM.h"
@@ -16,7 +17,9 @@
 #include "settings/IniFile.h"
 #include "support/ModalDriver.h"
 #include "support/PdfText.h"
+#include "support/PgServer.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestEngine.h"
 #include "support/TestFolders.h"
 
 #include <QAction>
@@ -137,8 +140,10 @@ private Q_SLOTS:
     void designerPreviewFollowsTheColumns();
     void designerPreviewOnlyReads();
     void designerEditsTheServersSql();
+    void designerOnAServerFolder();
     void designerSavesANewTemplate();
     void pagesHoldEveryWord();
+    void pageNumbersOfTheBandsPage();
 };
 
 void TestReportsUi::initTestCase()
@@ -470,6 +475,94 @@ void TestReportsUi::designerEditsTheServersSql()
     QVERIFY(!ReportTemplate::load(path).hasVariable(QStringLiteral("SubSQL.postgresql")));
 }
 
+void TestReportsUi::designerOnAServerFolder()
+{
+    // On a folder whose tables are on a server the designer opens on the server's statement, its
+    // preview runs that one (an edit of the statement for both engines changes nothing there),
+    // refuses a write typed into it, and follows the statement for both engines once the
+    // server's is emptied; both are saved. A new report previews rows there too.
+    if (!TestEngine::onServer())
+        QSKIP("runs with the tables on the test server");
+    PG_DATABASE_OR_SKIP(connection, "reports_ui_designer");
+    ServerCopy::createServerTables(connection);
+    Fixture f;
+    Database &server = f.dm->DB;
+    server.disconnect();
+    server.setServer(connection);
+    server.connect();
+    Query(
+        server,
+        QStringLiteral("INSERT INTO \"Employees\" (\"EmployeeID\", \"FirstName\", \"LastName\", "
+                       "\"Level\") VALUES ('Ann', 'Ann', 'Server', 'U'), ('Bob', 'Bob', 'Server', "
+                       "'U')"),
+        {})
+        .execute();
+    const QString path = f.config->ReportsPath + QStringLiteral("Staff.rtpl");
+    QVERIFY(QFile::copy(QStringLiteral(ROSTAVO_REPORTS_DIR "/Staff Phone List.rtpl"), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TfrmReportDesigner d(ReportTemplate::load(path), path, f.config->ReportsPath, server,
+                         {QDate(2024, 5, 6), QDate(2024, 5, 12), QString(), QDateTime()},
+                         f.prompter);
+    d.show();
+    QCOMPARE(d.tabSql->currentWidget(), d.edtServerSql);
+    QVERIFY(d.tabSql->tabText(1).endsWith(QStringLiteral("(runs here)")));
+    QVERIFY(!d.tabSql->tabText(0).endsWith(QStringLiteral("(runs here)")));
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Bob Server")), qPrintable(d.previewHtml()));
+
+    d.edtServerSql->setPlainText(
+        QStringLiteral("SELECT \"EmployeeID\", \"FirstName\" || ' ' || \"LastName\" AS \"Name\", "
+                       "\"HomePhone\", \"CellPhone\", \"EMail\", \"Category\" FROM "
+                       "\"Employees\" WHERE \"EmployeeID\" = 'Ann'"));
+    d.edtSql->setPlainText(QStringLiteral("SELECT nothing that runs here"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Ann Server")), qPrintable(d.previewHtml()));
+    QVERIFY(!d.previewHtml().contains(QStringLiteral("Bob Server")));
+
+    d.edtServerSql->setPlainText(QStringLiteral(
+        "WITH d AS (UPDATE \"Employees\" SET \"Level\" = 'A' RETURNING *) SELECT * FROM d"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("The preview waits for SQL")),
+             qPrintable(d.previewHtml()));
+    QCOMPARE(Query(server,
+                   QStringLiteral("SELECT COUNT(*) FROM \"Employees\" WHERE \"Level\" = 'A'"), {})
+                 .firstValue()
+                 .toInt(),
+             0);
+
+    d.edtServerSql->setPlainText(QString());
+    QVERIFY(d.tabSql->tabText(0).endsWith(QStringLiteral("(runs here)")));
+    d.edtSql->setPlainText(
+        QStringLiteral("SELECT \"EmployeeID\", \"FirstName\" || ' ' || \"LastName\" AS \"Name\", "
+                       "\"HomePhone\", \"CellPhone\", \"EMail\", \"Category\" FROM "
+                       "\"Employees\" WHERE \"EmployeeID\" = 'Bob'"));
+    d.refreshPreview();
+    QVERIFY2(d.previewHtml().contains(QStringLiteral("Bob Server")), qPrintable(d.previewHtml()));
+    QVERIFY(!d.previewHtml().contains(QStringLiteral("Ann Server")));
+    QVERIFY(d.save());
+    const ReportTemplate saved = ReportTemplate::load(path);
+    QVERIFY(!saved.hasVariable(QStringLiteral("SQL.postgresql")));
+    QVERIFY(saved.variable(QStringLiteral("SQL")).endsWith(QStringLiteral("= 'Bob'")));
+
+    Query(server,
+          QStringLiteral("INSERT INTO \"EmployeeTime\" (\"EmployeeID\", \"StartTime\", "
+                         "\"EndTime\") VALUES ('Ann', '2024-05-07 08:00', '2024-05-07 16:00')"),
+          {})
+        .execute();
+    auto w = f.window();
+    QString preview;
+    ModalDriver driver;
+    driver.then([&preview](QWidget *dialog) {
+        auto *designer = qobject_cast<TfrmReportDesigner *>(dialog);
+        QVERIFY(designer);
+        preview = designer->previewHtml();
+        designer->btnClose->click();
+    });
+    w->NewReport1Click();
+    QVERIFY(driver.done());
+    QVERIFY2(preview.contains(QStringLiteral("<td style=\"text-align: left\">Ann</td>")),
+             qPrintable(preview));
+}
+
 void TestReportsUi::designerSavesANewTemplate()
 {
     Fixture f;
@@ -565,6 +658,53 @@ void TestReportsUi::pagesHoldEveryWord()
     QVERIFY(!all.contains(QStringLiteral("\x01")));
     // The outputs without pages show page 1 of 1.
     QVERIFY(ReportExport::toHtml(r).contains(QStringLiteral("Team A on page 1 of 1")));
+}
+
+void TestReportsUi::pageNumbersOfTheBandsPage()
+{
+    // [Page] in a band names the page the band is printed on, also when the band is the one that
+    // turns the page: a group heading on a new page, its rows, the summary after them.
+    if (!PdfText::available())
+        QSKIP("pdftotext is not installed");
+    ReportTemplate t;
+    t.title = QStringLiteral("Teams");
+    ReportGroup g;
+    g.expression = QStringLiteral("Team");
+    g.newPage = true;
+    g.header << QStringLiteral("Team [Team] on page [Page] of [TotalPages]");
+    t.groups << g;
+    t.columns << ReportColumn{QStringLiteral("Name"),
+                              QStringLiteral("Name"),
+                              10,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()}
+              << ReportColumn{QStringLiteral("Where"),
+                              QStringLiteral("'row on ' + Page"),
+                              10,
+                              ColumnAlign::Left,
+                              QString(),
+                              QString()};
+    t.summary << QStringLiteral("Summary on page [Page]");
+    ReportDataSet data;
+    data.fields << QStringLiteral("Team") << QStringLiteral("Name");
+    for (const char *team : {"A", "B", "C"})
+        data.rows << QVector<QVariant>{QLatin1String(team), QStringLiteral("Member")};
+    const RenderedReport r = renderReport(t, data, {}, {});
+    TestFolder out;
+    const QString pdf = out.file(QStringLiteral("teams.pdf"));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(r, pdf, &error), qPrintable(error));
+    const QStringList pages = PdfText::pages(pdf);
+    QCOMPARE(pages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const QString page = pages.at(p);
+        QVERIFY2(page.contains(
+                     QStringLiteral("Team %1 on page %2 of 3").arg(QChar(u'A' + p)).arg(p + 1)),
+                 qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("row on %1").arg(p + 1)), qPrintable(page));
+    }
+    QVERIFY2(pages.last().contains(QStringLiteral("Summary on page 3")), qPrintable(pages.last()));
 }
 
 QTEST_MAIN(TestReportsUi)

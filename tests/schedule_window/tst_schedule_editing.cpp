@@ -64,6 +64,7 @@ private Q_SLOTS:
     void moveInItsOwnColumnSnapsBack_data();
     void moveInItsOwnColumnSnapsBack();
     void demoEmployeesMoveTheirOwnShifts();
+    void moveDecidesAsPlacingByHandWithoutTheRow();
     void moveOfAVanishedRow();
 
     void deleteLooksInTheTableOfTheKind();
@@ -233,6 +234,11 @@ void TestScheduleEditing::moveChecksAndPutsBack_data()
     QTest::newRow("onto someone already on that schedule that day")
         << int(GridState::People) << wed << ann << "S" << 2 << 1 << 4 << Conflict << Eight
         << Sixteen;
+    // People view of Tuesday 7 May, when Bob is off Prep: Ann's Prep onto him is refused as
+    // placing him by hand is.
+    QTest::newRow("to someone with a day off from the schedule")
+        << int(GridState::People) << QDate(2024, 5, 7) << ann << "S" << 1 << 0 << 1 << HasOff
+        << Eight << Sixteen;
     // People view of Monday: positions are Ann, Bob, Cid, Dan, Eve, Mia.
     QTest::newRow("to someone not available") << int(GridState::People) << Today << ann << "S" << 1
                                               << 0 << 2 << NotAvailable << Eight << Sixteen;
@@ -534,6 +540,99 @@ void TestScheduleEditing::demoEmployeesMoveTheirOwnShifts()
     QCOMPARE(ScheduledHours(dm, maria), 40);
     QVERIFY(IsScheduleFull(dm, 1, 6));
     QVERIFY(IsScheduleFull(dm, 2, 7));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestScheduleEditing::moveDecidesAsPlacingByHandWithoutTheRow()
+{
+    // A generated business planned by the assign command, with approved days off and extra days
+    // in the shown week and a few low hour limits. Work periods are dragged to other people and
+    // days of the people-week view: each drop is refused with the message placing the person by
+    // hand gives (the same checks in the same order) on a template without the moved row, or
+    // made where that would place him.
+    Fixture f(SeedData::generatedBusiness(20, 4, 9u));
+    QVERIFY(AssignEmployees(*f.dm, true) > 0);
+    RefusalLog log;
+    TDM dm(*f.config, Ports{&log, &f.clock, &f.cursor});
+    dm.DB.setFolder(f.data);
+    dm.DB.connect();
+    QStringList people;
+    Query(dm.DB, QStringLiteral("SELECT EmployeeID FROM Employees ORDER BY EmployeeID"), {})
+        .forEachRow([&people](const QueryRow &v) { people << v(0).toString(); });
+    QList<int> schedules;
+    Query(dm.DB, QStringLiteral("SELECT ScheduleID FROM Schedules ORDER BY ScheduleID"), {})
+        .forEachRow([&schedules](const QueryRow &v) { schedules << v(0).toInt(); });
+    const QDate sunday(2024, 5, 5);
+    for (int i = 0; i < people.size(); ++i) {
+        const QDate day = sunday.addDays(i % 7);
+        f.exec(QStringLiteral("INSERT INTO Exceptions (EmployeeID, ScheduleID, DateFrom, DateTo, "
+                              "Working, Approved) VALUES ('%1', %2, '%3', '%3', %4, 1)")
+                   .arg(people.at(i))
+                   .arg(schedules.at(i % schedules.size()))
+                   .arg(day.toString(Qt::ISODate))
+                   .arg(i % 3 == 0 ? 1 : 0));
+    }
+    f.exec(QStringLiteral("UPDATE Employees SET MaximumHours = 12 WHERE EmployeeID IN "
+                          "(SELECT EmployeeID FROM Employees ORDER BY EmployeeID LIMIT 4)"));
+
+    ViewLogic::LayoutInput in;
+    in.state = GridState::PeopleWeek;
+    in.selectedDate = Today;
+    in.today = Today;
+    in.people = people;
+    in.gridWidth = 40 * 7 * int(people.size());
+    in.minColWidth = 40;
+    const View view{ViewLogic::LayoutGrid(in), people.first()};
+    const int positions = 7 * int(people.size());
+
+    QHash<QString, int> seen;
+    int tried = 0;
+    for (const Placed &p : placements(dm)) {
+        QTime start, end;
+        QVERIFY(GetScheduleTimes(dm, p.schedule, start, end));
+        const int from = int(people.indexOf(p.person)) * 7 + p.day - 1;
+        for (int k = 1; k < positions; k += 13) {
+            const int to = (from + k + tried) % positions;
+            if (to == from)
+                continue;
+            const auto target =
+                ViewLogic::resolveCell(view.layout, view.selectedPerson, to, start, end);
+            QVERIFY(target);
+            // Placing by hand with the row gone, taken back again.
+            QString expected;
+            {
+                Transaction tx(dm.DB);
+                Query(dm.DB, QStringLiteral("DELETE FROM ScheduledEmployees WHERE ID = ?"), {p.id})
+                    .execute();
+                QTime a = start, b = end;
+                const int s =
+                    FindCoveringSchedule(dm, target->dayName, target->person, a, b, p.schedule);
+                expected = s == -1 ? NoWork
+                                   : CheckPlacementOn(dm, target->person, s, target->dayNumber,
+                                                      target->date)
+                                         .message;
+            }
+            log.texts.clear();
+            const Outcome out =
+                moveWorkPeriod(dm, view, {ItemKind::WorkPeriod, int(p.id), start, end, from, to});
+            const QString where = QStringLiteral("%1's row %2 to %3 on %4")
+                                      .arg(p.person)
+                                      .arg(p.id)
+                                      .arg(target->person, target->date.toString(Qt::ISODate));
+            QVERIFY2(out.written == expected.isEmpty(),
+                     qPrintable(where + QStringLiteral(": ") + expected));
+            QVERIFY2(log.texts == (expected.isEmpty() ? QStringList() : QStringList{expected}),
+                     qPrintable(where + QStringLiteral(": ") + log.texts.join(QLatin1Char('|')) +
+                                QStringLiteral(" instead of ") + expected));
+            ++seen[expected];
+            ++tried;
+            if (out.written)
+                QCOMPARE(EditRecords::undo(dm, out.edit), EditRecords::Applied::Done);
+        }
+    }
+    // The drops meet every check.
+    for (const QString &m : {QString(), NoWork, HasOff, Conflict, NotAvailable, TooMany, Enough})
+        QVERIFY2(seen.value(m) > 0, qPrintable(m + QStringLiteral(" never came")));
     QVERIFY_PROMPTS(f.prompter);
 }
 

@@ -318,37 +318,66 @@ QString programTable(const QString &name, QTextStream &err)
     return def->name;
 }
 
-// export DIR TABLE FILE: the table in its primary order, in the export form.
+// export DIR TABLE FILE [--encoding NAME]: the table in its primary order, in the export form.
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 3 || args.at(0).startsWith(QLatin1Char('-')) ||
-        args.at(1).startsWith(QLatin1Char('-')) || args.at(2).startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli export DIR TABLE FILE\n";
+    const QString usage = QStringLiteral("export DIR TABLE FILE [--encoding NAME]");
+    CsvExportFormat format = CsvExportFormat::system();
+    QStringList positional;
+    bool ok = true;
+    for (int i = 0; i < args.size() && ok; ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--encoding"))
+            format.encoding = optionValue(args, i, ok);
+        else if (a.startsWith(QLatin1Char('-')))
+            ok = false;
+        else
+            positional << a;
+    }
+    if (!ok || positional.size() != 3) {
+        err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
     int rc = 0;
-    auto s =
-        openFolder({args.at(0)}, QStringLiteral("export DIR TABLE FILE"), {}, nullptr, err, &rc);
+    auto s = openFolder({positional.at(0)}, usage, {}, nullptr, err, &rc);
     if (!s)
         return rc;
-    const QString table = programTable(args.at(1), err);
+    const QString table = programTable(positional.at(1), err);
     if (table.isEmpty())
         return 1;
     return guarded(err, [&]() {
         Table t(s->dm->DB, table);
         t.open();
-        const int rows = ExportDataSetToCsv(t, args.at(2));
+        const int rows = ExportDataSetToCsv(t, positional.at(2), format);
         out << "Exported " << rows << " rows of " << table << " to "
-            << QDir::toNativeSeparators(args.at(2)) << ".\n";
+            << QDir::toNativeSeparators(positional.at(2)) << ".\n";
         return 0;
     });
 }
 
-// import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]
+// The delimiter an option names: "comma", "semicolon", "tab", "space" or one character.
+QChar delimiterNamed(const QString &name, bool &ok)
+{
+    static const QHash<QString, QChar> named{{QStringLiteral("comma"), QLatin1Char(',')},
+                                             {QStringLiteral("semicolon"), QLatin1Char(';')},
+                                             {QStringLiteral("tab"), QLatin1Char('\t')},
+                                             {QStringLiteral("space"), QLatin1Char(' ')}};
+    const QString lower = name.toLower();
+    if (named.contains(lower))
+        return named.value(lower);
+    // The quote encloses fields, and a line break ends records: neither can separate fields.
+    ok = ok && name.size() == 1 && name.at(0) != QLatin1Char('"') &&
+         name.at(0) != QLatin1Char('\r') && name.at(0) != QLatin1Char('\n');
+    return ok ? name.at(0) : QChar();
+}
+
+// import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] [--date-format F]
+//        [--time-format F] [--decimal C]
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral(
-        "import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] [--decimal C]");
+    const QString usage =
+        QStringLiteral("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+                       "[--date-format F] [--time-format F] [--decimal C]");
     CsvImportOptions options = CsvImportOptions::system();
     QStringList positional;
     bool ok = true;
@@ -357,6 +386,11 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         const auto valueOf = [&]() { return optionValue(args, i, ok); };
         if (a == QLatin1String("--headers")) {
             options.useHeaders = true;
+        } else if (a == QLatin1String("--delimiter")) {
+            const QString c = valueOf();
+            options.delimiter = delimiterNamed(c, ok);
+        } else if (a == QLatin1String("--encoding")) {
+            options.encoding = valueOf();
         } else if (a == QLatin1String("--date-format")) {
             options.dateFormat = valueOf();
         } else if (a == QLatin1String("--time-format")) {
@@ -589,7 +623,8 @@ int runBackup(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     int rc = 0;
-    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc);
+    // The folder as it is: a backup before an upgrade is what makes the upgrade safe.
+    auto s = openFolder(args, QStringLiteral("backup DIR"), {}, nullptr, err, &rc, false);
     if (!s)
         return rc;
     return guarded(err, [&]() {
@@ -629,9 +664,10 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << why << '\n';
         return 1;
     }
-    // A server folder's restore needs no tables on the server yet (disaster recovery): the
-    // session connects after it.
-    auto s = openSession(path, err, !choice.onServer() && TDM::DataFilesPresent(path));
+    // The data about to be replaced is not upgraded first; the restored data is. A server
+    // folder's restore needs no tables on the server yet (disaster recovery): the session
+    // connects after it.
+    auto s = openSession(path, err, !choice.onServer() && TDM::DataFilesPresent(path), false);
     if (!s)
         return 1;
     s->prompter.setQuestionAnswer(Prompter::Yes);
@@ -641,15 +677,19 @@ int runRestore(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!r.ok()) {
             if (!r.detail.isEmpty())
                 err << "rostavo-cli: " << r.detail << '\n';
-            err << "rostavo-cli: nothing was restored"
-                << (r.outcome == RestoreResult::Outcome::Incomplete ? QStringLiteral(" completely")
-                                                                    : QString())
-                << ".\n";
+            if (r.folderAsBefore)
+                err << "rostavo-cli: nothing was restored.\n";
+            else
+                err << "rostavo-cli: the restore stopped half-way; the message above says what "
+                       "is where.\n";
             return 1;
         }
         out << "Restored " << r.files.join(QStringLiteral(", ")) << " from "
             << QDir::toNativeSeparators(archive) << " into " << QDir::toNativeSeparators(path)
             << ".\n";
+        if (!r.safetyCopy.isEmpty())
+            out << "The data it replaced is saved in " << QDir::toNativeSeparators(r.safetyCopy)
+                << ".\n";
         return 0;
     });
 }
@@ -688,8 +728,15 @@ int runUpgrade(const QStringList &args, QTextStream &out, QTextStream &err)
             out << t.before.toString() << " -> " << t.after.toString();
         out << " (" << statusText(t) << ")\n";
     }
+    if (!s->upgrade.safetyCopy.isEmpty())
+        out << "The folder as it was is saved in "
+            << QDir::toNativeSeparators(s->upgrade.safetyCopy) << ".\n";
+    if (s->upgrade.passwordsHashed > 0)
+        out << s->upgrade.passwordsHashed
+            << " passwords kept in the clear are stored hashed now.\n";
     return s->upgrade.ok() ? 0 : 1;
 }
+
 } // namespace Cli
 
 void setReportPdfWriter(ReportPdfWriter writer)

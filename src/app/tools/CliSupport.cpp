@@ -35,11 +35,8 @@ QString optionValue(const QStringList &args, int &i, bool &ok)
     return args.at(++i);
 }
 
-// Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start; null after a message on `err`. Without `connect` the
-// folder need not hold a database yet (a restore brings one).
 std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect,
-                                     Tables tables)
+                                     bool upgrade, Tables tables)
 {
     auto s = std::make_unique<Session>();
     s->config.DataPath = path;
@@ -52,7 +49,8 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         else
             TDM::attachDatabase(s->dm->DB, path);
         if (connect) {
-            s->upgrade = UpgradeDatabase(*s->dm);
+            if (upgrade)
+                s->upgrade = UpgradeDatabase(*s->dm);
             s->dm->DB.connect();
         }
     } catch (const std::exception &e) {
@@ -109,8 +107,8 @@ int assignDemo(const QString &dir, QTextStream &err)
     int placed = -1;
     {
         // The folder's own new file, whatever its settings might say meanwhile.
-        auto s =
-            openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err, true, Tables::FolderFile);
+        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err, true, true,
+                             Tables::FolderFile);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);
@@ -127,7 +125,7 @@ int assignDemo(const QString &dir, QTextStream &err)
 
 std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
                                     const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc)
+                                    QTextStream &err, int *rc, bool upgrade)
 {
     QStringList rest = args;
     for (const QString &f : flags)
@@ -154,7 +152,7 @@ std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usag
         *rc = 1;
         return nullptr;
     }
-    auto s = openSession(path, err);
+    auto s = openSession(path, err, true, upgrade);
     *rc = s ? 0 : 1;
     return s;
 }

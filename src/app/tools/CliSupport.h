@@ -58,10 +58,11 @@ struct Session
 enum class Tables { AsSettingsSay, FolderFile };
 
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start; null after a message on `err`. Without `connect` the
-// folder need not hold a database yet (a restore brings one).
+// first as the program does at its start (unless `upgrade` is off: a backup takes the folder as
+// it is); null after a message on `err`. Without `connect` the folder need not hold a database
+// yet (a restore brings one).
 std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
-                                     Tables tables = Tables::AsSettingsSay);
+                                     bool upgrade = true, Tables tables = Tables::AsSettingsSay);
 
 // Creates a new data folder, optionally filled with rows; refuses when one is there already, and
 // when the folder's settings keep its tables on a server (rows made for the folder would go
@@ -76,6 +77,6 @@ int assignDemo(const QString &dir, QTextStream &err);
 // and listed in `seenFlags`); null with `rc` set (2 for a usage error, after the usage line).
 std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
                                     const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc);
+                                    QTextStream &err, int *rc, bool upgrade = true);
 
 } // namespace Cli

@@ -88,34 +88,46 @@ const std::vector<CliCommand> &cliCommands()
            "placement rule that keeps EMPLOYEE off it on DATE (yyyy-MM-dd), or \"would be "
            "placed\"."),
          Cli::runExplain},
-        {S("export"), S("export DIR TABLE FILE"),
-         S("Write a table to FILE as CSV (no header line, the system's formats)"),
-         S("Writes TABLE, in its primary order, to FILE as CSV: comma, no header line, CR LF, "
-           "strings quoted, booleans True/False, dates and times in the system's short date and "
-           "long time patterns; passwords are never written."),
+        {S("export"), S("export DIR TABLE FILE [--encoding NAME]"),
+         S("Write a table to FILE as CSV (no header line, the system's formats; UTF-8, or an "
+           "8-bit encoding that can hold every value)"),
+         S("Writes TABLE, in its primary order and its rows as of one moment, to FILE as CSV: "
+           "comma, no header line, CR LF, strings quoted, booleans True/False, dates and times in "
+           "the system's regional short date and long time patterns; passwords are never "
+           "written. The file is UTF-8, or with --encoding NAME an 8-bit encoding (such as "
+           "ISO-8859-1), refused when a value cannot be written in it. A failed export leaves an "
+           "earlier FILE as it was."),
          Cli::runExport},
         {S("import"),
-         S("import DIR TABLE FILE [--headers] [--date-format F] [--time-format F] "
-           "[--decimal C]"),
-         S("Add the rows of a CSV file to a table, all or none"),
+         S("import DIR TABLE FILE [--headers] [--delimiter C] [--encoding NAME] "
+           "[--date-format F] [--time-format F] [--decimal C]"),
+         S("Add the rows of a CSV file to a table, all or none (C: comma, semicolon, tab, space "
+           "or one character; NAME: the file's encoding when it is not UTF-8)"),
          S("Adds one row per line of FILE to TABLE, all or none: the first value that does not "
-           "fit stops it with a message naming line, field and value, and nothing is imported. "
-           "Without options it reads what export writes. --headers takes the field names from "
-           "the first line; --date-format F and --time-format F give the patterns of dates and "
-           "times (\"dd/MM/yyyy\", \"h:mm:ss AP\"); --decimal C the decimal character. Passwords "
-           "are stored hashed."),
+           "fit stops it with a message naming the line of FILE, the field and the value, and "
+           "nothing is imported. Without options it reads what export writes under the same "
+           "locale. --headers takes the field names from "
+           "the first line; --delimiter C separates fields by comma, semicolon, tab, space or "
+           "one other character; --encoding NAME reads a file that is not UTF-8 in that 8-bit "
+           "encoding (a file that is neither is refused, never read with replacement "
+           "characters); --date-format F and --time-format F give the patterns of dates and "
+           "times (\"dd/MM/yyyy\", \"h:mm:ss AP\"); --decimal C the decimal character. "
+           "Passwords are stored hashed."),
          Cli::runImport},
         {S("backup"), S("backup DIR"),
          S("Write a backup archive of DIR into DIR/Backup and print its path"),
-         S("Writes a backup archive of DIR into DIR/Backup (as Backup Data does) and prints its "
-           "path; for a folder whose tables are on a server, the server's dump of the program's "
+         S("Writes a backup archive of DIR as it is (not upgraded first) into DIR/Backup, as "
+           "Backup Data does, and prints its path; for a folder whose tables are on a server, the "
+           "server's dump of the program's "
            "tables (Rostavo.pgdump) takes the place of Rostavo.db."),
          Cli::runBackup},
         {S("restore"), S("restore DIR ARCHIVE"),
          S("Unpack a backup archive over DIR (refused while the folder is in use); a server "
            "folder's tables come back from the archive's dump"),
-         S("Unpacks a backup archive over DIR (which may be an empty folder) with the checks of "
-           "Restore Data; refused, touching nothing, while another running copy has DIR open. "
+         S("Brings back a backup archive over DIR (which may be an empty folder) with the checks "
+           "of Restore Data, saving DIR's data first and printing where; refused, changing "
+           "nothing, while another running copy has DIR open, and for an archive without a "
+           "database, of another program, of a newer version or damaged. "
            "For a folder whose tables are on a server, the dump's contents are checked first "
            "(only the program's tables) and those tables alone are replaced on the server, in "
            "one transaction; a server database without them gets them."),
@@ -123,8 +135,9 @@ const std::vector<CliCommand> &cliCommands()
         {S("upgrade"), S("upgrade DIR"),
          S("Bring DIR's tables up to the current layout; prints each table's version before and "
            "after"),
-         S("Brings DIR's tables from older layouts up to the current one and prints each table's "
-           "version before and after (a blocked table with the reason); exits 1 when a table was "
+         S("Brings DIR's tables from older layouts up to the current one, saving the folder "
+           "first, and prints each table's version before and after (a blocked table with the "
+           "reason); exits 1 when a table was "
            "blocked or failed."),
          Cli::runUpgrade},
         {S("report"), S("report DIR TEMPLATE --from DATE --to DATE [--employee ID] OUT"),

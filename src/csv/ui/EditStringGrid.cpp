@@ -54,6 +54,27 @@ void TEditStringGrid::setCell(int col, int row, const QString &text)
     Modified = true;
 }
 
+bool TEditStringGrid::cellQuoted(int col, int row) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    return it && it->data(QuotedRole).toBool();
+}
+
+int TEditStringGrid::rowLine(int row) const
+{
+    const QTableWidgetItem *it = verticalHeaderItem(row);
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+void TEditStringGrid::setRowLine(int row, int line)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    auto *it = new QTableWidgetItem(QString::number(line));
+    it->setData(Qt::UserRole, line);
+    setVerticalHeaderItem(row, it);
+}
+
 QString TEditStringGrid::title(int col) const
 {
     const QTableWidgetItem *it = horizontalHeaderItem(col);

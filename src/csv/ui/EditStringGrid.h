@@ -25,9 +25,16 @@ public:
     bool Modified = false;
     QString About;
 
+    // An item's data under this role: the cell came in quotes (an empty one is an empty text).
+    static constexpr int QuotedRole = Qt::UserRole + 1;
+
     // Cells by column and row below the titles; titles by column.
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
+    bool cellQuoted(int col, int row) const;
+    // The line of the file a row came from (0: none), for messages.
+    int rowLine(int row) const;
+    void setRowLine(int row, int line);
     QString title(int col) const;
     void setTitle(int col, const QString &text);
     QStringList titles() const;

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
 #include "common/ui/OverrideWaitCursor.h"
+#include "csv/CsvEncoding.h"
 #include "csv/CsvImport.h"
 #include "csv/ImportGuess.h"
 #include "csv/ui/EditStringGrid.h"
@@ -113,9 +114,32 @@ void TfrmImportCSV::buildPages()
     chkFirstRow = new QCheckBox(QStringLiteral("First &Row Contains Field Names"));
     row->addWidget(qualifierLabel);
     row->addWidget(cboQualifier);
+    auto *originLabel = new QLabel(QStringLiteral("File &origin:"));
+    cboFileOrigin = new QComboBox;
+    cboFileOrigin->setObjectName(QStringLiteral("cboFileOrigin"));
+    // UTF-8 when the bytes are UTF-8, else the system's code page; or an encoding named here.
+    cboFileOrigin->addItem(QStringLiteral("UTF-8, else this system's code page"), QString());
+    for (const QString &name : CsvEncodings()) {
+        if (name != QLatin1String("UTF-8"))
+            cboFileOrigin->addItem(name, name);
+    }
+    originLabel->setBuddy(cboFileOrigin);
+    row->addWidget(originLabel);
+    row->addWidget(cboFileOrigin);
     row->addStretch();
     row->addWidget(chkFirstRow);
     l1->addLayout(row);
+    connect(cboQualifier, &QComboBox::currentIndexChanged, this, [this]() {
+        m_qualifier = qualifierChoice();
+        readRecords();
+        fillGrid(grdPreview, PreviewLines, false);
+    });
+    connect(cboFileOrigin, &QComboBox::activated, this, [this]() {
+        decodeText();
+        readRecords();
+        guessFormats();
+        fillGrid(grdPreview, PreviewLines, false);
+    });
     grdPreview = new QTableWidget;
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPreview->horizontalHeader()->hide();
@@ -248,11 +272,6 @@ int TfrmImportCSV::pageIndex() const
     return pages->currentIndex();
 }
 
-QString TfrmImportCSV::workFileName()
-{
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("_TC1.tmp"));
-}
-
 bool TfrmImportCSV::prepare()
 {
     // 1. The tables that may take an import, sorted without regard to case.
@@ -306,9 +325,10 @@ void TfrmImportCSV::loadFile(const QString &fileName)
                           QStringLiteral("Cannot read the file \"%1\": %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    m_bytes = file.readAll();
+    decodeText();
     if (!m_delimiterChosen) {
-        switch (ImportGuess::GuessDelimiter(text)) {
+        switch (ImportGuess::GuessDelimiter(m_text)) {
         case ImportGuess::Delimiter::Tab:
             rbTab->setChecked(true);
             break;
@@ -328,9 +348,47 @@ void TfrmImportCSV::loadFile(const QString &fileName)
         m_delimiterChosen = true;
     }
     setDelimiterFromChoice();
-    m_lines = ImportGuess::SplitRecords(text, m_delimiter);
+    readRecords();
     guessFormats();
     fillGrid(grdPreview, PreviewLines, false);
+}
+
+void TfrmImportCSV::decodeText()
+{
+    // Never shown or imported with replacement characters: a file that is not UTF-8 is read in
+    // the origin chosen, or said to need one.
+    m_text.clear();
+    m_decodeError.clear();
+    try {
+        m_text = DecodeCsvBytes(m_bytes, cboFileOrigin->currentData().toString());
+    } catch (const EngineError &e) {
+        m_decodeError = e.message();
+        m_prompter.error(e.message() + QLatin1Char(' ') +
+                             QStringLiteral("Choose the file's origin on this page."),
+                         QStringLiteral("Error"));
+    }
+}
+
+void TfrmImportCSV::readRecords()
+{
+    m_records.clear();
+    m_readError.clear();
+    if (!m_decodeError.isEmpty())
+        return;
+    try {
+        m_records = Csv::readAll(m_text, m_delimiter, m_qualifier);
+    } catch (const Csv::ReadError &e) {
+        m_readError = e.message();
+        m_prompter.error(e.message(), QStringLiteral("Error"));
+    }
+}
+
+QChar TfrmImportCSV::qualifierChoice() const
+{
+    const QString text = cboQualifier->currentText();
+    if (text == QLatin1String("{none}") || text.isEmpty())
+        return QChar();
+    return text.at(0);
 }
 
 int TfrmImportCSV::delimiterChoice() const
@@ -357,7 +415,7 @@ void TfrmImportCSV::setDelimiterFromChoice()
 
 void TfrmImportCSV::guessFormats()
 {
-    const ImportGuess::Formats f = ImportGuess::GuessFormats(m_lines, m_delimiter);
+    const ImportGuess::Formats f = ImportGuess::GuessFormats(m_records);
     if (!f.dateOrders.isEmpty())
         cboDateOrder->setCurrentIndex(cboDateOrder->findText(f.dateOrders.first()));
     if (!f.timeFormats.isEmpty())
@@ -368,23 +426,35 @@ void TfrmImportCSV::guessFormats()
 void TfrmImportCSV::fillGrid(QTableWidget *grid, int limit, bool titleRow)
 {
     grid->clearContents();
-    const int lines = limit > 0 ? std::min(limit, int(m_lines.size())) : int(m_lines.size());
-    const int cols = m_lines.isEmpty() ? 0 : CsvFieldCount(m_lines.first(), m_delimiter);
-    grid->setColumnCount(cols);
-    grid->setRowCount(lines);
+    const int records = limit > 0 ? std::min(limit, int(m_records.size())) : int(m_records.size());
+    // As many columns as the longest line has: a value beyond the table's fields must reach
+    // the import, which refuses it, rather than fall off the grid unseen.
+    int cols = 0;
+    for (int i = 0; i < records; ++i)
+        cols = std::max(cols, int(m_records.at(i).fields.size()));
     const bool namesOnTop = titleRow && m_firstRowNames;
+    grid->setColumnCount(cols);
+    grid->setRowCount(records); // with names on top, an empty row follows the last line
     for (int c = 0; c < cols; ++c)
         grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-    for (int i = 0; i < lines; ++i) {
+    auto *arrange = qobject_cast<TEditStringGrid *>(grid);
+    for (int i = 0; i < records; ++i) {
+        const Csv::Record &record = m_records.at(i);
         const int row = namesOnTop ? i - 1 : i;
+        if (row >= 0 && arrange)
+            arrange->setRowLine(row, record.line); // errors name the lines of the file
         for (int c = 0; c < cols; ++c) {
-            const QString cell = TrimBlanks(CsvField(m_lines.at(i), m_delimiter, c));
-            if (row < 0)
-                grid->setHorizontalHeaderItem(c, new QTableWidgetItem(cell));
-            else if (!cell.isEmpty())
-                grid->setItem(row, c, new QTableWidgetItem(cell));
-            if (grid->columnWidth(c) < 8 * int(cell.size()))
-                grid->setColumnWidth(c, 8 * int(cell.size()));
+            const Csv::Field field = record.fields.value(c);
+            if (row < 0) {
+                grid->setHorizontalHeaderItem(c, new QTableWidgetItem(field.text));
+            } else if (!field.text.isEmpty() || field.quoted) {
+                auto *item = new QTableWidgetItem(field.text);
+                // A quoted empty field is an empty text, not no value.
+                item->setData(TEditStringGrid::QuotedRole, field.quoted);
+                grid->setItem(row, c, item);
+            }
+            if (grid->columnWidth(c) < 8 * int(field.text.size()))
+                grid->setColumnWidth(c, 8 * int(field.text.size()));
         }
     }
 }
@@ -394,6 +464,7 @@ void TfrmImportCSV::rgDelimiterClick()
     m_delimiterChosen = true;
     grdPreview->horizontalHeader()->setDefaultSectionSize(64);
     setDelimiterFromChoice();
+    readRecords();
     fillGrid(grdPreview, PreviewLines, false);
 }
 
@@ -441,9 +512,19 @@ void TfrmImportCSV::btnNextClick()
         if (edtOther->text().isEmpty())
             edtOther->setText(QStringLiteral(","));
         const auto choice = ImportGuess::Delimiter(delimiterChoice());
-        m_delimiter = ImportGuess::DelimiterChar(choice, edtOther->text());
-        m_qualifier = firstChar(cboQualifier->currentText(), QLatin1Char('"'));
+        const QChar chosen = ImportGuess::DelimiterChar(choice, edtOther->text());
+        m_qualifier = qualifierChoice();
         m_firstRowNames = chkFirstRow->isChecked();
+        if (chosen != m_delimiter) {
+            m_delimiter = chosen;
+            readRecords();
+        }
+        // A file that could not be read is mended here (its origin, the qualifier) first.
+        if (!m_decodeError.isEmpty() || !m_readError.isEmpty()) {
+            m_prompter.error(m_decodeError.isEmpty() ? m_readError : m_decodeError,
+                             QStringLiteral("Error"));
+            return;
+        }
         break;
     }
     case 1: {
@@ -501,18 +582,41 @@ void TfrmImportCSV::btnFinishClick()
         reject();
         return;
     }
-    const QString work = workFileName();
     CsvImportOptions options;
-    options.delimiter = QLatin1Char(',');
     options.useHeaders = m_firstRowNames;
     options.dateFormat = m_dateFormat;
     options.timeFormat = m_timeFormat;
     options.decimalChar = m_decimal;
+    // The arranged rows themselves, each with the line of the file it came from.
+    QList<Csv::Record> records;
+    if (m_firstRowNames) {
+        Csv::Record names;
+        names.line = m_records.isEmpty() ? 1 : m_records.first().line;
+        for (const QString &title : grdArrange->titles())
+            names.fields << Csv::Field{title, false};
+        // Columns past the names of the file's first line (a longer line below) have no name:
+        // their values are refused as values beyond the named fields, as the command line does.
+        while (!names.fields.isEmpty() && names.fields.last().text.trimmed().isEmpty())
+            names.fields.removeLast();
+        records << names;
+    }
+    for (int r = 0; r < grdArrange->rowCount(); ++r) {
+        Csv::Record record;
+        record.line = grdArrange->rowLine(r);
+        bool empty = true;
+        for (int c = 0; c < grdArrange->columnCount(); ++c) {
+            const Csv::Field cell{grdArrange->cell(c, r), grdArrange->cellQuoted(c, r)};
+            empty = empty && cell.text.isEmpty() && !cell.quoted;
+            record.fields << cell;
+        }
+        // A row of empty cells (a blank line, the row added below the last) holds no record.
+        if (!empty)
+            records << record;
+    }
     try {
         OverrideWaitCursor cursor;
         WaitCursorGuard busy(&cursor);
-        grdArrange->saveAsCsv(work, m_firstRowNames);
-        ImportCsvFile(m_db, m_tableName, work, options);
+        ImportCsvRecords(m_db, m_tableName, records, options);
     } catch (const EngineError &e) {
         // Nothing was imported: the wizard stays on its page, so that the columns can be
         // arranged anew and the import tried again.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "csv/CsvReader.h"
+
+#include <QByteArray>
 #include <QDialog>
 #include <QStringList>
 
@@ -21,10 +24,12 @@ class QStackedWidget;
 class QTableWidget;
 
 // The "Import Text Wizard": brings the records of a delimited text file into one table. Four
-// pages (delimiter, dates/times/numbers, target table, arranging the columns); the file's
-// delimiter, date order, time format and date delimiter are guessed first. Finish writes the
-// arranged grid to the work file "_TC1.tmp" in the temporary folder and has the engine import it
-// in one transaction; a refused value is shown (line, field, value) and nothing is imported.
+// pages (delimiter, file origin and qualifier; dates/times/numbers; target table; arranging the
+// columns); the file's delimiter, date order, time format and date delimiter are guessed first.
+// The file is read with the one CSV reader; a file that is not UTF-8 is read in the origin chosen
+// (never with replacement characters). Finish imports the arranged rows in one transaction, as
+// `rostavo-cli import` does; a refused value is shown (the line of the file, field, value) and
+// nothing is imported.
 class TfrmImportCSV : public QDialog
 {
     Q_OBJECT
@@ -56,9 +61,9 @@ public:
     QString timeFormat() const { return m_timeFormat; }
     QChar decimalChar() const { return m_decimal; }
     QString targetTable() const { return m_tableName; }
-    QStringList fileLines() const { return m_lines; }
+    const QList<Csv::Record> &fileRecords() const { return m_records; }
+    QString fileText() const { return m_text; }
     int pageIndex() const;
-    static QString workFileName();
 
     // Controls, named as the tests and the translator find them.
     QStackedWidget *pages;
@@ -66,6 +71,7 @@ public:
     QRadioButton *rbTab, *rbSemicolon, *rbComma, *rbSpace, *rbOther;
     QLineEdit *edtOther;
     QComboBox *cboQualifier;
+    QComboBox *cboFileOrigin;
     QCheckBox *chkFirstRow;
     QTableWidget *grdPreview;
     QComboBox *cboDateOrder;
@@ -87,6 +93,9 @@ public Q_SLOTS:
 
 private:
     void buildPages();
+    void decodeText();
+    void readRecords();
+    QChar qualifierChoice() const;
     int delimiterChoice() const;
     void setDelimiterFromChoice();
     void guessFormats();
@@ -97,7 +106,11 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     QString m_initialTable;
-    QStringList m_lines;
+    QByteArray m_bytes;
+    QString m_text;
+    QString m_decodeError;
+    QString m_readError;
+    QList<Csv::Record> m_records;
     QChar m_delimiter;
     bool m_delimiterChosen = false;
     bool m_firstRowNames = false;

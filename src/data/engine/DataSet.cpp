@@ -453,6 +453,13 @@ QVariant DataSet::valueAt(int row, int field) const
     }
 }
 
+QVariant DataSet::readValueAt(int row, int field) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return FieldValue::typed(m_fields.at(field), storedAt(row, field));
+}
+
 QVariant DataSet::storedAt(int row, int field) const
 {
     const Row &r = m_rows[size_t(row)];
@@ -479,6 +486,22 @@ int DataSet::fieldOfSourceColumn(const QString &column) const
             return i;
     }
     return -1;
+}
+
+QString DataSet::originOf(int field) const
+{
+    if (!m_sourceColumns.value(field).isEmpty())
+        return m_sourceTable + QLatin1Char('.') + m_sourceColumns.at(field);
+    return m_origins.value(field);
+}
+
+void DataSet::readAllRows()
+{
+    refresh();
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        if (!m_rows[size_t(r)].complete)
+            completeRows(r);
+    }
 }
 
 QVariant DataSet::sourceValue(const QString &column) const

@@ -123,6 +123,12 @@ public:
     QVariant valueAt(int row, int field) const;
     // Reads one field of every row now, before a search walks it with valueAt().
     virtual void readField(int field);
+    // Reads every row whole, as it is now (an export, inside a ReadSnapshot): a read that fails
+    // throws. A record being edited is posted first.
+    void readAllRows();
+    // As valueAt, but a value that cannot be read throws instead of reading as none (an export
+    // must not write it as empty).
+    QVariant readValueAt(int row, int field) const;
 
     // Where posts go: the table ("" for a result that cannot be written) and, per field, its
     // column there ("" for a field that is not written back).
@@ -132,6 +138,10 @@ public:
     // The current row's value of a column of the source table, as read: from the row when a
     // field shows the column, otherwise from the table by the row's id.
     QVariant sourceValue(const QString &column) const;
+    // Where a field's values come from, "Table.Column", as far as the engine says (a table's own
+    // field, an editable result's column, a plain column of a result the file engine describes);
+    // empty when it does not.
+    QString originOf(int field) const;
 
     // Editing.
     bool canModify() const; // false for read-only query results
@@ -207,6 +217,7 @@ protected:
     // Where posts go: the source table and, per field, its column there (empty: not writable).
     QString m_sourceTable;
     QStringList m_sourceColumns;
+    QStringList m_origins; // per field, "Table.Column" where the engine said (see originOf)
     bool m_writable = false;
     std::unique_ptr<EngineLock> m_lock; // the source table's lock while open
 

@@ -461,10 +461,11 @@ void Database::disconnect()
     if (!d->connected)
         return;
     d->closeDataSets();
-    if (d->transaction) {
+    if (d->transaction || d->snapshot) {
         QSqlQuery q(d->db());
         q.exec(QStringLiteral("ROLLBACK"));
         d->transaction = false;
+        d->snapshot = false;
     }
     // Exclusive use stays with this object until it is released.
     std::unique_ptr<EngineLock> kept = d->exclusiveUse ? std::move(d->databaseLock) : nullptr;
@@ -508,6 +509,11 @@ void Database::startTransaction()
         throw EngineError(EngineCode::WrongState,
                           QStringLiteral("A transaction is already active on this database."));
     }
+    if (d->snapshot) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("Nothing can be written while the database is read as "
+                                         "of one moment."));
+    }
     d->run(d->engine->beginTransactionSql());
     d->transaction = true;
 }
@@ -547,7 +553,7 @@ bool Database::connectionInTransaction()
 
 bool Database::rollBackStrayTransaction()
 {
-    if (d->transaction || !connectionInTransaction())
+    if (d->transaction || d->snapshot || !connectionInTransaction())
         return false;
     ++d->generation;
     QSqlQuery(d->db()).exec(QStringLiteral("ROLLBACK"));
@@ -562,6 +568,32 @@ QSqlDatabase Database::sqlDatabase() const
 QString Database::connectionName() const
 {
     return d->connectionName;
+}
+
+// ---- ReadSnapshot ---------------------------------------------------------------------------
+
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
+{
+    Database::Impl *d = db.impl();
+    d->ensureConnected();
+    if (d->transaction || d->snapshot)
+        return;
+    d->run(d->engine->beginSnapshotSql());
+    d->snapshot = true;
+    m_own = true;
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    Database::Impl *d = m_db.impl();
+    if (!m_own || !d->snapshot)
+        return; // not ours, or ended with the connection
+    d->snapshot = false;
+    try {
+        d->run(QStringLiteral("ROLLBACK"));
+    } catch (const EngineError &) {
+        // Ended with a connection the server dropped: there is nothing left to end.
+    }
 }
 
 // ---- Transaction ----------------------------------------------------------------------------

@@ -125,6 +125,24 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A read of several statements that sees the database as it was when it began (the file's read
+// transaction, the server's repeatable-read one), so that rows another copy writes meanwhile never
+// come out half-read. Nothing can be written meanwhile (startTransaction throws WrongState).
+// Inside a transaction of ours, or another snapshot, it adds nothing (that one sees our own rows
+// already).
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Database &m_db;
+    bool m_own = false;
+};
+
 // Rolls back on destruction unless committed. Throws WrongState, like startTransaction, when a
 // transaction is already active.
 class Transaction

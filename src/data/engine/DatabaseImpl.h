@@ -51,6 +51,7 @@ struct Database::Impl
     QString connectionName;
     bool connected = false;
     bool transaction = false;
+    bool snapshot = false; // a ReadSnapshot's read transaction is open
     // Bumped whenever rows may have changed in ways the change counters do not show (rollback,
     // restructure, repair, reconnect), so open tables read their rows again.
     quint64 generation = 1;

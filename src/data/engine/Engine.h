@@ -47,6 +47,8 @@ public:
     // each statement in a transaction runs under a savepoint of its own (StatementSavepoint).
     virtual bool savepointPerStatement() const = 0;
     virtual QString beginTransactionSql() const = 0;
+    // The start of a read that sees the database as of one moment (ReadSnapshot).
+    virtual QString beginSnapshotSql() const = 0;
     // Whether the engine itself holds the connection inside a transaction.
     virtual bool connectionInTransaction() = 0;
     virtual EngineError error(const QSqlError &e, const QString &context) const = 0;

@@ -24,6 +24,12 @@ public:
     QVariant bindable(const QVariant &value) const override;
     bool savepointPerStatement() const override { return false; }
     QString beginTransactionSql() const override;
+    QString beginSnapshotSql() const override
+    {
+        // The deferred transaction takes its snapshot at the first read; the log keeps it while
+        // other copies write.
+        return QStringLiteral("BEGIN DEFERRED");
+    }
     bool connectionInTransaction() override;
     EngineError error(const QSqlError &e, const QString &context) const override;
 

@@ -197,6 +197,8 @@ struct Query::SelectPlan : Engine::SelectPlan
 {
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
+    QStringList origins;       // per field, "Table.Column" where the engine describes it
+    QStringList resultColumns; // every column the engine gives, hidden ones too
 };
 
 void Query::runSelect(qint64 keepRowid, int keepPos)
@@ -263,6 +265,11 @@ void Query::planFields(SelectPlan &plan) const
             plan.sourceColumns << QString();
         }
     }
+    for (const Engine::Column &c : std::as_const(plan.cols)) {
+        plan.origins << (c.table.isEmpty() || c.origin.isEmpty()
+                             ? QString()
+                             : c.table + QLatin1Char('.') + c.origin);
+    }
 }
 
 std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
@@ -289,6 +296,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         // brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
+            plan.resultColumns << rec.fieldName(i);
             if (engine.isRowIdColumn(rec.fieldName(i)))
                 continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
@@ -304,8 +312,10 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         if (!plan.editable)
             plan.sourceColumns.fill(QString());
     } else {
-        for (int i = 0; i < plan.fields.size(); ++i)
+        for (int i = 0; i < plan.fields.size(); ++i) {
             sourceOf << i + offset;
+            plan.resultColumns << plan.fields.at(i).name;
+        }
     }
     std::vector<Row> rows;
     const int n = int(plan.fields.size());
@@ -359,6 +369,8 @@ void Query::takeResult(SelectPlan &plan, std::vector<Row> rows, std::unique_ptr<
             m_fieldByName.insert(m_fields.at(i).name.toLower(), i);
     }
     m_sourceColumns = plan.sourceColumns;
+    m_origins = plan.origins;
+    m_resultColumns = plan.resultColumns;
     m_identityKnown = false;
     m_sourceTable = plan.editable ? plan.source : QString();
     m_writable = plan.editable;

@@ -78,6 +78,9 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
 
     bool isEditable() const { return m_writable; }
+    // The open result's columns as the engine names them, in order: fields() and, on the server,
+    // the hidden row identity columns that fields() leaves out.
+    QStringList resultColumns() const { return m_resultColumns; }
 
     void close() override;
     void refresh() override; // runs the SELECT again
@@ -108,6 +111,7 @@ private:
     QVariantList m_positional;
     QHash<QString, QVariant> m_named; // without the colon
     int m_rowsAffected = 0;
+    QStringList m_resultColumns;
     bool m_readOnly = false;               // the open result was run by openReadOnly()
     bool m_written = false;                // executeWritten() is running
     mutable QVector<int> m_identityFields; // see identityKey; worked out when first needed

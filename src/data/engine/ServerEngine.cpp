@@ -218,6 +218,9 @@ class ReadOnlyTransaction : public Engine::ReadOnlyRun
 public:
     explicit ReadOnlyTransaction(Database::Impl &d) : m_d(d)
     {
+        // A ReadSnapshot's transaction is read-only already.
+        if (d.snapshot)
+            return;
         if (d.transaction) {
             throw EngineError(EngineCode::WrongState,
                               QStringLiteral("A statement that may only read cannot run inside "
@@ -225,11 +228,17 @@ public:
         }
         QSqlDatabase c = d.db();
         ServerConnection::exec(c, QStringLiteral("BEGIN TRANSACTION READ ONLY"));
+        m_own = true;
     }
-    ~ReadOnlyTransaction() override { QSqlQuery(m_d.db()).exec(QStringLiteral("ROLLBACK")); }
+    ~ReadOnlyTransaction() override
+    {
+        if (m_own)
+            QSqlQuery(m_d.db()).exec(QStringLiteral("ROLLBACK"));
+    }
 
 private:
     Database::Impl &m_d;
+    bool m_own = false;
 };
 
 } // namespace
@@ -324,6 +333,9 @@ void ServerEngine::connect()
 
 void ServerEngine::disconnect()
 {
+    // The next connection starts afresh.
+    m_lost = false;
+    m_lostTransaction = false;
     // A server lock is let go on the connection, before it closes.
     d.databaseLock.reset();
     ServerConnection::close(d.connectionName);
@@ -341,7 +353,8 @@ void ServerEngine::createDatabase(const QList<TableDef> &tables)
 EngineError ServerEngine::lostConnection(const QString &why) const
 {
     m_lost = true;
-    m_lostTransaction = d.transaction;
+    // A read as of one moment went with it too: its rest must not read a later one.
+    m_lostTransaction = d.transaction || d.snapshot;
     // Whatever was read may be stale: every open table reads its rows again.
     ++d.generation;
     return EngineError(EngineCode::ConnectionLost,

@@ -26,6 +26,11 @@ public:
     QVariant bindable(const QVariant &value) const override;
     bool savepointPerStatement() const override { return true; }
     QString beginTransactionSql() const override;
+    QString beginSnapshotSql() const override
+    {
+        // Repeatable read keeps the snapshot of its first statement.
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
     bool connectionInTransaction() override;
     EngineError error(const QSqlError &e, const QString &context) const override;
 

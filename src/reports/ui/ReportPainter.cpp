@@ -100,12 +100,14 @@ public:
         for (const RenderedReport::Line &line : m_report.lines) {
             if (line.kind == Kind::ColumnHeader)
                 continue; // drawn on every page, below the report title
-            const Block block = layOut(line);
+            Block block = layOut(line);
             const bool captionsFirst = m_captionsPending && line.kind != Kind::Title;
             const int captions = captionsFirst ? layOut(m_captions).height(m_gap) : 0;
             if ((line.newPage && m_anyOnPage) ||
-                (m_anyOnPage && m_y + captions + block.height(m_gap) > bottom()))
+                (m_anyOnPage && m_y + captions + block.height(m_gap) > bottom())) {
                 nextPage();
+                block = layOut(line); // its [Page] is the new page's
+            }
             place(block);
         }
         finishPage();
@@ -252,7 +254,7 @@ private:
     }
     // Puts a block at m_y, carrying the rest of a block taller than the room over to the next
     // pages, the captions repeated above it.
-    void place(const Block &block)
+    void place(Block block)
     {
         int from = 0;
         bool first = true;
@@ -265,6 +267,8 @@ private:
             int room = (bottom() - m_y - above - m_gap) / qMax(1, block.lineHeight);
             if (room < 1 && m_anyOnPage) {
                 nextPage();
+                if (first)
+                    block = layOut(block.line);
                 continue;
             }
             room = qMax(1, room);

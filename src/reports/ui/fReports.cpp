@@ -468,7 +468,8 @@ void TfrmReports::NewReport1Click()
 {
     ReportTemplate report;
     report.title = QStringLiteral("New Report");
-    report.setVariable(QStringLiteral("SQL"), QStringLiteral("Select * From EmployeeTime"));
+    // The table's name as the schema spells it, quoted, so the statement runs on either engine.
+    report.setVariable(QStringLiteral("SQL"), QStringLiteral("SELECT * FROM \"EmployeeTime\""));
     report.setVariable(QStringLiteral("Timesheet"), QStringLiteral("false"));
     report.reportTitle << QStringLiteral("New Report");
     report.columns << ReportColumn{QStringLiteral("Employee"),

@@ -9,7 +9,7 @@
 #include "data/engine/Query.h"
 #include "data/engine/Table.h"
 #include "data/fDM.h"
-#include "scheduling/PlacementCore.h"
+#include "scheduling/PlacementMessages.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
 
@@ -177,20 +177,12 @@ Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
     const int schedule =
         FindCoveringSchedule(dm, target->dayName, target->person, start, end, ownSchedule);
 
-    QString refusal;
-    if (schedule == -1)
-        refusal = QStringLiteral("There is no work scheduled for this employee at this time.");
-    else if (IsAlreadyScheduled(dm, target->person, schedule, target->dayNumber, target->date))
-        refusal = timeConflictText();
-    else if (!IsAvailable(dm, target->person, target->dayName, start, end))
-        refusal = QStringLiteral("Person is not available to work at this time.");
-    else if (WouldExceedMaximumHours(
-                 dm, target->person,
-                 PlacementCore::roundedHours(PlacementCore::shiftLengthMs(start, end)),
-                 move.sourceId))
-        refusal = QStringLiteral("Person is working too many hours already to work at this time.");
-    else if (IsScheduleFull(dm, schedule, target->dayNumber, move.sourceId))
-        refusal = QStringLiteral("There are enough people already working at this time.");
+    // Then the checks of placing by hand, in their order and with their messages.
+    const QString refusal = schedule == -1
+                                ? PlacementMessages::noCoveringSchedule()
+                                : CheckPlacementOn(dm, target->person, schedule, target->dayNumber,
+                                                   target->date, move.sourceId)
+                                      .message;
     if (!refusal.isEmpty())
         dm.prompter().information(refusal);
     if (!refusal.isEmpty() || move.sourceId == 0)
