@@ -142,7 +142,9 @@ public:
         QString source;
         QList<Column> cols;
     };
-    virtual SelectPlan planSelect(const QString &stmt) = 0;
+    // `editable`: the caller may write rows back (otherwise the plan reads alone, which on the
+    // server spares the reading of the table's layout and lock).
+    virtual SelectPlan planSelect(const QString &stmt, bool editable) = 0;
 
 protected:
     Database::Impl &d;

@@ -570,14 +570,15 @@ void FileEngine::requireOnlyReads(const QString &stmt)
         throw EngineError(EngineCode::ReadOnly, Query::readOnlyRefusal());
 }
 
-Engine::SelectPlan FileEngine::planSelect(const QString &stmt)
+Engine::SelectPlan FileEngine::planSelect(const QString &stmt, bool editable)
 {
     sqlite3 *h = handle();
     SelectPlan plan;
     plan.sql = stmt;
     // A SELECT of one table is run with the row id in front, so edits can find their rows: when
     // SQLite says every column comes straight from that table.
-    const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
+    const SqlText::SingleTableSelect one =
+        editable ? SqlText::singleTableSelect(stmt) : SqlText::SingleTableSelect();
     if (one.ok && h) {
         const QString source = canonicalTableName(one.table);
         if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {

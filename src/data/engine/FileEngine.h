@@ -68,7 +68,7 @@ public:
     // what runs.
     void requireOneStatement(const QString &, const QString &) override {}
     bool refusedWrite(const QSqlError &) const override { return false; }
-    SelectPlan planSelect(const QString &stmt) override;
+    SelectPlan planSelect(const QString &stmt, bool editable) override;
 
     // The file's own parts.
     sqlite3 *handle() const;

@@ -70,7 +70,7 @@ void Query::bindAll(const QVariantList &values)
 
 void Query::forEachRow(const std::function<void(const QueryRow &row)> &fn)
 {
-    open();
+    openToRead();
     const int n = recordCount();
     for (int r = 0; r < n; ++r)
         fn(QueryRow(*this, r));
@@ -79,7 +79,7 @@ void Query::forEachRow(const std::function<void(const QueryRow &row)> &fn)
 
 QVariant Query::firstValue()
 {
-    open();
+    openToRead();
     const QVariant v = recordCount() > 0 ? valueAt(0, 0) : QVariant();
     close();
     return v;
@@ -87,7 +87,7 @@ QVariant Query::firstValue()
 
 bool Query::hasRows()
 {
-    open();
+    openToRead();
     const bool any = recordCount() > 0;
     close();
     return any;
@@ -162,12 +162,12 @@ FieldDef fieldOfDeclared(const QString &name, const QString &declared)
 
 void Query::open()
 {
-    openResult(false);
+    openResult(false, false);
 }
 
 void Query::openReadOnly()
 {
-    openResult(true);
+    openResult(true, false);
 }
 
 QString Query::readOnlyRefusal()
@@ -176,13 +176,19 @@ QString Query::readOnlyRefusal()
                           "be run here; nothing was run.");
 }
 
-void Query::openResult(bool readOnly)
+void Query::openResult(bool readOnly, bool readAlone)
 {
     close();
     requireDatabase();
     m_db->impl()->ensureConnected();
     m_readOnly = readOnly;
+    m_readAlone = readAlone;
     runSelect(-1, 0);
+}
+
+void Query::openToRead()
+{
+    openResult(false, true);
 }
 
 void Query::refresh()
@@ -243,7 +249,7 @@ QString Query::singleStatement() const
 Query::SelectPlan Query::planSelect(const QString &stmt) const
 {
     SelectPlan plan;
-    static_cast<Engine::SelectPlan &>(plan) = m_db->impl()->engine->planSelect(stmt);
+    static_cast<Engine::SelectPlan &>(plan) = m_db->impl()->engine->planSelect(stmt, !m_readAlone);
     return plan;
 }
 

@@ -698,13 +698,14 @@ void ServerEngine::requireOneStatement(const QString &stmt, const QString &conte
     throw ServerErrors::map(state, message, context);
 }
 
-Engine::SelectPlan ServerEngine::planSelect(const QString &stmt)
+Engine::SelectPlan ServerEngine::planSelect(const QString &stmt, bool editable)
 {
     SelectPlan plan;
     plan.sql = stmt;
     // A SELECT of plain columns of one table is run with the row identity in front; its columns
     // are taken as the table's fields by name when the rows are read.
-    const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
+    const SqlText::SingleTableSelect one =
+        editable ? SqlText::singleTableSelect(stmt) : SqlText::SingleTableSelect();
     if (one.ok && plainSelectList(stmt)) {
         const QString source = canonicalTableName(one.table);
         if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {

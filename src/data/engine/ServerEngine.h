@@ -70,7 +70,7 @@ public:
     // all-or-nothing run: the server parses it first (nothing runs, nothing is kept).
     void requireOneStatement(const QString &stmt, const QString &context) override;
     bool refusedWrite(const QSqlError &e) const override;
-    SelectPlan planSelect(const QString &stmt) override;
+    SelectPlan planSelect(const QString &stmt, bool editable) override;
 
     // Creates the version table and the given tables, empty, with their versions, in one
     // transaction (the caller's, when `ownTransaction` is false). Refuses with AccessDenied,
