@@ -1,11 +1,12 @@
 // How long the schedule window takes to lay out and fill its views on a large business.
 //
-//   bench_fill [--employees N] [--schedules N] [--runs N] [--shots FOLDER]
+//   bench_fill [--employees N] [--schedules N] [--runs N] [--shots FOLDER [--suffix TEXT]]
 //
 // Builds a synthetic business (200 employees by default) in a temporary data folder, fills its
 // weekly template with automatic scheduling, and times LayoutGrid + FillSchedule for each view
-// (median of the runs). With --shots it also renders the window over the demo business, in each
-// view, to PNG files in FOLDER.
+// (median of the runs). With --shots it instead renders the window over the demo business, in
+// each view, to PNG files in FOLDER, TEXT before each file's ".png" (scripts/screenshot runs it
+// with QT_SCALE_FACTOR=2 and "@2x").
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
@@ -146,7 +147,7 @@ void benchmark(int employees, int schedules, int runs)
     }
 }
 
-void shots(const QString &folder)
+void shots(const QString &folder, const QString &suffix)
 {
     QDir().mkpath(folder);
     Business b(SeedData::demoBusiness(kToday));
@@ -166,7 +167,8 @@ void shots(const QString &folder)
     };
     for (const Shot &s : list) {
         b.view(s.state, s.person);
-        const QString path = QDir(folder).filePath(QString::fromLatin1(s.file));
+        const QString path = QDir(folder).filePath(QString::fromLatin1(s.file).replace(
+            QStringLiteral(".png"), suffix + QStringLiteral(".png")));
         b.window->grab().save(path);
         std::printf("%s\n", qPrintable(path));
     }
@@ -182,7 +184,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Rostavo"));
 
     int employees = 200, schedules = 170, runs = 9;
-    QString shotFolder;
+    QString shotFolder, shotSuffix;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--employees"))
@@ -193,9 +195,11 @@ int main(int argc, char *argv[])
             runs = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--shots"))
             shotFolder = args[i + 1];
+        else if (args[i] == QLatin1String("--suffix"))
+            shotSuffix = args[i + 1];
     }
     if (!shotFolder.isEmpty()) {
-        shots(shotFolder);
+        shots(shotFolder, shotSuffix);
         return 0;
     }
     benchmark(employees, schedules, runs);

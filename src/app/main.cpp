@@ -89,9 +89,7 @@ int main(int argc, char *argv[])
     services.showHelpSearch = []() { ShowHelpSearch(); };
     services.closeHelpWindows = []() { CloseHelpWindows(); };
     services.openProductPage = [&]() { OpenProductWebPage(*config, windowPrompter); };
-    services.sendFeedbackMail = [&]() {
-        OpenWebAddress(FeedbackMailUrl(config->SupportEmail), windowPrompter);
-    };
+    services.sendFeedbackMail = [&]() { SendFeedbackMail(*config, windowPrompter); };
     services.openOtherSoftware = [&]() { OpenMakerWebSite(*config, windowPrompter); };
     services.showAbout = [&]() { ShowAboutBox(*config, windowPrompter, window.get()); };
     services.checkForNewVersion = [&]() {

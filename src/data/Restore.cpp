@@ -4,11 +4,11 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
-#include "data/FolderLock.h"
 #include "data/ServerArchive.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "data/engine/ServerCatalog.h"
 #include "data/engine/ServerConnection.h"
 #include "data/engine/ServerLocks.h"
@@ -389,7 +389,8 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     // The settings object would otherwise write its older values back over the restored file.
     if (r.files.contains(QStringLiteral("Rostavo.Ini"))) {
         try {
-            dm.config().ReadSharedSettings();
+            // Its time may be older than the file it replaced: read it whatever its time says.
+            dm.config().ReadSharedSettings(TConfig::SharedRead::Always);
         } catch (const std::exception &) {
             // Unreadable values keep their defaults, as at a start.
         }

@@ -4,6 +4,9 @@
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
+#include "settings/Config.h"
 
 #include <QDir>
 #include <QFile>
@@ -419,6 +422,25 @@ Placement placeFiles(const QString &folder, const QString &from, const QStringLi
         return QDir(dir).filePath(name);
     };
     Placement p;
+    // The shared settings file changes under the lock every writer of it takes, so that a copy
+    // saving its options at that moment cannot mix the two.
+    FolderLock settingsLock(folder, FolderLock::SharedSettings);
+    if (files.contains(TConfig::settingsFileName())) {
+        bool held = false;
+        try {
+            held = settingsLock.acquire(TConfig::SharedLockTimeoutMs);
+            if (!held)
+                p.why = QStringLiteral("Another running copy of the program is saving the shared "
+                                       "settings of this data folder.");
+        } catch (const EngineError &e) {
+            p.why = e.message();
+        }
+        if (!held) {
+            p.failed = TConfig::settingsFileName();
+            p.code = EngineCode::AccessDenied;
+            return p;
+        }
+    }
     QStringList setAside; // old files moved out of the folder, by name
     for (const QString &name : files) {
         // The database's leftover log files go with the old database: a log left behind would

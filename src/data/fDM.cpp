@@ -1,6 +1,7 @@
 #include "data/fDM.h"
 
 #include "common/Clock.h"
+#include "common/FolderPaths.h"
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
@@ -105,14 +106,6 @@ bool TDM::DataFilesPresent(const QString &dataPath)
     return present;
 }
 
-static QString withSeparator(QString path)
-{
-    path = path.trimmed();
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')) && !path.endsWith(QDir::separator()))
-        path += QDir::separator();
-    return path;
-}
-
 // Why the folder's tables cannot be found from its settings (an unknown engine, a server
 // connection that is missing or holds a password); empty when they can.
 static QString choiceProblem(const QString &dataPath)
@@ -153,7 +146,9 @@ bool TDM::DataModuleCreate()
             return false;
         }
         const FolderAnswer answer = askForDataFolder(m_config.DataPath);
-        m_config.DataPath = withSeparator(answer.path);
+        // A folder typed as a relative path is stored as the place it names now: the next start may
+        // run from another current folder.
+        m_config.DataPath = FolderPaths::absoluteFolder(answer.path);
         m_config.WriteLocalSettings();
         if (!answer.ok) {
             if (closeMainWindow)

@@ -164,6 +164,17 @@ bool TableGridModel::isMemoColumn(int column) const
     return def.type == FieldType::Text && (def.size == 0 || def.size > 100);
 }
 
+bool TableGridModel::isColorColumn(int column) const
+{
+    const int f = fieldOfColumn(column);
+    if (!m_ds || f < 0 || f >= m_ds->fieldCount())
+        return false;
+    const FieldDef &def = m_ds->fields().at(f);
+    const bool number =
+        def.type == FieldType::Integer || def.type == FieldType::Word || def.type == FieldType::Any;
+    return number && def.name.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0;
+}
+
 QString TableGridModel::displayText(int row, int column) const
 {
     const int f = fieldOfColumn(column);

@@ -52,6 +52,9 @@ public:
     bool isPasswordColumn(int column) const;
     bool isBooleanColumn(int column) const;
     bool isMemoColumn(int column) const;
+    // A colour (a field "Color" holding a Windows RGB number): shown with a swatch, chosen in
+    // a colour dialog.
+    bool isColorColumn(int column) const;
 
     // The text a row shows in a column (the mask for passwords), as Find reads it and as the
     // grid's editor starts.

@@ -11,14 +11,16 @@ namespace ToolIcons {
 
 namespace {
 
-// Colours of the drawings: calm ink, the grids' accent for a checked view, grey when disabled.
+// Colours of the drawings, from the palette as it is now (light or dark): calm ink, the
+// highlight for a checked view, the disabled text colour when disabled.
 QColor inkFor(QIcon::Mode mode, QIcon::State state)
 {
+    const QPalette palette = QApplication::palette();
     if (mode == QIcon::Disabled)
-        return QColor(0xa9, 0xaf, 0xb8);
+        return palette.color(QPalette::Disabled, QPalette::ButtonText);
     if (state == QIcon::On)
-        return QColor(0x1f, 0x5f, 0xd6);
-    const QColor text = QApplication::palette().color(QPalette::ButtonText);
+        return palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
     // On a light palette a slightly softened black reads as "icon", not "text".
     return text.lightnessF() < 0.5 ? QColor(0x34, 0x3c, 0x48) : text;
 }

@@ -1,5 +1,6 @@
 #include "schedule_window/fDataMissing.h"
 
+#include "common/FolderPaths.h"
 #include "common/Prompter.h"
 #include "common/ui/FolderEdit.h"
 #include "data/Schema.h"
@@ -16,14 +17,6 @@
 namespace {
 
 const QString NewFolderCaption = QStringLiteral("New data folder");
-
-QString withSeparator(QString path)
-{
-    path = path.trimmed();
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')) && !path.endsWith(QDir::separator()))
-        path += QDir::separator();
-    return path;
-}
 
 } // namespace
 
@@ -109,7 +102,7 @@ bool TfrmDataMissing::btnNewFolderClick()
                          NewFolderCaption);
         return false;
     }
-    const QString made = withSeparator(path);
+    const QString made = FolderPaths::absoluteFolder(path);
     diredtDataPath->setText(made);
     lblMessage->setText(QStringLiteral("An empty data folder was made in ") + made +
                         QStringLiteral(". Press OK to use it."));
@@ -138,5 +131,5 @@ TDM::FolderAnswer AskForDataFolder(const QString &path, Prompter &prompter, QWid
     TfrmDataMissing dialog(prompter, parent);
     dialog.setPath(path);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    return {ok, withSeparator(dialog.diredtDataPath->text())};
+    return {ok, FolderPaths::absoluteFolder(dialog.diredtDataPath->text())};
 }

@@ -33,15 +33,11 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 
 using ViewLogic::GridState;
 
 namespace {
-
-// The off-duty colour of non-working exceptions: the default item's.
-const QColor kDefaultItemColor(0xe9, 0xec, 0xf0);
 
 QFont scheduleFont(const TConfig &config, int sizeDelta)
 {
@@ -58,13 +54,25 @@ QFont scheduleFont(const TConfig &config, int sizeDelta)
     return font;
 }
 
-// A menu whose every command is disabled would say nothing; it is not opened.
-void popupIfUsable(QMenu *menu, const QPoint &globalPos)
+// What an item shows, most identifying first.
+ItemLabel itemLabel(const ViewLogic::PlannerItem &p)
 {
-    const QList<QAction *> actions = menu->actions();
-    if (std::any_of(actions.cbegin(), actions.cend(), [](QAction *a) { return a->isEnabled(); }))
-        menu->popup(globalPos);
+    ItemLabel label;
+    label.kind = ViewLogic::itemKindText(p.kind);
+    label.title = p.title;
+    label.subtitle = p.subtitle;
+    label.details = p.details;
+    return label;
 }
+
+// Which item was selected, so that a refill can select it again: its kind, row and place.
+struct SelectedSource
+{
+    QString kind;
+    int sourceId = -1;
+    int position = -1;
+    QDate date; // the month's
+};
 
 } // namespace
 
@@ -93,7 +101,7 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
-    rule->setStyleSheet(QStringLiteral("color: #d8dce2;"));
+    rule->setForegroundRole(QPalette::Mid); // the palette's own, light or dark
     auto *central = new QWidget;
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +117,13 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     updateServiceCommands();
 
     TimeGridItem item = Planner1->defaultItem();
-    item.color = kDefaultItemColor;
+    item.offDuty = true; // the default item's colour is the theme's, light or dark
     Planner1->setDefaultItem(item);
     MonthCalendarItem monthItem = PlannerMonthView1->defaultItem();
-    monthItem.color = kDefaultItemColor;
+    monthItem.offDuty = true;
     PlannerMonthView1->setDefaultItem(monthItem);
+    Planner1->setAccessibleName(QStringLiteral("Schedule"));
+    PlannerMonthView1->setAccessibleName(QStringLiteral("Month calendar"));
 
     // The grids' events. What the editing commands need is remembered; the rest waits for them.
     connect(Planner1, &TimeGrid::mousePressed, this, &TfrmMain::Planner1PlannerMouseDown);
@@ -130,6 +140,19 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
             &TfrmMain::PlannerMonthView1DaySelect);
     connect(PlannerMonthView1, &MonthCalendar::dateChanged, this,
             &TfrmMain::PlannerMonthView1DateChange);
+    connect(Planner1, &TimeGrid::itemActivated, this, &TfrmMain::Planner1ItemActivated);
+    connect(Planner1, &TimeGrid::cellActivated, this, &TfrmMain::Planner1CellActivated);
+    connect(Planner1, &TimeGrid::itemDeleteRequested, this, &TfrmMain::PlannerItemDelete);
+    connect(PlannerMonthView1, &MonthCalendar::itemActivated, this,
+            &TfrmMain::PlannerMonthView1ItemActivated);
+    connect(PlannerMonthView1, &MonthCalendar::itemDeleteRequested, this,
+            &TfrmMain::PlannerItemDelete);
+    connect(PlannerMonthView1, &MonthCalendar::keyboardSelected, this,
+            &TfrmMain::PlannerMonthView1KeyboardSelected);
+    connect(Planner1, &TimeGrid::zoomRequested, this,
+            [this](int steps, const QPoint &anchor) { stepZoom(steps, anchor); });
+    connect(PlannerMonthView1, &MonthCalendar::zoomRequested, this,
+            [this](int steps) { stepZoom(steps); });
     Planner1->installEventFilter(this);
 
     // The date: only the user's own changes run the handler, and browsing the drop-down
@@ -347,6 +370,7 @@ void TfrmMain::UpdateViewChecks()
     btnMonthlyView->setChecked(checks.monthly);
     GridStack->setCurrentWidget(checks.monthly ? static_cast<QWidget *>(PlannerMonthView1)
                                                : static_cast<QWidget *>(Planner1));
+    applyZoom();
 }
 
 void TfrmMain::ConfigureTimeAxis()
@@ -449,9 +473,15 @@ void TfrmMain::LayoutGrid()
         Planner1->setHeaderCaptions(m_layout.captions);
         Planner1->setGroupCaptions(m_layout.groupCaptions);
         Planner1->setPositionWidth(m_layout.positionWidth);
+        Planner1->setPositionNames(
+            ViewLogic::positionNames(m_layout, ScheduleFill::spokenNames(*m_dm)));
     } else {
         PlannerMonthView1->setDate(m_layout.monthDate);
     }
+    // A screen reader tells what the grid shows as its description.
+    const QString shown = scheduleReportHeader();
+    Planner1->setAccessibleDescription(shown);
+    PlannerMonthView1->setAccessibleDescription(shown);
     lblDay->setText(m_layout.dayLabel);
 }
 
@@ -480,7 +510,14 @@ void TfrmMain::FillSchedule()
 
 void TfrmMain::fillTimeGrid()
 {
+    // The item selected before is selected again, so the keyboard keeps its place.
+    SelectedSource was;
+    if (const int i = Planner1->selectedItem(); i >= 0) {
+        const TimeGridItem &item = Planner1->item(i);
+        was = {item.textLines.value(0), item.sourceId, item.position};
+    }
     Planner1->clearItems();
+    int again = -1;
     if (m_dm && m_dm->DB.isConnected() && m_layout.laidOut && m_layout.timeGrid) {
         const QList<ViewLogic::PlannerItem> items =
             ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson());
@@ -488,8 +525,12 @@ void TfrmMain::fillTimeGrid()
         for (const ViewLogic::PlannerItem &p : items) {
             TimeGridItem item = base;
             item.textLines = p.lines;
+            item.label = itemLabel(p);
             item.toolTip = p.fullText.join(QLatin1Char('\n'));
+            item.accessibleName = p.spokenName;
+            item.accessibleDescription = p.spokenDescription;
             if (!p.defaultColors) {
+                item.offDuty = false;
                 item.color = colorFromWindowsRgb(p.color);
                 item.fontColor = colorFromWindowsRgb(p.textColor);
             }
@@ -501,9 +542,16 @@ void TfrmMain::fillTimeGrid()
             // would only go back. Sizing is offered and always put back, as it changes nothing.
             item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
             item.sizable = item.movable;
-            Planner1->addItem(item);
+            const int index = Planner1->addItem(item);
+            // An exception stands on several days: the one in the same place first.
+            if (item.sourceId == was.sourceId && item.textLines.value(0) == was.kind &&
+                (again < 0 ||
+                 (item.position == was.position && Planner1->item(again).position != was.position)))
+                again = index;
         }
     }
+    if (again >= 0)
+        Planner1->setSelectedItem(again);
     // Back to where the user was looking before the columns were laid out again.
     if (m_savedTopRow >= 0) {
         Planner1->setFirstVisibleRow(m_savedTopRow);
@@ -513,6 +561,11 @@ void TfrmMain::fillTimeGrid()
 
 void TfrmMain::fillMonthView()
 {
+    SelectedSource was;
+    if (const int i = PlannerMonthView1->selectedItem(); i >= 0) {
+        const MonthCalendarItem &item = PlannerMonthView1->item(i);
+        was = {item.textLines.value(0), item.sourceId, -1, item.startDate};
+    }
     PlannerMonthView1->clearItems();
     if (!m_dm || !m_dm->DB.isConnected())
         return;
@@ -522,15 +575,23 @@ void TfrmMain::fillMonthView()
     for (const ViewLogic::PlannerItem &p : items) {
         MonthCalendarItem item = base;
         item.textLines = p.lines;
+        item.label = itemLabel(p);
         item.toolTip = p.fullText.join(QLatin1Char('\n'));
+        item.accessibleName = p.spokenName;
+        item.accessibleDescription = p.spokenDescription;
         if (!p.defaultColors) {
+            item.offDuty = false;
             item.color = colorFromWindowsRgb(p.color);
             item.fontColor = colorFromWindowsRgb(p.textColor);
         }
         item.startDate = p.startDate;
         item.endDate = p.endDate;
         item.sourceId = p.sourceId;
-        PlannerMonthView1->addItem(item);
+        const int index = PlannerMonthView1->addItem(item);
+        // A work period is an item on each of its days: the one on the same day.
+        if (item.sourceId == was.sourceId && item.textLines.value(0) == was.kind &&
+            item.startDate == was.date)
+            PlannerMonthView1->setSelectedItem(index);
     }
 }
 
@@ -644,44 +705,6 @@ void TfrmMain::AssignEmployeesToSchedule1Click()
 void TfrmMain::Exit1Click()
 {
     close();
-}
-
-// ---- grid events ------------------------------------------------------------------------------
-
-void TfrmMain::Planner1PlannerMouseDown(int position, int row, Qt::MouseButton, int item)
-{
-    if (item < 0 && position >= 0)
-        m_rememberedCell = GridCell{position, row};
-}
-
-void TfrmMain::Planner1ItemRightClick(int item, const QPoint &globalPos)
-{
-    Planner1->setSelectedItem(item);
-    popupIfUsable(popPlanner, globalPos);
-}
-
-void TfrmMain::Planner1CellRightClick(int position, int row, const QPoint &globalPos)
-{
-    m_rememberedCell = GridCell{position, row};
-    if (m_popGridAutoPopup)
-        popupIfUsable(popGrid, globalPos);
-}
-
-void TfrmMain::Planner1ItemMoving(int, int, int, int)
-{
-    m_moveInProgress = true;
-}
-
-void TfrmMain::PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton, int)
-{
-    if (date.isValid())
-        m_monthClickDate = date;
-}
-
-void TfrmMain::PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos)
-{
-    PlannerMonthView1->setSelectedItem(item);
-    popupIfUsable(popPlanner, globalPos);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

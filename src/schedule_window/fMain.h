@@ -135,6 +135,12 @@ public:
     void cboPersonSelectionChange();
     void PlannerMonthView1DateChange(const QDate &date);
     void TimerMoveToCurrentTimeTimer();
+    // View > Zoom (also Ctrl with the wheel over the grid): the columns and rows of the view in
+    // front, remembered for each view in the user settings.
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ZoomReset1Click();
+    int viewZoom() const; // the zoom of the view in front, in percent
 
     // Log-in.
     LoginResult RunLoginDialog();
@@ -215,6 +221,10 @@ public:
     QAction *PeopleThisWeekView1 = nullptr;
     QAction *MonthlyView1 = nullptr;
     QAction *RefreshSchedule1 = nullptr;
+    QMenu *Zoom1 = nullptr;
+    QAction *ZoomIn1 = nullptr;
+    QAction *ZoomOut1 = nullptr;
+    QAction *ZoomReset1 = nullptr;
     QMenu *Person1 = nullptr;
     QAction *ExplainWeek1 = nullptr;
     QMenu *Help1 = nullptr;
@@ -284,6 +294,8 @@ private:
     void setView(ViewLogic::GridState command);
     void moveDate(int direction);
     void applyPositionWidth();
+    void applyZoom();
+    void stepZoom(int steps, const QPoint &anchor = QPoint(-1, -1));
     void fillTimeGrid();
     void fillMonthView();
     void scrollToCurrentTime();
@@ -301,6 +313,15 @@ private:
     void PlannerMonthView1MouseDown(const QDate &date, Qt::MouseButton button, int item);
     void PlannerMonthView1ItemRightClick(int item, const QPoint &globalPos);
     void PlannerMonthView1DaySelect(const QDate &date);
+    // The keyboard on the grids: Enter or F2 opens, Delete deletes as the menu does, and in the
+    // month calendar the day the keyboard is on counts as the day clicked.
+    void Planner1ItemActivated(int item);
+    void Planner1CellActivated(int position, int row, const QPoint &globalPos);
+    void PlannerItemDelete();
+    void PlannerMonthView1ItemActivated(int item);
+    void PlannerMonthView1KeyboardSelected(const QDate &date, int item);
+    // Opens a pop-up menu unless every command in it is disabled.
+    void popupMenu(QMenu *menu, const QPoint &globalPos);
 
     TConfig &m_config;
     QPointer<TDM> m_dm; // the module may go first at shutdown

@@ -195,6 +195,55 @@ void TfrmMain::Planner1ItemMove(int item, int fromBegin, int fromEnd, int fromPo
         FillSchedule();
 }
 
+void TfrmMain::Planner1ItemActivated(int item)
+{
+    if (item < 0 || item >= Planner1->itemCount())
+        return;
+    Planner1->setSelectedItem(item);
+    // A work period opens the exception dialog of "Create exception in work period" (when the
+    // user may use it); an exception has no dialog of its own, so its menu opens instead.
+    const auto kind = ViewLogic::itemKindOf(Planner1->item(item).textLines.value(0));
+    if (kind == ViewLogic::ItemKind::WorkPeriod && Createexceptioninworkperiod1->isEnabled()) {
+        Createexceptioninworkperiod1Click();
+        return;
+    }
+    popupMenu(popPlanner, Planner1->viewport()->mapToGlobal(Planner1->itemRect(item).center()));
+}
+
+void TfrmMain::Planner1CellActivated(int position, int row, const QPoint &globalPos)
+{
+    // An empty cell's commands are in its menu, as a right-click opens it.
+    Planner1CellRightClick(position, row, globalPos);
+}
+
+void TfrmMain::PlannerItemDelete()
+{
+    // As the menu's command does, and only when the menu offers it.
+    if (Deleteworkperiod1->isEnabled())
+        Deleteworkperiod1Click();
+}
+
+void TfrmMain::PlannerMonthView1ItemActivated(int item)
+{
+    if (item < 0 || item >= PlannerMonthView1->itemCount())
+        return;
+    PlannerMonthView1->setSelectedItem(item);
+    const auto kind = ViewLogic::itemKindOf(PlannerMonthView1->item(item).textLines.value(0));
+    if (kind == ViewLogic::ItemKind::WorkPeriod && Createexceptioninworkperiod1->isEnabled()) {
+        Createexceptioninworkperiod1Click();
+        return;
+    }
+    popupMenu(popPlanner, PlannerMonthView1->viewport()->mapToGlobal(
+                              PlannerMonthView1->itemRect(item).center()));
+}
+
+void TfrmMain::PlannerMonthView1KeyboardSelected(const QDate &date, int)
+{
+    // The day the keyboard is on is the day a click would have been on.
+    if (date.isValid())
+        m_monthClickDate = date;
+}
+
 void TfrmMain::Planner1ItemSize(int item, int position, int fromBegin, int fromEnd, int, int)
 {
     // Sizing never changes anything: the item keeps the rows it had.

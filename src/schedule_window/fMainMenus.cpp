@@ -82,6 +82,12 @@ void TfrmMain::createActions()
     MonthlyView1->setIcon(ToolIcons::icon(Glyph::MonthView));
     RefreshSchedule1 = makeAction(this, "RefreshSchedule1", QStringLiteral("Re&fresh Schedule"));
     RefreshSchedule1->setIcon(ToolIcons::icon(Glyph::Refresh));
+    ZoomIn1 = makeAction(this, "ZoomIn1", QStringLiteral("Zoom &In"));
+    // Ctrl++ needs Shift on most keyboards; Ctrl+= is the same key without it.
+    ZoomIn1->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1 = makeAction(this, "ZoomOut1", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut);
+    ZoomReset1 = makeAction(this, "ZoomReset1", QStringLiteral("&Actual Size"),
+                            QKeySequence(Qt::CTRL | Qt::Key_0));
 
     HowtouseRostavo1 = makeAction(this, "HowtouseRostavo1", QStringLiteral("Rostavo help"));
     HowtouseRostavo1->setIcon(ToolIcons::icon(Glyph::Help));
@@ -112,6 +118,9 @@ void TfrmMain::createActions()
     connect(PeopleThisWeekView1, &QAction::triggered, this, &TfrmMain::PeopleThisWeekView1Click);
     connect(MonthlyView1, &QAction::triggered, this, &TfrmMain::MonthlyView1Click);
     connect(RefreshSchedule1, &QAction::triggered, this, &TfrmMain::RefreshSchedule1Click);
+    connect(ZoomIn1, &QAction::triggered, this, &TfrmMain::ZoomIn1Click);
+    connect(ZoomOut1, &QAction::triggered, this, &TfrmMain::ZoomOut1Click);
+    connect(ZoomReset1, &QAction::triggered, this, &TfrmMain::ZoomReset1Click);
     connect(HowtouseRostavo1, &QAction::triggered, this, &TfrmMain::HowtouseRostavo1Click);
     connect(Keywordsearch1, &QAction::triggered, this, &TfrmMain::Keywordsearch1Click);
     connect(Commonquestions1, &QAction::triggered, this, &TfrmMain::Commonquestions1Click);
@@ -141,6 +150,10 @@ void TfrmMain::createMenus()
     View1->addSeparator();
     View1->addActions(
         {WeeklyView1, PeopleView1, PeopleThisWeekView1, MonthlyView1, RefreshSchedule1});
+    View1->addSeparator();
+    Zoom1 = View1->addMenu(QStringLiteral("&Zoom"));
+    Zoom1->setObjectName(QStringLiteral("Zoom1"));
+    Zoom1->addActions({ZoomIn1, ZoomOut1, ZoomReset1});
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));

@@ -111,4 +111,15 @@ bool isAvailable(const QList<AvailabilityRow> &rows, int weekday, const QTime &s
     return false;
 }
 
+bool inPunchInWindow(const QDateTime &start, const QDateTime &at, int beforeMinutes,
+                     int afterMinutes)
+{
+    const QDateTime from = beforeMinutes == 0 ? QDateTime(start.date(), QTime(0, 0))
+                                              : start.addSecs(-qint64(beforeMinutes) * 60);
+    const QDateTime to = afterMinutes == 0 ? QDateTime(start.date().addDays(1), QTime(0, 0))
+                                           : start.addSecs(qint64(afterMinutes) * 60);
+    // An open end stops before the next day begins; a limited one takes its last minute whole.
+    return at >= from && (afterMinutes == 0 ? at < to : at <= to);
+}
+
 } // namespace PlacementCore

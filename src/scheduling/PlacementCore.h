@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -45,5 +46,12 @@ bool windowCovers(const QVariant &timeFrom, const QVariant &timeTo, const QTime 
 // day; otherwise a row without day (or day 0) or for the weekday whose window covers the shift.
 bool isAvailable(const QList<AvailabilityRow> &rowsInIndexOrder, int weekday, const QTime &start,
                  const QTime &end);
+
+// Whether `at` lies in the punch-in window of a shift that starts at `start`: from `beforeMinutes`
+// before the start to `afterMinutes` after it, as real date-times, so a window reaches across
+// midnight (a 23:55 shift with 10 minutes after takes 00:04 of the next day). A side of 0 is open
+// as far as the start of the shift's day (before) or its end (after).
+bool inPunchInWindow(const QDateTime &start, const QDateTime &at, int beforeMinutes,
+                     int afterMinutes);
 
 } // namespace PlacementCore

@@ -33,11 +33,6 @@ void selectExceptionsOn(Query &q, const QString &employee, int schedule, const Q
     q.bindAll(QVariantList{employee, schedule, d, d} + extraValues);
 }
 
-qint64 msOf(const QTime &t)
-{
-    return t.isValid() ? t.msecsSinceStartOfDay() : 0;
-}
-
 } // namespace
 
 namespace PlacementRules {
@@ -270,29 +265,55 @@ int GetCategoryColor(TDM &dm, const QString &category)
                    category);
 }
 
+QList<ScheduledShift> ScheduledShifts(TDM &dm, const QString &employee, const QDate &first,
+                                      const QDate &last)
+{
+    struct Row
+    {
+        int schedule, day;
+        QTime start, end;
+    };
+    QList<Row> rows;
+    Query(dm.DB,
+          QStringLiteral("SELECT SE.\"ScheduleID\", SE.\"Day\", Sh.\"StartTime\", Sh.\"EndTime\" "
+                         "FROM \"ScheduledEmployees\" SE JOIN \"Schedules\" S ON (S.\"ScheduleID\" "
+                         "= SE.\"ScheduleID\") JOIN \"Shifts\" Sh ON (S.\"Shift\" = Sh.\"Shift\") "
+                         "WHERE SE.\"EmployeeID\" = ? ORDER BY SE.\"Day\", SE.\"ID\""),
+          {employee})
+        .forEachRow([&rows](const QueryRow &v) {
+            rows.append({v(0).toInt(), v(1).toInt(), StorageText::timeOfValue(v(2)),
+                         StorageText::timeOfValue(v(3))});
+        });
+    QList<ScheduledShift> shifts;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const int weekday = DayOfWeek(d);
+        for (const Row &r : rows) {
+            if (r.day != weekday || !r.start.isValid())
+                continue;
+            ScheduledShift s{r.schedule, QDateTime(d, r.start), QDateTime(d, r.end)};
+            if (!r.end.isValid() || r.end <= r.start)
+                s.end = QDateTime(d.addDays(1), r.end.isValid() ? r.end : QTime(0, 0));
+            shifts.append(s);
+        }
+    }
+    std::stable_sort(
+        shifts.begin(), shifts.end(), [](const ScheduledShift &a, const ScheduledShift &b) {
+            return a.start < b.start || (a.start == b.start && a.schedule < b.schedule);
+        });
+    return shifts;
+}
+
 bool MayClockInNow(TDM &dm)
 {
     const TConfig &cfg = dm.config();
-    const qint64 before = qint64(cfg.BeforeClockInWindow) * 60000;
-    const qint64 after = qint64(cfg.AfterClockInWindow) * 60000;
+    const int before = cfg.BeforeClockInWindow;
+    const int after = cfg.AfterClockInWindow;
     if (before == 0 && after == 0)
         return true;
     const QDateTime now = dm.clock().now();
-    QList<int> schedules;
-    Query(dm.DB,
-          QStringLiteral("SELECT \"ScheduleID\" FROM \"ScheduledEmployees\" WHERE \"EmployeeID\" = "
-                         "? AND \"Day\" "
-                         "= ? ORDER BY \"EmployeeID\" NULLS FIRST, \"Day\" NULLS FIRST, \"ID\""),
-          {cfg.CurrentLoginID, DayOfWeek(now.date())})
-        .forEachRow([&schedules](const QueryRow &v) { schedules << v(0).toInt(); });
-    // Time of day without wrapping: a window that reaches past midnight stays open at its end.
-    const qint64 t = now.time().msecsSinceStartOfDay();
-    for (int s : schedules) {
-        QTime start, end;
-        if (!GetScheduleTimes(dm, s, start, end) || !start.isValid())
-            continue;
-        const qint64 st = msOf(start);
-        if ((before == 0 || t + before >= st) && (after == 0 || t - after <= st))
+    for (const ScheduledShift &s :
+         ScheduledShifts(dm, cfg.CurrentLoginID, now.date().addDays(-1), now.date().addDays(1))) {
+        if (PlacementCore::inPunchInWindow(s.start, now, before, after))
             return true;
     }
     return false;

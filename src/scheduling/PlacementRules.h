@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 
@@ -35,7 +37,21 @@ QString GetEmployeeCategory(TDM &dm, const QString &employee);
 QString GetEmployeeManager(TDM &dm, const QString &employee);
 int GetEmployeeColor(TDM &dm, const QString &employee);
 int GetCategoryColor(TDM &dm, const QString &category);
-// Whether the logged-in user may punch in now, by the clock-in windows around today's shifts.
+// A shift the weekly template gives an employee on a date, as date-times: one whose end is not
+// after its start ends the next day.
+struct ScheduledShift
+{
+    int schedule = -1;
+    QDateTime start;
+    QDateTime end;
+};
+// The employee's shifts of the weekly template that start on the dates from `first` to `last`,
+// by start (then schedule).
+QList<ScheduledShift> ScheduledShifts(TDM &dm, const QString &employee, const QDate &first,
+                                      const QDate &last);
+// Whether the logged-in user may punch in now, by the clock-in windows around the start of the
+// shifts the template gives him (PlacementCore::inPunchInWindow). Yesterday's and tomorrow's
+// shifts count too, where a window reaches across midnight.
 bool MayClockInNow(TDM &dm);
 
 struct Placement

@@ -1,10 +1,7 @@
 #include "scheduling/ShiftRotation.h"
 
 #include "common/Clock.h"
-#include "common/Prompter.h"
-#include "common/Translate.h"
-#include "data/FolderLock.h"
-#include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "data/fDM.h"
 #include "scheduling/RotationCore.h"
 #include "scheduling/StaffMessages.h"
@@ -64,7 +61,7 @@ bool TimerRotateShiftsTimer(TDM &dm)
 {
     TConfig &cfg = dm.config();
     // The date this copy read at its start may be stale: another copy may have rotated since.
-    FolderLock lock(cfg.DataPath, QStringLiteral("Rotation"));
+    FolderLock lock(cfg.DataPath, FolderLock::SharedSettings);
     if (!lock.acquire(RotationLockTimeoutMs))
         throw RotationBusy();
     cfg.ReadSharedRotationDate();
@@ -76,28 +73,6 @@ bool TimerRotateShiftsTimer(TDM &dm)
     cfg.LastRotationDate =
         RotationCore::advancedDate(cfg.LastRotationDate, cfg.RotationPeriod, today);
     cfg.WriteSharedRotationDate();
-    return true;
-}
-
-bool WriteSharedSettingsLocked(TConfig &cfg, bool writeRotationDate, Prompter &prompter,
-                               int timeoutMs)
-{
-    const auto writeError = [&prompter](const QString &text) {
-        prompter.error(text, TranslateText(QStringLiteral("Write error")));
-        return false;
-    };
-    FolderLock lock(cfg.DataPath, QStringLiteral("Rotation"));
-    try {
-        if (!lock.acquire(timeoutMs))
-            return writeError(
-                QStringLiteral("Another running copy of the program is rotating the shifts of this "
-                               "data folder, so the shared settings were not saved; open the "
-                               "options again in a moment."));
-    } catch (const EngineError &e) {
-        return writeError(e.message());
-    }
-    cfg.WriteSharedSettings(writeRotationDate ? TConfig::RotationDate::Write
-                                              : TConfig::RotationDate::KeepFile);
     return true;
 }
 

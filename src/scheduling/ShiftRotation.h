@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-class Prompter;
 class TConfig;
 class TDM;
 
@@ -20,9 +19,10 @@ bool RotateShiftSchedules(TDM &dm);
 // to the latest period boundary on or before today, saving it in the shared settings file. True
 // when it rotated.
 //
-// Every running copy that shares the data folder ticks: the tick takes the folder's rotation lock,
-// reads the shared rotation date afresh and holds the lock until the new date is written, so
-// exactly one copy rotates per period. Throws RotationBusy when another copy kept the lock for
+// Every running copy that shares the data folder ticks: the tick takes the folder's settings lock
+// (FolderLock::SharedSettings, which every writer of the shared settings file takes too), reads
+// the shared rotation date afresh and holds the lock until the new date is written, so exactly
+// one copy rotates per period. Throws RotationBusy when another copy kept the lock for
 // RotationLockTimeoutMs, and SettingsError when the shared file cannot be read; nothing changes
 // then.
 bool TimerRotateShiftsTimer(TDM &dm);
@@ -34,15 +34,6 @@ class RotationBusy : public std::runtime_error
 public:
     RotationBusy();
 };
-
-// Writes the shared settings file (TConfig::WriteSharedSettings) under the rotation lock of the
-// folder it lies in, so that the write cannot undo a date that a tick of another running copy
-// writes meanwhile. The rotation date is written only with `writeRotationDate` (the user set it);
-// otherwise the file's date stays and the field takes it. A lock that stays busy for `timeoutMs`,
-// or that cannot be taken at all, is shown as a "Write error" through `prompter` and nothing is
-// written; false then.
-bool WriteSharedSettingsLocked(TConfig &cfg, bool writeRotationDate, Prompter &prompter,
-                               int timeoutMs = RotationLockTimeoutMs);
 
 // Wires the data module's two timers and its start-up steps 7 and 8 to rotation and the
 // understaffing check. A tick that finds the rotation lock busy leaves the work to the next one.

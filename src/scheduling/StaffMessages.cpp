@@ -134,12 +134,32 @@ int CheckUnderstaffedSchedules(TDM &dm)
     return posted;
 }
 
+QString UnreadMessageSql()
+{
+    return QStringLiteral("(CASE WHEN \"Read\" = TRUE THEN 0 ELSE 1 END)");
+}
+
+QString RecipientCondition(const QString &recipient, QVariantList *values)
+{
+    if (recipient.isEmpty())
+        return QStringLiteral("(\"EmployeeID\" IS NULL OR \"EmployeeID\" = '')");
+    values->append(recipient);
+    return QStringLiteral("\"EmployeeID\" = ?");
+}
+
+int CountUnreadMessages(TDM &dm, const QString &recipient)
+{
+    QVariantList values;
+    const QString where = RecipientCondition(recipient, &values);
+    return Query(dm.DB,
+                 QStringLiteral("SELECT COUNT(*) FROM \"Messages\" WHERE ") + where +
+                     QStringLiteral(" AND ") + UnreadMessageSql() + QStringLiteral(" = 1"),
+                 values)
+        .firstValue()
+        .toInt();
+}
+
 bool HasUnreadMessages(TDM &dm)
 {
-    return Query(dm.DB,
-                 QStringLiteral("SELECT COUNT(*) FROM \"Messages\" WHERE \"EmployeeID\" = ? AND "
-                                "\"Read\" = FALSE"),
-                 {dm.config().CurrentLoginID})
-               .firstValue()
-               .toInt() > 0;
+    return CountUnreadMessages(dm, dm.config().CurrentLoginID) > 0;
 }

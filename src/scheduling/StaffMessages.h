@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class TDM;
 
@@ -19,5 +20,14 @@ int CheckUnderstaffedSchedules(TDM &dm);
 // The understaffing message for one schedule and day, exactly as posted.
 QString UnderstaffedMessage(const QString &description, int needed, int day, int working);
 
-// Whether the logged-in user has a message whose Read is false (NULL does not count).
+// The one rule of "unread" that the Messages window and the check after log-in share: a message
+// whose Read is not true, an empty Read included. As SQL, 1 for an unread message and 0 for a
+// read one, the same on the file and on the server.
+QString UnreadMessageSql();
+// The messages of one recipient, as SQL for a WHERE clause with the values to bind: nobody logged
+// in (an empty ID) means the messages addressed to nobody, however the empty ID was stored.
+QString RecipientCondition(const QString &recipient, QVariantList *values);
+// The recipient's unread messages (UnreadMessageSql).
+int CountUnreadMessages(TDM &dm, const QString &recipient);
+// Whether the logged-in user has an unread message.
 bool HasUnreadMessages(TDM &dm);

@@ -1,10 +1,14 @@
 #include "settings/Config.h"
 
+#include "common/FolderPaths.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "common/ShippedFiles.h"
 #include "common/Translate.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "settings/IniFile.h"
+#include "settings/SettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,26 +18,11 @@
 namespace {
 
 const QString IniName = QStringLiteral("Rostavo.Ini");
-const QString Options = QStringLiteral("Options");
-const QString Defaults = QStringLiteral("Defaults");
-const QString Scheduler = QStringLiteral("Scheduler");
-const QString RotationDateKey = QStringLiteral("LastRotationDate");
-const QDate DefaultRotationDate(1, 1, 1);
-
-bool endsWithSeparator(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator());
-}
-
-QString withSeparator(const QString &path)
-{
-    return endsWithSeparator(path) ? path : path + QDir::separator();
-}
 
 // A folder as the settings hold it: native separators and a trailing one.
 QString folderPath(const QString &path)
 {
-    return withSeparator(QDir::toNativeSeparators(path));
+    return FolderPaths::withSeparator(QDir::toNativeSeparators(path));
 }
 
 // A 24-hour clock shows no AM/PM marker; text in quotes is literal and does not count.
@@ -41,6 +30,31 @@ bool isTwentyFourHourFormat(QString format)
 {
     format.remove(QRegularExpression(QStringLiteral("'[^']*'")));
     return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+// The settings files are INI files.
+class IniStorage : public SettingKeys::Storage
+{
+public:
+    explicit IniStorage(IniFile &ini) : m_ini(ini) {}
+    std::optional<QString> text(const QString &section, const QString &key) const override
+    {
+        if (!m_ini.contains(section, key))
+            return std::nullopt;
+        return m_ini.readString(section, key);
+    }
+    void setText(const QString &section, const QString &key, const QString &text) override
+    {
+        m_ini.writeString(section, key, text);
+    }
+
+private:
+    IniFile &m_ini;
+};
+
+const SettingKeys::Key &rotationDateKey()
+{
+    return SettingKeys::key("LastRotationDate");
 }
 
 } // namespace
@@ -63,6 +77,13 @@ TConfig::TConfig(Prompter *prompter, const QString &programFolder, const QString
     // program (in <prefix>/bin) finds them in <prefix>/share/rostavo/.
     ProgramFolder = programFolder.isNull() ? ShippedFiles::folder() : folderPath(programFolder);
     Use24HourClock = isTwentyFourHourFormat(LocaleFormats::longTimeFormat());
+    // Until the shared file is read the shared settings are their defaults, as for a folder
+    // without the file; a field counts as changed once it differs from them.
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file == SettingKeys::File::Shared)
+            SettingKeys::setValue(key, *this, SettingKeys::defaultOf(key, *this));
+    }
+    rememberShared();
 }
 
 TConfig::~TConfig() = default;
@@ -99,7 +120,7 @@ QString TConfig::GetUserFolder() const
         // sub-folder, as the system folder did on the platform this program came from.
         return folderPath(QDir::homePath());
     }
-    const QString folder = withSeparator(folderPath(root) + QStringLiteral("Orvanta"));
+    const QString folder = FolderPaths::withSeparator(folderPath(root) + QStringLiteral("Orvanta"));
     // A folder that cannot be made shows up as a "Write error" at the first write.
     QDir().mkpath(folder);
     return folder;
@@ -119,27 +140,18 @@ void TConfig::ReadLocalSettings()
         // unreadable file is left alone and the next write reports it again.
         reportFailure(ini.errorString());
     }
-
+    const IniStorage storage(ini);
     const QString besideProgram = ProgramFolder + QStringLiteral("Data") + QDir::separator();
-    if (QFileInfo(besideProgram).isDir()) {
-        DataPath = besideProgram;
-    } else {
-        const QString defaultPath = UserFolder + QStringLiteral("Rostavo") + QDir::separator();
-        DataPath = ini.readString(Options, QStringLiteral("DataPath"), defaultPath);
-        // An empty value would make the trailing separator alone the data folder: the root.
-        if (DataPath.isEmpty())
-            DataPath = defaultPath;
-        DataPath = withSeparator(DataPath);
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file != SettingKeys::File::User)
+            continue;
+        // A "Data" folder beside the program is the data folder whatever the file says.
+        if (key.field == SettingKeys::Field(&TConfig::DataPath) && QFileInfo(besideProgram).isDir())
+            DataPath = besideProgram;
+        else
+            SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));
     }
-
-    ShowTips = ini.readBool(Defaults, QStringLiteral("ShowTips"), true);
-    StartingTip = quint16(ini.readInteger(Defaults, QStringLiteral("StartingTip"), 1));
-    LastPerson = ini.readString(Defaults, QStringLiteral("LastPerson"));
-    LastGridState =
-        ini.readString(Defaults, QStringLiteral("LastGridState"), QStringLiteral("N")).left(1);
-    LastTable = quint16(ini.readInteger(Defaults, QStringLiteral("LastTable"), 0));
-    LastTableTab = quint16(ini.readInteger(Defaults, QStringLiteral("LastTableTab"), 0));
-    Language = ini.readString(Defaults, QStringLiteral("Language"));
+    Zoom.read(ini);
 }
 
 void TConfig::WriteLocalSettings()
@@ -151,23 +163,48 @@ void TConfig::WriteLocalSettings()
         reportFailure(ini.errorString());
         return;
     }
-    ini.writeString(Options, QStringLiteral("DataPath"), DataPath);
-    ini.writeBool(Defaults, QStringLiteral("ShowTips"), ShowTips);
-    ini.writeInteger(Defaults, QStringLiteral("StartingTip"), StartingTip);
-    ini.writeString(Defaults, QStringLiteral("LastPerson"), LastPerson);
-    ini.writeString(Defaults, QStringLiteral("LastGridState"), LastGridState);
-    ini.writeInteger(Defaults, QStringLiteral("LastTable"), LastTable);
-    ini.writeInteger(Defaults, QStringLiteral("LastTableTab"), LastTableTab);
+    IniStorage storage(ini);
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file != SettingKeys::File::User || key.has(SettingKeys::ReadOnly))
+            continue;
+        const QVariant value = key.field == SettingKeys::Field(&TConfig::DataPath)
+                                   ? QVariant(dataPathForNextStart())
+                                   : SettingKeys::valueOf(key, *this);
+        storage.setText(key.sectionName(), key.keyName(), SettingKeys::format(key, value, *this));
+    }
+    Zoom.write(ini);
     if (!ini.save())
         reportFailure(ini.errorString());
 }
 
-void TConfig::ReadSharedSettings()
+QString TConfig::dataPathForNextStart() const
+{
+    return NextDataPath.isEmpty() ? DataPath : NextDataPath;
+}
+
+void TConfig::rememberShared()
+{
+    m_sharedRead.clear();
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file == SettingKeys::File::Shared)
+            m_sharedRead.insert(key.keyName(), SettingKeys::valueOf(key, *this));
+    }
+}
+
+bool TConfig::sharedKeyChanged(const QString &name) const
+{
+    const SettingKeys::Key *key = SettingKeys::find(name);
+    if (!key || key->file != SettingKeys::File::Shared)
+        return false;
+    return SettingKeys::valueOf(*key, *this) != m_sharedRead.value(key->keyName());
+}
+
+void TConfig::ReadSharedSettings(SharedRead when)
 {
     const QString path = sharedIniPath();
     const QFileInfo info(path);
     const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime::currentDateTime();
-    if (SharedIniStamp.isValid() && SharedIniStamp >= stamp)
+    if (when == SharedRead::IfChanged && SharedIniStamp.isValid() && SharedIniStamp >= stamp)
         return;
 
     IniFile ini(path);
@@ -175,54 +212,12 @@ void TConfig::ReadSharedSettings()
         throw SettingsError(ini.errorString());
     // Only a file that was read counts as read: after a failure the next call tries again.
     SharedIniStamp = stamp;
-
-    ExpirePassword = ini.readBool(Options, QStringLiteral("ExpirePassword"), false);
-    MonthsPasswordExpires =
-        quint16(ini.readInteger(Options, QStringLiteral("MonthsPasswordExpires"), 1));
-    UseTimeClock = ini.readBool(Options, QStringLiteral("UseTimeClock"), false);
-    BeforeClockInWindow =
-        quint16(ini.readInteger(Options, QStringLiteral("BeforeClockInWindow"), 0));
-    AfterClockInWindow = quint16(ini.readInteger(Options, QStringLiteral("AfterClockInWindow"), 0));
-    StartTime = ini.readTime(Scheduler, QStringLiteral("StartTime"), QTime(8, 0));
-    EndTime = ini.readTime(Scheduler, QStringLiteral("EndTime"), QTime(21, 0));
-    Interval = quint16(ini.readInteger(Scheduler, QStringLiteral("Interval"), 30));
-    DayLength = quint16(ini.readInteger(Scheduler, QStringLiteral("DayLength"), 8));
-    SidebarPosition = quint16(ini.readInteger(Options, QStringLiteral("SidebarPosition"), 0));
-    BookingShape = quint16(ini.readInteger(Options, QStringLiteral("BookingShape"), 0));
-    ShowCurrentTime = ini.readBool(Options, QStringLiteral("ShowCurrentTime"), false);
-    MoveToCurrentTime = ini.readBool(Options, QStringLiteral("MoveToCurrentTime"), false);
-    MinColWidth = quint16(ini.readInteger(Options, QStringLiteral("MinColWidth"), 40));
-    MinRowHeight = quint16(ini.readInteger(Options, QStringLiteral("MinRowHeight"), 30));
-    AutomaticallyFillVacancies =
-        ini.readBool(Options, QStringLiteral("AutomaticallyFillVacancies"), true);
-    SchedFontSize = quint16(ini.readInteger(Options, QStringLiteral("SchedFontSize"), 9));
-    SchedFont = ini.readString(Options, QStringLiteral("SchedFont"), QStringLiteral("Tahoma"));
-    SchedFontStyle = quint16(ini.readInteger(Options, QStringLiteral("SchedFontStyle"), 0));
-    SchedFontColor = ini.readInteger(Options, QStringLiteral("SchedFontColor"), 0);
-    RotateShifts = ini.readBool(Options, QStringLiteral("RotateShifts"), false);
-    LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
-    RotationPeriod = quint16(ini.readInteger(Options, QStringLiteral("RotationPeriod"), 0));
-
-    // An empty reports folder follows the program folder, wherever the program is installed.
-    ReportsPath = ini.readString(Options, QStringLiteral("ReportsPath"));
-    if (ReportsPath.isEmpty())
-        ReportsPath = ProgramFolder + QStringLiteral("Reports");
-    ReportsPath = withSeparator(ReportsPath);
-
-    InitialAdminPassword = ini.readString(Options, QStringLiteral("InitialAdminPassword"));
-
-    const auto address = [&ini](const QString &key, const QString &defaultValue) {
-        const QString value = ini.readString(Options, key).trimmed();
-        return value.isEmpty() ? defaultValue : value;
-    };
-    ProductWebAddress = address(QStringLiteral("ProductWebAddress"), DefaultProductWebAddress);
-    MakerWebAddress = address(QStringLiteral("MakerWebAddress"), DefaultMakerWebAddress);
-    SupportEmail = address(QStringLiteral("SupportEmail"), DefaultSupportEmail);
-    VersionFileAddress = address(QStringLiteral("VersionFileAddress"), DefaultVersionFileAddress);
-    DownloadWebAddress = address(QStringLiteral("DownloadWebAddress"), DefaultDownloadWebAddress);
-    DesignerManualAddress =
-        ini.readString(Options, QStringLiteral("DesignerManualAddress")).trimmed();
-    KeepSafetyBackups = int(ini.readInteger(Options, QStringLiteral("KeepSafetyBackups"), 30));
+    const IniStorage storage(ini);
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file == SettingKeys::File::Shared)
+            SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));
+    }
+    rememberShared();
 }
 
 void TConfig::ReadSharedRotationDate()
@@ -230,68 +225,81 @@ void TConfig::ReadSharedRotationDate()
     IniFile ini(sharedIniPath());
     if (!ini.load())
         throw SettingsError(ini.errorString());
-    if (ini.contains(Options, RotationDateKey))
-        LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
+    const SettingKeys::Key &key = rotationDateKey();
+    const IniStorage storage(ini);
+    if (!storage.text(key.sectionName(), key.keyName()))
+        return;
+    LastRotationDate = SettingKeys::read(key, storage, *this).toDate();
+    m_sharedRead.insert(key.keyName(), LastRotationDate);
 }
 
 bool TConfig::WriteSharedRotationDate()
 {
-    IniFile ini(sharedIniPath());
-    if (!ini.load()) {
-        reportFailure(ini.errorString());
-        return false;
-    }
-    ini.writeDate(Options, RotationDateKey, LastRotationDate);
-    if (!ini.save()) {
-        reportFailure(ini.errorString());
-        return false;
-    }
-    return true;
+    return writeSharedKeys(true);
 }
 
-void TConfig::WriteSharedSettings(RotationDate rotationDate)
+bool TConfig::WriteSharedSettings(int lockTimeoutMs)
+{
+    bool changed = false;
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file == SettingKeys::File::Shared && !key.has(SettingKeys::ReadOnly))
+            changed = changed || sharedKeyChanged(key.keyName());
+    }
+    if (!changed)
+        return true;
+    // A folder that is not there gets no lock folder made in its place.
+    if (!QFileInfo(DataPath).isDir()) {
+        reportFailure(QStringLiteral("Cannot write \"%1\": the folder does not exist.")
+                          .arg(QDir::toNativeSeparators(sharedIniPath())));
+        return false;
+    }
+    FolderLock lock(DataPath, FolderLock::SharedSettings);
+    try {
+        if (!lock.acquire(lockTimeoutMs)) {
+            reportFailure(QStringLiteral(
+                "Another running copy of the program is saving the shared settings of this data "
+                "folder or rotating its shifts, so the settings were not saved; try again in a "
+                "moment."));
+            return false;
+        }
+    } catch (const EngineError &e) {
+        reportFailure(e.message());
+        return false;
+    }
+    return writeSharedKeys(false);
+}
+
+bool TConfig::writeSharedKeys(bool rotationDateOnly)
 {
     IniFile ini(sharedIniPath());
     if (!ini.load()) {
         reportFailure(ini.errorString());
-        return;
+        return false;
     }
-    ini.writeBool(Options, QStringLiteral("ExpirePassword"), ExpirePassword);
-    ini.writeInteger(Options, QStringLiteral("MonthsPasswordExpires"), MonthsPasswordExpires);
-    ini.writeBool(Options, QStringLiteral("UseTimeClock"), UseTimeClock);
-    ini.writeInteger(Options, QStringLiteral("BeforeClockInWindow"), BeforeClockInWindow);
-    ini.writeInteger(Options, QStringLiteral("AfterClockInWindow"), AfterClockInWindow);
-    ini.writeTime(Scheduler, QStringLiteral("StartTime"), StartTime);
-    ini.writeTime(Scheduler, QStringLiteral("EndTime"), EndTime);
-    ini.writeInteger(Scheduler, QStringLiteral("Interval"), Interval);
-    ini.writeInteger(Scheduler, QStringLiteral("DayLength"), DayLength);
-    ini.writeInteger(Options, QStringLiteral("SidebarPosition"), SidebarPosition);
-    ini.writeInteger(Options, QStringLiteral("BookingShape"), BookingShape);
-    ini.writeBool(Options, QStringLiteral("ShowCurrentTime"), ShowCurrentTime);
-    ini.writeBool(Options, QStringLiteral("MoveToCurrentTime"), MoveToCurrentTime);
-    ini.writeInteger(Options, QStringLiteral("MinColWidth"), MinColWidth);
-    ini.writeInteger(Options, QStringLiteral("MinRowHeight"), MinRowHeight);
-    ini.writeBool(Options, QStringLiteral("AutomaticallyFillVacancies"),
-                  AutomaticallyFillVacancies);
-    ini.writeInteger(Options, QStringLiteral("SchedFontSize"), SchedFontSize);
-    ini.writeString(Options, QStringLiteral("SchedFont"), SchedFont);
-    ini.writeInteger(Options, QStringLiteral("SchedFontStyle"), SchedFontStyle);
-    ini.writeInteger(Options, QStringLiteral("SchedFontColor"), SchedFontColor);
-    ini.writeBool(Options, QStringLiteral("RotateShifts"), RotateShifts);
-    if (rotationDate == RotationDate::KeepFile && ini.contains(Options, RotationDateKey))
-        LastRotationDate = ini.readDate(Options, RotationDateKey, DefaultRotationDate);
-    else
-        ini.writeDate(Options, RotationDateKey, LastRotationDate);
-    ini.writeInteger(Options, QStringLiteral("RotationPeriod"), RotationPeriod);
-    const QString defaultReports = ProgramFolder + QStringLiteral("Reports") + QDir::separator();
-    ini.writeString(Options, QStringLiteral("ReportsPath"),
-                    ReportsPath == defaultReports ? QString() : ReportsPath);
-    ini.writeString(Options, QStringLiteral("ProductWebAddress"), ProductWebAddress);
-    ini.writeString(Options, QStringLiteral("MakerWebAddress"), MakerWebAddress);
-    ini.writeString(Options, QStringLiteral("SupportEmail"), SupportEmail);
-    ini.writeString(Options, QStringLiteral("VersionFileAddress"), VersionFileAddress);
-    ini.writeString(Options, QStringLiteral("DownloadWebAddress"), DownloadWebAddress);
+    IniStorage storage(ini);
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file != SettingKeys::File::Shared || key.has(SettingKeys::ReadOnly))
+            continue;
+        if (rotationDateOnly ? &key != &rotationDateKey() : !sharedKeyChanged(key.keyName()))
+            continue;
+        storage.setText(key.sectionName(), key.keyName(),
+                        SettingKeys::format(key, SettingKeys::valueOf(key, *this), *this));
+    }
     // The save syncs the file to disk before it replaces the old one.
-    if (!ini.save())
+    if (!ini.save()) {
         reportFailure(ini.errorString());
+        return false;
+    }
+    if (rotationDateOnly) {
+        m_sharedRead.insert(rotationDateKey().keyName(), LastRotationDate);
+        return true;
+    }
+    // What the file holds now, other copies' changes included, is what this copy holds.
+    SharedIniStamp = QFileInfo(sharedIniPath()).lastModified();
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        if (key.file == SettingKeys::File::Shared)
+            SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));
+    }
+    rememberShared();
+    return true;
 }

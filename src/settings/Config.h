@@ -1,12 +1,15 @@
 #pragma once
 
 #include "settings/Security.h"
+#include "settings/ViewZoom.h"
 
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 #include <stdexcept>
 
@@ -47,25 +50,39 @@ public:
 
     void Initialize();
     void ReadLocalSettings();
+    // Writes every key of the user settings file; its data folder is dataPathForNextStart().
     void WriteLocalSettings();
-    // Reads nothing when the file has not changed since the last read. Throws SettingsError when
+
+    // When ReadSharedSettings reads the file: only when its modification time is later than at
+    // the last read, or always (the Options dialog, which must show what other copies saved).
+    enum class SharedRead { IfChanged, Always };
+    // Reads every key of the shared file into its field (SettingKeys): a key that is missing,
+    // empty, not of its type or outside its limits gives its default. Throws SettingsError when
     // the file exists but cannot be read.
-    void ReadSharedSettings();
-    // How WriteSharedSettings treats the shared rotation date. Another running copy may have
-    // advanced it since this copy read it (the rotation lock's protocol, see
-    // ReadSharedRotationDate), so by default the date a file holds stays: the field takes it, and
-    // only a file without one gets the field's date. Write stores the field, for a date the user
-    // has just set; the caller holds the rotation lock then.
-    enum class RotationDate { KeepFile, Write };
-    void WriteSharedSettings(RotationDate rotationDate = RotationDate::KeepFile);
-    // The shared rotation date alone, which another running copy may have advanced since this
-    // copy read the file. Reading takes it afresh from the shared file (a file or key that is not
-    // there leaves the field as it is; a value that does not parse gives the default) and throws
-    // SettingsError when the file cannot be read. Writing stores it in the file as the file is
-    // now, every other key as another copy may have left it; false after a "Write error" was
-    // shown. Shift rotation does both under the data folder's rotation lock.
+    void ReadSharedSettings(SharedRead when = SharedRead::IfChanged);
+    // Several running copies share the file, each holding what it read. So only the keys whose
+    // field this copy changed since it last read the file are written, each alone, and nothing
+    // else of the file is touched: another copy's saved change to another key stays. The write
+    // waits up to `lockTimeoutMs` for the data folder's settings lock (FolderLock), which every
+    // writer of the file and the rotation tick take, then reads the file again, so the fields
+    // hold what others saved meanwhile. Nothing changed: nothing is written. False after a
+    // "Write error" was shown (the lock stayed busy or the file could not be written); the
+    // changes then stay pending for the next write.
+    static constexpr int SharedLockTimeoutMs = 30000;
+    bool WriteSharedSettings(int lockTimeoutMs = SharedLockTimeoutMs);
+    // The shared rotation date alone, for shift rotation, which holds the settings lock for the
+    // whole tick. Reading takes it afresh from the shared file (a file or key that is not there
+    // leaves the field as it is; a value that does not parse gives the default) and throws
+    // SettingsError when the file cannot be read. Writing stores it as the file is now, every
+    // other key as another copy may have left it; false after a "Write error" was shown.
     void ReadSharedRotationDate();
     bool WriteSharedRotationDate();
+    // Whether this copy changed the field of a shared key since it last read or wrote the file.
+    bool sharedKeyChanged(const QString &name) const;
+
+    // The data folder the next start opens: NextDataPath once the user chose another in the
+    // Options dialog, else DataPath.
+    QString dataPathForNextStart() const;
     // The per-user folder "Orvanta" under the application-data folder, created when missing.
     QString GetUserFolder() const;
 
@@ -92,7 +109,12 @@ public:
     // folder that overrides the settings (ShippedFiles: beside the program, or share/rostavo/).
     QString ProgramFolder;
     QString ReportsPath;
+    // The data folder whose database is open: every folder-bound action (shared settings,
+    // backups, restore, the rotation lock, the security flag) uses it until the program ends.
     QString DataPath;
+    // A data folder chosen in the Options dialog, absolute and ending in a separator: written to
+    // the user settings file and opened at the next start. Empty until one is chosen.
+    QString NextDataPath;
     QDate LastRotationDate;
     QDate ReportDateFrom; // invalid: none chosen yet
     QDate ReportDateTo;
@@ -114,6 +136,9 @@ public:
     quint16 MinColWidth = 0;
     quint16 MinRowHeight = 0;
     quint16 StartingTip = 0;
+    // Hours after the open "In" from which an "Out" asks whether the punch-out was forgotten
+    // (shared "Options"/"ForgottenPunchOutHours"); 0 never asks.
+    quint16 ForgottenPunchOutHours = 16;
     qint32 SchedFontColor = 0; // Windows colour value, red in the low byte
     // Deployment setting "Options"/"InitialAdminPassword" of the shared file: the password the
     // "Administrator" employee gets whenever that record has to be created. Empty by default;
@@ -149,12 +174,20 @@ public:
     // The log-in security flag, loaded from the data folder's "rostavo.sec" by the data module.
     TSecure Secure;
 
+    // The zoom of each schedule view (user settings, section "Zoom").
+    ViewZoom Zoom;
+
     QString sharedIniPath() const;
     static QString settingsFileName();
 
 private:
     void reportFailure(const QString &text) const;
+    bool writeSharedKeys(bool rotationDateOnly);
+    void rememberShared();
 
     Prompter *m_prompter;
     QString m_userDataRoot;
+    // The shared keys' values as this copy last read or wrote them, by key name: a field that
+    // differs was changed here.
+    QHash<QString, QVariant> m_sharedRead;
 };

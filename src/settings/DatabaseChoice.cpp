@@ -1,6 +1,9 @@
 #include "settings/DatabaseChoice.h"
 
+#include "data/engine/EngineError.h"
+#include "data/engine/FolderLock.h"
 #include "data/engine/ServerConnection.h"
+#include "settings/Config.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
@@ -71,6 +74,19 @@ bool writeDatabaseChoice(const QString &dataPath, const DatabaseChoice &choice, 
             *error = problem;
             return false;
         }
+    }
+    // Under the lock every writer of the shared settings file takes, so that a copy saving its
+    // options meanwhile neither loses this section nor has its keys lost.
+    FolderLock lock(dataPath, FolderLock::SharedSettings);
+    try {
+        if (!lock.acquire(TConfig::SharedLockTimeoutMs)) {
+            *error = QStringLiteral("Another running copy of the program is saving the shared "
+                                    "settings of this data folder; try again in a moment.");
+            return false;
+        }
+    } catch (const EngineError &e) {
+        *error = e.message();
+        return false;
     }
     IniFile ini(iniPath(dataPath));
     if (!ini.load()) {

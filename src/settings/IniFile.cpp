@@ -200,6 +200,11 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return findEntry(section, key) != nullptr;
 }
 
+bool IniFile::containsSection(const QString &section) const
+{
+    return findSection(section) >= 0;
+}
+
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList names;

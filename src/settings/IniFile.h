@@ -37,6 +37,7 @@ public:
     QByteArray toBytes() const;
 
     bool contains(const QString &section, const QString &key) const;
+    bool containsSection(const QString &section) const;
     // The keys of a section in file order, each once, as the file spells it.
     QStringList keys(const QString &section) const;
     // The value as written, or defaultValue when the key is missing. A key that is present with an

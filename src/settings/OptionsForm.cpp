@@ -1,8 +1,10 @@
 #include "settings/OptionsForm.h"
 
 #include "common/DataFns.h"
+#include "common/FolderPaths.h"
 #include "common/Translate.h"
 #include "settings/Config.h"
+#include "settings/SettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +20,24 @@ QString number(int value)
     return QString::number(value);
 }
 
-// 16-bit settings keep the low 16 bits of the value, as when they are read from the files.
+// The checks have kept every number within its setting's limits, so it fits.
 quint16 word(int value)
 {
+    Q_ASSERT(value >= 0 && value <= 65535);
     return quint16(value);
+}
+
+// Whether the number written in a box lies within the limits of its setting.
+bool fits(const QString &text, const char *key)
+{
+    return SettingKeys::inLimits(SettingKeys::key(key), FirstInteger(text));
+}
+
+// The message of a number the setting does not take: the text and what the setting is.
+QString notValid(const QString &text, const char *key)
+{
+    return text + QStringLiteral(" is not a valid ") + QLatin1String(SettingKeys::key(key).what) +
+           QLatin1Char('.');
 }
 
 OptionsFailure failure(int check, const QString &message, OptionsPage page, OptionsField field)
@@ -64,7 +80,9 @@ OptionsForm load(const TConfig &config)
     form.useTimeClock = config.UseTimeClock;
     form.beforeClockInWindow = number(config.BeforeClockInWindow);
     form.afterClockInWindow = number(config.AfterClockInWindow);
-    form.dataPath = config.DataPath;
+    form.forgottenPunchOutHours = number(config.ForgottenPunchOutHours);
+    // The folder the user chose last, which the next start opens.
+    form.dataPath = config.dataPathForNextStart();
 
     form.startTime = config.StartTime;
     form.endTime = config.EndTime;
@@ -112,8 +130,8 @@ std::optional<OptionsFailure> check(const OptionsForm &f, const QDate &today)
                 "The schedule Start Time cannot be later than or equal to the End Time."),
             P::Schedule, F::StartTime);
     }
-    const QString badInterval = f.interval + QStringLiteral(" is not a valid schedule interval.");
-    if (!IsAllDigits(f.interval) || FirstInteger(f.interval) <= 0)
+    const QString badInterval = notValid(f.interval, "Interval");
+    if (!IsAllDigits(f.interval) || !fits(f.interval, "Interval"))
         return failure(2, badInterval, P::Schedule, F::Interval);
     const qint64 spanMinutes = std::llround(f.startTime.msecsTo(f.endTime) / 60000.0);
     if (spanMinutes < FirstInteger(f.interval))
@@ -121,10 +139,8 @@ std::optional<OptionsFailure> check(const OptionsForm &f, const QDate &today)
     if (FirstInteger(f.dayLength) > 24)
         return failure(4, QStringLiteral("The Day Length cannot exceed 24 hours."), P::Schedule,
                        F::DayLength);
-    if (!IsAllDigits(f.dayLength) || FirstInteger(f.dayLength) == 0) {
-        return failure(5, f.dayLength + QStringLiteral(" is not a valid Day Length."), P::Schedule,
-                       F::DayLength);
-    }
+    if (!IsAllDigits(f.dayLength) || !fits(f.dayLength, "DayLength"))
+        return failure(5, notValid(f.dayLength, "DayLength"), P::Schedule, F::DayLength);
     if (itemIndex(sidebarPositions(), f.sidebarPosition) < 0) {
         return failure(6, f.sidebarPosition + QStringLiteral(" is not a valid sidebar position."),
                        P::Schedule, F::SidebarPosition);
@@ -142,36 +158,42 @@ std::optional<OptionsFailure> check(const OptionsForm &f, const QDate &today)
                            TranslateText(QStringLiteral("is not a valid data path.")),
                        P::General, F::DataPath);
     }
-    if (!IsAllDigits(f.monthsPasswordExpires)) {
-        return failure(
-            9, f.monthsPasswordExpires + QStringLiteral(" is not a valid number of months."),
-            P::General, F::MonthsPasswordExpires);
+    if (!IsAllDigits(f.monthsPasswordExpires) ||
+        !fits(f.monthsPasswordExpires, "MonthsPasswordExpires")) {
+        return failure(9, notValid(f.monthsPasswordExpires, "MonthsPasswordExpires"), P::General,
+                       F::MonthsPasswordExpires);
     }
-    if (!IsAllDigits(f.beforeClockInWindow)) {
-        return failure(10,
-                       f.beforeClockInWindow + QStringLiteral(" is not a valid number of minutes."),
-                       P::General, F::BeforeClockInWindow);
+    if (!IsAllDigits(f.beforeClockInWindow) ||
+        !fits(f.beforeClockInWindow, "BeforeClockInWindow")) {
+        return failure(10, notValid(f.beforeClockInWindow, "BeforeClockInWindow"), P::General,
+                       F::BeforeClockInWindow);
     }
-    if (!IsAllDigits(f.afterClockInWindow)) {
-        return failure(11,
-                       f.afterClockInWindow + QStringLiteral(" is not a valid number of minutes."),
-                       P::General, F::AfterClockInWindow);
+    if (!IsAllDigits(f.afterClockInWindow) || !fits(f.afterClockInWindow, "AfterClockInWindow")) {
+        return failure(11, notValid(f.afterClockInWindow, "AfterClockInWindow"), P::General,
+                       F::AfterClockInWindow);
+    }
+    if (!IsAllDigits(f.forgottenPunchOutHours) ||
+        !fits(f.forgottenPunchOutHours, "ForgottenPunchOutHours")) {
+        return failure(16, notValid(f.forgottenPunchOutHours, "ForgottenPunchOutHours"), P::General,
+                       F::ForgottenPunchOutHours);
     }
     if (f.lastRotationDate > today) {
         return failure(12, QStringLiteral("The last rotation date cannot be in the future."),
                        P::Shift, F::LastRotationDate);
     }
-    if (f.rotateShifts && (!IsAllDigits(f.rotationPeriod) || FirstInteger(f.rotationPeriod) == 0)) {
-        return failure(13, f.rotationPeriod + QStringLiteral(" is not a valid rotation period."),
-                       P::Shift, F::RotationPeriod);
+    // While shifts do not rotate the period may be 0 or no number (it is then stored as 0), but
+    // never more than the setting holds.
+    const int period = FirstInteger(f.rotationPeriod);
+    if ((f.rotateShifts && (!IsAllDigits(f.rotationPeriod) || period == 0)) ||
+        period > SettingKeys::key("RotationPeriod").maximum) {
+        return failure(13, notValid(f.rotationPeriod, "RotationPeriod"), P::Shift,
+                       F::RotationPeriod);
     }
-    if (FirstInteger(f.minColWidth) <= 0 || !IsAllDigits(f.minColWidth)) {
-        return failure(14, f.minColWidth + QStringLiteral(" is not a valid Minimum Column Width."),
-                       P::Schedule, F::MinColWidth);
+    if (!IsAllDigits(f.minColWidth) || !fits(f.minColWidth, "MinColWidth")) {
+        return failure(14, notValid(f.minColWidth, "MinColWidth"), P::Schedule, F::MinColWidth);
     }
-    if (FirstInteger(f.minRowHeight) <= 0 || !IsAllDigits(f.minRowHeight)) {
-        return failure(15, f.minRowHeight + QStringLiteral(" is not a valid Minimum Row Height."),
-                       P::Schedule, F::MinRowHeight);
+    if (!IsAllDigits(f.minRowHeight) || !fits(f.minRowHeight, "MinRowHeight")) {
+        return failure(15, notValid(f.minRowHeight, "MinRowHeight"), P::Schedule, F::MinRowHeight);
     }
     return std::nullopt;
 }
@@ -189,11 +211,13 @@ void store(const OptionsForm &f, TConfig &config, Prompter &prompter)
     config.UseTimeClock = f.useTimeClock;
     config.BeforeClockInWindow = word(FirstInteger(f.beforeClockInWindow));
     config.AfterClockInWindow = word(FirstInteger(f.afterClockInWindow));
+    config.ForgottenPunchOutHours = word(FirstInteger(f.forgottenPunchOutHours));
 
-    QString folder = f.dataPath.trimmed();
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    config.DataPath = folder;
+    // The open database keeps its folder until the program ends: its backups, settings and
+    // locks must not land in another business's folder meanwhile. The new one is for the next
+    // start, as an absolute path, since that start may run from another current folder.
+    const QString folder = FolderPaths::absoluteFolder(f.dataPath);
+    config.NextDataPath = FolderPaths::sameFolder(folder, config.DataPath) ? QString() : folder;
 
     config.StartTime = f.startTime;
     config.EndTime = f.endTime;
@@ -206,20 +230,32 @@ void store(const OptionsForm &f, TConfig &config, Prompter &prompter)
 
     config.ShowCurrentTime = f.showCurrentTime;
     config.MoveToCurrentTime = f.moveToCurrentTime;
-    // All digits by now; a number too long for an int counts as the largest.
     config.MinColWidth = word(FirstInteger(f.minColWidth));
     config.MinRowHeight = word(FirstInteger(f.minRowHeight));
 
     config.SchedFont = f.fontName;
     config.AutomaticallyFillVacancies = f.automaticallyFillVacancies;
     config.SchedFontStyle = word(f.fontStyle & 0xF);
-    config.SchedFontSize = word(f.fontSize);
+    // The font dialog offers sizes within the setting's limits; one it could not show keeps the
+    // size the settings hold.
+    if (SettingKeys::inLimits(SettingKeys::key("SchedFontSize"), f.fontSize))
+        config.SchedFontSize = word(f.fontSize);
     config.SchedFontColor = f.fontColor;
 
     config.RotateShifts = f.rotateShifts;
     if (f.lastRotationDateChanged)
         config.LastRotationDate = f.lastRotationDate;
-    config.RotationPeriod = word(FirstInteger(f.rotationPeriod));
+    // Also when rotation is off; a text that is no number then gives 0.
+    config.RotationPeriod = word(std::max(0, FirstInteger(f.rotationPeriod)));
+}
+
+QString nextStartText(const QString &newFolder, const QString &openFolder)
+{
+    return TranslateText(QStringLiteral("The new data location takes effect the next time Rostavo "
+                                        "starts:")) +
+           QLatin1Char(' ') + QDir::toNativeSeparators(newFolder) + QStringLiteral(". ") +
+           TranslateText(QStringLiteral("Until then Rostavo keeps using")) + QLatin1Char(' ') +
+           QDir::toNativeSeparators(openFolder) + QLatin1Char('.');
 }
 
 } // namespace OptionsRules

@@ -23,6 +23,7 @@ struct OptionsForm
     bool useTimeClock = false;
     QString beforeClockInWindow;
     QString afterClockInWindow;
+    QString forgottenPunchOutHours;
     QString dataPath;
 
     // Schedule
@@ -64,6 +65,7 @@ enum class OptionsField {
     MonthsPasswordExpires,
     BeforeClockInWindow,
     AfterClockInWindow,
+    ForgottenPunchOutHours,
     LastRotationDate,
     RotationPeriod,
     MinColWidth,
@@ -72,7 +74,7 @@ enum class OptionsField {
 
 struct OptionsFailure
 {
-    int check = 0; // 1..15, in the order the checks run
+    int check = 0; // 1..16, the numbers of the checks' table (16 runs after 11)
     QString message;
     OptionsPage page = OptionsPage::General;
     OptionsField field = OptionsField::StartTime;
@@ -103,13 +105,19 @@ OptionsForm load(const TConfig &config);
 std::optional<NumberFix> numberFix(const QString &text, bool emptyAllowed = false);
 
 // The checks of "OK" in their order; the first that fails, or nothing when all pass. `today` is
-// the day the last rotation date may not come after.
+// the day the last rotation date may not come after. Every number box also keeps to its
+// setting's limits (SettingKeys; 65535 for the 16-bit settings), with its check's message, so
+// that nothing is ever stored cut to 16 bits.
 std::optional<OptionsFailure> check(const OptionsForm &form, const QDate &today);
 
 // Stores a form that passed the checks into the settings, in the dialog's order. A changed log-in
 // flag is written to the security file of the data folder in use at once (failures are shown
-// through `prompter`). 16-bit settings keep the low 16 bits of what was typed. Writes no settings
-// file; the caller writes both afterwards.
+// through `prompter`). The data folder is stored, absolute, as the one for the next start
+// (NextDataPath); the open one stays in use until then. Writes no settings file; the caller
+// writes both afterwards.
 void store(const OptionsForm &form, TConfig &config, Prompter &prompter);
+
+// What OK says after a new data folder was chosen.
+QString nextStartText(const QString &newFolder, const QString &openFolder);
 
 } // namespace OptionsRules

@@ -11,13 +11,18 @@ bool CheckForNewVersion(const TConfig &config, Prompter &prompter, QWidget *owne
                         int transferTimeout)
 {
     const QString file = config.UserFolder + VersionCheck::VersionFileName;
-    // A failed fetch has been reported by the download already.
-    if (!DownloadFile(config.VersionFileAddress, file, prompter, owner, transferTimeout))
+    QString failure;
+    if (!DownloadFile(config.VersionFileAddress, file, prompter, owner, transferTimeout,
+                      VersionCheck::MaximumFileSize, &failure)) {
+        // Closing the download's window needs no message.
+        if (!failure.isEmpty())
+            prompter.error(VersionCheck::CouldNotCheckText(failure));
         return false;
+    }
     const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
     switch (outcome.kind) {
     case VersionCheck::Outcome::Failed:
-        prompter.error(outcome.message);
+        prompter.error(VersionCheck::CouldNotCheckText(outcome.message));
         return false;
     case VersionCheck::Outcome::UpToDate:
         prompter.information(VersionCheck::UpToDateText());

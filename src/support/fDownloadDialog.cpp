@@ -84,17 +84,22 @@ void TfrmDownloadDialog::reject()
 }
 
 bool DownloadFile(const QString &address, const QString &filePath, Prompter &prompter,
-                  QWidget *owner, int transferTimeout)
+                  QWidget *owner, int transferTimeout, qint64 maximumSize, QString *failure)
 {
     TfrmDownloadDialog dialog(owner);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.ProgressBar1->show();
     dialog.HTTP.setTransferTimeout(transferTimeout);
+    dialog.HTTP.setMaximumSize(maximumSize);
     const bool ok = dialog.HTTP.exec(address, filePath);
     // A download the user stopped by closing the window needs no message.
-    if (!ok && !dialog.HTTP.wasCancelled())
-        prompter.error(dialog.HTTP.errorString());
+    if (!ok && !dialog.HTTP.wasCancelled()) {
+        if (failure)
+            *failure = dialog.HTTP.errorString();
+        else
+            prompter.error(dialog.HTTP.errorString());
+    }
     dialog.ProgressBar1->hide();
     dialog.close();
     return ok;

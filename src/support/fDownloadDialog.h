@@ -44,7 +44,11 @@ private:
 // success. The dialog keeps the other windows from input meanwhile, so that nothing closes them
 // under the running download. A failure is shown through `prompter` in its own words (for an answer
 // other than "200", the server's status and reason) and leaves an earlier file of that name as it
-// was. A download the user cancels by closing the dialog gives false without a message.
+// was. A download the user cancels by closing the dialog gives false without a message. A body
+// larger than `maximumSize` fails the download. With `failure` given, a failure is put there
+// instead of shown, for a caller that says it in its own words.
 bool DownloadFile(const QString &address, const QString &filePath, Prompter &prompter,
                   QWidget *owner = nullptr,
-                  int transferTimeout = HttpDownload::DefaultTransferTimeout);
+                  int transferTimeout = HttpDownload::DefaultTransferTimeout,
+                  qint64 maximumSize = HttpDownload::DefaultMaximumSize,
+                  QString *failure = nullptr);

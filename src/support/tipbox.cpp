@@ -63,10 +63,9 @@ TTipOfTheDayForm::TTipOfTheDayForm(QWidget *parent)
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(white);
+    // The tip stands out like a page: the palette's base and text, light or dark.
+    panel->setBackgroundRole(QPalette::Base);
+    panel->setForegroundRole(QPalette::Text);
 
     auto *heading = new QLabel(QStringLiteral("Did you know..."), panel);
     heading->setObjectName(QStringLiteral("lblHeading"));

@@ -2,32 +2,27 @@
 
 #include "data/OpenTableSafely.h"
 #include "data/fDM.h"
+#include "scheduling/StaffMessages.h"
 
 QList<StaffMessage> ListStaffMessages(TDM &dm, const QString &recipient)
 {
     QList<StaffMessage> messages;
-    Query q(dm.DB);
-    // NULL below every value on both engines, as everywhere our SQL orders.
-    const QString order =
-        QStringLiteral(" ORDER BY \"Read\" NULLS FIRST, \"MessageTimeStamp\" DESC NULLS LAST");
-    if (recipient.isEmpty()) {
-        // Nobody logged in: the messages addressed to nobody, however the empty ID was stored.
-        q.setSql(QStringLiteral(
-                     "SELECT \"MessageTimeStamp\", \"Message\", \"Read\" FROM \"Messages\" WHERE "
-                     "\"EmployeeID\" IS NULL OR \"EmployeeID\" = ''") +
-                 order);
-    } else {
-        q.setSql(QStringLiteral("SELECT \"MessageTimeStamp\", \"Message\", \"Read\" FROM "
-                                "\"Messages\" WHERE \"EmployeeID\" = ?") +
-                 order);
-        q.bindValue(0, recipient);
-    }
+    // Unread first by the rule the check after log-in uses, so an empty Read is unread here too
+    // (and sorts alike on the server, which would put NULL last); a time stamp that is NULL
+    // comes last, below every value, on both engines.
+    QVariantList values;
+    const QString where = RecipientCondition(recipient, &values);
+    Query q(dm.DB,
+            QStringLiteral("SELECT \"MessageTimeStamp\", \"Message\", ") + UnreadMessageSql() +
+                QStringLiteral(" AS \"Unread\" FROM \"Messages\" WHERE ") + where +
+                QStringLiteral(" ORDER BY \"Unread\" DESC, \"MessageTimeStamp\" DESC NULLS LAST"),
+            values);
     q.open();
     const int n = q.recordCount();
     messages.reserve(n);
     for (int i = 0; i < n; ++i)
-        messages.append(
-            {q.valueAt(i, 0).toDateTime(), q.valueAt(i, 1).toString(), q.valueAt(i, 2).toBool()});
+        messages.append({q.valueAt(i, 0).toDateTime(), q.valueAt(i, 1).toString(),
+                         q.valueAt(i, 2).toInt() == 0});
     q.close();
     return messages;
 }

@@ -12,7 +12,7 @@ struct StaffMessage
 {
     QDateTime timeStamp;
     QString text;
-    bool read = false; // an empty Read counts as not read
+    bool read = false; // an empty Read counts as not read (UnreadMessageSql)
 };
 
 // The recipient's messages: unread first, newest first within each group. The recipient is bound

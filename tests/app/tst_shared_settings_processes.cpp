@@ -1,13 +1,16 @@
 // The shared settings file between running processes, under the C locale of servers (whose short
 // date spells the month): the program's start-up and rostavo-cli read each other's rotation date,
-// and of several copies that share a data folder exactly one rotates per period. rostavo-cli and
-// the other copies (rotation_peer) are real processes; the program's path is its own start-up
-// order in this process (settings, main window, data module with its start-up steps).
+// of several copies that share a data folder exactly one rotates per period, another copy's saved
+// options survive this copy's OK, and a new data location changes nothing before the next start.
+// rostavo-cli and the other copies (rotation_peer, options_peer) are real processes; the
+// program's path is its own start-up order in this process (settings, main window, data module
+// with its start-up steps).
 
 #include "accounts/DataModuleSecurity.h"
 #include "common/Clock.h"
 #include "common/LocaleFormats.h"
 #include "common/WaitCursor.h"
+#include "common/ui/FolderEdit.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
@@ -18,10 +21,13 @@
 #include "scheduling/RotationCore.h"
 #include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
+#include "settings/ui/fConfig.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -103,7 +109,8 @@ CliRun cli(const QStringList &args)
 // main window, the data module with the security and scheduling steps, the session.
 struct Program
 {
-    TestFolder user;
+    TestFolder ownUser;
+    QString user = ownUser.path(); // the per-user folder; a restart passes the same one
     TestFolder programFolder;
     ScriptedPrompter prompter;
     SystemClock clock;
@@ -112,11 +119,13 @@ struct Program
     std::unique_ptr<TfrmMain> window;
     std::unique_ptr<TDM> dm;
 
-    bool start(const QString &dataFolder)
+    // On `dataFolder`, or with none on the folder the user settings file names.
+    bool start(const QString &dataFolder = QString())
     {
-        config = std::make_unique<TConfig>(&prompter, programFolder.path(), user.path());
+        config = std::make_unique<TConfig>(&prompter, programFolder.path(), user);
         config->Initialize();
-        config->DataPath = dataFolder;
+        if (!dataFolder.isEmpty())
+            config->DataPath = dataFolder;
         window = std::make_unique<TfrmMain>(*config, &prompter);
         dm = std::make_unique<TDM>(*config, Ports{&prompter, &clock, &cursor});
         InstallSecurityHooks(*dm);
@@ -161,6 +170,53 @@ struct Peer
     }
 };
 
+// Another running copy with its own Options dialog, driven through its standard input
+// (options_peer).
+struct OptionsPeer
+{
+    QProcess process;
+
+    bool start(const QString &dataFolder)
+    {
+        process.start(QStringLiteral(ROSTAVO_OPTIONS_PEER), {dataFolder});
+        return process.waitForStarted(30000) && readLine() == QLatin1String("ready");
+    }
+    QString send(const QByteArray &command)
+    {
+        process.write(command + '\n');
+        return readLine();
+    }
+    QString readLine()
+    {
+        QDeadlineTimer deadline(60000);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            process.waitForReadyRead(100);
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+    ~OptionsPeer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.write("quit\n");
+            if (!process.waitForFinished(10000))
+                process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+// Every file below a folder with its bytes, lock files aside (they hold no data).
+QMap<QString, QByteArray> filesBelow(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QLatin1String("Rostavo.db-locks")))
+            files.insert(QDir(dir).relativeFilePath(path), TestFolder::readFile(path));
+    }
+    return files;
+}
+
 } // namespace
 
 class TestSharedSettingsProcesses : public QObject
@@ -174,6 +230,8 @@ private Q_SLOTS:
     void dateOfEarlierBuildsRead_data();
     void dateOfEarlierBuildsRead();
     void oneCopyRotatesPerPeriod();
+    void anotherCopysOptionsSurviveThisCopysOk();
+    void newDataLocationChangesNothingBeforeTheRestart();
 };
 
 void TestSharedSettingsProcesses::initTestCase()
@@ -295,6 +353,101 @@ void TestSharedSettingsProcesses::oneCopyRotatesPerPeriod()
     c.process.write("tick\n");
     QCOMPARE(c.readLine(), QStringLiteral("done ") + boundary);
     QCOMPARE(scheduleShifts(dir), kRotatedOnce);
+}
+
+void TestSharedSettingsProcesses::anotherCopysOptionsSurviveThisCopysOk()
+{
+    TestFolder root;
+    const QString dir = makeDataFolder(root);
+    Program program;
+    QVERIFY(program.start(dir));
+    OptionsPeer peer;
+    QVERIFY(peer.start(dir));
+
+    // Both open their options; the other copy saves first, then this one.
+    QCOMPARE(peer.send("open"), QStringLiteral("open 40 30 30"));
+    TfrmConfig dialog(*program.config, program.prompter, program.clock);
+    QCOMPARE(peer.send("set edtMinRowHeight 44"), QStringLiteral("set"));
+    QCOMPARE(peer.send("ok"), QStringLiteral("saved"));
+    dialog.edtMinCol->setText(QStringLiteral("55"));
+    dialog.btnOKClick();
+    QVERIFY_PROMPTS(program.prompter);
+
+    // Both changes are in the file, the rotation date the start-up's tick wrote too; this copy
+    // holds the other's value, and the other copy's next opening shows this one's.
+    TConfig fresh(&program.prompter, program.programFolder.path(), program.user);
+    fresh.DataPath = dir;
+    fresh.ReadSharedSettings();
+    QCOMPARE(fresh.MinColWidth, quint16(55));
+    QCOMPARE(fresh.MinRowHeight, quint16(44));
+    QCOMPARE(fresh.LastRotationDate, boundaryFromDefault());
+    QCOMPARE(program.config->MinRowHeight, quint16(44));
+    QCOMPARE(peer.send("open"), QStringLiteral("open 55 44 30"));
+}
+
+void TestSharedSettingsProcesses::newDataLocationChangesNothingBeforeTheRestart()
+{
+    // Two businesses: this copy runs on the café; another copy runs on the other business, whose
+    // options it has saved.
+    TestFolder root;
+    const QString cafe = makeDataFolder(root);
+    const QString other = root.makeDir(QStringLiteral("other business"));
+    Schema::createDatabase(other);
+    OptionsPeer peer;
+    QVERIFY(peer.start(other));
+    QCOMPARE(peer.send("open"), QStringLiteral("open 40 30 30"));
+    QCOMPARE(peer.send("set edtMinCol 70"), QStringLiteral("set"));
+    QCOMPARE(peer.send("set edtInterval 15"), QStringLiteral("set"));
+    QCOMPARE(peer.send("ok"), QStringLiteral("saved"));
+
+    TestFolder user; // outlives the first start
+    auto program = std::make_unique<Program>();
+    program->user = user.path();
+    QVERIFY(program->start(cafe));
+    const QMap<QString, QByteArray> cafeBefore = filesBelow(cafe);
+    const QMap<QString, QByteArray> otherBefore = filesBelow(other);
+
+    // The user points the data location at the other business, typed as a relative path.
+    TfrmConfig dialog(*program->config, program->prompter, program->clock);
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root.path()));
+    dialog.diredtDataPath->setText(QStringLiteral("other business"));
+    program->prompter.expect(Prompter::Icon::Information, QString(),
+                             QStringLiteral("The new data location takes effect the next time "
+                                            "Rostavo starts: ") +
+                                 other + QStringLiteral(". Until then Rostavo keeps using ") +
+                                 cafe + QLatin1Char('.'));
+    dialog.btnOKClick();
+    QDir::setCurrent(cwd);
+    QVERIFY_PROMPTS(program->prompter);
+
+    // Neither folder changed; the user settings name the other business, absolute.
+    QCOMPARE(filesBelow(cafe), cafeBefore);
+    QCOMPARE(filesBelow(other), otherBefore);
+    QCOMPARE(QString::fromUtf8(TestFolder::readFile(program->config->LocalIniPath))
+                 .contains(QStringLiteral("DataPath=") + other),
+             true);
+    // Until the restart every folder-bound action keeps to the café: its backups, the rotation
+    // tick's lock and date, its settings.
+    QCOMPARE(program->config->DataPath, cafe);
+    QVERIFY(program->dm->BackupData(true));
+    QCOMPARE(QDir(cafe + QStringLiteral("Backup")).entryList(QDir::Files).size(), 1);
+    QVERIFY(!QFileInfo::exists(other + QStringLiteral("Backup")));
+    QVERIFY(!TimerRotateShiftsTimer(*program->dm));
+    QCOMPARE(program->config->LastRotationDate, boundaryFromDefault());
+    QCOMPARE(program->config->MinColWidth, quint16(40));
+    QCOMPARE(peer.send("open"), QStringLiteral("open 70 30 15"));
+    QCOMPARE(filesBelow(other), otherBefore);
+
+    // The next start opens the other business with its own options.
+    program.reset();
+    auto restarted = std::make_unique<Program>();
+    restarted->user = user.path();
+    QVERIFY(restarted->start());
+    QVERIFY_PROMPTS(restarted->prompter);
+    QCOMPARE(restarted->config->DataPath, other);
+    QCOMPARE(restarted->config->MinColWidth, quint16(70));
+    QCOMPARE(restarted->config->Interval, quint16(15));
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "common/Clock.h"
 #include "common/DateTimeConv.h"
+#include "common/FolderPaths.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
 #include "common/ShippedFiles.h"
@@ -8,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
+#include <QDir>
 #include <QtTest>
 
 #include <stdexcept>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void translateReturnsArgument();
     void shippedFilesFolder_data();
     void shippedFilesFolder();
+    void folderPaths_data();
+    void folderPaths();
 };
 
 void TestCommon::dayCountRoundTrip_data()
@@ -224,6 +228,45 @@ void TestCommon::shippedFilesFolder()
     }
     QCOMPARE(ShippedFiles::folderFor(root.path() + program),
              QDir::toNativeSeparators(root.path() + expected));
+}
+
+void TestCommon::folderPaths_data()
+{
+    // "<cwd>" is the current folder, which holds "data".
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("absolute");
+    QTest::addColumn<bool>("isData"); // the same place as "<cwd>data/"
+    QTest::newRow("absolute, separator added") << "<cwd>data"
+                                               << "<cwd>data/" << true;
+    QTest::newRow("relative") << "data"
+                              << "<cwd>data/" << true;
+    QTest::newRow("blanks and dots") << "  ./other/../data/.  "
+                                     << "<cwd>data/" << true;
+    QTest::newRow("another folder") << "other"
+                                    << "<cwd>other/" << false;
+    QTest::newRow("empty stays empty") << "   "
+                                       << "" << false;
+}
+
+void TestCommon::folderPaths()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, absolute);
+    QFETCH(bool, isData);
+    TestFolder folder;
+    const QString data = folder.makeDir(QStringLiteral("data"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    typed.replace(QLatin1String("<cwd>"), folder.path());
+    absolute.replace(QLatin1String("<cwd>"), folder.path());
+    const QString made = FolderPaths::absoluteFolder(typed);
+    const bool same = FolderPaths::sameFolder(typed, data);
+    QDir::setCurrent(before);
+    QCOMPARE(made, absolute);
+    QCOMPARE(same, isData);
+    QCOMPARE(FolderPaths::withSeparator(QString()), QString());
+    QCOMPARE(FolderPaths::withSeparator(QStringLiteral("/a/")), QStringLiteral("/a/"));
+    QCOMPARE(FolderPaths::withSeparator(QStringLiteral("/a")), QStringLiteral("/a/"));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

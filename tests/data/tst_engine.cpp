@@ -236,6 +236,20 @@ void TestEngine::setRange()
     QCOMPARE(t.eof(), ids.isEmpty()); // an empty range leaves the cursor at the end
     t.cancelRange();
     QCOMPARE(t.recordCount(), 5);
+
+    // Set while closed: the table opens on the range alone; closing ends it.
+    Table closed(*m_db, QStringLiteral("ScheduledEmployees"));
+    closed.setIndexName(index);
+    closed.setRange(low, high);
+    closed.open();
+    QVERIFY(closed.hasRange());
+    QCOMPARE(closed.recordCount(), ids.size());
+    QCOMPARE(closed.eof(), ids.isEmpty());
+    if (!ids.isEmpty())
+        QCOMPARE(closed.asString(QStringLiteral("ID")), ids.first());
+    closed.close();
+    closed.open();
+    QCOMPARE(closed.recordCount(), 5);
 }
 
 void TestEngine::locateAndOrderFields()

@@ -17,6 +17,8 @@
 #include "schedule_window/fMain.h"
 #include "support/ModalDriver.h"
 
+#include <QColorDialog>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void findAndReplaceThroughDialogs();
     void daySelectConfirmAndCancel();
     void recordPagePasswordMaskedAndHashed();
+    void colourColumnsShowASwatchAndOpenTheDialog();
     void sqlFileOpenedAndEdited();
     void sqlFileWithSelectRefused();
     void sqlFileCancelledOrRefusedChangesNothing();
@@ -506,6 +509,68 @@ void TestDataManagerUi::recordPagePasswordMaskedAndHashed()
     QCOMPARE(f.rows(QStringLiteral(
                  "SELECT \"Category\" FROM \"Employees\" WHERE \"EmployeeID\" = 'Ann'")),
              QStringList{"Bar"});
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestDataManagerUi::colourColumnsShowASwatchAndOpenTheDialog()
+{
+    Fixture f;
+    f.exec(QStringLiteral("UPDATE \"Categories\" SET \"Color\" = 255 WHERE \"Category\" = 'Bar'"));
+    Window w(f);
+    w.w->PageControl1->setCurrentIndex(0);
+    w.w->lstTablesClick(0); // Categories: Bar red (255, red in the low byte), Kitchen 0
+    const int colour = w.column(QStringLiteral("Color"));
+    QVERIFY(w.grid().isColorColumn(colour));
+    QVERIFY(!w.grid().isColorColumn(w.column(QStringLiteral("Description"))));
+    auto *view = w.w->findChild<DataGrid *>();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(w.w.get()));
+    // The number stays, with a swatch of its colour beside it.
+    const QModelIndex bar = w.grid().index(0, colour);
+    QCOMPARE(bar.data().toString(), QStringLiteral("255"));
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(bar).intersected(shot.rect());
+    int red = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    QVERIFY2(red > 20, qPrintable(QString::number(red)));
+
+    // F2 opens the colour dialog at the cell's colour; the choice is stored as its number.
+    const auto stored = [&f]() {
+        return f.rows(
+            QStringLiteral("SELECT \"Color\" FROM \"Categories\" WHERE \"Category\" = 'Bar'"));
+    };
+    ModalDriver modal;
+    modal.then([](QWidget *dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(dialog);
+        QVERIFY(colours);
+        QCOMPARE(colours->currentColor(), QColor(255, 0, 0));
+        colours->setCurrentColor(QColor(0, 0x80, 0xff));
+        colours->accept();
+    });
+    view->setFocus();
+    view->setCurrentIndex(bar);
+    QTest::keyClick(view, Qt::Key_F2);
+    QTRY_VERIFY(modal.done());
+    QTRY_COMPARE(stored(), QStringList{QString::number(0xff8000)});
+    QVERIFY(!view->isPersistentEditorOpen(bar) && !view->indexWidget(bar));
+
+    // Cancelled, nothing changes and the editor closes.
+    modal.then([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+    QTest::keyClick(view, Qt::Key_F2);
+    QTRY_VERIFY(modal.done());
+    QTest::qWait(20);
+    QCOMPARE(stored(), QStringList{QString::number(0xff8000)});
+    // A number typed is taken as it is, without the dialog.
+    QTest::keyClick(view, Qt::Key_6);
+    QWidget *editor = view->indexWidget(bar);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("5280"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(stored(), QStringList{QStringLiteral("65280")});
     QVERIFY_PROMPTS(f.prompter);
 }
 

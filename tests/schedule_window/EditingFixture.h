@@ -141,6 +141,8 @@ struct Fixture
         config->DataPath = data;
         config->CurrentLoginID = QStringLiteral("Administrator");
         config->CurrentLevel = QLatin1Char('A');
+        // Filling vacancies is switched on by the tests that look at it.
+        config->AutomaticallyFillVacancies = false;
         Schema::createDatabase(data);
         {
             Database db(data);

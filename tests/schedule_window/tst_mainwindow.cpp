@@ -19,6 +19,7 @@
 #include "schedule_window/logic/ScheduleFill.h"
 #include "scheduling/PlacementRules.h"
 #include "settings/Config.h"
+#include "settings/IniFile.h"
 #include "settings/ui/SplitDateTimePicker.h"
 #include "settings/ui/fConfig.h"
 #include "support/Help.h"
@@ -301,6 +302,8 @@ private Q_SLOTS:
     void promptsShowTheNormalCursor();
     void peopleViewsReadThePeopleAnew();
     void itemToolTipsHoldTheFullText();
+    void itemsNameFirstAtEveryWidth();
+    void zoomIsRememberedPerView();
 };
 
 // ---- formats ----------------------------------------------------------------------------------
@@ -341,6 +344,7 @@ void TestMainWindow::weekViewHidesWorkPeriodOnDayOff()
     QCOMPARE(off->start, QTime(8, 0));
     QCOMPARE(off->end, QTime(16, 0));
     QCOMPARE(off->color, f.window->Planner1->defaultItem().color);
+    QVERIFY(off->offDuty); // in the theme's off-duty colour, light or dark
     const std::optional<TimeGridItem> wednesday = findItem(items, QStringLiteral("S"), 3);
     QCOMPARE(wednesday->textLines, (QStringList{"S", "Ann", "Prep", "Comment: Inventory"}));
     QCOMPARE(wednesday->color, win(kNavy));
@@ -1408,3 +1412,156 @@ void TestMainWindow::itemToolTipsHoldTheFullText()
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::itemsNameFirstAtEveryWidth()
+{
+    // Six people on Wednesday's day shift; two of them share a first name.
+    QList<SeedRow> extra;
+    const char *people[][3] = {
+        {"AnnaKowalski", "Anna", "Kowalski"}, {"AnnaNowak", "Anna", "Nowak"},
+        {"ChloeNguyen", "Chloe", "Nguyen"},   {"DavidOkafor", "David", "Okafor"},
+        {"EmmaSchulz", "Emma", "Schulz"},     {"FinnMurphy", "Finn", "Murphy"}};
+    for (const auto &p : people) {
+        extra << r("Employees", {{"EmployeeID", p[0]}, {"FirstName", p[1]}, {"LastName", p[2]}});
+        extra << r("ScheduledEmployees", {{"ScheduleID", 3}, {"EmployeeID", p[0]}, {"Day", 4}});
+    }
+    Fixture f(extra);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    TimeGrid *grid = f.window->Planner1;
+    // What each of Wednesday's items shows first, as the index of the form among its title's.
+    const auto shown = [&]() {
+        QMap<QString, int> forms;
+        for (int i = 0; i < grid->itemCount(); ++i) {
+            const TimeGridItem &item = grid->item(i);
+            if (item.position != 3 || item.label.title.size() < 2)
+                continue; // Ann, Bob, Cid and Dee have no names stored: their IDs only
+            const FittedText text = GridPaint::fittedItemText(grid->itemRect(i), grid->itemFont(),
+                                                              item.label, false, grid);
+            // The name comes first, in one of its forms (past the last: no room for any).
+            const QString title = text.lines.value(0);
+            const int form = title.isEmpty() ? int(item.label.title.size())
+                                             : int(item.label.title.indexOf(title));
+            if (form < 0)
+                return QMap<QString, int>{{QStringLiteral("not a form: ") + title, 0}};
+            forms.insert(item.label.title.first(), form);
+        }
+        return forms;
+    };
+    f.show(GridState::Week, QString());
+    const TimeGridItem anna = f.items().at([&]() {
+        for (int i = 0; i < grid->itemCount(); ++i)
+            if (grid->item(i).label.title.value(0) == QLatin1String("AnnaKowalski"))
+                return i;
+        return 0;
+    }());
+    QCOMPARE(anna.label.title, (QStringList{"AnnaKowalski", "Anna K.", "Anna", "AK", "A"}));
+    QCOMPARE(anna.label.subtitle, (QStringList{"Floor"}));
+    QCOMPARE(anna.textLines.value(0), QStringLiteral("S")); // the kind marker stays the first line
+
+    QList<QMap<QString, int>> atWidths;
+    for (int width : {6000, 2400, 1200, 700}) {
+        f.window->resize(width, 800);
+        QApplication::processEvents();
+        atWidths << shown();
+        QCOMPARE(atWidths.last().size(), 6);
+        QVERIFY2(!atWidths.last().firstKey().startsWith(QLatin1String("not a form")),
+                 qPrintable(atWidths.last().firstKey()));
+    }
+    // Wide: the whole ID; narrower, a shorter form, never a longer one.
+    for (auto it = atWidths[0].cbegin(); it != atWidths[0].cend(); ++it) {
+        QCOMPARE(it.value(), 0);
+        for (int w = 1; w < atWidths.size(); ++w)
+            QVERIFY(atWidths[w].value(it.key()) >= atWidths[w - 1].value(it.key()));
+    }
+    QVERIFY(atWidths[2].value(QStringLiteral("AnnaKowalski")) > 0);
+
+    // In the people view the column names the person: the schedule comes first.
+    f.show(GridState::People, QString());
+    for (int i = 0; i < grid->itemCount(); ++i) {
+        const TimeGridItem &item = grid->item(i);
+        if (item.textLines.value(0) == QLatin1String("S") && item.sourceId > 7)
+            QCOMPARE(item.label.title, (QStringList{"Floor"}));
+    }
+    // And so does the week of one person.
+    f.show(GridState::Week, QStringLiteral("AnnaKowalski"));
+    QCOMPARE(grid->item(0).label.title, (QStringList{"Floor"}));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestMainWindow::zoomIsRememberedPerView()
+{
+    auto f = std::make_unique<Fixture>();
+    f->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+    TimeGrid *grid = f->window->Planner1;
+    f->show(GridState::Week, QStringLiteral("Ann"));
+    QCOMPARE(f->window->viewZoom(), 100);
+    QVERIFY(!f->window->ZoomOut1->isEnabled()); // never below the size that fits
+    const int width = grid->cellRect(1, 20).width();
+    const int height = grid->cellRect(1, 20).height();
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+
+    f->window->ZoomIn1->trigger();
+    f->window->ZoomIn1->trigger();
+    QCOMPARE(f->window->viewZoom(), 150);
+    QVERIFY(qAbs(grid->cellRect(1, 20).width() - width * 3 / 2) <= 2);
+    QVERIFY(grid->cellRect(1, 20).height() >= height * 3 / 2 - 1);
+    // The week no longer fits: it scrolls.
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+    // Ctrl with the wheel over the grid steps too.
+    QWheelEvent wheel(QPointF(200, 200), grid->viewport()->mapToGlobal(QPointF(200, 200)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    QCOMPARE(f->window->viewZoom(), 125);
+
+    // Each view has its own: the month starts at 100, and the week keeps its 125.
+    f->window->MonthlyView1->trigger();
+    QCOMPARE(f->window->viewZoom(), 100);
+    f->window->ZoomIn1->trigger();
+    QCOMPARE(f->window->PlannerMonthView1->zoom(), 125);
+    f->window->WeeklyView1->trigger();
+    QCOMPARE(grid->zoom(), 125);
+
+    // The people-week view scrolls at the minimum column width of the options already; zoomed
+    // out it never goes below it, zoomed in it goes beyond.
+    f->config->MinColWidth = 60;
+    f->show(GridState::PeopleWeek, QString());
+    QCOMPARE(grid->cellRect(3, 20).width(), 60);
+    f->window->ZoomOut1->trigger();
+    QCOMPARE(grid->cellRect(3, 20).width(), 60);
+    f->window->ZoomIn1->trigger();
+    QCOMPARE(grid->cellRect(3, 20).width(), 75);
+    for (int i = 0; i < 10; ++i)
+        f->window->ZoomIn1->trigger();
+    QCOMPARE(f->window->viewZoom(), 400);
+    QVERIFY(!f->window->ZoomIn1->isEnabled());
+    f->window->ZoomReset1->trigger();
+    QCOMPARE(f->window->viewZoom(), 100);
+
+    // Remembered in the user settings, and read back at the next start; a value out of range
+    // or unreadable is brought back within the limits.
+    const QString userIni = f->config->LocalIniPath;
+    f->window.reset();
+    IniFile ini(userIni);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readInteger(QStringLiteral("Zoom"), QStringLiteral("Week"), 0), 125);
+    QCOMPARE(ini.readInteger(QStringLiteral("Zoom"), QStringLiteral("Month"), 0), 125);
+    QCOMPARE(ini.readInteger(QStringLiteral("Zoom"), QStringLiteral("PeopleWeek"), 0), 100);
+    QVERIFY(!ini.contains(QStringLiteral("Zoom"), QStringLiteral("People")));
+    ini.writeString(QStringLiteral("Zoom"), QStringLiteral("Day"), QStringLiteral("9000"));
+    ini.writeString(QStringLiteral("Zoom"), QStringLiteral("People"), QStringLiteral("big"));
+    QVERIFY(ini.save());
+    f->config->ReadLocalSettings();
+    QCOMPARE(f->config->Zoom.percent(QLatin1Char('W')), 125);
+    f->window = std::make_unique<TfrmMain>(*f->config, *f->dm, &f->prompter);
+    f->window->ReloadPersonList();
+    f->show(GridState::Week, QStringLiteral("Ann"));
+    QCOMPARE(f->window->Planner1->zoom(), 125);
+    f->show(GridState::Day, QStringLiteral("Ann"));
+    QCOMPARE(f->window->viewZoom(), 400);
+    f->show(GridState::People, QString());
+    QCOMPARE(f->window->viewZoom(), 100);
+    QVERIFY_PROMPTS(f->prompter);
+}

@@ -4,6 +4,7 @@
 // Administrator, who may work any evening.
 
 #include "EditingFixture.h"
+#include "support/ModalDriver.h"
 
 #include "schedule_window/fException.h"
 #include "schedule_window/fMain.h"
@@ -11,6 +12,7 @@
 #include "schedule_window/grid/TimeGrid.h"
 #include "scheduling/ShiftRotation.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -127,6 +129,9 @@ private Q_SLOTS:
     void createExceptionFromTheGrid();
     void personIdsDifferingInCase();
     void editMenu();
+    void keyboardMovesWithTheChecksOfADrag();
+    void keyboardOpensAndDeletesAsTheMenusDo();
+    void keyboardInTheMonth();
 };
 
 void TestMainWindowEditing::addToScheduleResolvesTheCell_data()
@@ -524,3 +529,160 @@ void TestMainWindowEditing::editMenu()
 
 QTEST_MAIN(TestMainWindowEditing)
 #include "tst_mainwindow_editing.moc"
+
+void TestMainWindowEditing::keyboardMovesWithTheChecksOfADrag()
+{
+    Window w;
+    w.show(GridState::Week, QStringLiteral("Ann"));
+    w.grid().setFocus(Qt::TabFocusReason);
+    w.grid().setSelectedItem(w.itemOf(1)); // Ann's Monday
+    const auto move = [&w](Qt::Key key) {
+        QTest::keyClick(&w.grid(), key, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    // A day on: moved as a drag moves it, and still selected where it went.
+    move(Qt::Key_Right);
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled().first(), QStringLiteral("1|1|Ann|3|"));
+    QCOMPARE(w.grid().selectedItem(), w.itemOf(1));
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
+    QCOMPARE(w.window->undoStack()->undoText(), QStringLiteral("Move Work Period"));
+
+    // On to Wednesday, whose Prep is full: refused with the drag's message, and put back.
+    const QStringList before = w.f.scheduled();
+    w.f.prompter.expect(Icon::Information, QString(), Enough);
+    move(Qt::Key_Right);
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    QCOMPARE(w.grid().item(w.itemOf(1)).position, 2);
+
+    // A row later in its own column: back to its shift's times, nothing written.
+    move(Qt::Key_Down);
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    QCOMPARE(w.grid().item(w.itemOf(1)).start, QTime(8, 0));
+    QVERIFY(!w.window->moveInProgress());
+
+    // An exception is never moved, by the mouse or the keys.
+    w.show(GridState::Week, QStringLiteral("Bob"));
+    int dayOff = -1;
+    for (int i = 0; i < w.grid().itemCount(); ++i)
+        if (w.grid().item(i).textLines.value(0) == QLatin1String("N"))
+            dayOff = i;
+    QVERIFY(dayOff >= 0);
+    w.grid().setSelectedItem(dayOff);
+    QSignalSpy moved(&w.grid(), &TimeGrid::itemMoved);
+    move(Qt::Key_Right);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(w.f.exceptions().size(), 3);
+}
+
+void TestMainWindowEditing::keyboardOpensAndDeletesAsTheMenusDo()
+{
+    Window w;
+    w.f.config->AutomaticallyFillVacancies = false;
+    w.show(GridState::Week, QStringLiteral("Eve"));
+    TimeGrid &grid = w.grid();
+    grid.setFocus(Qt::TabFocusReason);
+    // Coming in by Tab, a cell is chosen to start from; the arrows reach Eve's Wednesday.
+    QVERIFY(grid.selectedCell().isValid());
+    grid.setSelectedCell({3, grid.rowOfTime(QTime(16, 0))});
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(grid.selectedItem(), w.itemOf(3));
+    // Its accessible name says whose it is, which schedule, the day and the times.
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Table);
+    QAccessibleInterface *item = reader->child(grid.selectedItem());
+    QVERIFY(item);
+    QCOMPARE(item->text(QAccessible::Name),
+             QStringLiteral("Eve, Prep, %1 08:00 to 16:00").arg(QLocale().dayName(3)));
+    QCOMPARE(item->text(QAccessible::Description), QStringLiteral("Work period"));
+    QVERIFY(item->state().selected);
+
+    // Enter opens the exception dialog of "Create exception in work period"; Cancel writes
+    // nothing.
+    ModalDriver modal;
+    modal.then([](QWidget *dialog) {
+        auto *exception = qobject_cast<TfrmException *>(dialog);
+        QVERIFY(exception);
+        QCOMPARE(exception->cboPerson->currentText(), QStringLiteral("Eve"));
+        QCOMPARE(exception->dtpFrom->date(), QDate(2024, 5, 8));
+        exception->CancelBtn->click();
+    });
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QVERIFY(modal.done());
+    QCOMPARE(w.f.exceptions().size(), 3);
+
+    // Delete asks as the menu's command does; No keeps it, Yes deletes it.
+    const QStringList before = w.f.scheduled();
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::No);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled(), before);
+    // Where the menu offers no delete (a user below administrator), the key does nothing.
+    w.window->Deleteworkperiod1->setEnabled(false);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QVERIFY_PROMPTS(w.f.prompter);
+    w.window->Deleteworkperiod1->setEnabled(true);
+    w.f.prompter.expectTask(Icon::Question, "Confirm Delete", "Delete work period",
+                            "Are you sure you want to delete this work period?", Prompter::Yes);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QVERIFY_PROMPTS(w.f.prompter);
+    QCOMPARE(w.f.scheduled().size(), before.size() - 1);
+    QCOMPARE(w.itemOf(3), -1);
+
+    // On an empty cell Enter (and the Menu key) opens the cell's menu, for that cell.
+    grid.setSelectedCell({4, grid.rowOfTime(QTime(10, 0))});
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    QTRY_VERIFY(w.window->popGrid->isVisible());
+    QCOMPARE(w.window->rememberedCell(), (GridCell{4, grid.rowOfTime(QTime(10, 0))}));
+    w.window->popGrid->hide();
+    grid.setSelectedCell({5, grid.rowOfTime(QTime(11, 0))});
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(&grid, &menuKey);
+    QTRY_VERIFY(w.window->popGrid->isVisible());
+    QCOMPARE(w.window->rememberedCell(), (GridCell{5, grid.rowOfTime(QTime(11, 0))}));
+    w.window->popGrid->hide();
+
+    // Tab leaves the grid.
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    QVERIFY(!grid.hasFocus());
+}
+
+void TestMainWindowEditing::keyboardInTheMonth()
+{
+    Window w;
+    w.show(GridState::Month, QStringLiteral("Eve"));
+    MonthCalendar &month = *w.window->PlannerMonthView1;
+    month.setFocus(Qt::TabFocusReason);
+    QCOMPARE(month.date(), Today);
+    // Right to Wednesday, Down into its bar: the day the keys are on counts as the day clicked.
+    QTest::keyClick(&month, Qt::Key_Right);
+    QTest::keyClick(&month, Qt::Key_Right);
+    QCOMPARE(month.date(), QDate(2024, 5, 8));
+    QTest::keyClick(&month, Qt::Key_Down);
+    QVERIFY(month.selectedItem() >= 0);
+    QCOMPARE(month.item(month.selectedItem()).textLines.value(0), QStringLiteral("S"));
+    QCOMPARE(w.window->monthClickDate(), QDate(2024, 5, 8));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&month);
+    QCOMPARE(reader->child(month.selectedItem())->text(QAccessible::Name),
+             QStringLiteral("Eve, Prep, %1 08:00 to 16:00").arg(QLocale().dayName(3)));
+
+    // Enter opens the exception dialog for that day.
+    ModalDriver modal;
+    modal.then([](QWidget *dialog) {
+        auto *exception = qobject_cast<TfrmException *>(dialog);
+        QVERIFY(exception);
+        QCOMPARE(exception->dtpFrom->date(), QDate(2024, 5, 8));
+        exception->CancelBtn->click();
+    });
+    QTest::keyClick(&month, Qt::Key_F2);
+    QVERIFY(modal.done());
+    QVERIFY_PROMPTS(w.f.prompter);
+
+    // Down past the day's bars: the same weekday a week on, and the calendar refilled.
+    QTest::keyClick(&month, Qt::Key_Down);
+    QCOMPARE(month.date(), QDate(2024, 5, 15));
+    QCOMPARE(month.selectedItem(), -1);
+}

@@ -1,10 +1,14 @@
 // The pure geometry of the schedule's time grid and month calendar.
+#include "schedule_window/grid/GridNavigation.h"
+#include "schedule_window/grid/GridZoom.h"
 #include "schedule_window/grid/HeaderCaption.h"
 #include "schedule_window/grid/ItemLanes.h"
+#include "schedule_window/grid/ItemText.h"
 #include "schedule_window/grid/MonthGeometry.h"
 #include "schedule_window/grid/PositionLayout.h"
 #include "schedule_window/grid/TimeAxis.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
+#include "schedule_window/grid/TimeGridHits.h"
 
 #include <QtTest>
 
@@ -75,6 +79,21 @@ private Q_SLOTS:
     void monthDateAtPoint();
     void monthSegments();
     void monthHiddenBars();
+    void itemTextAtWidths_data();
+    void itemTextAtWidths();
+    void itemTextOnOneLine_data();
+    void itemTextOnOneLine();
+    void itemTextNarrowed();
+    void zoomSteps();
+    void zoomedGrid();
+    void zoomedMonth();
+    void scrollToShow();
+    void dragTargets();
+    void itemParts();
+    void keyboardSteps_data();
+    void keyboardSteps();
+    void monthKeyboardSteps_data();
+    void monthKeyboardSteps();
 };
 
 // ---- time axis --------------------------------------------------------------------------------
@@ -736,6 +755,474 @@ void TestScheduleGrid::monthHiddenBars()
     QCOMPARE(bar.top(), day.top() + 20 + 18);
     QVERIFY(bar.left() > day.left());
     QVERIFY(bar.right() < m.dayRect(m.indexOf(QDate(2024, 5, 7))).right());
+}
+
+// ---- item text ---------------------------------------------------------------------------------
+
+namespace {
+
+// Titles 7 pixels a character, other lines 6; lines 14 high, the corner mark's 11; the kind
+// letter with its gap 10.
+ItemTextRoom room(int width, int height, bool singleLine = false)
+{
+    ItemTextRoom r;
+    r.width = width;
+    r.height = height;
+    r.lineHeight = 14;
+    r.markLineHeight = 11;
+    r.kindWidth = 10;
+    r.singleLine = singleLine;
+    r.titleWidth = [](const QString &s) { return 7 * int(s.size()); };
+    r.textWidth = [](const QString &s) { return 6 * int(s.size()); };
+    return r;
+}
+
+ItemLabel anna()
+{
+    ItemLabel l;
+    l.kind = QStringLiteral("S");
+    l.title = QStringList{QStringLiteral("AnnaKowalski"), QStringLiteral("Anna"),
+                          QStringLiteral("AK"), QStringLiteral("A")};
+    l.subtitle = QStringList{QStringLiteral("Morning coffee bar"), QStringLiteral("Morning")};
+    l.details = QStringList{QStringLiteral("Comment: till")};
+    return l;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(KindMark)
+
+void TestScheduleGrid::itemTextAtWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<KindMark>("mark");
+    QTest::addColumn<QStringList>("lines");
+    const auto lines = [](std::initializer_list<const char *> list) {
+        QStringList l;
+        for (const char *s : list)
+            l << QString::fromUtf8(s);
+        return l;
+    };
+    QTest::newRow("wide: everything, the letter beside the name")
+        << 200 << 200 << KindMark::Inline
+        << lines({"AnnaKowalski", "Morning coffee bar", "Comment: till"});
+    QTest::newRow("the whole ID, the letter above it")
+        << 90 << 200 << KindMark::Corner << lines({"AnnaKowalski", "Morning", "Comment: till"});
+    QTest::newRow("first name beside the letter")
+        << 40 << 200 << KindMark::Inline << lines({"Anna", "Morni…", "Comme…"});
+    QTest::newRow("first name, the letter above it")
+        << 30 << 200 << KindMark::Corner << lines({"Anna", "Morn…", "Comm…"});
+    QTest::newRow("initials") << 20 << 200 << KindMark::Corner << lines({"AK", "Mo…", "Co…"});
+    QTest::newRow("one letter; nothing cut to less than two")
+        << 8 << 200 << KindMark::Corner << lines({"A"});
+    QTest::newRow("no room for a letter") << 5 << 200 << KindMark::Corner << lines({""});
+    QTest::newRow("only as many lines as fit")
+        << 200 << 30 << KindMark::Inline << lines({"AnnaKowalski", "Morning coffee bar"});
+    QTest::newRow("the corner's line counts")
+        << 30 << 40 << KindMark::Corner << lines({"Anna", "Morn…"});
+    QTest::newRow("lower than a line: only a stripe") << 200 << 10 << KindMark::Stripe << lines({});
+}
+
+void TestScheduleGrid::itemTextAtWidths()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(KindMark, mark);
+    QFETCH(QStringList, lines);
+    const FittedText fitted = fitItemText(anna(), room(width, height));
+    QCOMPARE(fitted.lines, lines);
+    QCOMPARE(int(fitted.mark), int(mark));
+    // Nothing shown is wider than the room.
+    for (int i = 0; i < fitted.lines.size(); ++i)
+        QVERIFY(6 * fitted.lines[i].size() <= width || 7 * fitted.lines[i].size() <= width);
+}
+
+void TestScheduleGrid::itemTextOnOneLine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("singleLine");
+    QTest::addColumn<KindMark>("mark");
+    QTest::addColumn<QString>("line");
+    const QString dot = itemTextSeparator();
+    QTest::newRow("a bar: everything that fits, joined")
+        << 340 << true << KindMark::Inline
+        << QStringLiteral("AnnaKowalski") + dot + QStringLiteral("Morning coffee bar") + dot +
+               QStringLiteral("Comment: till");
+    QTest::newRow("the last part cut")
+        << 300 << true << KindMark::Inline
+        << QStringLiteral("AnnaKowalski") + dot + QStringLiteral("Morning coffee bar") + dot +
+               QStringLiteral("Comme\u2026");
+    QTest::newRow("the subtitle's short form")
+        << 180 << true << KindMark::Inline
+        << QStringLiteral("AnnaKowalski") + dot + QStringLiteral("Morning");
+    QTest::newRow("the name alone") << 60 << true << KindMark::Inline << QStringLiteral("Anna");
+    QTest::newRow("initials and a stripe")
+        << 20 << true << KindMark::Stripe << QStringLiteral("AK");
+    QTest::newRow("a short item is one line too")
+        << 60 << false << KindMark::Inline << QStringLiteral("Anna");
+}
+
+void TestScheduleGrid::itemTextOnOneLine()
+{
+    QFETCH(int, width);
+    QFETCH(bool, singleLine);
+    QFETCH(KindMark, mark);
+    QFETCH(QString, line);
+    const FittedText fitted = fitItemText(anna(), room(width, 20, singleLine));
+    QVERIFY(fitted.singleLine);
+    QCOMPARE(fitted.lines, QStringList{line});
+    QCOMPARE(int(fitted.mark), int(mark));
+}
+
+void TestScheduleGrid::itemTextNarrowed()
+{
+    // A narrowed font (5 pixels a character) is tried for each form before a shorter form.
+    ItemTextRoom r = room(22, 200);
+    r.condensedTitleWidth = [](const QString &s) { return 5 * int(s.size()); };
+    FittedText fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("Anna"));
+    QVERIFY(fitted.condensedTitle);
+    r.width = 70; // the whole ID only narrowed, and that before the first name
+    fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("AnnaKowalski"));
+    QVERIFY(fitted.condensedTitle);
+    r.width = 90; // room enough as it is
+    fitted = fitItemText(anna(), r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("AnnaKowalski"));
+    QVERIFY(!fitted.condensedTitle);
+}
+
+// ---- zoom
+// ----------------------------------------------------------------------------------------
+
+void TestScheduleGrid::zoomSteps()
+{
+    using namespace GridZoom;
+    QCOMPARE(stepped(100, 1), 125);
+    QCOMPARE(stepped(100, 3), 175);
+    QCOMPARE(stepped(100, -1), 100); // never below the size that fits
+    QCOMPARE(stepped(130, 1), 150);  // between steps: the next one that way
+    QCOMPARE(stepped(130, -1), 125);
+    QCOMPARE(stepped(400, 1), 400);
+    QCOMPARE(stepped(999, -1), 300); // a stored value out of range is brought in first
+    QCOMPARE(bounded(0), 100);
+    QCOMPARE(bounded(5000), 400);
+
+    WheelSteps wheel;
+    QCOMPARE(wheel.add(60), 0); // half a notch from a touch pad waits for the other half
+    QCOMPARE(wheel.add(60), 1);
+    QCOMPARE(wheel.add(-120), -1);
+    QCOMPARE(wheel.add(250), 2);
+    QCOMPARE(wheel.add(-10), 0); // 10 left over, then 10 back
+}
+
+void TestScheduleGrid::zoomedGrid()
+{
+    TimeGridGeometry g;
+    g.axis().setMinutesPerRow(30);
+    g.axis().setDisplayRows(16, 41); // 26 rows
+    g.positions().setCount(7);
+    g.setSidebar(SidebarPosition::Left, 50);
+    g.setHeader(30, 0);
+    g.setMinRowSize(15);
+    g.setViewportSize(QSize(750, 30 + 520));
+    // At 100 % the week fits: rows share the height, positions the width.
+    QCOMPARE(g.axis().rowSize(), 20);
+    QCOMPARE(g.positions().length(), 700);
+    QCOMPARE(g.maxPositionScroll(), 0);
+    QCOMPARE(g.maxTimeScroll(), 0);
+
+    g.setZoom(1.5);
+    QCOMPARE(g.axis().rowSize(), 30);
+    QCOMPARE(g.positions().length(), 1050);
+    QCOMPARE(g.cellRect(1, 16).width(), 150);
+    QCOMPARE(g.maxPositionScroll(), 350);
+    QCOMPARE(g.maxTimeScroll(), 26 * 30 - 520);
+    // Points still find their cells with the zoom and scrolled.
+    g.setScroll(100, 200);
+    const QRect cell = g.cellRect(3, 20);
+    QCOMPARE(g.cellAt(cell.center()), (GridCell{3, 20}));
+
+    // Rows at their minimum (more than fit) grow from the minimum; fixed widths grow too.
+    g.setZoom(1.0);
+    g.setMinRowSize(30);
+    QCOMPARE(g.axis().rowSize(), 30);
+    g.positions().setFixedWidth(40);
+    g.setZoom(2.0);
+    QCOMPARE(g.axis().rowSize(), 60);
+    QCOMPARE(g.cellRect(2, 16).width(), 80);
+    // Below 100 % is the size that fits.
+    g.setZoom(0.5);
+    QCOMPARE(g.zoom(), 1.0);
+    QCOMPARE(g.axis().rowSize(), 30);
+
+    // Paper shows the whole grid, whatever the zoom.
+    g.setZoom(3.0);
+    const TimeGridGeometry paper = g.naturalGrid(40);
+    QCOMPARE(paper.axis().rowSize(), 30);
+    QCOMPARE(paper.positions().length(), 7 * 40);
+}
+
+void TestScheduleGrid::zoomedMonth()
+{
+    MonthGeometry m;
+    m.setDate(QDate(2024, 5, 8));
+    m.setBands(40, 24);
+    m.setMinWeekHeight(60);
+    m.setViewportSize(QSize(700, 64 + 6 * 80));
+    QCOMPARE(m.weekHeight(), 80);
+    QCOMPARE(m.maxHorizontalScroll(), 0);
+    m.setZoom(2.0);
+    QCOMPARE(m.weekHeight(), 160);
+    QCOMPARE(m.daysWidth(), 1400);
+    QCOMPARE(m.maxHorizontalScroll(), 700);
+    QCOMPARE(m.dayRect(1).width(), 200);
+    // Scrolled sideways, a point still finds its day.
+    m.setHorizontalScroll(300);
+    const QDate thursday(2024, 5, 9);
+    const QRect day = m.dayRect(m.indexOf(thursday));
+    QCOMPARE(m.dateAt(day.center()), thursday);
+    // Bringing a day into view scrolls as little as it takes.
+    m.scrollToShow(0);
+    QCOMPARE(m.horizontalScroll(), 0);
+    QCOMPARE(m.scroll(), 0);
+    m.scrollToShow(MonthGeometry::DayCount - 1);
+    QCOMPARE(m.horizontalScroll(), 700);
+    QCOMPARE(m.scroll(), m.maxScroll());
+}
+
+void TestScheduleGrid::scrollToShow()
+{
+    TimeGridGeometry g;
+    g.axis().setMinutesPerRow(60);
+    g.axis().setDisplayRows(0, 23);
+    g.positions().setCount(10);
+    g.positions().setFixedWidth(100);
+    g.setSidebar(SidebarPosition::Left, 50);
+    g.setHeader(30, 0);
+    g.setMinRowSize(30);
+    g.setViewportSize(QSize(350, 30 + 300)); // 3 positions, 10 rows in view
+    g.scrollToShow(5, 14, 16);               // below and to the right: just into view
+    QCOMPARE(g.timeScroll(), 16 * 30 - 300);
+    QCOMPARE(g.positionScroll(), 600 - 300);
+    g.scrollToShow(4, 10, 11); // already in view: nothing moves
+    QCOMPARE(g.timeScroll(), 180);
+    QCOMPARE(g.positionScroll(), 300);
+    g.scrollToShow(0, 2, 3); // above and to the left
+    QCOMPARE(g.timeScroll(), 60);
+    QCOMPARE(g.positionScroll(), 0);
+    g.scrollToShow(1, 0, 20); // longer than the view: from its beginning
+    QCOMPARE(g.timeScroll(), 0);
+}
+
+// ---- hit tests and drags ---------------------------------------------------------------------
+
+namespace {
+
+// Hourly rows 8 to 17, three positions 100 pixels wide.
+TimeGridGeometry smallGrid()
+{
+    TimeGridGeometry g;
+    g.axis().setMinutesPerRow(60);
+    g.axis().setDisplayRows(8, 17);
+    g.positions().setCount(3);
+    g.setSidebar(SidebarPosition::Left, 50);
+    g.setHeader(30, 0);
+    g.setMinRowSize(30);
+    g.setViewportSize(QSize(350, 30 + 300));
+    return g;
+}
+
+} // namespace
+
+void TestScheduleGrid::dragTargets()
+{
+    using TimeGridHits::ItemDrag;
+    const TimeGridGeometry g = smallGrid();
+    const QVector<ItemBox> boxes =
+        g.layoutItems({{0, t("09:00"), t("12:00")}, {1, t("06:00"), t("09:00")}}); // before row 8
+    ItemDrag move(ItemDrag::Kind::Move, boxes[0], 9);
+    move.step(g, 10, 0); // never past the last row
+    QCOMPARE(move.toBegin(), 15);
+    QCOMPARE(move.toEnd(), 18);
+    move.step(g, -5, 5); // nor before the first, nor beyond the last position
+    QCOMPARE(move.toBegin(), 8);
+    QCOMPARE(move.toPosition(), 2);
+    move.step(g, 0, 0);
+    QVERIFY(!move.moved());
+
+    // An item that already lies outside the rows may stay there, but goes no further.
+    ItemDrag early(ItemDrag::Kind::Move, boxes[1], 8);
+    early.step(g, -1, 0);
+    QVERIFY(!early.moved());
+    early.step(g, 1, 0);
+    QCOMPARE(early.toBegin(), 7);
+
+    // The mouse: rows from where it was pressed, the nearest position.
+    ItemDrag mouse(ItemDrag::Kind::Move, boxes[0], 10);
+    mouse.follow(g, g.cellRect(2, 12).center());
+    QCOMPARE(mouse.toBegin(), 11);
+    QCOMPARE(mouse.toEnd(), 14);
+    QCOMPARE(mouse.toPosition(), 2);
+    QCOMPARE(mouse.ghostBegin(), 11.0);
+
+    // Sizing keeps at least a row.
+    ItemDrag size(ItemDrag::Kind::SizeEnd, boxes[0], 11);
+    size.follow(g, g.cellRect(0, 8).topLeft());
+    QCOMPARE(size.toEnd(), 10);
+    QCOMPARE(size.toBegin(), 9);
+}
+
+void TestScheduleGrid::itemParts()
+{
+    using TimeGridHits::Part;
+    const QRect r(10, 100, 50, 60);
+    QCOMPARE(TimeGridHits::partAt(r, false, true, QPoint(20, 101)), Part::BeginEdge);
+    QCOMPARE(TimeGridHits::partAt(r, false, true, QPoint(20, 130)), Part::Body);
+    QCOMPARE(TimeGridHits::partAt(r, false, true, QPoint(20, 158)), Part::EndEdge);
+    QCOMPARE(TimeGridHits::partAt(r, false, false, QPoint(20, 101)), Part::Body);
+    QCOMPARE(TimeGridHits::partAt(r, true, true, QPoint(12, 130)), Part::BeginEdge);
+    // A short item keeps most of itself to be dragged by.
+    QCOMPARE(TimeGridHits::partAt(QRect(10, 100, 50, 8), false, true, QPoint(20, 103)), Part::Body);
+
+    const TimeGridGeometry g = smallGrid();
+    const QVector<ItemBox> boxes =
+        g.layoutItems({{0, t("09:00"), t("12:00")}, {0, t("10:00"), t("11:00")}});
+    const QPoint inB = g.itemRect(boxes[1]).center();
+    QCOMPARE(TimeGridHits::itemAt(g, boxes, -1, inB), 1);
+    QCOMPARE(TimeGridHits::itemAt(g, boxes, -1, g.cellRect(2, 9).center()), -1);
+    QCOMPARE(TimeGridHits::itemAt(g, boxes, -1, QPoint(5, 5)), -1); // the header
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+namespace {
+
+// The grid of GridNavigation's comment: Mon (0) holds A 9-12 and B 10-11 side by side, then C
+// 12-14; Tue (1) holds D 8-10; Wed (2) holds a night shift outside the rows.
+enum { A, B, C, D, Night };
+QVector<ItemBox> navigationItems(const TimeGridGeometry &g)
+{
+    return g.layoutItems({{0, t("09:00"), t("12:00")},
+                          {0, t("10:00"), t("11:00")},
+                          {0, t("12:00"), t("14:00")},
+                          {1, t("08:00"), t("10:00")},
+                          {2, t("23:00"), t("06:00")}});
+}
+
+} // namespace
+
+using GridNavigation::Selection;
+using GridNavigation::Step;
+Q_DECLARE_METATYPE(Selection)
+Q_DECLARE_METATYPE(Step)
+
+void TestScheduleGrid::keyboardSteps_data()
+{
+    QTest::addColumn<Selection>("from");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<Selection>("to");
+    const auto item = [](int i) { return Selection{i, {}}; };
+    const auto cell = [](int p, int r) { return Selection{-1, {p, r}}; };
+    QTest::newRow("cell down onto the item below") << cell(0, 8) << Step::Later << 1 << item(A);
+    QTest::newRow("item down past its end onto the next") << item(A) << Step::Later << 1 << item(C);
+    QTest::newRow("item down to the cell past it") << item(C) << Step::Later << 1 << cell(0, 14);
+    QTest::newRow("item up to the cell before it") << item(A) << Step::Earlier << 1 << cell(0, 8);
+    QTest::newRow("up from below an item onto it") << cell(0, 14) << Step::Earlier << 1 << item(C);
+    QTest::newRow("right to the next lane") << item(A) << Step::NextPosition << 1 << item(B);
+    QTest::newRow("right past the lanes: the cell beside them")
+        << item(B) << Step::NextPosition << 1 << cell(0, 10);
+    QTest::newRow("from the cell beside them, on to the next day")
+        << cell(0, 9) << Step::NextPosition << 1 << item(D);
+    QTest::newRow("the cell beside items keeps to the strip")
+        << cell(0, 9) << Step::Later << 1 << cell(0, 10);
+    QTest::newRow("left from a cell: the items under its row, last lane first")
+        << cell(0, 10) << Step::PreviousPosition << 1 << item(B);
+    QTest::newRow("left to the lane before") << item(B) << Step::PreviousPosition << 1 << item(A);
+    QTest::newRow("left of the first position: nowhere")
+        << item(A) << Step::PreviousPosition << 1 << item(A);
+    QTest::newRow("left from an item to the position before's cell")
+        << item(D) << Step::PreviousPosition << 1 << cell(0, 8);
+    QTest::newRow("right from an empty row")
+        << cell(1, 12) << Step::NextPosition << 1 << cell(2, 12);
+    QTest::newRow("right of the last position: nowhere")
+        << cell(2, 12) << Step::NextPosition << 1 << cell(2, 12);
+    QTest::newRow("down from the last row: nowhere")
+        << cell(2, 17) << Step::Later << 1 << cell(2, 17);
+    QTest::newRow("a page down") << cell(2, 8) << Step::Later << 5 << cell(2, 13);
+    QTest::newRow("a page down stops at the last row")
+        << cell(2, 15) << Step::Later << 5 << cell(2, 17);
+    QTest::newRow("home: the first row, the item there")
+        << cell(1, 15) << Step::FirstRow << 1 << item(D);
+    QTest::newRow("end: the last row") << item(A) << Step::LastRow << 1 << cell(0, 17);
+    QTest::newRow("an item outside the rows is not reached")
+        << cell(2, 16) << Step::Later << 1 << cell(2, 17);
+}
+
+void TestScheduleGrid::keyboardSteps()
+{
+    QFETCH(Selection, from);
+    QFETCH(Step, step);
+    QFETCH(int, rows);
+    QFETCH(Selection, to);
+    const TimeGridGeometry g = smallGrid();
+    const QVector<ItemBox> boxes = navigationItems(g);
+    QCOMPARE(boxes[A].lane, 0);
+    QCOMPARE(boxes[B].lane, 1);
+    const Selection got = GridNavigation::step(g, boxes, from, step, rows);
+    QVERIFY2(got == to, qPrintable(QStringLiteral("item %1, cell %2/%3")
+                                       .arg(got.item)
+                                       .arg(got.cell.position)
+                                       .arg(got.cell.row)));
+}
+
+using GridNavigation::MonthSelection;
+using GridNavigation::MonthStep;
+Q_DECLARE_METATYPE(MonthSelection)
+Q_DECLARE_METATYPE(MonthStep)
+
+void TestScheduleGrid::monthKeyboardSteps_data()
+{
+    QTest::addColumn<MonthSelection>("from");
+    QTest::addColumn<MonthStep>("step");
+    QTest::addColumn<MonthSelection>("to");
+    // Item 0 runs Monday 6 to Wednesday 8 May, item 1 lies on Tuesday 7 May under it.
+    const QDate mon(2024, 5, 6), tue(2024, 5, 7), thu(2024, 5, 9);
+    QTest::newRow("down from a day into its first bar")
+        << MonthSelection{tue, -1} << MonthStep::Down << MonthSelection{tue, 0};
+    QTest::newRow("down to the next bar")
+        << MonthSelection{tue, 0} << MonthStep::Down << MonthSelection{tue, 1};
+    QTest::newRow("down past the last bar: the week below")
+        << MonthSelection{tue, 1} << MonthStep::Down << MonthSelection{tue.addDays(7), -1};
+    QTest::newRow("up from a day: the last bar of the week above")
+        << MonthSelection{tue.addDays(7), -1} << MonthStep::Up << MonthSelection{tue, 1};
+    QTest::newRow("up from the first bar: its day")
+        << MonthSelection{tue, 0} << MonthStep::Up << MonthSelection{tue, -1};
+    QTest::newRow("left from a bar: the day before")
+        << MonthSelection{tue, 1} << MonthStep::PreviousDay << MonthSelection{mon, -1};
+    QTest::newRow("a day without bars: straight on")
+        << MonthSelection{thu, -1} << MonthStep::Down << MonthSelection{thu.addDays(7), -1};
+}
+
+void TestScheduleGrid::monthKeyboardSteps()
+{
+    QFETCH(MonthSelection, from);
+    QFETCH(MonthStep, step);
+    QFETCH(MonthSelection, to);
+    MonthGeometry m;
+    m.setDate(QDate(2024, 5, 8));
+    m.setBands(40, 24);
+    m.setBarMetrics(20, 16, 2);
+    m.setMinWeekHeight(80);
+    m.setViewportSize(QSize(700, 64 + 6 * 80));
+    QVERIFY(m.laneCapacity() >= 2);
+    const QVector<MonthGeometry::Segment> segments = m.layoutItems(
+        {{QDate(2024, 5, 6), QDate(2024, 5, 8)}, {QDate(2024, 5, 7), QDate(2024, 5, 7)}});
+    const MonthSelection got = GridNavigation::monthStep(m, segments, from, step);
+    QCOMPARE(got.date, to.date);
+    QCOMPARE(got.item, to.item);
 }
 
 QTEST_GUILESS_MAIN(TestScheduleGrid)

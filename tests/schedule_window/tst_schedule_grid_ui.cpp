@@ -1,10 +1,12 @@
 // The time grid and month calendar widgets, driven offscreen with real mouse events.
 #include "common/Clock.h"
+#include "common/Contrast.h"
 #include "schedule_window/grid/HeaderCaption.h"
 #include "schedule_window/grid/MonthCalendar.h"
 #include "schedule_window/grid/TimeGrid.h"
 #include "support/TestFolders.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -117,10 +119,22 @@ private Q_SLOTS:
     void textOfItemFromBeforeTheRows();
     void gridPaintsAndPrints();
 
+    void keyboardReachesItemsAndCells();
+    void keyboardMovesLikeADrag();
+    void zoomScrollsAndKeepsThePlace();
+    void screenReaderSeesItemsAndCells();
+    void gridLinesOneDevicePixel_data();
+    void gridLinesOneDevicePixel();
+    void followsThePalette_data();
+    void followsThePalette();
+    void itemTextKeepsInside_data();
+    void itemTextKeepsInside();
+
     void monthShowsFortyTwoDays();
     void monthDateChanges();
     void monthItemRightClick();
     void monthPaintsAndPrints();
+    void monthKeyboardAndZoom();
 
 private:
     TimeGrid *m_grid = nullptr;
@@ -619,6 +633,329 @@ MonthCalendarItem monthItem(QDate from, QDate to, const QColor &color, const QSt
 
 } // namespace
 
+// ---- time grid: keyboard, zoom, screen reader, look ---------------------------------------------
+
+void TestScheduleGridUi::keyboardReachesItemsAndCells()
+{
+    setUpGrid(*m_grid);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    QSignalSpy moved(m_grid, &TimeGrid::selectionMoved);
+    QSignalSpy activated(m_grid, &TimeGrid::itemActivated);
+    QSignalSpy cellActivated(m_grid, &TimeGrid::cellActivated);
+    QSignalSpy deleteAsked(m_grid, &TimeGrid::itemDeleteRequested);
+    QSignalSpy menu(m_grid, &TimeGrid::itemRightClicked);
+    m_grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid));
+
+    // Tabbed into, the grid starts from the first cell in view.
+    m_grid->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_grid->selectedCell(), (GridCell{0, 8}));
+    // Down onto item 0 (9 to 12), Down past it, Right to the next position.
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_grid->selectedItem(), 0);
+    QCOMPARE(moved.last().at(0).toInt(), 0);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_grid->selectedCell(), (GridCell{0, 12}));
+    QTest::keyClick(m_grid, Qt::Key_Up);
+    QCOMPARE(m_grid->selectedItem(), 0);
+    QTest::keyClick(m_grid, Qt::Key_Right); // the cell beside item 0
+    QCOMPARE(m_grid->selectedCell(), (GridCell{0, 9}));
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QTest::keyClick(m_grid, Qt::Key_Right); // row 10 of position 1: item 1
+    QCOMPARE(m_grid->selectedItem(), 1);
+
+    // Enter and F2 open it, Delete asks to delete it, the Menu key opens its menu.
+    QTest::keyClick(m_grid, Qt::Key_Return);
+    QTest::keyClick(m_grid, Qt::Key_F2);
+    QCOMPARE(activated.size(), 2);
+    QCOMPARE(activated[0][0].toInt(), 1);
+    QTest::keyClick(m_grid, Qt::Key_Delete);
+    QCOMPARE(deleteAsked.size(), 1);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(m_grid, &key);
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu[0][0].toInt(), 1);
+    QTest::keyClick(m_grid, Qt::Key_F10, Qt::ShiftModifier); // the menu key's other key
+    QCOMPARE(menu.size(), 2);
+    // On an empty cell Enter opens the cell, Delete does nothing.
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QTest::keyClick(m_grid, Qt::Key_Enter);
+    QCOMPARE(cellActivated.size(), 1);
+    QCOMPARE(cellActivated[0][0].toInt(), 1);
+    QCOMPARE(cellActivated[0][1].toInt(), 11);
+    QTest::keyClick(m_grid, Qt::Key_Delete);
+    QCOMPARE(deleteAsked.size(), 1);
+    // End goes to the last row and shows it.
+    QTest::keyClick(m_grid, Qt::Key_End);
+    QCOMPARE(m_grid->selectedCell(), (GridCell{1, 17}));
+    QVERIFY(m_grid->cellRect(1, 17).intersects(m_grid->viewport()->rect()));
+}
+
+void TestScheduleGridUi::keyboardMovesLikeADrag()
+{
+    setUpGrid(*m_grid);
+    TimeGridItem fixed = gridItem(2, t(14), t(15), Qt::gray);
+    fixed.movable = false;
+    const int exception = m_grid->addItem(fixed);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    QSignalSpy moving(m_grid, &TimeGrid::itemMoving);
+    QSignalSpy moved(m_grid, &TimeGrid::itemMoved);
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(m_grid, key, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    m_grid->setSelectedItem(0); // 9 to 12 in position 0
+    press(Qt::Key_Right);
+    QCOMPARE(moving.size(), 1);
+    QCOMPARE(moved.size(), 1);
+    // item, fromBegin, fromEnd, fromPos, toBegin, toEnd, toPos: as a drag reports it.
+    QCOMPARE(moved[0][0].toInt(), 0);
+    QCOMPARE(moved[0][1].toInt(), 9);
+    QCOMPARE(moved[0][2].toInt(), 12);
+    QCOMPARE(moved[0][3].toInt(), 0);
+    QCOMPARE(moved[0][4].toInt(), 9);
+    QCOMPARE(moved[0][6].toInt(), 1);
+    press(Qt::Key_Down); // a row later, in its own position
+    QCOMPARE(moved[1][4].toInt(), 10);
+    QCOMPARE(moved[1][5].toInt(), 13);
+    QCOMPARE(moved[1][6].toInt(), 0);
+    press(Qt::Key_Left); // the first position has none before it: no move
+    QCOMPARE(moved.size(), 2);
+    // An item that cannot be dragged does not move by the keys either.
+    m_grid->setSelectedItem(exception);
+    press(Qt::Key_Right);
+    QCOMPARE(moved.size(), 2);
+    // Time across: Left and Right move in time.
+    m_grid->setSidebarPosition(SidebarPosition::Top);
+    m_grid->setSelectedItem(0);
+    press(Qt::Key_Right);
+    QCOMPARE(moved.size(), 3);
+    QCOMPARE(moved[2][4].toInt(), 10);
+    QCOMPARE(moved[2][6].toInt(), 0);
+}
+
+void TestScheduleGridUi::zoomScrollsAndKeepsThePlace()
+{
+    setUpGrid(*m_grid);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    const QRect before = m_grid->cellRect(1, 12);
+    QCOMPARE(m_grid->horizontalScrollBar()->maximum(), 0);
+    // Ctrl with the wheel asks for steps around the mouse; the owner decides.
+    QSignalSpy asked(m_grid, &TimeGrid::zoomRequested);
+    const QPoint at = before.center();
+    QWheelEvent in(at, m_grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_grid->viewport(), &in);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0][0].toInt(), 2);
+    QCOMPARE(asked[0][1].toPoint(), at);
+    QCOMPARE(m_grid->zoom(), 100);
+
+    m_grid->setZoom(200, at);
+    QCOMPARE(m_grid->zoom(), 200);
+    const QRect after = m_grid->cellRect(1, 12);
+    QVERIFY(qAbs(after.width() - 2 * before.width()) <= 2);
+    QVERIFY(m_grid->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(m_grid->verticalScrollBar()->maximum() > 0);
+    // What was under the mouse is still there.
+    QCOMPARE(m_grid->cellAt(at), (GridCell{1, 12}));
+    // Below the size that fits there is nothing to zoom to.
+    m_grid->setZoom(50);
+    QCOMPARE(m_grid->zoom(), 100);
+    QCOMPARE(m_grid->cellRect(1, 12).size(), before.size());
+}
+
+void TestScheduleGridUi::screenReaderSeesItemsAndCells()
+{
+    setUpGrid(*m_grid);
+    m_grid->setPositionNames(
+        {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday")});
+    TimeGridItem named = gridItem(2, t(13), t(15), Qt::yellow, {QStringLiteral("S")});
+    named.accessibleName = QStringLiteral("Anna Kowalski, Morning, Tuesday 13:00 to 15:00");
+    named.accessibleDescription = QStringLiteral("Work period");
+    m_grid->addItem(named);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(m_grid);
+    QVERIFY(grid);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    // The three items, then a cell for each position and row.
+    QCOMPARE(grid->childCount(), 3 + 3 * 10);
+    QAccessibleInterface *item = grid->child(2);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name),
+             QStringLiteral("Anna Kowalski, Morning, Tuesday 13:00 to 15:00"));
+    QCOMPARE(item->text(QAccessible::Description), QStringLiteral("Work period"));
+    QCOMPARE(grid->indexOfChild(item), 2);
+    QCOMPARE(item->parent(), grid);
+    // Without a name of its own an item says its lines and times.
+    QCOMPARE(grid->child(0)->text(QAccessible::Name), QStringLiteral("Sunday 09:00 to 12:00"));
+    QAccessibleInterface *cell = grid->child(3 + 1 * 10 + 2); // Monday, row 10
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Monday 10:00 to 11:00"));
+    QCOMPARE(grid->childAt(m_grid->viewport()->mapToGlobal(m_grid->itemRect(1).center()).x(),
+                           m_grid->viewport()->mapToGlobal(m_grid->itemRect(1).center()).y()),
+             grid->child(1));
+    QVERIFY(!item->rect().isEmpty());
+
+    // The focused child is the selection, as the keys move it.
+    m_grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid));
+    m_grid->setFocus(Qt::TabFocusReason);
+    m_grid->setSelectedItem(2);
+    QCOMPARE(grid->focusChild(), grid->child(2));
+    QTest::keyClick(m_grid, Qt::Key_Up); // the cell above item 2: Tuesday, row 12
+    QCOMPARE(grid->focusChild(), grid->child(3 + 2 * 10 + 4));
+    QCOMPARE(grid->focusChild()->text(QAccessible::Name), QStringLiteral("Tuesday 12:00 to 13:00"));
+    QVERIFY(grid->focusChild()->state().focused);
+    QVERIFY(!grid->child(2)->state().selected);
+    // New items: the children are made anew, and nothing is left over from the old ones.
+    m_grid->clearItems();
+    QCOMPARE(grid->childCount(), 3 * 10);
+    QCOMPARE(grid->child(0)->role(), QAccessible::Cell);
+}
+
+void TestScheduleGridUi::gridLinesOneDevicePixel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("150 %") << 1.5;
+    QTest::newRow("200 %") << 2.0;
+}
+
+void TestScheduleGridUi::gridLinesOneDevicePixel()
+{
+    QFETCH(qreal, ratio);
+    setUpGrid(*m_grid);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    QImage image((QSizeF(m_grid->size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    m_grid->render(&image);
+    // Down an empty column of position 2, every run of line colour across the rows is one
+    // device pixel thick, and there is one for every row.
+    const int x = qRound((m_grid->cellRect(2, 8).left() + 20) * ratio);
+    const int top = qRound(m_grid->cellRect(2, 8).top() * ratio) + 2;
+    const int bottom = qRound(m_grid->cellRect(2, 17).bottom() * ratio) - 2;
+    const QColor background = image.pixelColor(x, top + 3);
+    int runs = 0, run = 0;
+    for (int y = top; y <= bottom; ++y) {
+        if (image.pixelColor(x, y) != background) {
+            ++run;
+        } else if (run > 0) {
+            QVERIFY2(run == 1,
+                     qPrintable(QStringLiteral("a line %1 pixels thick at %2").arg(run).arg(y)));
+            ++runs;
+            run = 0;
+        }
+    }
+    QCOMPARE(runs, 9); // the tops of rows 9 to 17
+}
+
+void TestScheduleGridUi::followsThePalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("dark");
+    QPalette light;
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    QPalette muddy; // a tinted base with a text colour that barely differs from it
+    muddy.setColor(QPalette::Base, QColor(0x50, 0x50, 0x60));
+    muddy.setColor(QPalette::Text, QColor(0x70, 0x70, 0x70));
+    QTest::newRow("light") << light << false;
+    QTest::newRow("dark") << dark << true;
+    QTest::newRow("poor contrast of its own") << muddy << true;
+}
+
+void TestScheduleGridUi::followsThePalette()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, dark);
+    // Every text of the theme reaches 4.5:1 on what it is drawn on, the light theme too.
+    for (const GridTheme &theme : {GridTheme::standard(), GridTheme::fromPalette(palette)})
+        for (const GridTheme::TextPair &pair : theme.textPairs())
+            QVERIFY2(contrastRatio(pair.text, pair.background) >= Contrast::Readable,
+                     qPrintable(QStringLiteral("%1: %2:1")
+                                    .arg(QString::fromLatin1(pair.name))
+                                    .arg(contrastRatio(pair.text, pair.background))));
+    setUpGrid(*m_grid);
+    TimeGridItem off = gridItem(2, t(9), t(13), Qt::white, {QStringLiteral("N")});
+    off.offDuty = true; // a day off: the program's colour, not a user's
+    const int dayOff = m_grid->addItem(off);
+    m_grid->setPalette(palette);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    const QImage shot = m_grid->grab().toImage();
+    const QColor empty = shot.pixelColor(m_grid->cellRect(2, 14).center());
+    QCOMPARE(empty.lightnessF() < 0.5, dark);
+    QCOMPARE(empty, palette.color(QPalette::Base));
+    const QRect offRect = m_grid->itemRect(dayOff);
+    const QColor offFill = shot.pixelColor(offRect.center().x(), offRect.bottom() - 4);
+    QCOMPARE(offFill.rgb(), GridTheme::fromPalette(palette).offDutyItem.rgb());
+    // Paper stays white whatever the screen shows.
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        m_grid->renderTo(&p, page.rect());
+    }
+    QCOMPARE(page.pixelColor(300, 700).lightnessF() > 0.9, true);
+}
+
+void TestScheduleGridUi::itemTextKeepsInside_data()
+{
+    QTest::addColumn<bool>("singleLine");
+    QTest::newRow("in the time grid") << false;
+    QTest::newRow("on a month's bar") << true;
+}
+
+void TestScheduleGridUi::itemTextKeepsInside()
+{
+    QFETCH(bool, singleLine);
+    // At every width from nothing to plenty, what an item shows fits inside it, in the fonts
+    // it is drawn in; the title is one of its forms, shorter as the item narrows.
+    ItemLabel label;
+    label.kind = QStringLiteral("S");
+    label.title = QStringList{QStringLiteral("AnnaKowalski"), QStringLiteral("Anna"),
+                              QStringLiteral("AK"), QStringLiteral("A")};
+    label.subtitle = QStringList{QStringLiteral("Morning coffee bar"), QStringLiteral("Morning")};
+    label.details = QStringList{QStringLiteral("Comment: cover the till")};
+    QFont font = m_grid->font();
+    font.setPointSize(9);
+    QFont titleFont = font;
+    if (!singleLine)
+        titleFont.setWeight(QFont::DemiBold);
+    int lastForm = -1;
+    for (int width = 160; width >= 4; width -= 4) {
+        const QRectF rect(0, 0, width, singleLine ? 22 : 120);
+        const FittedText text = GridPaint::fittedItemText(rect, font, label, singleLine);
+        const QString title = text.lines.value(0).section(itemTextSeparator(), 0, 0);
+        const int form =
+            title.isEmpty() ? int(label.title.size()) : int(label.title.indexOf(title));
+        QVERIFY2(form >= 0, qPrintable(title));
+        QVERIFY2(form >= lastForm, qPrintable(QStringLiteral("%1 at %2").arg(title).arg(width)));
+        lastForm = form;
+        for (int i = 0; i < text.lines.size(); ++i) {
+            QFont f = i == 0 ? titleFont : font;
+            if (i == 0 && text.condensedTitle)
+                f.setStretch(QFont::Condensed);
+            const QString &line = text.lines.at(i);
+            QVERIFY2(QFontMetricsF(f).horizontalAdvance(line) <= width,
+                     qPrintable(QStringLiteral("\"%1\" in %2").arg(line).arg(width)));
+        }
+    }
+    QCOMPARE(lastForm, int(label.title.size())); // at 4 pixels, nothing but a stripe
+}
+
 void TestScheduleGridUi::monthShowsFortyTwoDays()
 {
     MonthCalendar cal;
@@ -673,10 +1010,59 @@ void TestScheduleGridUi::monthDateChanges()
     QTest::mouseClick(cal.viewport(), Qt::LeftButton, {}, cal.previousButtonRect().center());
     QCOMPARE(cal.date(), QDate(2024, 5, 22));
 
-    // The keyboard moves a week at a time with the arrow keys.
+    // Without bars in the way, the arrow keys move a week at a time.
     cal.setFocus();
     QTest::keyClick(&cal, Qt::Key_Down);
     QCOMPARE(changed.last()[0].toDate(), QDate(2024, 5, 29));
+}
+
+void TestScheduleGridUi::monthKeyboardAndZoom()
+{
+    MonthCalendar cal;
+    cal.resize(760, 560);
+    cal.setDate(QDate(2024, 5, 6));
+    const int monday = cal.addItem(
+        monthItem(QDate(2024, 5, 6), QDate(2024, 5, 6), Qt::darkCyan, {QStringLiteral("S")}));
+    cal.addItem(monthItem(QDate(2024, 5, 13), QDate(2024, 5, 13), Qt::white,
+                          {QStringLiteral("N"), QStringLiteral("Reason: Dentist")}));
+    cal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cal));
+    QSignalSpy chosen(&cal, &MonthCalendar::keyboardSelected);
+    QSignalSpy activated(&cal, &MonthCalendar::itemActivated);
+    QSignalSpy deleteAsked(&cal, &MonthCalendar::itemDeleteRequested);
+    cal.setFocus(Qt::TabFocusReason);
+    // Down from Monday's number into its bar, Enter opens it, Delete asks to delete it.
+    QTest::keyClick(&cal, Qt::Key_Down);
+    QCOMPARE(cal.selectedItem(), monday);
+    QCOMPARE(chosen.last()[0].toDate(), QDate(2024, 5, 6));
+    QCOMPARE(chosen.last()[1].toInt(), monday);
+    QTest::keyClick(&cal, Qt::Key_Return);
+    QTest::keyClick(&cal, Qt::Key_Delete);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(deleteAsked.size(), 1);
+    // On down to the next Monday, into its bar, and back up.
+    QTest::keyClick(&cal, Qt::Key_Down);
+    QCOMPARE(cal.date(), QDate(2024, 5, 13));
+    QCOMPARE(cal.selectedItem(), -1);
+    QTest::keyClick(&cal, Qt::Key_Up);
+    QCOMPARE(cal.date(), QDate(2024, 5, 6));
+    QCOMPARE(cal.selectedItem(), monday); // the last bar of the day above
+    // Its name for a screen reader: its lines and its day.
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&cal);
+    QCOMPARE(reader->childCount(), 2 + 42);
+    QCOMPARE(reader->child(1)->text(QAccessible::Name),
+             QStringLiteral("Reason: Dentist, ") +
+                 QLocale().toString(QDate(2024, 5, 13), QLocale::LongFormat));
+    QCOMPARE(reader->child(2 + 8)->text(QAccessible::Name),
+             QLocale().toString(QDate(2024, 5, 6), QLocale::LongFormat));
+
+    // Zoomed, the days widen and scroll sideways, the selected day kept in view.
+    const int width = cal.dayRect(QDate(2024, 5, 6)).width();
+    cal.setZoom(200);
+    QVERIFY(qAbs(cal.dayRect(QDate(2024, 5, 6)).width() - 2 * width) <= 2);
+    QVERIFY(cal.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(cal.dayRect(QDate(2024, 5, 6)).intersects(cal.viewport()->rect()));
+    QCOMPARE(cal.dateAt(cal.dayRect(QDate(2024, 5, 6)).center()), QDate(2024, 5, 6));
 }
 
 void TestScheduleGridUi::monthItemRightClick()

@@ -1,3 +1,5 @@
+#include "common/Contrast.h"
+#include "data/SeedData.h"
 #include "schedule_window/logic/ViewLogic.h"
 
 #include <QtTest>
@@ -112,6 +114,11 @@ class TestViewLogic : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void personForms_data();
+    void personForms();
+    void scheduleForms_data();
+    void scheduleForms();
+    void spokenNames();
     void storedGridState_data();
     void storedGridState();
     void viewCommands();
@@ -126,6 +133,8 @@ private Q_SLOTS:
 
     void contrastTextColor_data();
     void contrastTextColor();
+    void contrastTextColorIsAlwaysReadable();
+    void demoColoursAreReadable();
     void workPeriodColorChain_data();
     void workPeriodColorChain();
 
@@ -373,16 +382,15 @@ void TestViewLogic::contrastTextColor_data()
     QTest::newRow("white") << 0xFFFFFF << kBlack;
     QTest::newRow("black") << 0x000000 << kWhite;
     QTest::newRow("navy") << kNavy << kWhite;
-    QTest::newRow("green 128: red and green at most 128") << 0x008000 << kWhite;
-    QTest::newRow("grey 128") << 0x808080 << kWhite;
-    QTest::newRow("red 129 alone") << 0x000081 << kBlack;
-    QTest::newRow("green 129 alone") << 0x008100 << kBlack;
-    QTest::newRow("red") << 0x0000FF << kBlack;
+    QTest::newRow("green 128") << 0x008000 << kWhite;
+    // Colours on which a rule of thumb on the bytes gives text below 4.5:1.
+    QTest::newRow("grey 128: black 5.3:1, white 3.9:1") << 0x808080 << kBlack;
+    QTest::newRow("dark red 129: white 10.8:1, black 1.9:1") << 0x000081 << kWhite;
+    QTest::newRow("light yellow: black 19:1") << 0x7FFFFF << kBlack;
+    QTest::newRow("red: black 5.3:1, white 4:1") << 0x0000FF << kBlack;
     QTest::newRow("lime") << 0x00FF00 << kBlack;
-    QTest::newRow("sum 637") << 0x7FFFFF << kWhite;
-    QTest::newRow("sum 509") << 0x00FEFF << kWhite;
-    QTest::newRow("sum 510 (yellow)") << 0x00FFFF << kBlack;
-    QTest::newRow("sum 638") << 0x80FFFF << kBlack;
+    QTest::newRow("yellow") << 0x00FEFF << kBlack;
+    QTest::newRow("the demo's night shift: black 4.7:1, white 4.48:1") << 0xB46E78 << kBlack;
 }
 
 void TestViewLogic::contrastTextColor()
@@ -390,6 +398,60 @@ void TestViewLogic::contrastTextColor()
     QFETCH(int, color);
     QFETCH(int, text);
     QCOMPARE(ContrastTextColor(color), text);
+}
+
+void TestViewLogic::contrastTextColorIsAlwaysReadable()
+{
+    // Over a sweep of the colour cube, the text chosen reaches 4.5:1 and the other would not
+    // contrast more.
+    for (int r = 0; r < 256; r += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 15) {
+                const int color = r | (g << 8) | (b << 16);
+                const int text = ContrastTextColor(color);
+                const int t = text == kWhite ? 255 : 0;
+                const double chosen = Contrast::ratio(r, g, b, t, t, t);
+                const double other = Contrast::ratio(r, g, b, 255 - t, 255 - t, 255 - t);
+                QVERIFY2(chosen >= Contrast::Readable && chosen >= other,
+                         qPrintable(QStringLiteral("%1,%2,%3: %4 against %5")
+                                        .arg(r)
+                                        .arg(g)
+                                        .arg(b)
+                                        .arg(chosen)
+                                        .arg(other)));
+            }
+        }
+    }
+}
+
+void TestViewLogic::demoColoursAreReadable()
+{
+    // Every colour an item of the demo café can take (its categories', employees' and shifts'),
+    // and the work-period chain over them: the text on it reaches 4.5:1.
+    QList<int> colours;
+    QHash<QString, int> categories, shifts;
+    for (const SeedRow &row : SeedData::demoBusiness(QDate(2024, 5, 8))) {
+        const QVariant c = row.values.value(QStringLiteral("Color"));
+        if (!c.isValid())
+            continue;
+        colours << c.toInt();
+        if (row.table == QLatin1String("Categories"))
+            categories.insert(row.values.value(QStringLiteral("Category")).toString(), c.toInt());
+        if (row.table == QLatin1String("Shifts"))
+            shifts.insert(row.values.value(QStringLiteral("Shift")).toString(), c.toInt());
+    }
+    QVERIFY(categories.size() >= 3);
+    for (int category : categories)
+        for (int shift : shifts)
+            colours << workPeriodColor(kWhite, category, shift)
+                    << workPeriodColor(kWhite, kWhite, shift);
+    for (int colour : colours) {
+        const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+        const int text = ContrastTextColor(colour) == kWhite ? 255 : 0;
+        const double ratio = Contrast::ratio(r, g, b, text, text, text);
+        QVERIFY2(ratio >= Contrast::Readable,
+                 qPrintable(QStringLiteral("%1,%2,%3: %4:1").arg(r).arg(g).arg(b).arg(ratio)));
+    }
 }
 
 void TestViewLogic::workPeriodColorChain_data()
@@ -987,6 +1049,83 @@ void TestViewLogic::resolveCellOutsideColumns()
     }
     const GridLayout month = layoutFor(GridState::Month, two);
     QVERIFY(!ViewLogic::resolveCell(month, "alice", 0, QTime(9, 0), QTime(9, 30)));
+}
+
+// --- Names on items ---
+
+void TestViewLogic::personForms_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("ID, first name, initials, a letter")
+        << QStringLiteral("AnnaKowalski") << QStringList{"AnnaKowalski", "Anna", "AK", "A"};
+    QTest::newRow("a first name two people share gets the last name's initial")
+        << QStringLiteral("TomBaker") << QStringList{"TomBaker", "Tom B.", "Tom", "TB", "T"};
+    QTest::newRow("no names stored: the ID's words")
+        << QStringLiteral("GraceKim") << QStringList{"GraceKim", "Grace", "GK", "G"};
+    QTest::newRow("a code of one word is its only form")
+        << QStringLiteral("E001") << QStringList{"E001"};
+    QTest::newRow("a first name as long as the ID adds nothing")
+        << QStringLiteral("Isla") << QStringList{"Isla"};
+}
+
+void TestViewLogic::personForms()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, forms);
+    const QList<PersonName> people{
+        {QStringLiteral("AnnaKowalski"), QStringLiteral("Anna"), QStringLiteral("Kowalski")},
+        {QStringLiteral("TomBaker"), QStringLiteral("Tom"), QStringLiteral("Baker")},
+        {QStringLiteral("TomWhite"), QStringLiteral("Tom"), QStringLiteral("White")},
+        {QStringLiteral("GraceKim"), QString(), QString()},
+        {QStringLiteral("E001"), QString(), QString()},
+        {QStringLiteral("Isla"), QStringLiteral("Isla"), QString()},
+    };
+    QCOMPARE(ViewLogic::personForms(people).value(id), forms);
+    QCOMPARE(ViewLogic::spokenName(people[0]), QStringLiteral("Anna Kowalski"));
+    QCOMPARE(ViewLogic::spokenName(people[3]), QStringLiteral("GraceKim"));
+}
+
+void TestViewLogic::scheduleForms_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("the first word tells it apart")
+        << QStringLiteral("Morning coffee bar") << QStringList{"Morning coffee bar", "Morning"};
+    QTest::newRow("two words where the first is shared")
+        << QStringLiteral("Weekend coffee bar")
+        << QStringList{"Weekend coffee bar", "Weekend coffee"};
+    QTest::newRow("one word only") << QStringLiteral("Till") << QStringList{"Till"};
+    QTest::newRow("its whole text is needed")
+        << QStringLiteral("Evening kitchen") << QStringList{"Evening kitchen"};
+}
+
+void TestViewLogic::scheduleForms()
+{
+    QFETCH(QString, description);
+    QFETCH(QStringList, forms);
+    // The demo's schedules, and one more.
+    const QStringList all{"Morning coffee bar",  "Weekend coffee bar", "Kitchen prep",
+                          "Evening kitchen",     "Evening floor",      "Weekend brunch floor",
+                          "Night baking",        "Till cover",         "Till",
+                          "Evening kitchen late"};
+    QCOMPARE(ViewLogic::scheduleForms(all).value(description), forms);
+}
+
+void TestViewLogic::spokenNames()
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QStringLiteral("Morning"), kMon, kMon,
+                            QTime(8, 0), QTime(15, 0), true, english),
+             QStringLiteral("Anna Kowalski, Morning, Monday 08:00 to 15:00"));
+    QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QString(), kMon, kMon, QTime(8, 0),
+                            QTime(15, 30), false, english),
+             QStringLiteral("Anna Kowalski, Monday 8:00 AM to 3:30 PM"));
+    QCOMPARE(itemSpokenName(QStringLiteral("Ben"), QStringLiteral("Holiday"), kMon, kWed, QTime(),
+                            QTime(), true, english),
+             QStringLiteral("Ben, Holiday, %1 to %2")
+                 .arg(english.toString(kMon, QLocale::LongFormat),
+                      english.toString(kWed, QLocale::LongFormat)));
 }
 
 QTEST_GUILESS_MAIN(TestViewLogic)

@@ -4,6 +4,7 @@
 #include "SchedulingFixture.h"
 
 #include "scheduling/StaffMessages.h"
+#include "timeclock/StaffMessageList.h"
 
 #include <QtTest>
 
@@ -36,7 +37,7 @@ private Q_SLOTS:
     void duplicateWindow_data();
     void duplicateWindow();
     void postsInTheSameMillisecondDoNotCollide();
-    void unreadIgnoresReadNull();
+    void unreadCountsAnEmptyRead();
 };
 
 void TestMessages::understaffedMessageExactly()
@@ -191,7 +192,7 @@ void TestMessages::postsInTheSameMillisecondDoNotCollide()
                           "M|" + ms + ".002|third", "N|" + ms + ".000|first"}));
 }
 
-void TestMessages::unreadIgnoresReadNull()
+void TestMessages::unreadCountsAnEmptyRead()
 {
     DataFolder f;
     f.config->CurrentLoginID = QStringLiteral("M");
@@ -202,12 +203,24 @@ void TestMessages::unreadIgnoresReadNull()
                            {"Read", read}});
     };
     QVERIFY(!HasUnreadMessages(*f));
-    message("M", 1, QVariant());
     message("M", 2, true);
     message("N", 3, false);
     QVERIFY(!HasUnreadMessages(*f));
     message("M", 4, false);
     QVERIFY(HasUnreadMessages(*f));
+    QCOMPARE(CountUnreadMessages(*f, QStringLiteral("M")), 1);
+    // An empty Read is unread, as the Messages window lists it.
+    message("M", 1, QVariant());
+    QCOMPARE(CountUnreadMessages(*f, QStringLiteral("M")), 2);
+    f.config->CurrentLoginID = QStringLiteral("O");
+    message("O", 5, QVariant());
+    QVERIFY(HasUnreadMessages(*f));
+    // The Messages window's list by the same rule, on the server too (which would sort an empty
+    // Read last): unread first, newest first.
+    QStringList listed;
+    for (const StaffMessage &m : ListStaffMessages(*f, QStringLiteral("M")))
+        listed << m.timeStamp.toString(QStringLiteral("mm")) + (m.read ? "r" : "u");
+    QCOMPARE(listed, QStringList({"04u", "01u", "02r"}));
     // A message posted the ordinary way is unread.
     DataFolder g;
     g.config->CurrentLoginID = QStringLiteral("M");

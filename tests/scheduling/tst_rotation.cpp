@@ -2,7 +2,7 @@
 
 #include "SchedulingFixture.h"
 
-#include "data/FolderLock.h"
+#include "data/engine/FolderLock.h"
 #include "scheduling/ShiftRotation.h"
 
 #include <QFileInfo>
@@ -285,12 +285,12 @@ void TestRotation::copiesShareTheRotationDate()
     other.DataPath = f.data.path();
     other.ReadSharedSettings();
     std::unique_ptr<TDM> otherDm = f.openDataModule(other);
-    // Meanwhile an administrator changed another shared setting.
-    QByteArray text = TestFolder::readFile(f.config->sharedIniPath());
-    const QByteArray was = "MinColWidth=" + QByteArray::number(f.config->MinColWidth);
-    text.replace(was, QByteArray("MinColWidth=55"));
-    QVERIFY(text.contains("MinColWidth=55"));
-    QVERIFY(TestFolder::writeFile(f.config->sharedIniPath(), text));
+    // Meanwhile an administrator changed another shared setting at a third copy.
+    TConfig admin(&f.prompter, f.program.path(), f.userRoot.path());
+    admin.DataPath = f.data.path();
+    admin.ReadSharedSettings();
+    admin.MinColWidth = 55;
+    QVERIFY(admin.WriteSharedSettings());
 
     QVERIFY(TimerRotateShiftsTimer(*f));
     QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
@@ -311,10 +311,10 @@ void TestRotation::rotationLock()
 {
     // One holder at a time; another waits for it and gives up after its time.
     DataFolder f;
-    FolderLock held(f.data.path(), QStringLiteral("Rotation"));
+    FolderLock held(f.data.path(), FolderLock::SharedSettings);
     QVERIFY(held.acquire(0));
     QVERIFY(QFileInfo::exists(f.data.path() + QStringLiteral("Rostavo.db-locks/Rotation.lck")));
-    FolderLock other(f.data.path(), QStringLiteral("Rotation"));
+    FolderLock other(f.data.path(), FolderLock::SharedSettings);
     QVERIFY(!other.acquire(50));
     held.release();
     QVERIFY(other.acquire(0));
@@ -342,7 +342,7 @@ void TestRotation::savingSettingsKeepsTheSharedRotationDate()
     DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     dayEveningNight(f);
     rotationOn(f, 7, QDate(2024, 3, 1));
-    f.config->WriteSharedSettings(TConfig::RotationDate::Write);
+    f.config->WriteSharedSettings();
     TConfig other(&f.prompter, f.program.path(), f.userRoot.path());
     other.DataPath = f.data.path();
     other.ReadSharedSettings();
@@ -354,7 +354,7 @@ void TestRotation::savingSettingsKeepsTheSharedRotationDate()
     f.config->MinColWidth = 55;
     if (userSetDate)
         f.config->LastRotationDate = QDate(2024, 3, 10);
-    QVERIFY(WriteSharedSettingsLocked(*f.config, userSetDate, f.prompter));
+    QVERIFY(f.config->WriteSharedSettings());
     QCOMPARE(savedRotationDate(f), fileDate);
     QCOMPARE(f.config->LastRotationDate, fieldDate);
     TConfig fresh(&f.prompter, f.program.path(), f.userRoot.path());
@@ -374,19 +374,21 @@ void TestRotation::savingSettingsWaitsForTheRotationLock()
     DataFolder f;
     f.config->WriteSharedSettings();
     const QByteArray before = TestFolder::readFile(f.config->sharedIniPath());
-    FolderLock rotating(f.data.path(), QStringLiteral("Rotation"));
+    FolderLock rotating(f.data.path(), FolderLock::SharedSettings);
     QVERIFY(rotating.acquire(0));
     f.config->MinColWidth = 77;
     f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Write error"),
-                      QStringLiteral("Another running copy of the program is rotating the shifts "
-                                     "of this data folder, so the shared settings were not saved; "
-                                     "open the options again in a moment."));
-    QVERIFY(!WriteSharedSettingsLocked(*f.config, false, f.prompter, 50));
+                      QStringLiteral("Another running copy of the program is saving the shared "
+                                     "settings of this data folder or rotating its shifts, so the "
+                                     "settings were not saved; try again in a moment."));
+    QVERIFY(!f.config->WriteSharedSettings(50));
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(TestFolder::readFile(f.config->sharedIniPath()), before);
 
+    // The change stays pending and goes with the next write.
+    QCOMPARE(f.config->MinColWidth, quint16(77));
     rotating.release();
-    QVERIFY(WriteSharedSettingsLocked(*f.config, false, f.prompter, 50));
+    QVERIFY(f.config->WriteSharedSettings(50));
     QVERIFY(TestFolder::readFile(f.config->sharedIniPath()).contains("MinColWidth=77"));
 }
 

@@ -174,27 +174,43 @@ void TestDownload::downloadFile_data()
     QTest::addColumn<QByteArray>("earlier"); // the file before; empty: none
     QTest::addColumn<QString>("message");    // "" on success
     QTest::addColumn<QByteArray>("after");   // the file after; "<none>" when there is none
+    QTest::addColumn<qint64>("limit");       // the largest body taken
 
     const QByteArray body = "[Rostavo]\nVersion=2.1\n";
     Response unsized = answer(200, "OK", body);
     unsized.sendLength = false;
-    QTest::newRow("200 writes the file") << answer(200, "OK", body) << QByteArray() << "" << body;
+    const qint64 any = HttpDownload::DefaultMaximumSize;
+    QTest::newRow("200 writes the file")
+        << answer(200, "OK", body) << QByteArray() << "" << body << any;
     QTest::newRow("200 replaces an earlier file")
-        << answer(200, "OK", body) << QByteArray("earlier") << "" << body;
-    QTest::newRow("200 without a length") << unsized << QByteArray() << "" << body;
+        << answer(200, "OK", body) << QByteArray("earlier") << "" << body << any;
+    QTest::newRow("200 without a length") << unsized << QByteArray() << "" << body << any;
     QTest::newRow("200 with an empty body")
-        << answer(200, "OK") << QByteArray("earlier") << "" << QByteArray();
+        << answer(200, "OK") << QByteArray("earlier") << "" << QByteArray() << any;
     QTest::newRow("404 leaves the earlier file")
         << answer(404, "Not Found", "<html>gone</html>") << QByteArray("earlier") << "404 Not Found"
-        << QByteArray("earlier");
+        << QByteArray("earlier") << any;
     QTest::newRow("404 with no earlier file")
         << answer(404, "Not Found", "<html>gone</html>") << QByteArray() << "404 Not Found"
-        << QByteArray("<none>");
+        << QByteArray("<none>") << any;
     QTest::newRow("500 with the server's own reason")
         << answer(500, "Version Service Resting") << QByteArray("earlier")
-        << "500 Version Service Resting" << QByteArray("earlier");
-    QTest::newRow("201 is no success either")
-        << answer(201, "Created", body) << QByteArray() << "201 Created" << QByteArray("<none>");
+        << "500 Version Service Resting" << QByteArray("earlier") << any;
+    QTest::newRow("201 is no success either") << answer(201, "Created", body) << QByteArray()
+                                              << "201 Created" << QByteArray("<none>") << any;
+    // A body beyond the limit is refused, announced or not, and nothing replaces the file.
+    const QString tooLarge = QStringLiteral(
+        "The answer is larger than 16 bytes, more than this download takes; nothing was saved.");
+    Response endless = answer(200, "OK", QByteArray(100000, 'x'));
+    endless.sendLength = false;
+    endless.pieceSize = 1000;
+    QTest::newRow("announced larger than the limit")
+        << answer(200, "OK", QByteArray(17, 'x')) << QByteArray("earlier") << tooLarge
+        << QByteArray("earlier") << qint64(16);
+    QTest::newRow("growing past the limit unannounced")
+        << endless << QByteArray("earlier") << tooLarge << QByteArray("earlier") << qint64(16);
+    QTest::newRow("as large as the limit") << answer(200, "OK", QByteArray(16, 'x')) << QByteArray()
+                                           << "" << QByteArray(16, 'x') << qint64(16);
 }
 
 void TestDownload::downloadFile()
@@ -203,6 +219,7 @@ void TestDownload::downloadFile()
     QFETCH(QByteArray, earlier);
     QFETCH(QString, message);
     QFETCH(QByteArray, after);
+    QFETCH(qint64, limit);
     m_server->route("/files/versions.ini", response);
     if (!earlier.isEmpty())
         QVERIFY(TestFolder::writeFile(target(), earlier));
@@ -210,8 +227,8 @@ void TestDownload::downloadFile()
         m_prompter->expect(Icon::Error, QString(), message);
 
     DialogWatcher watcher;
-    const bool ok =
-        DownloadFile(m_server->url(QStringLiteral("/files/versions.ini")), target(), *m_prompter);
+    const bool ok = DownloadFile(m_server->url(QStringLiteral("/files/versions.ini")), target(),
+                                 *m_prompter, nullptr, HttpDownload::DefaultTransferTimeout, limit);
     QCOMPARE(ok, message.isEmpty());
     QVERIFY_PROMPTS(*m_prompter);
     if (after == "<none>")
@@ -383,8 +400,30 @@ void TestDownload::versionCheck_data()
         << file("[Rostavo]\nVersion=2.002\n") << "C" << info << upToDate << 0 << false;
     QTest::newRow("an older version")
         << file("[Rostavo]\nVersion=1.5\n") << "C" << info << upToDate << 0 << false;
-    QTest::newRow("no such key") << file("[Other]\nVersion=9\n") << "C" << info << upToDate << 0
-                                 << false;
+    // Only what the file says counts: anything else is "could not check", with the reason.
+    const auto couldNot = [](const char *reason) -> QString {
+        return QStringLiteral("Could not check for a new version: ") + QLatin1String(reason);
+    };
+    QTest::newRow("no such section")
+        << file("[Other]\nVersion=9\n") << "C" << error
+        << couldNot("the answer is not a version file: it has no [Rostavo] section.") << 0 << false;
+    QTest::newRow("a web page answering instead")
+        << file("<!DOCTYPE html>\n<html><body>Welcome to our shop!</body></html>\n") << "C" << error
+        << couldNot("the answer is not a version file: it has no [Rostavo] section.") << 0 << false;
+    QTest::newRow("no such key") << file("[Rostavo]\nBuild=2.5\n") << "C" << error
+                                 << couldNot("the version file has no Version in its [Rostavo] "
+                                             "section.")
+                                 << 0 << false;
+    QTest::newRow("not text") << file(QByteArray("\x89PNG\r\n\x1a\n\0\0[Rostavo]\nVersion=9\n", 26))
+                              << "C" << error
+                              << couldNot("the answer is not a version file: it is not text.") << 0
+                              << false;
+    Response huge = file("[Rostavo]\nVersion=9\n" + QByteArray(70000, ';'));
+    QTest::newRow("larger than 64 KiB")
+        << huge << "C" << error
+        << couldNot("The answer is larger than 65536 bytes, more than this download takes; "
+                    "nothing was saved.")
+        << 0 << false;
     QTest::newRow("newer, update now") << file("[ROSTAVO]\nversion = 2.01\n") << "C" << question
                                        << offer("2.01") << int(Prompter::Yes) << true;
     QTest::newRow("newer, not now") << file("[Rostavo]\nVersion=2.01\n") << "C" << question
@@ -393,13 +432,15 @@ void TestDownload::versionCheck_data()
         << file("[Rostavo]\nVersion=2.1\n") << "de_DE" << question << offer("2,1")
         << int(Prompter::No) << false;
     QTest::newRow("not a number") << file("[Rostavo]\nVersion=2.1beta\n") << "C" << error
-                                  << "'2.1beta' is not a valid version number." << 0 << false;
-    QTest::newRow("a decimal comma") << file("[Rostavo]\nVersion=2,1\n") << "C" << error
-                                     << "'2,1' is not a valid version number." << 0 << false;
+                                  << couldNot("'2.1beta' is not a valid version number.") << 0
+                                  << false;
+    QTest::newRow("a decimal comma")
+        << file("[Rostavo]\nVersion=2,1\n") << "C" << error
+        << couldNot("'2,1' is not a valid version number.") << 0 << false;
     QTest::newRow("an empty value") << file("[Rostavo]\nVersion=\n") << "C" << error
-                                    << "'' is not a valid version number." << 0 << false;
+                                    << couldNot("'' is not a valid version number.") << 0 << false;
     QTest::newRow("no version file")
-        << answer(404, "Not Found") << "C" << error << "404 Not Found" << 0 << false;
+        << answer(404, "Not Found") << "C" << error << couldNot("404 Not Found.") << 0 << false;
 }
 
 void TestDownload::versionCheck()
@@ -442,8 +483,9 @@ void TestDownload::versionCheck()
              closes ? QList<QUrl>{QUrl(TConfig::DefaultDownloadWebAddress)} : QList<QUrl>());
     QCOMPARE(TConfig::DefaultDownloadWebAddress.left(8), QStringLiteral("https://"));
     // The fetched file stays in the user folder; a failed fetch leaves the last one.
+    const bool fetched = response.status == 200 && response.body.size() <= 64 * 1024;
     QCOMPARE(TestFolder::readFile(versionFile),
-             response.status == 200 ? response.body : QByteArray("[Rostavo]\nVersion=1.0\n"));
+             fetched ? response.body : QByteArray("[Rostavo]\nVersion=1.0\n"));
 }
 
 QTEST_MAIN(TestDownload)

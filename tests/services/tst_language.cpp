@@ -123,6 +123,8 @@ private Q_SLOTS:
     void listValues();
     void translate_data();
     void translate();
+    void codePages_data();
+    void codePages();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
     void notificationsAndOnTranslate();
@@ -274,6 +276,55 @@ void TestLanguage::translate()
     language->LanguageFile = writeLanguageFile(key.toUtf8() + '=' + value.toUtf8());
     language->Translate();
     QCOMPARE(look(m_window.get(), control, what), expected);
+}
+
+void TestLanguage::codePages_data()
+{
+    // The bytes of a file, and the caption its "frmSample.Caption" gives.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("caption");
+    const QByteArray key = "[Translations]\nfrmSample.Caption=";
+    QTest::newRow("UTF-8") << key + "\xC3\x9C"
+                                    "ber"
+                           << QStringLiteral("Über");
+    QTest::newRow("UTF-8 with its mark")
+        << "\xEF\xBB\xBF" + key + "Gr\xC3\xBC\xC3\x9F" << QStringLiteral("Grüß");
+    QTest::newRow("no header: Windows-1252") << key + "\xDC"
+                                                      "ber \x80 \x93x\x94"
+                                             << QStringLiteral("Über € “x”");
+    QTest::newRow("code page by number")
+        << "[Language]\nCodePage=1251\n\n" + key + "\xCE\xF2\xF7\xE5\xF2"
+        << QStringLiteral("Отчет");
+    QTest::newRow("code page by name, after the translations")
+        << key + "\x8A\xE9"
+                 "f\n[language]\ncodepage = windows-1250\n"
+        << QStringLiteral("Šéf");
+    QTest::newRow("ISO name") << "[Language]\nCodePage=ISO-8859-7\n" + key + "\xC1\xE8\xDE\xED\xE1"
+                              << QStringLiteral("Αθήνα");
+    QTest::newRow("an old DOS code page") << "[Language]\nCodePage=850\n" + key +
+                                                 "\x9A"
+                                                 "bersicht"
+                                          << QStringLiteral("Übersicht");
+    QTest::newRow("unknown code page: Windows-1252")
+        << "[Language]\nCodePage=klingon\n" + key + "\xC4rger" << QStringLiteral("Ärger");
+    QTest::newRow("UTF-8 named, but not UTF-8")
+        << "[Language]\nCodePage=65001\n" + key + "\xE9t\xE9" << QStringLiteral("été");
+}
+
+void TestLanguage::codePages()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, caption);
+    const QString path = m_folder->file(QStringLiteral("old.lng"));
+    QVERIFY(TestFolder::writeFile(path, file + "\n"));
+    QCOMPARE(LangCore::LanguageFile(path).translation(QStringLiteral("frmSample.Caption")),
+             caption);
+    QVERIFY(!LangCore::DecodeLanguageFile(file).contains(QChar::ReplacementCharacter));
+    TLanguage *language =
+        AttachTranslator(m_window.get(), {QStringLiteral("frmSample.Caption")}, QString());
+    language->LanguageFile = path;
+    language->Translate();
+    QCOMPARE(m_window->windowTitle(), caption);
 }
 
 void TestLanguage::unreadableFileChangesNothing_data()

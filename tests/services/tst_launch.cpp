@@ -46,6 +46,8 @@ private Q_SLOTS:
     void webAddress_data();
     void webAddress();
     void invalidAddressReported();
+    void onlyWebAddressesFromTheSettings_data();
+    void onlyWebAddressesFromTheSettings();
     void emailFeedback_data();
     void emailFeedback();
     void productPageWithoutAsking();
@@ -139,6 +141,43 @@ void TestLaunch::invalidAddressReported()
     QVERIFY(m_opened.urls.isEmpty());
 }
 
+void TestLaunch::onlyWebAddressesFromTheSettings_data()
+{
+    // Each setting that names a web address, given something else in the shared file.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a local file as the product page") << "ProductWebAddress"
+                                                      << "file:///etc/passwd";
+    QTest::newRow("a program path as the maker site") << "MakerWebAddress"
+                                                      << "/usr/bin/xterm";
+    QTest::newRow("a script") << "ProductWebAddress"
+                              << "javascript:alert(1)";
+    QTest::newRow("a mail as the maker site") << "MakerWebAddress"
+                                              << "mailto:someone@example.com";
+    QTest::newRow("ftp") << "ProductWebAddress"
+                         << "ftp://files.example/rostavo/";
+}
+
+void TestLaunch::onlyWebAddressesFromTheSettings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, address);
+    QVERIFY(TestFolder::writeFile(m_config->sharedIniPath(),
+                                  "[Options]\n" + key.toUtf8() + "=" + address.toUtf8() + "\n"));
+    m_config->ReadSharedSettings(TConfig::SharedRead::Always);
+    // Refused before anything is asked or opened.
+    m_prompter->expect(Icon::Error, LaunchError,
+                       QLatin1Char('"') + address +
+                           QStringLiteral("\" is not a web address (http or https), so it was "
+                                          "not opened."));
+    const bool opened = key == QLatin1String("ProductWebAddress")
+                            ? OpenProductWebPage(*m_config, *m_prompter)
+                            : OpenWebAddress(m_config->MakerWebAddress, *m_prompter, true);
+    QVERIFY(!opened);
+    QVERIFY_PROMPTS(*m_prompter);
+    QVERIFY(m_opened.urls.isEmpty());
+}
+
 void TestLaunch::emailFeedback_data()
 {
     QTest::addColumn<int>("answer");
@@ -150,6 +189,16 @@ void TestLaunch::emailFeedback_data()
                                          << "help@harbour-lane.example";
     QTest::newRow("not searched: nothing") << int(Prompter::No) << ""
                                            << "";
+    QTest::newRow("written as a mailto address") << int(Prompter::Yes) << "mailto:it@shop.example"
+                                                 << "it@shop.example";
+    // A setting that would add recipients, headers or attachments opens no mail.
+    QTest::newRow("with an attachment")
+        << int(Prompter::Yes) << "help@shop.example?attach=/etc/passwd"
+        << "<refused>";
+    QTest::newRow("two recipients") << int(Prompter::Yes) << "a@shop.example,b@evil.example"
+                                    << "<refused>";
+    QTest::newRow("no mailbox") << int(Prompter::Yes) << "support"
+                                << "<refused>";
 }
 
 void TestLaunch::emailFeedback()
@@ -169,10 +218,14 @@ void TestLaunch::emailFeedback()
         QStringLiteral("Have you searched for help"),
         QStringLiteral("Have you searched the help and web site before requesting support?"),
         Prompter::Answer(answer));
-    QCOMPARE(EmailFeedback(*m_config, *m_prompter), !to.isEmpty());
+    if (to == QLatin1String("<refused>"))
+        m_prompter->expect(Icon::Error, LaunchError,
+                           QStringLiteral("The support address \"") + supportEmail +
+                               QStringLiteral("\" is not a mail address, so no mail was opened."));
+    QCOMPARE(EmailFeedback(*m_config, *m_prompter), !to.isEmpty() && to != "<refused>");
     QVERIFY_PROMPTS(*m_prompter);
     QCOMPARE(m_prompter->seen().value(0).buttons, Prompter::Buttons::YesNo);
-    if (to.isEmpty()) {
+    if (to.isEmpty() || to == QLatin1String("<refused>")) {
         QVERIFY(m_opened.urls.isEmpty());
         return;
     }

@@ -44,9 +44,22 @@ void TestVersionCli::check_data()
                               "https://www.orvanta.example/rostavo/download/\n"
                            << "";
     QTest::newRow("not a number") << 200 << QByteArray("[Rostavo]\nVersion=two\n") << 1 << ""
-                                  << "rostavo-cli: 'two' is not a valid version number.\n";
+                                  << "rostavo-cli: Could not check for a new version: 'two' is "
+                                     "not a valid version number.\n";
+    QTest::newRow("not a version file")
+        << 200 << QByteArray("<html>It works!</html>\n") << 1 << ""
+        << "rostavo-cli: Could not check for a new version: the answer is not a version file: "
+           "it has no [Rostavo] section.\n";
+    QTest::newRow("no version key") << 200 << QByteArray("[Rostavo]\n") << 1 << ""
+                                    << "rostavo-cli: Could not check for a new version: the "
+                                       "version file has no Version in its [Rostavo] section.\n";
+    QTest::newRow("larger than 64 KiB")
+        << 200 << QByteArray("[Rostavo]\nVersion=9\n") + QByteArray(65536, ';') << 1 << ""
+        << "rostavo-cli: Could not check for a new version: The answer is larger than 65536 "
+           "bytes, more than this download takes; nothing was saved.\n";
     QTest::newRow("no version file") << 404 << QByteArray() << 1 << ""
-                                     << "rostavo-cli: 404 Not Found\n";
+                                     << "rostavo-cli: Could not check for a new version: 404 Not "
+                                        "Found.\n";
 }
 
 void TestVersionCli::check()
@@ -78,7 +91,7 @@ void TestVersionCli::check()
     QCOMPARE(o, out);
     QCOMPARE(e, err);
     QCOMPARE(server.requests().size(), 1);
-    if (status == 200)
+    if (status == 200 && body.size() <= 65536)
         QCOMPARE(TestFolder::readFile(m_home.path() + QStringLiteral("/Orvanta/versions.ini")),
                  body);
 }

@@ -1,11 +1,13 @@
 #include "common/LocaleFormats.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
+#include "settings/SettingKeys.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -72,40 +74,6 @@ static bool canCreateFileIn(const QString &folder)
     return true;
 }
 
-static const QByteArray DefaultSharedText =
-    "[Options]\n"
-    "ExpirePassword=0\n"
-    "MonthsPasswordExpires=1\n"
-    "UseTimeClock=0\n"
-    "BeforeClockInWindow=0\n"
-    "AfterClockInWindow=0\n"
-    "SidebarPosition=0\n"
-    "BookingShape=0\n"
-    "ShowCurrentTime=0\n"
-    "MoveToCurrentTime=0\n"
-    "MinColWidth=40\n"
-    "MinRowHeight=30\n"
-    "AutomaticallyFillVacancies=1\n"
-    "SchedFontSize=9\n"
-    "SchedFont=Tahoma\n"
-    "SchedFontStyle=0\n"
-    "SchedFontColor=0\n"
-    "RotateShifts=0\n"
-    "LastRotationDate=01/01/0001\n"
-    "RotationPeriod=0\n"
-    "ReportsPath=\n"
-    "ProductWebAddress=https://www.orvanta.example/rostavo/\n"
-    "MakerWebAddress=https://www.orvanta.example/\n"
-    "SupportEmail=support@orvanta.example\n"
-    "VersionFileAddress=https://www.orvanta.example/rostavo/versions.ini\n"
-    "DownloadWebAddress=https://www.orvanta.example/rostavo/download/\n"
-    "\n"
-    "[Scheduler]\n"
-    "StartTime=08:00:00\n"
-    "EndTime=21:00:00\n"
-    "Interval=30\n"
-    "DayLength=8\n";
-
 class TestConfig : public QObject
 {
     Q_OBJECT
@@ -123,6 +91,7 @@ private Q_SLOTS:
     void iniTypedValues();
 
     // The settings object.
+    void viewZoomKeysOfItsOwn();
     void constructionAndDefaults();
     void use24HourClock_data();
     void use24HourClock();
@@ -139,6 +108,8 @@ private Q_SLOTS:
     void valuesOutOfFormGiveDefaults_data();
     void valuesOutOfFormGiveDefaults();
     void sharedFileReadOnlyWhenChanged();
+    void anotherCopysSavedChangeStays();
+    void keyTable();
     void sharedReadFailureIsThrown();
     void handEditedFileKeptOnWrite();
     void garbageFilesGiveDefaults();
@@ -450,7 +421,7 @@ void TestConfig::exactTextWritten()
     auto config = env.started();
     config->ReadSharedSettings();
     config->WriteLocalSettings();
-    config->WriteSharedSettings();
+    QVERIFY(config->WriteSharedSettings());
     QCOMPARE(TestFolder::readFile(env.userIni()), QByteArray("[Options]\n"
                                                              "DataPath=" +
                                                              env.data.path().toUtf8() +
@@ -463,17 +434,40 @@ void TestConfig::exactTextWritten()
                                                              "LastGridState=N\n"
                                                              "LastTable=0\n"
                                                              "LastTableTab=0\n"));
-    QCOMPARE(TestFolder::readFile(env.sharedIni()), DefaultSharedText);
+    // Nothing of the shared settings changed: the file is not made.
+    QVERIFY(!QFileInfo::exists(env.sharedIni()));
 
-    // Writing again changes values in place and keeps the order.
+    // A change writes its own key alone; another change adds its key and leaves the first.
     config->ShowTips = false;
     config->MinColWidth = 55;
     config->WriteLocalSettings();
-    config->WriteSharedSettings();
+    QVERIFY(config->WriteSharedSettings());
     QVERIFY(TestFolder::readFile(env.userIni()).contains("\nShowTips=0\nStartingTip=1\n"));
-    QByteArray shared = DefaultSharedText;
-    shared.replace("MinColWidth=40", "MinColWidth=55");
-    QCOMPARE(TestFolder::readFile(env.sharedIni()), shared);
+    QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("[Options]\nMinColWidth=55\n"));
+    config->StartTime = QTime(7, 0);
+    config->RotateShifts = true;
+    QVERIFY(config->WriteSharedSettings());
+    QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("[Options]\n"
+                                                               "MinColWidth=55\n"
+                                                               "RotateShifts=1\n"
+                                                               "\n"
+                                                               "[Scheduler]\n"
+                                                               "StartTime=07:00:00\n"));
+    // A value back at its built-in default is stored empty: a later default reaches the folder.
+    config->MinColWidth = 40;
+    config->StartTime = QTime(8, 0);
+    QVERIFY(config->WriteSharedSettings());
+    QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("[Options]\n"
+                                                               "MinColWidth=\n"
+                                                               "RotateShifts=1\n"
+                                                               "\n"
+                                                               "[Scheduler]\n"
+                                                               "StartTime=\n"));
+    auto again = env.started();
+    again->ReadSharedSettings();
+    QCOMPARE(again->MinColWidth, quint16(40));
+    QCOMPARE(again->StartTime, QTime(8, 0));
+    QCOMPARE(again->RotateShifts, true);
     QVERIFY_PROMPTS(env.prompter);
 }
 
@@ -617,7 +611,12 @@ void TestConfig::reportsPathRule()
     auto config = env.started();
     config->ReadSharedSettings();
     QCOMPARE(config->ReportsPath, expected);
-    config->WriteSharedSettings();
+    // Written as the user's own choice once it changes; read back as it was read.
+    const QString read = config->ReportsPath;
+    config->ReportsPath = env.data.path();
+    QVERIFY(config->WriteSharedSettings());
+    config->ReportsPath = read;
+    QVERIFY(config->WriteSharedSettings());
     IniFile ini(env.sharedIni());
     QVERIFY(ini.load());
     QVERIFY(ini.contains("Options", "ReportsPath"));
@@ -652,13 +651,35 @@ void TestConfig::valuesOutOfFormGiveDefaults_data()
     QTest::addColumn<QByteArray>("text"); // the shared file
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected"); // the field's value as text
-    QTest::newRow("70000 truncated") << QByteArray("[Options]\nMinColWidth=70000") << "MinColWidth"
-                                     << "4464";
-    QTest::newRow("-1 truncated") << QByteArray("[Options]\nMinColWidth=-1") << "MinColWidth"
-                                  << "65535";
-    QTest::newRow("0x10000 truncated")
+    // A number outside its setting's limits is no value of it, never one cut to 16 bits.
+    QTest::newRow("70000 past the limit")
+        << QByteArray("[Options]\nMinColWidth=70000") << "MinColWidth"
+        << "40";
+    QTest::newRow("-1 below the limit") << QByteArray("[Options]\nMinColWidth=-1") << "MinColWidth"
+                                        << "40";
+    QTest::newRow("0x10000 past the limit")
         << QByteArray("[Options]\nMinColWidth=0x10000") << "MinColWidth"
+        << "40";
+    QTest::newRow("0 below the limit") << QByteArray("[Options]\nMinColWidth=0") << "MinColWidth"
+                                       << "40";
+    QTest::newRow("65535 at the limit")
+        << QByteArray("[Options]\nMinColWidth=65535") << "MinColWidth"
+        << "65535";
+    QTest::newRow("interval 0") << QByteArray("[Scheduler]\nInterval=0") << "Interval"
+                                << "30";
+    QTest::newRow("day length 25") << QByteArray("[Scheduler]\nDayLength=25") << "DayLength"
+                                   << "8";
+    QTest::newRow("sidebar position 4")
+        << QByteArray("[Options]\nSidebarPosition=4") << "SidebarPosition"
         << "0";
+    QTest::newRow("rotation period 65536")
+        << QByteArray("[Options]\nRotationPeriod=65536") << "RotationPeriod"
+        << "0";
+    QTest::newRow("font empty") << QByteArray("[Options]\nSchedFont=") << "SchedFont"
+                                << "Tahoma";
+    QTest::newRow("forgotten punch-out default")
+        << QByteArray("[Options]\nOther=1") << "ForgottenPunchOutHours"
+        << "16";
     QTest::newRow("past 32 bits") << QByteArray("[Options]\nMinColWidth=4294967296")
                                   << "MinColWidth"
                                   << "40";
@@ -715,6 +736,12 @@ void TestConfig::valuesOutOfFormGiveDefaults()
     c->ReadSharedSettings();
     const QMap<QString, QString> got{
         {"MinColWidth", QString::number(c->MinColWidth)},
+        {"Interval", QString::number(c->Interval)},
+        {"DayLength", QString::number(c->DayLength)},
+        {"SidebarPosition", QString::number(c->SidebarPosition)},
+        {"RotationPeriod", QString::number(c->RotationPeriod)},
+        {"SchedFont", c->SchedFont},
+        {"ForgottenPunchOutHours", QString::number(c->ForgottenPunchOutHours)},
         {"SchedFontColor", QString::number(c->SchedFontColor)},
         {"StartTime", c->StartTime.toString("HH:mm:ss")},
         {"EndTime", c->EndTime.toString("HH:mm:ss")},
@@ -755,6 +782,85 @@ void TestConfig::sharedFileReadOnlyWhenChanged()
     config->ReadSharedSettings();
     QCOMPARE(config->MinColWidth, quint16(60));
     QVERIFY_PROMPTS(env.prompter);
+}
+
+void TestConfig::anotherCopysSavedChangeStays()
+{
+    // Two running copies on one folder, each holding what it read at its start.
+    Env env;
+    QVERIFY(TestFolder::writeFile(env.sharedIni(), "; the business's settings\n"
+                                                   "[Options]\nMinRowHeight=35\nCustom=kept\n"));
+    auto a = env.started();
+    a->ReadSharedSettings();
+    auto b = env.started();
+    b->ReadSharedSettings();
+    b->MinRowHeight = 44;
+    b->RotationPeriod = 7;
+    QVERIFY(b->WriteSharedSettings());
+
+    // The first copy saves a change of its own: the other copy's changes stay, and it now holds
+    // them too.
+    a->MinColWidth = 55;
+    QVERIFY(a->WriteSharedSettings());
+    QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("; the business's settings\n"
+                                                               "[Options]\n"
+                                                               "MinRowHeight=44\n"
+                                                               "Custom=kept\n"
+                                                               "RotationPeriod=7\n"
+                                                               "MinColWidth=55\n"));
+    QCOMPARE(a->MinRowHeight, quint16(44));
+    QCOMPARE(a->RotationPeriod, quint16(7));
+    QVERIFY(!a->sharedKeyChanged(QStringLiteral("MinColWidth")));
+
+    // Read again whatever the file's time says: a copy on a share with coarse file times may
+    // have saved within the same second.
+    b->MinRowHeight = 50;
+    QVERIFY(b->WriteSharedSettings());
+    QVERIFY(setModified(env.sharedIni(), a->SharedIniStamp));
+    a->ReadSharedSettings();
+    QCOMPARE(a->MinRowHeight, quint16(44));
+    a->ReadSharedSettings(TConfig::SharedRead::Always);
+    QCOMPARE(a->MinRowHeight, quint16(50));
+    QVERIFY_PROMPTS(env.prompter);
+}
+
+void TestConfig::keyTable()
+{
+    // Every key once; each number's default lies within its limits; the Options dialog's numbers
+    // say what they are.
+    QSet<QString> names;
+    for (const SettingKeys::Key &key : SettingKeys::all()) {
+        QVERIFY2(!names.contains(key.keyName().toLower()), key.name);
+        names.insert(key.keyName().toLower());
+        QCOMPARE(SettingKeys::find(key.keyName().toUpper()), &key);
+        if (key.type == SettingKeys::Type::Word || key.type == SettingKeys::Type::Integer) {
+            QVERIFY2(SettingKeys::inLimits(key, key.defaultValue.toLongLong()), key.name);
+            QVERIFY2(key.maximum <= (key.type == SettingKeys::Type::Word ? 65535 : 2147483647),
+                     key.name);
+        }
+    }
+    for (const char *boxed :
+         {"MonthsPasswordExpires", "BeforeClockInWindow", "AfterClockInWindow", "Interval",
+          "DayLength", "MinColWidth", "MinRowHeight", "RotationPeriod", "ForgottenPunchOutHours"})
+        QVERIFY2(SettingKeys::key(boxed).what, boxed);
+    QVERIFY(!SettingKeys::find(QStringLiteral("NoSuchKey")));
+
+    // A stored text: outside the limits or not of the type is nothing; the default is stored
+    // as the empty text in the shared file only.
+    Env env;
+    auto config = env.started();
+    const SettingKeys::Key &width = SettingKeys::key("MinColWidth");
+    QCOMPARE(SettingKeys::parse(width, QStringLiteral("0x20")), QVariant::fromValue(quint16(32)));
+    QVERIFY(!SettingKeys::parse(width, QStringLiteral("65536")));
+    QVERIFY(!SettingKeys::parse(width, QString()));
+    QCOMPARE(SettingKeys::format(width, QVariant::fromValue(quint16(40)), *config), QString());
+    QCOMPARE(SettingKeys::format(width, QVariant::fromValue(quint16(41)), *config),
+             QStringLiteral("41"));
+    const SettingKeys::Key &tips = SettingKeys::key("ShowTips");
+    QCOMPARE(SettingKeys::format(tips, true, *config), QStringLiteral("1"));
+    const SettingKeys::Key &grid = SettingKeys::key("LastGridState");
+    QCOMPARE(SettingKeys::parse(grid, QString()), QVariant(QString()));
+    QCOMPARE(SettingKeys::parse(grid, QStringLiteral("WX")), QVariant(QStringLiteral("W")));
 }
 
 void TestConfig::sharedReadFailureIsThrown()
@@ -898,7 +1004,8 @@ void TestConfig::unwritableUserFolderReportsWriteError()
 
     // The program goes on: the shared file is written as usual.
     config.DataPath = env.data.path();
-    config.WriteSharedSettings();
+    config.MinColWidth = 50;
+    QVERIFY(config.WriteSharedSettings());
     QVERIFY(QFile::exists(env.sharedIni()));
     if (!rootIsFile)
         QFile::setPermissions(orvanta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -932,9 +1039,13 @@ void TestConfig::sharedWriteFailureReported()
     Env env;
     auto config = env.started();
     config->DataPath = env.data.path() + QStringLiteral("missing/");
+    config->MinColWidth = 50;
     env.prompter.expect(Prompter::Icon::Error, QStringLiteral("Write error"),
                         QStringLiteral("Cannot write*"));
-    config->WriteSharedSettings();
+    QVERIFY(!config->WriteSharedSettings());
+    // No folder was made in its place, and the change stays for a later write.
+    QVERIFY(!QFileInfo::exists(config->DataPath));
+    QVERIFY(config->sharedKeyChanged(QStringLiteral("MinColWidth")));
     QVERIFY_PROMPTS(env.prompter);
 }
 
@@ -961,6 +1072,27 @@ void TestConfig::securityFlagAndInitialAdminPassword()
     QVERIFY(TestFolder::readFile(env.sharedIni())
                 .startsWith("[Options]\nInitialAdminPassword= St4rt \n"));
     QVERIFY_PROMPTS(env.prompter);
+}
+
+void TestConfig::viewZoomKeysOfItsOwn()
+{
+    // Only views with a zoom of their own get a key; one the file names keeps it, back at the
+    // default; every other line of the file stays as it was.
+    IniFile ini(QString{});
+    ini.setBytes("[Zoom]\r\nMonth=150\r\nUnknown=7\r\nWeek=abc\r\n");
+    ViewZoom zoom;
+    zoom.read(ini);
+    QCOMPARE(zoom.percent(QLatin1Char('M')), 150);
+    QCOMPARE(zoom.percent(QLatin1Char('W')), ViewZoom::Default); // unreadable
+    QCOMPARE(zoom.percent(QLatin1Char('P')), ViewZoom::Default); // missing
+    zoom.setPercent(QLatin1Char('E'), 200);
+    zoom.setPercent(QLatin1Char('M'), 100);
+    zoom.setPercent(QLatin1Char('X'), 300); // no such view
+    zoom.write(ini);
+    QCOMPARE(ini.toBytes(),
+             QByteArray("[Zoom]\r\nMonth=100\r\nUnknown=7\r\nWeek=100\r\nPeopleWeek=200\r\n"));
+    QCOMPARE(ViewZoom::key(QLatin1Char('N')), QStringLiteral("Day"));
+    QVERIFY(ViewZoom::key(QLatin1Char('X')).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

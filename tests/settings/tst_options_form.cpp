@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -20,6 +21,7 @@ OptionsForm validForm(const QString &dataPath)
     f.monthsPasswordExpires = QStringLiteral("1");
     f.beforeClockInWindow = QStringLiteral("0");
     f.afterClockInWindow = QStringLiteral("0");
+    f.forgottenPunchOutHours = QStringLiteral("16");
     f.dataPath = dataPath;
     f.startTime = QTime(8, 0);
     f.endTime = QTime(21, 0);
@@ -63,6 +65,8 @@ void apply(OptionsForm &f, const QString &changes)
             f.beforeClockInWindow = value;
         else if (key == QLatin1String("after"))
             f.afterClockInWindow = value;
+        else if (key == QLatin1String("hours"))
+            f.forgottenPunchOutHours = value;
         else if (key == QLatin1String("lastRotation"))
             f.lastRotationDate = QDate::fromString(value, Qt::ISODate);
         else if (key == QLatin1String("rotate"))
@@ -91,6 +95,8 @@ private Q_SLOTS:
     void numberFix();
     void loadAndStoreKeepEverySetting();
     void storeTakesTheForm();
+    void dataFolderForTheNextStart_data();
+    void dataFolderForTheNextStart();
     void securityFileOnlyWhenTheFlagChanges_data();
     void securityFileOnlyWhenTheFlagChanges();
 };
@@ -168,6 +174,32 @@ void TestOptionsForm::checks_data()
         P::Schedule, F::MinRowHeight);
     row("min row height with a number in it", "minRow=30px", 15,
         "30px is not a valid Minimum Row Height.", P::Schedule, F::MinRowHeight);
+    // Every number keeps to its setting's limits, with its check's message: nothing is stored
+    // cut to 16 bits, which would make 65536 months 0 and 70000 pixels 4464.
+    row("months 65536", "months=65536", 9, "65536 is not a valid number of months.", P::General,
+        F::MonthsPasswordExpires);
+    pass("months 65535", "months=65535");
+    row("minutes before 65536", "before=65536", 10, "65536 is not a valid number of minutes.",
+        P::General, F::BeforeClockInWindow);
+    row("minutes after past an int", "after=99999999999", 11,
+        "99999999999 is not a valid number of minutes.", P::General, F::AfterClockInWindow);
+    row("forgotten punch-out hours 65536", "hours=65536", 16,
+        "65536 is not a valid number of hours.", P::General, F::ForgottenPunchOutHours);
+    row("forgotten punch-out hours text", "hours=12h", 16, "12h is not a valid number of hours.",
+        P::General, F::ForgottenPunchOutHours);
+    pass("forgotten punch-out never asked", "hours=0");
+    row("interval longer than a day", "start=00:00;end=23:59;interval=65536", 2,
+        "65536 is not a valid schedule interval.", P::Schedule, F::Interval);
+    row("rotation period 65536 while rotating", "rotate=1;period=65536", 13,
+        "65536 is not a valid rotation period.", P::Shift, F::RotationPeriod);
+    row("rotation period 70000 while not rotating", "rotate=0;period=70000", 13,
+        "70000 is not a valid rotation period.", P::Shift, F::RotationPeriod);
+    pass("rotation period 65535 while rotating", "rotate=1;period=65535");
+    row("min column width 70000", "minCol=70000", 14, "70000 is not a valid Minimum Column Width.",
+        P::Schedule, F::MinColWidth);
+    pass("min column width 65535", "minCol=65535");
+    row("min row height past an int", "minRow=99999999999", 15,
+        "99999999999 is not a valid Minimum Row Height.", P::Schedule, F::MinRowHeight);
     // The first failing check in order is the one reported.
     row("several failures", "minRow=0;dataPath=<missing>;dayLength=0;rotate=1;period=0", 5,
         "0 is not a valid Day Length.", P::Schedule, F::DayLength);
@@ -246,6 +278,7 @@ void TestOptionsForm::loadAndStoreKeepEverySetting()
     config.UseTimeClock = true;
     config.BeforeClockInWindow = 15;
     config.AfterClockInWindow = 20;
+    config.ForgottenPunchOutHours = 0;
     config.StartTime = QTime(6, 30, 15);
     config.EndTime = QTime(23, 45);
     config.Interval = 15;
@@ -273,14 +306,17 @@ void TestOptionsForm::loadAndStoreKeepEverySetting()
     QVERIFY(!OptionsRules::check(form, kToday));
 
     TConfig stored(&prompter, config.ProgramFolder, folder.path());
+    stored.DataPath = config.DataPath;
     OptionsRules::store(form, stored, prompter);
     QCOMPARE(stored.DataPath, config.DataPath);
+    QCOMPARE(stored.NextDataPath, QString()); // the open folder: nothing changes at the next start
     QCOMPARE(stored.ShowTips, true);
     QCOMPARE(stored.ExpirePassword, true);
     QCOMPARE(stored.MonthsPasswordExpires, quint16(6));
     QCOMPARE(stored.UseTimeClock, true);
     QCOMPARE(stored.BeforeClockInWindow, quint16(15));
     QCOMPARE(stored.AfterClockInWindow, quint16(20));
+    QCOMPARE(stored.ForgottenPunchOutHours, quint16(0));
     QCOMPARE(stored.StartTime, QTime(6, 30, 15));
     QCOMPARE(stored.EndTime, QTime(23, 45));
     QCOMPARE(stored.Interval, quint16(15));
@@ -323,9 +359,10 @@ void TestOptionsForm::storeTakesTheForm()
     OptionsForm form =
         validForm(QStringLiteral("  ") + folder.makeDir(QStringLiteral("other")).chopped(1) +
                   QStringLiteral("  "));
-    form.monthsPasswordExpires = QStringLiteral("65537"); // 16 bits keep 1
-    form.minColWidth = QStringLiteral("70000");           // 4464
-    form.minRowHeight = QStringLiteral("99999999999");    // past an int: the largest, 65535
+    form.monthsPasswordExpires = QStringLiteral("65535");
+    form.minColWidth = QStringLiteral("00070");
+    form.minRowHeight = QStringLiteral("65535");
+    form.forgottenPunchOutHours = QStringLiteral("8");
     form.interval = QStringLiteral("015");
     form.sidebarPosition = QStringLiteral("top");
     form.bookingShape = QStringLiteral("ROUND");
@@ -337,10 +374,14 @@ void TestOptionsForm::storeTakesTheForm()
     QVERIFY(!OptionsRules::check(form, kToday));
     OptionsRules::store(form, config, prompter);
 
-    QCOMPARE(config.DataPath, folder.path() + QStringLiteral("other/"));
-    QCOMPARE(config.MonthsPasswordExpires, quint16(1));
-    QCOMPARE(config.MinColWidth, quint16(4464));
+    // The open folder stays in use; the other one is for the next start.
+    QCOMPARE(config.DataPath, data);
+    QCOMPARE(config.NextDataPath, folder.path() + QStringLiteral("other/"));
+    QCOMPARE(config.dataPathForNextStart(), folder.path() + QStringLiteral("other/"));
+    QCOMPARE(config.MonthsPasswordExpires, quint16(65535));
+    QCOMPARE(config.MinColWidth, quint16(70));
     QCOMPARE(config.MinRowHeight, quint16(65535));
+    QCOMPARE(config.ForgottenPunchOutHours, quint16(8));
     QCOMPARE(config.Interval, quint16(15));
     QCOMPARE(config.SidebarPosition, quint16(3));
     QCOMPARE(config.BookingShape, quint16(1));
@@ -349,6 +390,49 @@ void TestOptionsForm::storeTakesTheForm()
     QCOMPARE(config.LastRotationDate, QDate(2024, 4, 30));
     // No settings file is written by the store itself.
     QVERIFY(!QFileInfo::exists(data + TConfig::settingsFileName()));
+    QVERIFY_PROMPTS(prompter);
+}
+
+void TestOptionsForm::dataFolderForTheNextStart_data()
+{
+    // "<root>" is the current folder, holding "data" (open) and "other".
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("next"); // empty: the open folder stays for the next start too
+    QTest::newRow("another folder") << "<root>other"
+                                    << "<root>other/";
+    QTest::newRow("relative, stored absolute") << "other"
+                                               << "<root>other/";
+    QTest::newRow("relative with dots") << "./data/../other/"
+                                        << "<root>other/";
+    QTest::newRow("the open folder") << "<root>data/"
+                                     << "";
+    QTest::newRow("the open folder, spelled otherwise") << " data/. "
+                                                        << "";
+}
+
+void TestOptionsForm::dataFolderForTheNextStart()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, next);
+    TestFolder folder;
+    ScriptedPrompter prompter;
+    TConfig config(&prompter, folder.makeDir(QStringLiteral("program")),
+                   folder.makeDir(QStringLiteral("user")));
+    config.DataPath = folder.makeDir(QStringLiteral("data"));
+    folder.makeDir(QStringLiteral("other"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    typed.replace(QLatin1String("<root>"), folder.path());
+    next.replace(QLatin1String("<root>"), folder.path());
+    OptionsForm form = validForm(typed);
+    const bool passed = !OptionsRules::check(form, kToday);
+    OptionsRules::store(form, config, prompter);
+    QDir::setCurrent(before);
+    QVERIFY(passed);
+    QCOMPARE(config.DataPath, folder.path() + QStringLiteral("data/"));
+    QCOMPARE(config.NextDataPath, next);
+    // What the user settings file will name.
+    QCOMPARE(config.dataPathForNextStart(), next.isEmpty() ? config.DataPath : next);
     QVERIFY_PROMPTS(prompter);
 }
 

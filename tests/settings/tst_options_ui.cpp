@@ -62,8 +62,12 @@ struct Fixture
         config->Secure.CreateSecurityFile(data, prompter);
         if (settings)
             settings(*config);
+        // Saved, as another session would have: the dialog reads the file again when it opens.
+        config->WriteSharedSettings();
+        sharedBefore = TestFolder::readFile(sharedIni());
         dialog = std::make_unique<TfrmConfig>(*config, prompter, clock);
     }
+    QByteArray sharedBefore; // the shared file as the dialog found it
 
     // Shown and active, so that the focus can be looked at.
     bool show()
@@ -103,6 +107,16 @@ void apply(TfrmConfig &d, const QString &changes)
             d.edtRotationPeriod->setText(value);
         else if (key == QLatin1String("minRow"))
             d.edtMinRowHeight->setText(value);
+        else if (key == QLatin1String("minCol"))
+            d.edtMinCol->setText(value);
+        else if (key == QLatin1String("months"))
+            d.edtMonthsPasswordExpires->setText(value);
+        else if (key == QLatin1String("before"))
+            d.edtBeforeClockInWindow->setText(value);
+        else if (key == QLatin1String("after"))
+            d.edtAfterClockInWindow->setText(value);
+        else if (key == QLatin1String("forgotten"))
+            d.edtForgottenPunchOutHours->setText(value);
         else
             QTest::qFail(qPrintable(QStringLiteral("unknown key ") + key), __FILE__, __LINE__);
     }
@@ -127,6 +141,7 @@ private Q_SLOTS:
     void okChecks();
     void okWritesBothFiles();
     void okKeepsTheRotationDateAnotherCopyAdvanced();
+    void openingShowsAndOkKeepsAnotherCopysOptions();
     void cancelWritesNothing();
     void fontButton();
     void helpTopics();
@@ -431,6 +446,48 @@ void TestOptionsUi::okChecks_data()
                                   << "0 is not a valid Minimum Row Height."
                                   << "tsSchedule"
                                   << "edtMinRowHeight";
+    // Above its setting's limit, a number is refused with its check's message: never stored cut
+    // to 16 bits (65536 would become 0, 70000 4464).
+    QTest::newRow("months 65536") << "months=65536"
+                                  << "65536 is not a valid number of months."
+                                  << "tsGeneral"
+                                  << "edtMonthsPasswordExpires";
+    QTest::newRow("months 65535") << "months=65535" << QString() << QString() << QString();
+    QTest::newRow("minutes before 65536") << "before=65536"
+                                          << "65536 is not a valid number of minutes."
+                                          << "tsGeneral"
+                                          << "edtBeforeClockInWindow";
+    QTest::newRow("minutes after 99999999999") << "after=99999999999"
+                                               << "99999999999 is not a valid number of minutes."
+                                               << "tsGeneral"
+                                               << "edtAfterClockInWindow";
+    QTest::newRow("forgotten punch-out 65536") << "forgotten=65536"
+                                               << "65536 is not a valid number of hours."
+                                               << "tsGeneral"
+                                               << "edtForgottenPunchOutHours";
+    QTest::newRow("forgotten punch-out 0") << "forgotten=0" << QString() << QString() << QString();
+    QTest::newRow("interval longer than a day") << "start=00:00;end=23:59;interval=65536"
+                                                << "65536 is not a valid schedule interval."
+                                                << "tsSchedule"
+                                                << "edtInterval";
+    QTest::newRow("rotation period 65536 while rotating") << "rotate=1;period=65536"
+                                                          << "65536 is not a valid rotation period."
+                                                          << "tsShift"
+                                                          << "edtRotationPeriod";
+    QTest::newRow("rotation period 70000 while not rotating")
+        << "rotate=0;period=70000"
+        << "70000 is not a valid rotation period."
+        << "tsShift"
+        << "edtRotationPeriod";
+    QTest::newRow("column width 70000") << "minCol=70000"
+                                        << "70000 is not a valid Minimum Column Width."
+                                        << "tsSchedule"
+                                        << "edtMinCol";
+    QTest::newRow("column width 65535") << "minCol=65535" << QString() << QString() << QString();
+    QTest::newRow("row height 65536") << "minRow=65536"
+                                      << "65536 is not a valid Minimum Row Height."
+                                      << "tsSchedule"
+                                      << "edtMinRowHeight";
 }
 
 void TestOptionsUi::okChecks()
@@ -464,13 +521,17 @@ void TestOptionsUi::okChecks()
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
     auto *target = d.findChild<QWidget *>(control);
-    QVERIFY(focus == target || target->isAncestorOf(focus));
+    // A disabled box cannot take the focus; its page is shown.
+    if (target->isEnabled())
+        QVERIFY(focus == target || target->isAncestorOf(focus));
     if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && control != "diredtDataPath")
         QCOMPARE(edit->selectedText(), edit->text());
     if (auto *picker = qobject_cast<QAbstractSpinBox *>(target))
         QVERIFY(picker->findChild<QLineEdit *>()->hasSelectedText());
     // Nothing was stored.
-    QVERIFY(!QFileInfo::exists(f.sharedIni()));
+    QCOMPARE(TestFolder::readFile(f.sharedIni()), f.sharedBefore);
+    QCOMPARE(f.config->MinColWidth, quint16(40));
+    QCOMPARE(f.config->MonthsPasswordExpires, quint16(1));
 }
 
 void TestOptionsUi::okWritesBothFiles()
@@ -481,10 +542,11 @@ void TestOptionsUi::okWritesBothFiles()
     d.chkShowTipsAtStartUp->setChecked(false);
     d.chkEnableSecurity->click();
     d.chkExpirePassword->click();
-    d.edtMonthsPasswordExpires->setText(QStringLiteral("65537"));
+    d.edtMonthsPasswordExpires->setText(QStringLiteral("65535"));
     d.chkUseTImeClock->setChecked(true);
     d.edtBeforeClockInWindow->setText(QStringLiteral("15"));
     d.edtAfterClockInWindow->setText(QStringLiteral("20"));
+    d.edtForgottenPunchOutHours->setText(QStringLiteral("12"));
     d.diredtDataPath->setText(QStringLiteral(" ") + other.chopped(1) + QStringLiteral(" "));
     d.dtpStartTime->setTime(QTime(6, 30));
     d.dtpEndTime->setTime(QTime(23, 0));
@@ -494,12 +556,19 @@ void TestOptionsUi::okWritesBothFiles()
     d.chkMoveToCurrentTime->setChecked(true);
     d.cboSidebarPosition->setEditText(QStringLiteral("right"));
     d.cboBookingShape->setCurrentIndex(2);
-    d.edtMinCol->setText(QStringLiteral("70000"));
+    d.edtMinCol->setText(QStringLiteral("65535"));
     d.edtMinRowHeight->setText(QStringLiteral("44"));
     d.chkAutomaticallyFillVacancies->setChecked(false);
     d.chkRotateShifts->click();
     d.dtpLastRotationDate->setDate(QDate(2024, 4, 29));
     d.edtRotationPeriod->setText(QStringLiteral("14"));
+    // The new folder is for the next start; OK says so.
+    f.prompter.expect(Icon::Information, QString(),
+                      QStringLiteral("The new data location takes effect the next time Rostavo "
+                                     "starts: ") +
+                          QDir::toNativeSeparators(other) +
+                          QStringLiteral(". Until then Rostavo keeps using ") +
+                          QDir::toNativeSeparators(f.data) + QLatin1Char('.'));
     d.btnOKClick();
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -508,23 +577,26 @@ void TestOptionsUi::okWritesBothFiles()
     TSecure flag;
     flag.LoadSecurity(f.data, f.prompter);
     QVERIFY(flag.Enabled);
-    QVERIFY(!QFileInfo::exists(securityFilePath(other)));
 
-    // The user file names the new folder; the shared file was written into it.
+    // The user file names the new folder; the shared settings went to the open one, and the new
+    // folder was not touched at all.
     IniFile user(f.userIni());
     QVERIFY(user.load());
     QCOMPARE(user.readString("Options", "DataPath"), other);
     QCOMPARE(user.readString("Defaults", "ShowTips"), QStringLiteral("0"));
-    QVERIFY(!QFileInfo::exists(f.sharedIni()));
+    QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
     TConfig read(&f.prompter, f.config->ProgramFolder, f.folder.path() + QStringLiteral("user"));
     read.Initialize();
     QCOMPARE(read.DataPath, other);
+    read.DataPath = f.data;
     read.ReadSharedSettings();
     QCOMPARE(read.ExpirePassword, true);
-    QCOMPARE(read.MonthsPasswordExpires, quint16(1)); // 65537 keeps its low 16 bits
+    QCOMPARE(read.MonthsPasswordExpires, quint16(65535));
     QCOMPARE(read.UseTimeClock, true);
     QCOMPARE(read.BeforeClockInWindow, quint16(15));
     QCOMPARE(read.AfterClockInWindow, quint16(20));
+    QCOMPARE(read.ForgottenPunchOutHours, quint16(12));
     QCOMPARE(read.StartTime, QTime(6, 30));
     QCOMPARE(read.EndTime, QTime(23, 0));
     QCOMPARE(read.Interval, quint16(15));
@@ -533,7 +605,7 @@ void TestOptionsUi::okWritesBothFiles()
     QCOMPARE(read.MoveToCurrentTime, true);
     QCOMPARE(read.SidebarPosition, quint16(2));
     QCOMPARE(read.BookingShape, quint16(2));
-    QCOMPARE(read.MinColWidth, quint16(4464));
+    QCOMPARE(read.MinColWidth, quint16(65535));
     QCOMPARE(read.MinRowHeight, quint16(44));
     QCOMPARE(read.AutomaticallyFillVacancies, false);
     QCOMPARE(read.SchedFont, QStringLiteral("Tahoma"));
@@ -541,10 +613,26 @@ void TestOptionsUi::okWritesBothFiles()
     QCOMPARE(read.RotateShifts, true);
     QCOMPARE(read.LastRotationDate, QDate(2024, 4, 29));
     QCOMPARE(read.RotationPeriod, quint16(14));
-    // The running settings hold the same.
-    QCOMPARE(f.config->DataPath, other);
-    QCOMPARE(f.config->MinColWidth, quint16(4464));
+    // Only what the user changed is in the file: no font, no reports folder, no addresses.
+    const QByteArray shared = TestFolder::readFile(f.sharedIni());
+    for (const char *untouched : {"SchedFont", "ReportsPath", "WebAddress", "SupportEmail"})
+        QVERIFY2(!shared.contains(untouched), untouched);
+    // The running settings keep the open folder until the next start.
+    QCOMPARE(f.config->DataPath, f.data);
+    QCOMPARE(f.config->NextDataPath, other);
+    QCOMPARE(f.config->MinColWidth, quint16(65535));
     QCOMPARE(f.config->Secure.Enabled, true);
+
+    // Opened again, the dialog shows the folder of the next start; going back to the open one
+    // takes nothing more to say, and the user settings name it again.
+    TfrmConfig again(*f.config, f.prompter, f.clock);
+    QCOMPARE(again.diredtDataPath->text(), other);
+    again.diredtDataPath->setText(f.data);
+    again.btnOKClick();
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(f.config->NextDataPath, QString());
+    QVERIFY(user.load());
+    QCOMPARE(user.readString("Options", "DataPath"), f.data);
 }
 
 void TestOptionsUi::okKeepsTheRotationDateAnotherCopyAdvanced()
@@ -554,7 +642,6 @@ void TestOptionsUi::okKeepsTheRotationDateAnotherCopyAdvanced()
     Fixture f([](TConfig &c) {
         c.RotateShifts = true;
         c.RotationPeriod = 7;
-        c.WriteSharedSettings(TConfig::RotationDate::Write);
     });
     TConfig other(&f.prompter, f.config->ProgramFolder, f.folder.path() + QStringLiteral("user"));
     other.DataPath = f.data;
@@ -582,6 +669,43 @@ void TestOptionsUi::okKeepsTheRotationDateAnotherCopyAdvanced()
     IniFile written(g.sharedIni());
     QVERIFY(written.load());
     QCOMPARE(written.readDate("Options", "LastRotationDate", QDate()), QDate(2024, 5, 3));
+}
+
+void TestOptionsUi::openingShowsAndOkKeepsAnotherCopysOptions()
+{
+    // Another running copy on the same folder saves its options after this copy started.
+    Fixture f;
+    const auto otherCopy = [&f](const std::function<void(TConfig &)> &change) {
+        TConfig other(&f.prompter, f.config->ProgramFolder,
+                      f.folder.path() + QStringLiteral("user"));
+        other.DataPath = f.data;
+        other.ReadSharedSettings();
+        change(other);
+        QVERIFY(other.WriteSharedSettings());
+    };
+    otherCopy([](TConfig &c) { c.MinRowHeight = 44; });
+    // Opening reads the file again: the dialog shows the other copy's value.
+    TfrmConfig reopened(*f.config, f.prompter, f.clock);
+    QCOMPARE(reopened.edtMinRowHeight->text(), QStringLiteral("44"));
+
+    // While this dialog is open the other copy saves again; OK writes only what was changed
+    // here, and this copy then holds the other's values too.
+    otherCopy([](TConfig &c) {
+        c.Interval = 15;
+        c.UseTimeClock = true;
+    });
+    reopened.edtMinCol->setText(QStringLiteral("55"));
+    reopened.btnOKClick();
+    QVERIFY_PROMPTS(f.prompter);
+    TConfig fresh(&f.prompter, f.config->ProgramFolder, f.folder.path() + QStringLiteral("user"));
+    fresh.DataPath = f.data;
+    fresh.ReadSharedSettings();
+    QCOMPARE(fresh.MinColWidth, quint16(55));
+    QCOMPARE(fresh.MinRowHeight, quint16(44));
+    QCOMPARE(fresh.Interval, quint16(15));
+    QCOMPARE(fresh.UseTimeClock, true);
+    QCOMPARE(f.config->Interval, quint16(15));
+    QCOMPARE(f.config->UseTimeClock, true);
 }
 
 void TestOptionsUi::cancelWritesNothing()

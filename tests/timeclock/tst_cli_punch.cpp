@@ -3,6 +3,7 @@
 #include "scheduling/SchedulingFixture.h"
 
 #include "app/tools/CliCommands.h"
+#include "timeclock/TimeClock.h"
 
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void inAndOut();
     void refusals_data();
     void refusals();
+    void forgottenPunchOut();
 };
 
 void TestCliPunch::inAndOut()
@@ -74,7 +76,8 @@ void TestCliPunch::refusals_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("err");
 
-    const QString usage = QStringLiteral("Usage: rostavo-cli punch DIR EMPLOYEE in|out\n");
+    const QString usage =
+        QStringLiteral("Usage: rostavo-cli punch DIR EMPLOYEE in|out [--now|--scheduled-end]\n");
     QTest::newRow("outside the punch-in window")
         << QStringList{"DIR", "Ann", "in"} << true << 1
         << "rostavo-cli: Sorry you are outside the punch in window.\n";
@@ -85,6 +88,10 @@ void TestCliPunch::refusals_data()
     QTest::newRow("neither in nor out")
         << QStringList{"DIR", "Ann", "sideways"} << false << 2 << usage;
     QTest::newRow("employee missing") << QStringList{"DIR", "in"} << false << 2 << usage;
+    QTest::newRow("an option to punching in")
+        << QStringList{"DIR", "Ann", "in", "--now"} << false << 2 << usage;
+    QTest::newRow("an unknown option")
+        << QStringList{"DIR", "Ann", "out", "--later"} << false << 2 << usage;
     QTest::newRow("not a data folder")
         << QStringList{"NOWHERE", "Ann", "in"} << false << 1 << "rostavo-cli: *";
 }
@@ -115,6 +122,66 @@ void TestCliPunch::refusals()
         QCOMPARE(r.err, err);
     QVERIFY(r.out.isEmpty());
     QVERIFY(f.rows(QStringLiteral("SELECT ID FROM EmployeeTime")).isEmpty());
+}
+
+void TestCliPunch::forgottenPunchOut()
+{
+    // Ann punched in 20 hours ago, on a shift of 8 hours; Bob 30 hours ago with nothing
+    // scheduled. The command runs by the real clock, so the times are taken from it.
+    DataFolder f;
+    f.employee(QStringLiteral("Ann"), 0, 80);
+    f.employee(QStringLiteral("Bob"), 0, 80);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime annIn(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime annStart = annIn.addSecs(-20 * 3600);
+    const QDateTime annEnd = annStart.addSecs(8 * 3600);
+    static const char *codes[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+    const int weekday = annStart.date().dayOfWeek() % 7 + 1; // 1 = Sunday
+    f.shift(QStringLiteral("Long"), annStart.time(), annEnd.time());
+    f.schedule(1, QStringLiteral("Long"), QLatin1String(codes[weekday - 1]), 1);
+    f.place(1, QStringLiteral("Ann"), weekday);
+    f.add("EmployeeTime", {{"EmployeeID", "Ann"}, {"StartTime", annStart}});
+    f.add("EmployeeTime", {{"EmployeeID", "Bob"}, {"StartTime", now.addSecs(-30 * 3600)}});
+    const QString dir = f.data.path();
+    const QString open = QStringLiteral(
+        "SELECT \"EmployeeID\" FROM \"EmployeeTime\" WHERE \"EndTime\" IS NULL ORDER BY \"ID\"");
+
+    // Asked, not answered: nothing changes, and the message says how to answer.
+    Run r = cli({QStringLiteral("punch"), dir, QStringLiteral("Ann"), QStringLiteral("out")});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("rostavo-cli: Ann punched in at ") + PunchTimeText(annStart) +
+                        QStringLiteral(", more than 16 hours ago: was the punch-out forgotten? "
+                                       "Give --scheduled-end to close the punch at the end of its "
+                                       "shift (") +
+                        PunchTimeText(annEnd) +
+                        QStringLiteral("), or --now to punch out now; nothing was changed.\n"));
+    r = cli({QStringLiteral("punch"), dir, QStringLiteral("Bob"), QStringLiteral("out")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.endsWith(QStringLiteral("was the punch-out forgotten? Give --now to punch out "
+                                           "now; nothing was changed.\n")),
+             qPrintable(r.err));
+    r = cli({QStringLiteral("punch"), dir, QStringLiteral("Bob"), QStringLiteral("out"),
+             QStringLiteral("--scheduled-end")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("rostavo-cli: No scheduled shift tells when the punch "
+                                             "of Bob since ")),
+             qPrintable(r.err));
+    QCOMPARE(f.rows(open), QStringList({"Ann", "Bob"}));
+
+    // Answered: Ann's punch ends where her shift did, Bob's now.
+    r = cli({QStringLiteral("punch"), dir, QStringLiteral("Ann"), QStringLiteral("out"),
+             QStringLiteral("--scheduled-end")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+             QStringLiteral("Ann punched out at ") + PunchTimeText(annEnd) + QStringLiteral(".\n"));
+    r = cli({QStringLiteral("punch"), dir, QStringLiteral("Bob"), QStringLiteral("out"),
+             QStringLiteral("--now")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(f.rows(open).isEmpty());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT \"EndTime\" FROM \"EmployeeTime\" WHERE "
+                                     "\"EmployeeID\" = 'Ann'"))
+                 .toDateTime(),
+             annEnd);
 }
 
 QTEST_GUILESS_MAIN(TestCliPunch)

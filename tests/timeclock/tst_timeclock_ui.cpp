@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -162,6 +163,15 @@ QStringList gridTexts(QTableWidget *grid, int column)
     return out;
 }
 
+QStringList gridTexts(QTableView *grid, int column)
+{
+    QStringList out;
+    const QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, column).data().toString();
+    return out;
+}
+
 QList<bool> gridChecks(QTableWidget *grid, int column)
 {
     QList<bool> out;
@@ -190,6 +200,8 @@ private Q_SLOTS:
 
     void clockedOut();
     void clockedIn();
+    void forgottenPunchOut_data();
+    void forgottenPunchOut();
     void punchInWindow_data();
     void punchInWindow();
 
@@ -228,8 +240,8 @@ void TestTimeClockUi::clockedOut()
         QVERIFY(clock.edtIn->text().isEmpty());
         // Every employee's punches, on the last row.
         QCOMPARE(gridTexts(clock.DBGrid1, 1), QStringList({"Bob", "Ann"}));
-        QCOMPARE(clock.DBGrid1->item(1, 2)->text(), PunchTimeText(at(6)));
-        QCOMPARE(clock.DBGrid1->currentRow(), 1);
+        QCOMPARE(clock.DBGrid1->model()->index(1, 2).data().toString(), PunchTimeText(at(6)));
+        QCOMPARE(clock.DBGrid1->currentIndex().row(), 1);
         // Large enough to read from a step away.
         QVERIFY(clock.btnIn->font().pointSizeF() > clock.btnCancel->font().pointSizeF() * 1.4);
 
@@ -265,6 +277,62 @@ void TestTimeClockUi::clockedIn()
     QCOMPARE(clock.exec(), int(QDialog::Accepted));
     QCOMPARE(clock.edtOut->text(), PunchTimeText(at(17, 3)));
     QCOMPARE(f.punches(), QStringList("Ann|" + iso(at(9)) + "|" + iso(at(17, 3))));
+}
+
+void TestTimeClockUi::forgottenPunchOut_data()
+{
+    // Ann punched in on Monday at 09:00 and comes to punch out on Tuesday at noon.
+    QTest::addColumn<bool>("scheduled"); // her Monday shift 09:00-17:00 in the template
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("end"); // "17" the shift's end, "now", "" still open
+    QTest::newRow("closed at the shift's end") << true << int(Prompter::Yes) << "17";
+    QTest::newRow("punched out now") << true << int(Prompter::No) << "now";
+    QTest::newRow("cancelled") << true << int(Prompter::Cancel) << "";
+    QTest::newRow("no shift: out now all the same") << false << int(Prompter::Yes) << "now";
+    QTest::newRow("no shift: left open") << false << int(Prompter::No) << "";
+}
+
+void TestTimeClockUi::forgottenPunchOut()
+{
+    QFETCH(bool, scheduled);
+    QFETCH(int, answer);
+    QFETCH(QString, end);
+    const QDateTime now(Monday.addDays(1), QTime(12, 0));
+    Terminal f(now);
+    f.employee(QStringLiteral("Ann"), 0, 40);
+    if (scheduled) {
+        f.shift(QStringLiteral("Day"), tv(9), tv(17));
+        f.schedule(1, QStringLiteral("Day"), QStringLiteral("MoTu"), 1);
+        f.place(1, QStringLiteral("Ann"), 2);
+    }
+    f.add("EmployeeTime", {{"EmployeeID", "Ann"}, {"StartTime", at(9)}});
+    f.config->CurrentLoginID = QStringLiteral("Ann");
+    const QString asked = QStringLiteral("You punched in at ") + PunchTimeText(at(9)) +
+                          QStringLiteral(", more than 16 hours ago. Did you forget to punch out? ");
+    if (scheduled)
+        f.prompter.expect(Icon::Question, QStringLiteral("Forgotten punch-out?"),
+                          asked +
+                              QStringLiteral("Yes closes that punch at the end of its shift, ") +
+                              PunchTimeText(at(17)) + QStringLiteral("; No punches out now."),
+                          Prompter::Answer(answer));
+    else
+        f.prompter.expect(Icon::Question, QStringLiteral("Forgotten punch-out?"),
+                          asked + QStringLiteral("No scheduled shift tells when it ended. Punch "
+                                                 "out now all the same?"),
+                          Prompter::Answer(answer));
+
+    TfrmTimeClock clock(*f, f.prompter);
+    QVERIFY(clock.btnOut->isEnabled());
+    clock.show();
+    clock.btnOut->click();
+    QVERIFY_PROMPTS(f.prompter);
+    const QString stored =
+        end.isEmpty() ? QStringLiteral("NULL") : iso(end == QLatin1String("now") ? now : at(17));
+    QCOMPARE(f.punches(), QStringList("Ann|" + iso(at(9)) + "|" + stored));
+    // Left open, the window stays for another try; otherwise it has closed with OK.
+    QCOMPARE(clock.isVisible(), end.isEmpty());
+    if (!end.isEmpty())
+        QCOMPARE(clock.result(), int(QDialog::Accepted));
 }
 
 void TestTimeClockUi::punchInWindow_data()

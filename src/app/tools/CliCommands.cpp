@@ -179,9 +179,13 @@ int runRotate(const QStringList &args, QTextStream &out, QTextStream &err)
 // while clocked out and within the punch-in window, punching out only while clocked in.
 int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out");
-    if (args.size() != 3 ||
-        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out"))) {
+    const QString usage = QStringLiteral("punch DIR EMPLOYEE in|out [--now|--scheduled-end]");
+    const QString how = args.value(3);
+    if (args.size() < 3 || args.size() > 4 ||
+        (args.at(2) != QLatin1String("in") && args.at(2) != QLatin1String("out")) ||
+        (args.size() == 4 &&
+         (args.at(2) != QLatin1String("out") ||
+          (how != QLatin1String("--now") && how != QLatin1String("--scheduled-end"))))) {
         err << "Usage: rostavo-cli " << usage << "\n";
         return 2;
     }
@@ -206,7 +210,32 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         s->config.CurrentLoginID = employee;
         TimeClock clock(*s->dm);
         QDateTime at;
-        switch (in ? clock.punchIn(&at) : clock.punchOut(&at)) {
+        // The question the window asks about a forgotten punch-out is answered on the command
+        // line: without one of the two options nothing is changed.
+        const QDateTime scheduledEnd = in ? QDateTime() : clock.scheduledEndOfOpenPunch();
+        if (!in && how.isEmpty() && clock.punchOutLooksForgotten()) {
+            err << "rostavo-cli: " << employee << " punched in at "
+                << PunchTimeText(clock.clockedInSince()) << ", more than "
+                << s->config.ForgottenPunchOutHours
+                << " hours ago: was the punch-out forgotten? Give ";
+            if (scheduledEnd.isValid())
+                err << "--scheduled-end to close the punch at the end of its shift ("
+                    << PunchTimeText(scheduledEnd) << "), or ";
+            err << "--now to punch out now; nothing was changed.\n";
+            return 1;
+        }
+        if (how == QLatin1String("--scheduled-end") && clock.clockedIn() &&
+            !scheduledEnd.isValid()) {
+            err << "rostavo-cli: No scheduled shift tells when the punch of " << employee
+                << " since " << PunchTimeText(clock.clockedInSince())
+                << " ended; nothing was changed.\n";
+            return 1;
+        }
+        const TimeClock::Result result =
+            in ? clock.punchIn(&at)
+               : (how == QLatin1String("--scheduled-end") ? clock.punchOutAt(scheduledEnd, &at)
+                                                          : clock.punchOut(&at));
+        switch (result) {
         case TimeClock::Result::PunchedIn:
             out << employee << " punched in at " << PunchTimeText(at) << ".\n";
             return 0;
@@ -223,6 +252,7 @@ int runPunch(const QStringList &args, QTextStream &out, QTextStream &err)
         case TimeClock::Result::NotIn:
             err << "rostavo-cli: " << employee << " is not clocked in; nothing was changed.\n";
             return 1;
+        case TimeClock::Result::BadEndTime:
         case TimeClock::Result::Unavailable:
             break;
         }
@@ -567,10 +597,7 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     TConfig config(&prompter);
     config.Initialize();
     if (args.size() == 2) {
-        QString path = QDir(args.at(1)).absolutePath();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        config.DataPath = path;
+        config.DataPath = folderPath(args.at(1));
     }
     try {
         config.ReadSharedSettings();
@@ -580,14 +607,15 @@ int runVersion(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const QString file = config.UserFolder + VersionCheck::VersionFileName;
     HttpDownload download;
+    download.setMaximumSize(VersionCheck::MaximumFileSize);
     if (!download.exec(config.VersionFileAddress, file)) {
-        err << "rostavo-cli: " << download.errorString() << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(download.errorString()) << '\n';
         return 1;
     }
     const VersionCheck::Outcome outcome = VersionCheck::Evaluate(file);
     switch (outcome.kind) {
     case VersionCheck::Outcome::Failed:
-        err << "rostavo-cli: " << outcome.message << '\n';
+        err << "rostavo-cli: " << VersionCheck::CouldNotCheckText(outcome.message) << '\n';
         return 1;
     case VersionCheck::Outcome::UpToDate:
         out << VersionCheck::UpToDateText() << '\n';

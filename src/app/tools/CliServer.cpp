@@ -35,7 +35,7 @@ bool switchToServer(const QString &dir, const QString &connection, QTextStream &
     choice.engine = DatabaseEngine::PostgreSQL;
     choice.connection = connection;
     QString why;
-    if (!writeDatabaseChoice(QDir(dir).absolutePath() + QLatin1Char('/'), choice, &why)) {
+    if (!writeDatabaseChoice(folderPath(dir), choice, &why)) {
         err << "rostavo-cli: the tables are on the server, but the settings of "
             << nativeFolder(dir) << " could not be written: " << why << '\n';
         return false;
@@ -52,7 +52,7 @@ bool serverTargetAcceptable(const QString &dir, const QString &connection, QText
         err << "rostavo-cli: " << problem << " Nothing was changed.\n";
         return false;
     }
-    const QString path = QDir(dir).absolutePath() + QLatin1Char('/');
+    const QString path = folderPath(dir);
     DatabaseChoice choice;
     QString why;
     if (!readDatabaseChoice(path, &choice, &why)) {

@@ -1,5 +1,6 @@
 #include "app/tools/CliSupport.h"
 
+#include "common/FolderPaths.h"
 #include "data/Schema.h"
 #include "data/SeedWriter.h"
 #include "data/engine/Database.h"
@@ -18,10 +19,7 @@ QString nativeFolder(const QString &dir)
 
 QString folderPath(const QString &dir)
 {
-    QString path = QDir(dir).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
+    return FolderPaths::withSeparator(QDir(dir).absolutePath());
 }
 
 // The value after the option at args[i], moving i onto it; empty with ok cleared when the option
@@ -107,8 +105,7 @@ int assignDemo(const QString &dir, QTextStream &err)
     int placed = -1;
     {
         // The folder's own new file, whatever its settings might say meanwhile.
-        auto s = openSession(QDir(dir).absolutePath() + QLatin1Char('/'), err, true, true,
-                             Tables::FolderFile);
+        auto s = openSession(folderPath(dir), err, true, true, Tables::FolderFile);
         if (s) {
             try {
                 placed = AssignEmployees(*s->dm, false);

@@ -19,8 +19,9 @@ const std::vector<CliCommand> &cliCommands()
         {S("version"), S("version [--check [DIR]]"),
          S("Print the program version; --check asks the maker's server for a newer one"),
          S("Prints the program version and build. With --check, fetches the maker's version file "
-           "(from the address in the shared settings of DIR, or of the user's data folder) into "
-           "the user folder and says whether a newer version is out and where to get it."),
+           "(from the address in the shared settings of DIR, or of the user's data folder; at "
+           "most 64 KiB) into the user folder and says whether a newer version is out and where "
+           "to get it, or \"Could not check for a new version: \" and why."),
          Cli::runVersion},
         {S("init"), S("init DIR [--server CONNECTION] [--demo]"),
          S("Create DIR (and its parents) holding a new database with empty tables, or with the "
@@ -68,10 +69,14 @@ const std::vector<CliCommand> &cliCommands()
         {S("rotate"), S("rotate DIR"),
          S("Run one tick of shift rotation with the folder's shared settings"),
          S("Runs one tick of shift rotation with the folder's shared settings."), Cli::runRotate},
-        {S("punch"), S("punch DIR EMPLOYEE in|out"),
-         S("Punch an employee in or out, with the time clock's checks"),
+        {S("punch"), S("punch DIR EMPLOYEE in|out [--now|--scheduled-end]"),
+         S("Punch an employee in or out, with the time clock's checks; a punch-out long after the "
+           "punch-in needs --now or --scheduled-end"),
          S("Punches EMPLOYEE in or out as the Time Clock window does: in only while clocked out "
-           "and within the punch-in window, out only while clocked in."),
+           "and within the punch-in window, out only while clocked in. A punch-out more than the "
+           "shared setting ForgottenPunchOutHours (16) after the punch-in asks, as the window "
+           "does, whether the punch-out was forgotten, and changes nothing unless --now punches "
+           "out now or --scheduled-end closes the punch at the end of its scheduled shift."),
          Cli::runPunch},
         {S("ics"), S("ics DIR EMPLOYEE|--all FROM TO FILE"),
          S("Write EMPLOYEE's work FROM .. TO (yyyy-MM-dd) as an iCalendar file; --all: one file "

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,7 +57,9 @@ TfrmExportCalendar::TfrmExportCalendar(TDM &dm, Prompter &prompter, QWidget *par
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     fileRow->addWidget(edtFile, 1);
     fileRow->addWidget(btnBrowse);
-    form->addRow(QStringLiteral("F&ile:"), fileRow);
+    auto *fileLabel = new QLabel(QStringLiteral("F&ile:"), this);
+    fileLabel->setBuddy(edtFile);
+    form->addRow(fileLabel, fileRow);
 
     btnBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnBox->setObjectName(QStringLiteral("btnBox"));

@@ -95,6 +95,7 @@ void TfrmImportCSV::buildPages()
     rbSpace = new QRadioButton(QStringLiteral("Space"));
     rbOther = new QRadioButton(QStringLiteral("Other"));
     edtOther = new QLineEdit;
+    edtOther->setAccessibleName(QStringLiteral("Other delimiter"));
     edtOther->setMaxLength(1);
     edtOther->setMaximumWidth(30);
     auto *delimiters = new QButtonGroup(this);
@@ -141,6 +142,7 @@ void TfrmImportCSV::buildPages()
         fillGrid(grdPreview, PreviewLines, false);
     });
     grdPreview = new QTableWidget;
+    grdPreview->setAccessibleName(QStringLiteral("Preview"));
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPreview->horizontalHeader()->hide();
     grdPreview->verticalHeader()->hide();
@@ -188,6 +190,7 @@ void TfrmImportCSV::buildPages()
     l3->addWidget(wrapped(QStringLiteral("Where would you like to store your data? Select the "
                                          "desired table from the list below.")));
     lstTables = new QListWidget;
+    lstTables->setAccessibleName(QStringLiteral("Table"));
     l3->addWidget(lstTables, 1);
     pages->addWidget(p3);
 
@@ -197,6 +200,7 @@ void TfrmImportCSV::buildPages()
     l4->addWidget(wrapped(QStringLiteral("The table you will import into is below. Ensure that "
                                          "the CSV data is in the right format for this table.")));
     grdTable = new QTableWidget;
+    grdTable->setAccessibleName(QStringLiteral("The table's fields"));
     grdTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTable->verticalHeader()->hide();
     l4->addWidget(grdTable, 1);
@@ -204,6 +208,7 @@ void TfrmImportCSV::buildPages()
         "Right click to add or delete columns. Drag columns to the correct position.")));
     grdArrange = new TEditStringGrid;
     grdArrange->setObjectName(QStringLiteral("grdArrange"));
+    grdArrange->setAccessibleName(QStringLiteral("The file's columns"));
     grdArrange->SortOnTitleClick = TEditStringGrid::tcNone;
     grdArrange->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdArrange->horizontalHeader()->setSectionsMovable(true);

@@ -4,6 +4,7 @@
 
 #include "data/engine/Database.h"
 
+#include "common/FolderPaths.h"
 #include "data/engine/DataSet.h"
 #include "data/engine/DatabaseImpl.h"
 #include "data/engine/Engine.h"
@@ -33,13 +34,6 @@ QString tableContext(const QString &table)
     return QStringLiteral("table \"%1\"").arg(table);
 }
 
-QString withSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
 // ---- the inside ------------------------------------------------------------------------------
 
 Database::Impl::Impl(Database *owner) : q(owner), engine(makeFileEngine(*this)) {}
@@ -48,12 +42,12 @@ Database::Impl::~Impl() = default;
 
 QString Database::Impl::filePath() const
 {
-    return withSeparator(folder) + Database::FileName;
+    return FolderPaths::withSeparator(folder) + Database::FileName;
 }
 
 QString Database::Impl::lockFolder() const
 {
-    return withSeparator(folder) + Database::LockFolderName;
+    return FolderPaths::withSeparator(folder) + Database::LockFolderName;
 }
 
 QString Database::Impl::lockPath(const QString &table) const

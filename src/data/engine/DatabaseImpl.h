@@ -97,7 +97,5 @@ struct Database::Impl
     void closeDataSets();
 };
 
-// The folder with a trailing separator (none for an empty folder).
-QString withSeparator(const QString &folder);
 // A Qt connection name of its own for each connection this process opens.
 QString nextConnectionName();

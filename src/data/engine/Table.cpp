@@ -83,11 +83,17 @@ void Table::openTable(bool exclusive)
     m_writable = true;
     m_lock = std::move(lock);
     m_exclusive = exclusive;
-    m_hasRange = false;
-    m_rangeLow.clear();
-    m_rangeHigh.clear();
     try {
         resolveOrder();
+        // A range set while closed is read as the table opens.
+        if (m_hasRange &&
+            (m_rangeLow.size() > m_keyColumns.size() || m_rangeHigh.size() > m_keyColumns.size())) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("The range for %1 has more values than its order has "
+                                             "fields (%2).")
+                                  .arg(describe())
+                                  .arg(m_keyColumns.size()));
+        }
         m_token = Token{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
         m_rows = loadRows();
     } catch (...) {
@@ -303,11 +309,21 @@ QString Table::selectSql(QVariantList &binds, const QStringList &columns) const
             low << bindable(k, m_rangeLow.at(k));
         for (int k = 0; k < m_rangeHigh.size(); ++k)
             high << bindable(k, m_rangeHigh.at(k));
+        // Leading fields both bounds give the same value are plain equalities, which the
+        // engine finds through the index; a bound written as one condition of ORs would make it
+        // read every row of a large table.
+        int same = 0;
+        while (same < low.size() && same < high.size() &&
+               low.at(same).isValid() == high.at(same).isValid() &&
+               (!low.at(same).isValid() || low.at(same) == high.at(same)))
+            ++same;
         QStringList where;
-        if (!low.isEmpty())
-            where << bound(keyCols, low, 0, true, binds);
-        if (!high.isEmpty())
-            where << bound(keyCols, high, 0, false, binds);
+        for (int k = 0; k < same; ++k)
+            where << eq(keyCols.at(k), low.at(k), binds);
+        if (low.size() > same)
+            where << bound(keyCols, low, same, true, binds);
+        if (high.size() > same)
+            where << bound(keyCols, high, same, false, binds);
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
@@ -628,7 +644,12 @@ bool Table::findKey(const QVariantList &key)
 
 void Table::setRange(const QVariantList &low, const QVariantList &high)
 {
-    requireOpen();
+    if (!isOpen()) {
+        m_rangeLow = low;
+        m_rangeHigh = high;
+        m_hasRange = true;
+        return;
+    }
     if (low.size() > m_keyColumns.size() || high.size() > m_keyColumns.size()) {
         throw EngineError(EngineCode::General,
                           QStringLiteral("The range for %1 has more values than its order has "

@@ -55,7 +55,8 @@ public:
     bool findKey(const QVariantList &key);
     // Limits the rows to keys between low and high inclusive, each a list of values for the
     // leading fields of the current order; moves to the first row (eof() when none). Cancelled by
-    // cancelRange() or close().
+    // cancelRange() or close(). Allowed on a closed table too: it then opens on the range and
+    // reads no other row, which keeps opening quick on a large table.
     void setRange(const QVariantList &low, const QVariantList &high);
     void cancelRange();
     bool hasRange() const { return m_hasRange; }

@@ -4,7 +4,9 @@
 #include "data/engine/DataSet.h"
 #include "data_manager/RangeSelection.h"
 #include "data_manager/TableGridModel.h"
+#include "data_manager/ui/ColorSwatch.h"
 
+#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -248,6 +250,32 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         Q_EMIT rowEntered(current.row());
 }
 
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A colour is chosen in the colour dialog when the cell is opened to be changed (a number
+    // typed still goes to the cell's editor as it is).
+    const bool opened =
+        trigger == DoubleClicked || trigger == EditKeyPressed || trigger == SelectedClicked;
+    if (opened && editTriggers().testFlag(trigger) && m_model && index.isValid() &&
+        m_model->isColorColumn(index.column()) && (m_model->flags(index) & Qt::ItemIsEditable)) {
+        chooseColor(index);
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool DataGrid::chooseColor(const QModelIndex &index)
+{
+    // Held by its index only while the rows stay as they are: a refill meanwhile drops it.
+    const QPersistentModelIndex at(index);
+    const QColor initial =
+        ColorSwatch::colorOf(index.data(Qt::EditRole).toString()).value_or(QColor(Qt::white));
+    const QColor chosen = QColorDialog::getColor(initial, this, QStringLiteral("Choose Colour"));
+    if (!chosen.isValid() || !at.isValid() || !m_model)
+        return false;
+    return m_model->setData(at, QString::number(ColorSwatch::toWindowsRgb(chosen)), Qt::EditRole);
+}
+
 void DataGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     Q_EMIT contextMenuWanted(event->globalPos());
@@ -273,6 +301,22 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         }
     }
     return editor;
+}
+
+void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto *model = qobject_cast<const TableGridModel *>(index.model());
+    if (!model || !model->isColorColumn(index.column()))
+        return;
+    // A swatch of the colour beside its number.
+    const auto color = ColorSwatch::colorOf(index.data(Qt::DisplayRole).toString());
+    if (!color)
+        return;
+    option->features |= QStyleOptionViewItem::HasDecoration;
+    option->icon = ColorSwatch::icon(color);
+    const int side = qMax(8, option->fontMetrics.height() - 2);
+    option->decorationSize = QSize(side, side);
 }
 
 void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

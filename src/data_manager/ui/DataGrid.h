@@ -9,9 +9,10 @@ class TableGridModel;
 
 // The Data Manager's grid: titles, the row-mark column for multi-selection with the Shift range,
 // sorting by a title click (the window decides what it means), Enter moving on like Tab, check
-// boxes for booleans, a text editor for memo fields, a masked editor for passwords, the grid's
-// own delete (Ctrl+Delete) after a confirmation, and an unposted empty new row dropped when the
-// grid leaves it.
+// boxes for booleans, a text editor for memo fields, a masked editor for passwords, colours with a
+// swatch beside the number and a colour dialog to choose them, the grid's own delete
+// (Ctrl+Delete) after a confirmation, and an unposted empty new row dropped when the grid leaves
+// it.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
     void shiftClickRow(int row, int globalY);
     // Any click: the row becomes the anchor of the next Shift-click.
     void noteClick(int row, int globalY);
+    // The colour dialog for a colour cell, the choice written as the cell's number; false when
+    // cancelled or refused.
+    bool chooseColor(const QModelIndex &index);
+    using QTableView::edit;
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -57,6 +62,7 @@ Q_SIGNALS:
     void contextMenuWanted(const QPoint &globalPos);
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -73,7 +79,8 @@ private:
 };
 
 // Editors of the grid: memo fields in a multi-line editor, passwords masked (at most ten
-// characters, committed only when something was typed).
+// characters, committed only when something was typed); a colour's number typed is taken as it
+// is (the grid opens the colour dialog for a double-click or F2).
 class DataGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -89,6 +96,10 @@ public:
                               const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+public:
     // The editor open now (one at a time) and its cell.
     QWidget *openEditor() const { return m_editor; }
     QModelIndex openIndex() const { return m_index; }

@@ -9,6 +9,7 @@
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "data_manager/TableGridModel.h"
+#include "data_manager/ui/ColorSwatch.h"
 #include "data_manager/ui/DBDateTimePicker.h"
 #include "data_manager/ui/fDaySelect.h"
 
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -70,20 +72,8 @@ struct RecordPages::Editor
     }
 };
 
-namespace {
-
-// A Windows RGB value (red in the low byte) and back.
-QColor fromWindowsRgb(qlonglong value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-qlonglong toWindowsRgb(const QColor &c)
-{
-    return qlonglong(c.red()) | (qlonglong(c.green()) << 8) | (qlonglong(c.blue()) << 16);
-}
-
-} // namespace
+using ColorSwatch::fromWindowsRgb;
+using ColorSwatch::toWindowsRgb;
 
 RecordPages::RecordPages(TDM &dm, TableGridModel &model, Prompter &prompter, QWidget *window)
     : QObject(window), m_dm(dm), m_model(model), m_prompter(prompter), m_window(window)
@@ -97,6 +87,7 @@ QWidget *RecordPages::createPage(int page)
     const Page &def = pages().at(page);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("tab") + def.table);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields; it scrolls to them
     scroll->setWidgetResizable(true);
     auto *inner = new QWidget;
     auto *form = new QFormLayout(inner);
@@ -138,11 +129,23 @@ QWidget *RecordPages::createPage(int page)
                 h->addWidget(line, 1);
                 h->addWidget(button);
                 row = box;
-                if (e.kind == EditorKind::Color)
+                if (e.kind == EditorKind::Color) {
+                    // The button shows the colour the number stands for, as it is typed.
+                    button->setToolTip(QStringLiteral("Choose colour"));
+                    button->setAccessibleName(QStringLiteral("Choose colour"));
+                    connect(line, &QLineEdit::textChanged, button, [button](const QString &t) {
+                        const auto color = ColorSwatch::colorOf(t);
+                        button->setIcon(ColorSwatch::icon(color));
+                        button->setToolButtonStyle(color ? Qt::ToolButtonIconOnly
+                                                         : Qt::ToolButtonTextOnly);
+                    });
                     connect(button, &QToolButton::clicked, this,
                             [this, ed]() { chooseColor(*ed); });
-                else
+                } else {
+                    button->setToolTip(QStringLiteral("Choose days"));
+                    button->setAccessibleName(QStringLiteral("Choose days"));
                     connect(button, &QToolButton::clicked, this, [this, ed]() { chooseDays(*ed); });
+                }
             }
             break;
         }
@@ -162,6 +165,7 @@ QWidget *RecordPages::createPage(int page)
         case EditorKind::Memo: {
             auto *memo = new QPlainTextEdit;
             memo->setMaximumHeight(80);
+            memo->setTabChangesFocus(true); // Tab goes on to the next field, as everywhere here
             editor->widget = memo;
             break;
         }
@@ -184,6 +188,9 @@ QWidget *RecordPages::createPage(int page)
         editor->widget->setProperty("dataField", e.field);
         editor->widget->installEventFilter(this);
         form->addRow(e.field + QLatin1Char(':'), row ? row : editor->widget);
+        // The label names the editor itself, also where a button stands beside it.
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(row ? row : editor->widget)))
+            label->setBuddy(editor->widget);
         m_editors << editor;
     }
     scroll->setWidget(inner);
@@ -305,6 +312,13 @@ void RecordPages::read(bool dropTyped)
                 text = v.toString();
             e->line()->setText(text);
             e->line()->setModified(false);
+            if (e->button && e->def.kind == EditorKind::Color) {
+                // Blocked above: the swatch follows by hand.
+                const auto color = ColorSwatch::colorOf(text);
+                e->button->setIcon(ColorSwatch::icon(color));
+                e->button->setToolButtonStyle(color ? Qt::ToolButtonIconOnly
+                                                    : Qt::ToolButtonTextOnly);
+            }
             break;
         }
         case EditorKind::Lookup:

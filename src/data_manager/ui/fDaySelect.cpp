@@ -11,6 +11,7 @@ TfrmDaySelect::TfrmDaySelect(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Day select"));
     lboxDays = new QListWidget(this);
     lboxDays->setObjectName(QStringLiteral("lboxDays"));
+    lboxDays->setAccessibleName(QStringLiteral("Days"));
     lboxDays->setSelectionMode(QAbstractItemView::MultiSelection);
     for (const char *day : {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"})
         lboxDays->addItem(QLatin1String(day));

@@ -229,12 +229,14 @@ void TfrmTables::createPages()
     auto *listBox = new QGroupBox(QStringLiteral("Select Data to View"), detail);
     lstTables = new QListWidget(listBox);
     lstTables->setObjectName(QStringLiteral("lstTables"));
+    lstTables->setAccessibleName(listBox->title());
     for (const ListChoice &c : listChoices())
         lstTables->addItem(c.caption);
     auto *listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(lstTables);
     listBox->setMaximumWidth(190);
     grdDetail = new DataGrid(detail);
+    grdDetail->setAccessibleName(QStringLiteral("Rows"));
     auto *detailLayout = new QHBoxLayout(detail);
     detailLayout->addWidget(listBox);
     detailLayout->addWidget(grdDetail, 1);
@@ -302,7 +304,9 @@ void TfrmTables::createFindDialogs()
     connect(findNext, &QPushButton::clicked, this, &TfrmTables::FindDialog1Find);
     connect(cancel, &QPushButton::clicked, FindDialog1, &QDialog::hide);
     auto *grid = new QGridLayout(FindDialog1);
-    grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1), 0, 0);
+    auto *findLabel = new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1);
+    findLabel->setBuddy(edtFindText);
+    grid->addWidget(findLabel, 0, 0);
     grid->addWidget(edtFindText, 0, 1);
     grid->addWidget(findNext, 0, 2);
     grid->addWidget(chkMatchCase, 1, 0);
@@ -330,10 +334,14 @@ void TfrmTables::createFindDialogs()
     connect(rAll, &QPushButton::clicked, this, &TfrmTables::ReplaceDialog1ReplaceAll);
     connect(rCancel, &QPushButton::clicked, ReplaceDialog1, &QDialog::hide);
     auto *rGrid = new QGridLayout(ReplaceDialog1);
-    rGrid->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), ReplaceDialog1), 0, 0);
+    auto *replaceFindLabel = new QLabel(QStringLiteral("Fi&nd what:"), ReplaceDialog1);
+    replaceFindLabel->setBuddy(edtReplaceFind);
+    rGrid->addWidget(replaceFindLabel, 0, 0);
     rGrid->addWidget(edtReplaceFind, 0, 1);
     rGrid->addWidget(rFind, 0, 2);
-    rGrid->addWidget(new QLabel(QStringLiteral("Re&place with:"), ReplaceDialog1), 1, 0);
+    auto *replaceWithLabel = new QLabel(QStringLiteral("Re&place with:"), ReplaceDialog1);
+    replaceWithLabel->setBuddy(edtReplaceWith);
+    rGrid->addWidget(replaceWithLabel, 1, 0);
     rGrid->addWidget(edtReplaceWith, 1, 1);
     rGrid->addWidget(rOne, 1, 2);
     rGrid->addWidget(rAll, 2, 2);

@@ -108,6 +108,12 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     edtServerSql = sqlEdit("edtServerSql");
     edtSubSql = sqlEdit("edtSubSql");
     edtServerSubSql = sqlEdit("edtServerSubSql");
+    // The tab names them on screen; a screen reader is told in full.
+    edtSql->setAccessibleName(QStringLiteral("SQL of the main data set"));
+    edtServerSql->setAccessibleName(QStringLiteral("SQL of the main data set, PostgreSQL server"));
+    edtSubSql->setAccessibleName(QStringLiteral("SQL of the second data set"));
+    edtServerSubSql->setAccessibleName(
+        QStringLiteral("SQL of the second data set, PostgreSQL server"));
     btnTestSql = new QPushButton(QStringLiteral("&Test SQL"), reportPage);
     btnTestSql->setObjectName(QStringLiteral("btnTestSql"));
     chkTimesheet = new QCheckBox(QStringLiteral("Weekly &timesheet from the SQL (key, date and "
@@ -123,6 +129,10 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *sqlButtons = new QHBoxLayout;
     sqlButtons->addWidget(chkTimesheet, 1);
     sqlButtons->addWidget(btnTestSql);
+    // Tab in the order they stand: the timesheet box before the button beside it.
+    setTabOrder(edtSql, chkTimesheet);
+    setTabOrder(chkTimesheet, btnTestSql);
+    setTabOrder(btnTestSql, edtReportTitle);
     form->addRow(QStringLiteral("T&itle:"), edtTitle);
     form->addRow(QStringLiteral("&Orientation:"), cboOrientation);
     form->addRow(QStringLiteral("&SQL:"), tabSql);
@@ -145,6 +155,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *columnPage = new QWidget(tabs);
     auto *columnLayout = new QVBoxLayout(columnPage);
     grdColumns = new QTableWidget(0, CFieldCount, columnPage);
+    grdColumns->setAccessibleName(QStringLiteral("Columns"));
     grdColumns->setObjectName(QStringLiteral("grdColumns"));
     grdColumns->setHorizontalHeaderLabels({QStringLiteral("Caption"), QStringLiteral("Expression"),
                                            QStringLiteral("Width"), QStringLiteral("Align"),
@@ -172,6 +183,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     auto *groupPage = new QWidget(tabs);
     auto *groupLayout = new QVBoxLayout(groupPage);
     grdGroups = new QTableWidget(0, GFieldCount, groupPage);
+    grdGroups->setAccessibleName(QStringLiteral("Groups"));
     grdGroups->setObjectName(QStringLiteral("grdGroups"));
     grdGroups->setHorizontalHeaderLabels({QStringLiteral("Group on"), QStringLiteral("Header"),
                                           QStringLiteral("Footer"), QStringLiteral("New page"),
@@ -195,6 +207,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
 
     txtPreview = new QTextBrowser(this);
     txtPreview->setObjectName(QStringLiteral("txtPreview"));
+    txtPreview->setAccessibleName(QStringLiteral("Preview"));
     auto *splitter = new QSplitter(this);
     splitter->addWidget(tabs);
     splitter->addWidget(txtPreview);
@@ -202,6 +215,7 @@ TfrmReportDesigner::TfrmReportDesigner(const ReportTemplate &report, const QStri
     splitter->setStretchFactor(1, 1);
 
     btnSave = new QPushButton(QStringLiteral("&Save"), this);
+    btnSave->setDefault(true); // Enter in a field saves the template
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSaveAs = new QPushButton(QStringLiteral("Save &As..."), this);
     btnSaveAs->setObjectName(QStringLiteral("btnSaveAs"));

@@ -151,6 +151,7 @@ TfrmReports::TfrmReports(TConfig &config, TDM &dm, Prompter &prompter, QWidget *
     btnHelp->setAutoDefault(false);
 
     auto *list = new QScrollArea(this);
+    list->setFocusPolicy(Qt::NoFocus); // Tab goes to the reports in it; it scrolls to them
     list->setWidgetResizable(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setWidget(rgReport);
@@ -162,6 +163,9 @@ TfrmReports::TfrmReports(TConfig &config, TDM &dm, Prompter &prompter, QWidget *
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     buttons->addWidget(btnHelp);
+    // Tab in the order the buttons stand.
+    setTabOrder(btnOK, btnCancel);
+    setTabOrder(btnCancel, btnHelp);
     auto *column = new QVBoxLayout(this);
     column->setMenuBar(MainMenu1);
     column->addLayout(top, 1);

@@ -1,8 +1,11 @@
 #include "schedule_window/grid/MonthCalendar.h"
 
 #include "common/Clock.h"
+#include "schedule_window/grid/GridAccessible.h"
+#include "schedule_window/grid/GridNavigation.h"
 #include "schedule_window/grid/SmoothScroller.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -10,6 +13,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <optional>
 
 namespace {
 const SystemClock &systemClock()
@@ -21,11 +26,12 @@ const SystemClock &systemClock()
 
 MonthCalendar::MonthCalendar(QWidget *parent)
     : QAbstractScrollArea(parent),
-      m_scroller(new SmoothScroller(verticalScrollBar(), nullptr, this))
+      m_scroller(new SmoothScroller(verticalScrollBar(), horizontalScrollBar(), this))
 {
+    GridAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scene.theme = GridTheme::fromPalette(palette());
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scene.itemFont = font();
@@ -62,18 +68,74 @@ void MonthCalendar::relayout()
     m_geometry.setBarMetrics(label, bar, 2);
     m_geometry.setMinWeekHeight(label + 2 * (bar + 2) + 4);
     m_geometry.setViewportSize(viewport()->size());
-    // Unblocked, so that the scroll area shows or hides the bar; values passed through on the way
-    // are not the calendar's.
-    QScrollBar *scrollBar = verticalScrollBar();
-    ++m_syncDepth;
-    scrollBar->setRange(0, m_geometry.maxScroll());
-    scrollBar->setPageStep(m_geometry.weeksPage());
-    scrollBar->setSingleStep(m_geometry.weekHeight() / 3);
-    --m_syncDepth;
-    scrollBar->setValue(m_geometry.scroll());
-    m_scroller->setStep(m_geometry.weekHeight() / 2);
+    syncScrollBars();
     m_segmentsValid = false;
     viewport()->update();
+}
+
+void MonthCalendar::syncScrollBars()
+{
+    // Unblocked, so that the scroll area shows or hides the bars; values passed through on the
+    // way are not the calendar's.
+    QScrollBar *down = verticalScrollBar();
+    QScrollBar *across = horizontalScrollBar();
+    ++m_syncDepth;
+    down->setRange(0, m_geometry.maxScroll());
+    down->setPageStep(m_geometry.weeksPage());
+    down->setSingleStep(qMax(1, m_geometry.weekHeight() / 3));
+    across->setRange(0, m_geometry.maxHorizontalScroll());
+    across->setPageStep(viewport()->width());
+    across->setSingleStep(qMax(1, m_geometry.daysWidth() / 21));
+    --m_syncDepth;
+    const int v = m_geometry.scroll(), h = m_geometry.horizontalScroll();
+    down->setValue(v);
+    across->setValue(h);
+    m_scroller->setStep(qMax(1, m_geometry.weekHeight() / 2));
+}
+
+void MonthCalendar::setZoom(int percent)
+{
+    percent = GridZoom::bounded(percent);
+    if (percent == m_zoom)
+        return;
+    // The selected day stays in view.
+    m_zoom = percent;
+    m_geometry.setZoom(percent / 100.0);
+    m_geometry.scrollToShow(m_geometry.indexOf(date()));
+    syncScrollBars();
+    m_segmentsValid = false;
+    viewport()->update();
+}
+
+void MonthCalendar::showDay(const QDate &day)
+{
+    m_geometry.scrollToShow(m_geometry.indexOf(day));
+    syncScrollBars();
+    viewport()->update();
+}
+
+QString MonthCalendar::itemAccessibleName(int index) const
+{
+    if (index < 0 || index >= itemCount())
+        return QString();
+    const MonthCalendarItem &item = m_scene.items[index];
+    if (!item.accessibleName.isEmpty())
+        return item.accessibleName;
+    QStringList parts = item.textLines.mid(1);
+    const QLocale locale;
+    const QDate end =
+        item.endDate.isValid() && item.endDate > item.startDate ? item.endDate : item.startDate;
+    parts << (end == item.startDate ? locale.toString(item.startDate, QLocale::LongFormat)
+                                    : QStringLiteral("%1 to %2")
+                                          .arg(locale.toString(item.startDate, QLocale::LongFormat),
+                                               locale.toString(end, QLocale::LongFormat)));
+    return parts.join(QStringLiteral(", "));
+}
+
+void MonthCalendar::tellScreenReader()
+{
+    if (hasFocus())
+        GridAccessible::focusMoved(this);
 }
 
 void MonthCalendar::resizeEvent(QResizeEvent *event)
@@ -87,6 +149,10 @@ void MonthCalendar::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         relayout();
+    if (event->type() == QEvent::PaletteChange) {
+        m_scene.theme = GridTheme::fromPalette(palette());
+        viewport()->update();
+    }
 }
 
 void MonthCalendar::scrollContentsBy(int, int)
@@ -94,6 +160,7 @@ void MonthCalendar::scrollContentsBy(int, int)
     if (m_syncDepth > 0)
         return;
     m_geometry.setScroll(verticalScrollBar()->value());
+    m_geometry.setHorizontalScroll(horizontalScrollBar()->value());
     viewport()->update();
 }
 
@@ -121,6 +188,7 @@ void MonthCalendar::itemsChanged()
     m_segmentsValid = false;
     m_scene.hoverItem = -1;
     viewport()->update();
+    GridAccessible::itemsChanged(this);
 }
 
 const QVector<MonthGeometry::Segment> &MonthCalendar::segments() const
@@ -297,6 +365,7 @@ void MonthCalendar::renderTo(QPainter *painter, const QRect &page) const
         const qreal dpi = logicalDpiY();
         MonthCalendarScene scene = m_scene;
         scene.printing = true;
+        scene.theme = GridTheme::standard(); // paper is white, whatever the screen's palette
         scene.today = today();
         scene.captionFont = GridPaint::pixelSized(scene.captionFont, dpi);
         scene.dayFont = GridPaint::pixelSized(scene.dayFont, dpi);
@@ -307,7 +376,9 @@ void MonthCalendar::renderTo(QPainter *painter, const QRect &page) const
         const int height = qMax(1, int(width * double(area.height()) / area.width()));
         g.setViewportSize(QSize(width, height));
         g.setMinWeekHeight(1);
+        g.setZoom(1.0);
         g.setScroll(0);
+        g.setHorizontalScroll(0);
         QVector<QPair<QDate, QDate>> spans;
         for (const MonthCalendarItem &i : scene.items)
             spans.append({i.startDate, i.endDate});
@@ -386,35 +457,100 @@ void MonthCalendar::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+void MonthCalendar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click on an item opens it, as Enter does.
+    const int item = itemAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && item >= 0) {
+        selectItem(item, true);
+        Q_EMIT itemActivated(item);
+        return;
+    }
+    mousePressEvent(event);
+}
+
 void MonthCalendar::keyPressEvent(QKeyEvent *event)
 {
-    int days = 0;
-    int months = 0;
+    using GridNavigation::MonthStep;
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() &
+        (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        // The menu key's other key, as on Windows and in the desktops.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    if (mods != Qt::NoModifier) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    std::optional<MonthStep> step;
     switch (event->key()) {
     case Qt::Key_Left:
-        days = -1;
+        step = MonthStep::PreviousDay;
         break;
     case Qt::Key_Right:
-        days = 1;
+        step = MonthStep::NextDay;
         break;
     case Qt::Key_Up:
-        days = -7;
+        step = MonthStep::Up;
         break;
     case Qt::Key_Down:
-        days = 7;
+        step = MonthStep::Down;
         break;
     case Qt::Key_PageUp:
-        months = -1;
-        break;
     case Qt::Key_PageDown:
-        months = 1;
-        break;
+        selectItem(-1, true);
+        changeDateByUser(date().addMonths(event->key() == Qt::Key_PageUp ? -1 : 1));
+        showDay(date());
+        Q_EMIT keyboardSelected(date(), -1);
+        tellScreenReader();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        if (selectedItem() >= 0)
+            Q_EMIT itemActivated(selectedItem());
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+        if (selectedItem() >= 0)
+            Q_EMIT itemDeleteRequested(selectedItem());
+        event->accept();
+        return;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    changeDateByUser(date().addDays(days).addMonths(months));
+    const GridNavigation::MonthSelection to =
+        GridNavigation::monthStep(m_geometry, segments(), {date(), selectedItem()}, *step);
+    if (to.date != date()) {
+        // Another day: the owner may fill the calendar anew for it, so the bar wanted there (the
+        // last of the day, coming from below) is looked up again afterwards.
+        const bool lastBar = to.item >= 0;
+        selectItem(-1, true);
+        changeDateByUser(to.date);
+        if (lastBar) {
+            const QVector<int> bars = GridNavigation::barsOn(m_geometry, segments(), date());
+            if (!bars.isEmpty())
+                selectItem(bars.last(), true);
+        }
+    } else {
+        selectItem(to.item, true);
+    }
+    showDay(date());
+    Q_EMIT keyboardSelected(date(), selectedItem());
+    tellScreenReader();
     event->accept();
+}
+
+void MonthCalendar::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    tellScreenReader();
 }
 
 void MonthCalendar::contextMenuEvent(QContextMenuEvent *event)
@@ -428,6 +564,14 @@ void MonthCalendar::contextMenuEvent(QContextMenuEvent *event)
 
 void MonthCalendar::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = m_wheelZoom.add(event->angleDelta().y());
+        if (steps != 0)
+            Q_EMIT zoomRequested(steps);
+        event->accept();
+        return;
+    }
+    m_wheelZoom.reset();
     m_scroller->handle(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedule_window/grid/GridZoom.h"
 #include "schedule_window/grid/MonthCalendarPainter.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,11 @@ class SmoothScroller;
 // Like the time grid it edits nothing; pressing, selecting and right-clicking are reported as
 // signals. Only the user's own changes of the date (clicking a day, the arrows, the keyboard) send
 // dateChanged; setDate() from the program does not.
+//
+// From the keyboard, Left and Right go to the day before or after, Up and Down through each
+// day's bars and on to the week above or below (GridNavigation), Page Up and Down a month;
+// Enter or F2 opens the selected item, Delete asks to delete it, the Menu key opens its menu;
+// Tab leaves. Ctrl with the wheel asks for a zoom.
 class MonthCalendar : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -55,6 +61,12 @@ public:
     void setDayFont(const QFont &font);
     void setWeekFont(const QFont &font);
 
+    // Zoom: days and weeks this many percent of the size that fits the view (at least 100).
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+    // What a screen reader says of an item (its own name, or its text lines and dates).
+    QString itemAccessibleName(int index) const;
+
     void setPrintHeader(const QStringList &lines) { m_printHeader = lines; }
     QStringList printHeader() const { return m_printHeader; }
     void renderTo(QPainter *painter, const QRect &page) const;
@@ -70,16 +82,25 @@ Q_SIGNALS:
     void mousePressed(const QDate &date, Qt::MouseButton button, int item);
     void itemSelected(int item);
     void itemRightClicked(int item, const QPoint &globalPos);
+    // Enter or F2 (or a double-click) on an item; the Delete key on one.
+    void itemActivated(int item);
+    void itemDeleteRequested(int item);
+    // Ctrl with the wheel: steps in (positive) or out.
+    void zoomRequested(int steps);
+    // The keyboard chose a day, or an item on it (item -1: the day).
+    void keyboardSelected(const QDate &date, int item);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -90,6 +111,9 @@ private:
     const QVector<MonthGeometry::Segment> &segments() const;
     void changeDateByUser(const QDate &date);
     void selectItem(int index, bool notify);
+    void syncScrollBars();
+    void showDay(const QDate &date);
+    void tellScreenReader();
     QDate today() const;
 
     MonthGeometry m_geometry;
@@ -99,6 +123,8 @@ private:
     mutable bool m_segmentsValid = false;
     const Clock *m_clock = nullptr;
     int m_syncDepth = 0;
+    int m_zoom = GridZoom::Default;
+    GridZoom::WheelSteps m_wheelZoom;
     SmoothScroller *m_scroller;
     QStringList m_printHeader;
 };

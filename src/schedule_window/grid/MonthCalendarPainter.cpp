@@ -7,6 +7,12 @@
 
 namespace {
 
+// Grid lines: one device pixel on screen at any scale; on paper they scale with the calendar.
+QPen lineOf(const MonthCalendarScene &s, const QColor &color)
+{
+    return s.printing ? QPen(color, 1) : GridPaint::hairline(color);
+}
+
 void paintChevron(QPainter &p, const QRect &r, bool left, bool hovered, const GridTheme &theme)
 {
     p.save();
@@ -54,7 +60,7 @@ void paintCaption(QPainter &p, const MonthGeometry &g, const MonthCalendarScene 
         p.drawText(r.adjusted(10, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QLocale().dayName(day.dayOfWeek(), QLocale::ShortFormat));
     }
-    p.setPen(theme.headerBorder);
+    p.setPen(lineOf(s, theme.headerBorder));
     const QRect band = g.weekdayRect(0).united(g.weekdayRect(6));
     p.drawLine(band.topLeft(), band.topRight());
     p.drawLine(band.bottomLeft(), band.bottomRight());
@@ -109,7 +115,7 @@ void paintDays(QPainter &p, const MonthGeometry &g, const MonthCalendarScene &s,
             p.setBrush(theme.currentTime);
             p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             p.restore();
-            p.setPen(Qt::white);
+            p.setPen(inkOn(theme.currentTime));
             p.drawText(pill, Qt::AlignCenter, label);
         } else {
             p.setPen(inMonth ? theme.headerText : theme.mutedText);
@@ -122,7 +128,7 @@ void paintDays(QPainter &p, const MonthGeometry &g, const MonthCalendarScene &s,
         }
     }
     // Grid lines.
-    p.setPen(theme.columnLine);
+    p.setPen(lineOf(s, theme.columnLine));
     for (int w = 1; w < MonthGeometry::Weeks; ++w) {
         const QRect r = g.dayRect(w * 7);
         p.drawLine(area.left(), r.top(), area.right(), r.top());
@@ -147,8 +153,11 @@ void paintDays(QPainter &p, const MonthGeometry &g, const MonthCalendarScene &s,
             ItemLook look;
             look.selected = selected;
             look.hovered = !s.printing && seg.item == s.hoverItem;
-            GridPaint::drawItem(p, g.segmentRect(seg), s.shape, Qt::Horizontal, item.color,
-                                item.fontColor, s.itemFont, item.textLines, look, true);
+            GridPaint::drawItem(
+                p, g.segmentRect(seg), s.shape, Qt::Horizontal,
+                item.offDuty ? theme.offDutyItem : item.color, item.fontColor, s.itemFont,
+                item.label.isEmpty() ? ItemLabel::fromLines(item.textLines) : item.label, look,
+                theme, true);
         }
     }
     p.restore();
@@ -161,7 +170,7 @@ namespace MonthCalendarPainter {
 void paint(QPainter &p, const MonthGeometry &geometry, const MonthCalendarScene &scene,
            const QVector<MonthGeometry::Segment> &segments)
 {
-    const GridTheme &theme = GridTheme::standard();
+    const GridTheme &theme = scene.theme;
     p.save();
     paintCaption(p, geometry, scene, theme);
     paintDays(p, geometry, scene, segments, theme);

@@ -21,6 +21,7 @@ struct MonthCalendarScene
     bool showCurrentDay = false;
     QDate today;
     bool printing = false; // no buttons, hover or selection on paper
+    GridTheme theme;       // the platform's on screen, the light one on paper
 
     int hoverItem = -1;
     QDate hoverDate;

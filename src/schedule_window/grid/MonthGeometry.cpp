@@ -38,6 +38,46 @@ void MonthGeometry::setViewportSize(const QSize &size)
 {
     m_viewport = size;
     setScroll(m_scroll);
+    setHorizontalScroll(m_hscroll);
+}
+
+void MonthGeometry::setZoom(double zoom)
+{
+    m_zoom = qMax(1.0, zoom);
+    setScroll(m_scroll);
+    setHorizontalScroll(m_hscroll);
+}
+
+int MonthGeometry::daysWidth() const
+{
+    return qRound(m_viewport.width() * m_zoom);
+}
+
+void MonthGeometry::setHorizontalScroll(int offset)
+{
+    m_hscroll = qBound(0, offset, maxHorizontalScroll());
+}
+
+int MonthGeometry::maxHorizontalScroll() const
+{
+    return qMax(0, daysWidth() - m_viewport.width());
+}
+
+void MonthGeometry::scrollToShow(int index)
+{
+    if (index < 0 || index >= DayCount)
+        return;
+    const auto show = [](int scroll, int page, int from, int to) {
+        if (to - from > page || from < scroll)
+            return from;
+        if (to > scroll + page)
+            return to - page;
+        return scroll;
+    };
+    const int week = index / 7, column = index % 7;
+    setScroll(show(m_scroll, weeksPage(), week * weekHeight(), (week + 1) * weekHeight()));
+    setHorizontalScroll(show(m_hscroll, m_viewport.width(), daysWidth() * column / 7,
+                             daysWidth() * (column + 1) / 7));
 }
 
 void MonthGeometry::setBands(int caption, int weekdays)
@@ -67,7 +107,7 @@ int MonthGeometry::weeksPage() const
 
 int MonthGeometry::weekHeight() const
 {
-    return qMax(m_minWeekHeight, weeksPage() / Weeks);
+    return qRound(qMax(m_minWeekHeight, weeksPage() / Weeks) * m_zoom);
 }
 
 int MonthGeometry::maxScroll() const
@@ -100,7 +140,7 @@ QRect MonthGeometry::nextButtonRect() const
 int MonthGeometry::columnLeft(int column) const
 {
     // Spread the remainder pixels instead of widening the last column.
-    return m_viewport.width() * column / 7;
+    return daysWidth() * column / 7 - m_hscroll;
 }
 
 QRect MonthGeometry::weekdayRect(int column) const
@@ -128,7 +168,7 @@ QDate MonthGeometry::dateAt(const QPoint &point) const
     if (!weeksArea().contains(point))
         return {};
     const int week = (point.y() - weeksArea().top() + m_scroll) / weekHeight();
-    int column = point.x() * 7 / qMax(1, m_viewport.width());
+    int column = (point.x() + m_hscroll) * 7 / qMax(1, daysWidth());
     while (column > 0 && columnLeft(column) > point.x())
         --column;
     while (column < 6 && columnLeft(column + 1) <= point.x())

@@ -36,6 +36,16 @@ public:
     int maxScroll() const;
     int weeksPage() const; // visible height of the weeks
     int weekHeight() const;
+    // Days this many times as wide and weeks as high as they would be (at least 1); the days
+    // then scroll sideways too.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    int daysWidth() const; // all seven columns
+    void setHorizontalScroll(int offset);
+    int horizontalScroll() const { return m_hscroll; }
+    int maxHorizontalScroll() const;
+    // Scrolls as little as it takes to bring a shown day into view.
+    void scrollToShow(int index);
 
     QRect captionRect() const;
     QRect previousButtonRect() const;
@@ -76,4 +86,6 @@ private:
     int m_bar = 18;
     int m_barGap = 2;
     int m_scroll = 0;
+    int m_hscroll = 0;
+    double m_zoom = 1.0;
 };

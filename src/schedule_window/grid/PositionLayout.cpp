@@ -22,20 +22,30 @@ void PositionLayout::setGroupSize(int size)
     m_groupSize = qMax(0, size);
 }
 
+void PositionLayout::setZoom(double zoom)
+{
+    m_zoom = qMax(1.0, zoom);
+}
+
+int PositionLayout::unit() const
+{
+    return qMax(1, qRound(m_fixedWidth * m_zoom));
+}
+
 int PositionLayout::length() const
 {
-    return m_fixedWidth > 0 ? m_count * m_fixedWidth : m_available;
+    return m_fixedWidth > 0 ? m_count * unit() : qRound(m_available * m_zoom);
 }
 
 int PositionLayout::start(int position) const
 {
     if (m_fixedWidth > 0)
-        return position * m_fixedWidth;
+        return position * unit();
     if (m_count == 0)
         return 0;
     // Shared space: the remainder pixels are spread over the positions instead of piling up in
     // the last one.
-    return int((long long)position * m_available / m_count);
+    return int((long long)position * length() / m_count);
 }
 
 int PositionLayout::end(int position) const
@@ -47,8 +57,8 @@ int PositionLayout::positionAt(int offset) const
 {
     if (offset < 0 || offset >= length() || m_count == 0)
         return -1;
-    int p = m_fixedWidth > 0 ? offset / m_fixedWidth
-                             : int((long long)offset * m_count / qMax(1, m_available));
+    int p =
+        m_fixedWidth > 0 ? offset / unit() : int((long long)offset * m_count / qMax(1, length()));
     // The integer division above can land one off next to a boundary; settle it exactly.
     while (p > 0 && start(p) > offset)
         --p;

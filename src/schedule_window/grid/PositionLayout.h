@@ -15,6 +15,10 @@ public:
     int available() const { return m_available; }
     void setGroupSize(int size); // 0: no groups
     int groupSize() const { return m_groupSize; }
+    // Every position this many times as wide (at least 1): fixed widths grow, and shared space
+    // grows beyond the available, so the positions scroll.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
 
     int length() const; // all positions together
     int start(int position) const;
@@ -28,8 +32,11 @@ public:
     bool startsGroup(int position) const;
 
 private:
+    int unit() const; // a fixed position's width with the zoom
+
     int m_count = 1;
     int m_fixedWidth = 0;
     int m_available = 0;
     int m_groupSize = 0;
+    double m_zoom = 1.0;
 };

@@ -1,20 +1,20 @@
 #include "schedule_window/grid/TimeGrid.h"
 
+// The time grid's state: its axis, positions, header and items, their layout and scrolling, and
+// its painting. The mouse, the keyboard, printing and the screen reader's view of it are in
+// files of their own (TimeGridMouse, TimeGridKeyboard, TimeGridPrint, GridAccessible).
+#include "schedule_window/grid/TimeGrid.h"
+
 #include "common/Clock.h"
+#include "schedule_window/grid/GridAccessible.h"
 #include "schedule_window/grid/HeaderCaption.h"
 #include "schedule_window/grid/SmoothScroller.h"
 
-#include <QApplication>
+#include <QAccessible>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolTip>
-#include <QtMath>
 
 namespace {
 
@@ -24,19 +24,6 @@ const SystemClock &systemClock()
     return clock;
 }
 
-constexpr int kEdgeZone = 5;        // pixels at an item's ends that size it
-constexpr int kAutoScrollZone = 28; // pixels near the cells' edge that scroll while dragging
-
-int floorRow(double row)
-{
-    return int(qFloor(row + 1e-9));
-}
-
-int ceilRow(double row)
-{
-    return int(qCeil(row - 1e-9));
-}
-
 } // namespace
 
 TimeGrid::TimeGrid(QWidget *parent)
@@ -44,8 +31,10 @@ TimeGrid::TimeGrid(QWidget *parent)
       m_autoScrollTimer(new QTimer(this)),
       m_scroller(new SmoothScroller(verticalScrollBar(), horizontalScrollBar(), this))
 {
+    GridAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    m_scene.theme = GridTheme::fromPalette(palette());
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scene.itemFont = font();
@@ -154,6 +143,11 @@ void TimeGrid::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         relayout();
+    if (event->type() == QEvent::PaletteChange) {
+        // Light or dark, as the platform (or the user's desktop) now has it.
+        m_scene.theme = GridTheme::fromPalette(palette());
+        viewport()->update();
+    }
 }
 
 QSize TimeGrid::sizeHint() const
@@ -316,6 +310,7 @@ void TimeGrid::itemsChanged()
     m_boxesValid = false;
     m_scene.hoverItem = -1;
     viewport()->update();
+    GridAccessible::itemsChanged(this);
 }
 
 const QVector<ItemBox> &TimeGrid::boxes() const
@@ -405,9 +400,39 @@ void TimeGrid::selectItem(int index, bool notify)
     const int before = selectedItem();
     for (int i = 0; i < itemCount(); ++i)
         m_scene.items[i].selected = i == index;
+    if (index >= 0 && index < itemCount())
+        m_scene.selectedCell = GridCell();
     viewport()->update();
     if (notify && before != selectedItem())
         Q_EMIT itemSelected(selectedItem());
+}
+
+void TimeGrid::selectCell(const GridCell &cell)
+{
+    m_scene.selectedCell = cell;
+    viewport()->update();
+}
+
+void TimeGrid::setSelectedCell(const GridCell &cell)
+{
+    selectItem(-1, false);
+    selectCell(cell);
+}
+
+void TimeGrid::showSelection()
+{
+    const int item = selectedItem();
+    if (item >= 0) {
+        const ItemBox &box = boxes()[item];
+        m_geometry.scrollToShow(box.position, box.beginRow, box.endRow);
+    } else if (m_scene.selectedCell.isValid()) {
+        const GridCell c = m_scene.selectedCell;
+        m_geometry.scrollToShow(c.position, c.row, c.row + 1);
+    } else {
+        return;
+    }
+    syncScrollBars();
+    viewport()->update();
 }
 
 void TimeGrid::setItemShape(ItemShape shape)
@@ -460,20 +485,7 @@ GridCell TimeGrid::cellAt(const QPoint &point) const
 
 int TimeGrid::itemAt(const QPoint &point) const
 {
-    if (!m_geometry.rowsArea().contains(point))
-        return -1;
-    // The topmost first: a selected item is drawn above the rest, then later items above earlier.
-    int found = -1;
-    const QVector<ItemBox> &b = boxes();
-    for (int i = itemCount() - 1; i >= 0; --i) {
-        if (!m_geometry.itemRect(b[i]).contains(point))
-            continue;
-        if (m_scene.items[i].selected)
-            return i;
-        if (found < 0)
-            found = i;
-    }
-    return found;
+    return TimeGridHits::itemAt(m_geometry, boxes(), selectedItem(), point);
 }
 
 QRect TimeGrid::itemRect(int index) const
@@ -490,12 +502,68 @@ QRect TimeGrid::cellRect(int position, int row) const
 
 int TimeGrid::itemBeginRow(int index) const
 {
-    return floorRow(boxes().value(index).beginRow);
+    return TimeGridHits::beginRow(boxes().value(index));
 }
 
 int TimeGrid::itemEndRow(int index) const
 {
-    return qMax(itemBeginRow(index), ceilRow(boxes().value(index).endRow));
+    return TimeGridHits::endRow(boxes().value(index));
+}
+
+// ---- zoom, names for the screen reader -----------------------------------------------------
+
+void TimeGrid::setZoom(int percent, const QPoint &anchor)
+{
+    percent = GridZoom::bounded(percent);
+    if (percent == m_zoom)
+        return;
+    // What lies under the anchor (the mouse, or the middle of the cells) stays there: its place
+    // as a share of the rows and positions is the same before and after.
+    const QRect cells = m_geometry.cellArea();
+    const QPoint at = anchor.x() >= 0 ? anchor : cells.center();
+    const bool across = m_geometry.timeRunsAcross();
+    const int u = (across ? at.y() - cells.top() : at.x() - cells.left());
+    const int v = (across ? at.x() - cells.left() : at.y() - cells.top());
+    const double timeShare =
+        double(m_geometry.timeScroll() + qMax(0, v)) / qMax(1, m_geometry.axis().length());
+    const double positionShare =
+        double(m_geometry.positionScroll() + qMax(0, u)) / qMax(1, m_geometry.positions().length());
+    m_zoom = percent;
+    m_geometry.setZoom(percent / 100.0);
+    m_boxesValid = false;
+    m_geometry.setScroll(qRound(timeShare * m_geometry.axis().length()) - qMax(0, v),
+                         qRound(positionShare * m_geometry.positions().length()) - qMax(0, u));
+    syncScrollBars();
+    viewport()->update();
+}
+
+QString TimeGrid::positionName(int position) const
+{
+    const QString name = m_positionNames.value(position);
+    return name.isEmpty() ? HeaderCaption::plainText(positionCaption(position)) : name;
+}
+
+QString TimeGrid::cellAccessibleName(int position, int row) const
+{
+    const QString format = m_scene.use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
+    return QStringLiteral("%1 %2 to %3")
+        .arg(positionName(position), timeAt(position, row).toString(format),
+             timeAt(position, row + 1).toString(format));
+}
+
+QString TimeGrid::itemAccessibleName(int index) const
+{
+    if (index < 0 || index >= itemCount())
+        return QString();
+    const TimeGridItem &item = m_scene.items[index];
+    if (!item.accessibleName.isEmpty())
+        return item.accessibleName;
+    const QString format = m_scene.use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
+    QStringList parts = item.textLines.mid(1);
+    parts << QStringLiteral("%1 %2 to %3")
+                 .arg(positionName(item.position), item.start.toString(format),
+                      item.end.toString(format));
+    return parts.join(QStringLiteral(", "));
 }
 
 // ---- current time, fonts ----------------------------------------------------------------------
@@ -535,487 +603,11 @@ void TimeGrid::setHeaderFont(const QFont &font, const QColor &color)
     relayout();
 }
 
-// ---- painting and printing --------------------------------------------------------------------
+// ---- painting ---------------------------------------------------------------------------------
 
 void TimeGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
     m_scene.now = (m_clock ? m_clock : &systemClock())->now().time();
     TimeGridPainter::paint(p, m_geometry, m_scene, boxes());
-}
-
-TimeGridScene TimeGrid::printScene() const
-{
-    TimeGridScene scene = m_scene;
-    scene.hoverItem = scene.ghostItem = -1;
-    scene.hoverCell = scene.selectedCell = GridCell();
-    scene.showCurrentTime = false;
-    for (TimeGridItem &i : scene.items)
-        i.selected = false;
-    // Fonts in pixels of the screen layout, so the scaling below scales them too.
-    const qreal dpi = logicalDpiY();
-    scene.itemFont = GridPaint::pixelSized(scene.itemFont, dpi);
-    scene.sidebarFont = GridPaint::pixelSized(scene.sidebarFont, dpi);
-    scene.headerFont = GridPaint::pixelSized(scene.headerFont, dpi);
-    return scene;
-}
-
-int TimeGrid::printPositionWidth() const
-{
-    // Positions wide enough for their captions on paper, where nothing scrolls.
-    const QFontMetrics metrics(m_scene.headerFont);
-    int captionWidth = 0;
-    for (const QString &c : m_scene.captions)
-        captionWidth = qMax(captionWidth, metrics.horizontalAdvance(HeaderCaption::plainText(c)));
-    return qBound(40, captionWidth + 16, 120);
-}
-
-void TimeGrid::renderTo(QPainter *painter, const QRect &page) const
-{
-    painter->save();
-    const int used = GridPaint::drawPrintHeader(*painter, page, m_printHeader, m_scene.headerFont);
-    const QRect area = page.adjusted(0, used, 0, 0);
-    if (area.width() > 0 && area.height() > 0) {
-        const TimeGridGeometry whole =
-            m_geometry.wholeGrid(double(area.width()) / area.height(), printPositionWidth());
-        const TimeGridScene scene = printScene();
-        QVector<ItemSpan> spans;
-        for (const TimeGridItem &i : scene.items)
-            spans.append({i.position, i.start, i.end});
-        const QSize size = whole.viewportSize();
-        const qreal scale =
-            qMin(qreal(area.width()) / size.width(), qreal(area.height()) / size.height());
-        painter->translate(area.left() + (area.width() - size.width() * scale) / 2, area.top());
-        painter->scale(scale, scale);
-        painter->setClipRect(QRect(QPoint(0, 0), size));
-        TimeGridPainter::paint(*painter, whole, scene, whole.layoutItems(spans));
-    }
-    painter->restore();
-}
-
-int TimeGrid::renderPages(QPainter *painter, QPagedPaintDevice *device, const QRect &page) const
-{
-    // The header's height, measured as drawPrintHeader draws it.
-    const QFont headerFont = m_scene.headerFont;
-    int used = 0;
-    if (!m_printHeader.isEmpty()) {
-        for (int i = 0; i < m_printHeader.size(); ++i) {
-            QFont f = headerFont;
-            if (i == 0)
-                f.setWeight(QFont::Bold);
-            used += QFontMetrics(f, device).height();
-        }
-        used += QFontMetrics(headerFont, device).height() / 2;
-    }
-    const QRect area = page.adjusted(0, used, 0, 0);
-    if (area.width() <= 0 || area.height() <= 0) {
-        renderTo(painter, page);
-        return 1;
-    }
-
-    // One page while the grid stays legible on it: drawn at no less than about half its size on
-    // screen. Otherwise the grid keeps about its screen size and runs over several pages.
-    const qreal unit = qreal(device->logicalDpiY()) / qMax(1, logicalDpiY());
-    const int positionWidth = printPositionWidth();
-    const TimeGridGeometry whole =
-        m_geometry.wholeGrid(double(area.width()) / area.height(), positionWidth);
-    const QSize wholeSize = whole.viewportSize();
-    const qreal fit =
-        qMin(qreal(area.width()) / wholeSize.width(), qreal(area.height()) / wholeSize.height());
-    if (fit >= 0.55 * unit) {
-        renderTo(painter, page);
-        return 1;
-    }
-
-    const TimeGridGeometry grid = m_geometry.naturalGrid(positionWidth);
-    const qreal scale = 0.7 * unit;
-    const QSize size = grid.viewportSize();
-    const QRect cells = grid.cellArea();
-    const int leftStrip = cells.left();
-    const int rightStrip = size.width() - (cells.right() + 1);
-    const int topStrip = cells.top();
-    const int bottomStrip = size.height() - (cells.bottom() + 1);
-    const int roomX = int(area.width() / scale) - leftStrip - rightStrip;
-    const int roomY = int(area.height() / scale) - topStrip - bottomStrip;
-    if (roomX < 20 || roomY < 20) {
-        renderTo(painter, page);
-        return 1;
-    }
-    QList<int> xs, ys;
-    const auto note = [&xs, &ys](const QRect &r) {
-        xs << r.left() << r.left() + r.width();
-        ys << r.top() << r.top() + r.height();
-    };
-    for (int p = 0; p < grid.positions().count(); ++p)
-        note(grid.cellRect(p, 0));
-    for (int r = 0; r < grid.axis().rowCount(); ++r)
-        note(grid.cellRect(0, r));
-    const auto across = splitForPages(xs, cells.left(), cells.right() + 1, roomX);
-    const auto down = splitForPages(ys, cells.top(), cells.bottom() + 1, roomY);
-
-    const TimeGridScene scene = printScene();
-    QVector<ItemSpan> spans;
-    for (const TimeGridItem &i : scene.items)
-        spans.append({i.position, i.start, i.end});
-    const QVector<ItemBox> boxes = grid.layoutItems(spans);
-
-    // Every page repeats what lies beside the cells (captions, time labels, corners) next to its
-    // own piece of them.
-    struct Segment
-    {
-        int from, to; // in the grid
-        int at;       // on the page
-    };
-    int pages = 0;
-    for (const auto &rows : down) {
-        for (const auto &columns : across) {
-            if (pages++ > 0)
-                device->newPage();
-            GridPaint::drawPrintHeader(*painter, page, m_printHeader, headerFont);
-            const int midW = columns.second - columns.first;
-            const int midH = rows.second - rows.first;
-            const Segment xSegs[] = {{0, leftStrip, 0},
-                                     {columns.first, columns.second, leftStrip},
-                                     {cells.right() + 1, size.width(), leftStrip + midW}};
-            const Segment ySegs[] = {{0, topStrip, 0},
-                                     {rows.first, rows.second, topStrip},
-                                     {cells.bottom() + 1, size.height(), topStrip + midH}};
-            for (const Segment &y : ySegs) {
-                for (const Segment &x : xSegs) {
-                    if (x.to <= x.from || y.to <= y.from)
-                        continue;
-                    painter->save();
-                    painter->translate(area.topLeft());
-                    painter->scale(scale, scale);
-                    painter->setClipRect(QRect(x.at, y.at, x.to - x.from, y.to - y.from));
-                    painter->translate(x.at - x.from, y.at - y.from);
-                    TimeGridPainter::paint(*painter, grid, scene, boxes);
-                    painter->restore();
-                }
-            }
-        }
-    }
-    return pages;
-}
-
-int TimeGrid::print(QPrinter *printer) const
-{
-    printer->setPageOrientation(m_printOrientation);
-    QPainter painter(printer);
-    if (!painter.isActive())
-        return 0;
-    const QRect page(QPoint(0, 0),
-                     printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    return renderPages(&painter, printer, page);
-}
-
-// ---- mouse ------------------------------------------------------------------------------------
-
-TimeGrid::Part TimeGrid::partAt(int index, const QPoint &point) const
-{
-    const QRect r = itemRect(index);
-    const bool across = m_geometry.timeRunsAcross();
-    const int length = across ? r.width() : r.height();
-    const int zone = qMin(kEdgeZone, length / 4);
-    if (zone <= 0 || !m_scene.items[index].sizable)
-        return Part::Body;
-    const int at = across ? point.x() : point.y();
-    const int begin = across ? r.left() : r.top();
-    const int end = across ? r.right() : r.bottom();
-    if (at - begin < zone)
-        return Part::BeginEdge;
-    if (end - at < zone)
-        return Part::EndEdge;
-    return Part::Body;
-}
-
-void TimeGrid::updateHover(const QPoint &point)
-{
-    const int item = itemAt(point);
-    const GridCell cell = item < 0 ? cellAt(point) : GridCell();
-    if (item != m_scene.hoverItem || cell != m_scene.hoverCell) {
-        m_scene.hoverItem = item;
-        m_scene.hoverCell = cell;
-        viewport()->update();
-    }
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (item >= 0) {
-        const Part part = partAt(item, point);
-        if (part != Part::Body)
-            shape = m_geometry.timeRunsAcross() ? Qt::SizeHorCursor : Qt::SizeVerCursor;
-        else if (m_scene.items[item].movable)
-            shape = Qt::OpenHandCursor;
-    }
-    viewport()->setCursor(shape);
-}
-
-void TimeGrid::mousePressEvent(QMouseEvent *event)
-{
-    if (m_drag.gesture == Gesture::Moving || m_drag.gesture == Gesture::SizingBegin ||
-        m_drag.gesture == Gesture::SizingEnd)
-        return;
-    const QPoint point = event->position().toPoint();
-    const GridCell cell = cellAt(point);
-    int item = itemAt(point);
-    Q_EMIT mousePressed(cell.position, cell.row, event->button(), item);
-    if (item >= itemCount()) // the owner refilled the grid meanwhile
-        item = itemAt(point);
-
-    if (event->button() == Qt::LeftButton) {
-        m_scene.selectedCell = item < 0 ? cell : GridCell();
-        selectItem(item, true);
-        if (item >= 0 && item < itemCount()) {
-            m_drag = Drag();
-            m_drag.gesture = Gesture::Pressed;
-            m_drag.item = item;
-            m_drag.part = partAt(item, point);
-            m_drag.pressPoint = m_drag.lastPoint = point;
-        }
-    } else if (event->button() == Qt::RightButton) {
-        if (item >= 0) {
-            selectItem(item, true);
-            Q_EMIT itemRightClicked(item, event->globalPosition().toPoint());
-        } else if (cell.isValid()) {
-            m_scene.selectedCell = cell;
-            selectItem(-1, true);
-            Q_EMIT cellRightClicked(cell.position, cell.row, event->globalPosition().toPoint());
-        }
-    }
-    viewport()->update();
-}
-
-void TimeGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint point = event->position().toPoint();
-    m_drag.lastPoint = point;
-    switch (m_drag.gesture) {
-    case Gesture::None:
-        updateHover(point);
-        break;
-    case Gesture::Pressed:
-        if ((point - m_drag.pressPoint).manhattanLength() >= QApplication::startDragDistance())
-            startGesture(point);
-        break;
-    default:
-        updateGesture(point);
-        break;
-    }
-}
-
-void TimeGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_drag.gesture == Gesture::Pressed)
-        m_drag = Drag();
-    else if (m_drag.gesture != Gesture::None)
-        finishGesture(false);
-    updateHover(event->position().toPoint());
-}
-
-void TimeGrid::startGesture(const QPoint &point)
-{
-    const int index = m_drag.item;
-    if (index < 0 || index >= itemCount()) {
-        m_drag = Drag();
-        return;
-    }
-    const TimeGridItem &item = m_scene.items[index];
-    Gesture gesture = Gesture::None;
-    if (m_drag.part == Part::BeginEdge && item.sizable)
-        gesture = Gesture::SizingBegin;
-    else if (m_drag.part == Part::EndEdge && item.sizable)
-        gesture = Gesture::SizingEnd;
-    else if (item.movable)
-        gesture = Gesture::Moving;
-    if (gesture == Gesture::None) {
-        m_drag = Drag();
-        return;
-    }
-    m_drag.gesture = gesture;
-    m_drag.fromBegin = m_drag.toBegin = itemBeginRow(index);
-    m_drag.fromEnd = m_drag.toEnd = itemEndRow(index);
-    m_drag.fromPos = m_drag.toPos = item.position;
-    m_drag.pressRow = m_geometry.rowAt(m_drag.pressPoint);
-    m_scene.ghostItem = index;
-    m_scene.hoverItem = -1;
-    m_scene.hoverCell = GridCell();
-    if (gesture == Gesture::Moving) {
-        viewport()->setCursor(Qt::ClosedHandCursor);
-        Q_EMIT itemMoving(index, m_drag.toBegin, m_drag.toEnd, m_drag.toPos);
-    }
-    updateGesture(point);
-}
-
-void TimeGrid::updateGesture(const QPoint &point)
-{
-    if (m_drag.item < 0 || m_drag.item >= itemCount())
-        return;
-    const ItemBox box = boxes()[m_drag.item];
-    const TimeAxis &axis = m_geometry.axis();
-    const int first = axis.firstRow();
-    const int last = axis.lastRow();
-    Drag &d = m_drag;
-    const int oldBegin = d.toBegin, oldEnd = d.toEnd, oldPos = d.toPos;
-
-    switch (d.gesture) {
-    case Gesture::Moving: {
-        // Whole rows only, and never out of the shown rows unless the item already was.
-        const int length = d.fromEnd - d.fromBegin;
-        const int lo = qMin(first, d.fromBegin);
-        const int hi = qMax(last + 1 - length, d.fromBegin);
-        d.toBegin = qBound(lo, d.fromBegin + m_geometry.rowAt(point) - d.pressRow, hi);
-        d.toEnd = d.toBegin + length;
-        const int pos = m_geometry.positionNear(point);
-        d.toPos = pos >= 0 ? pos : d.fromPos;
-        m_scene.ghostPosition = d.toPos;
-        m_scene.ghostBegin = box.beginRow + (d.toBegin - d.fromBegin);
-        m_scene.ghostEnd = box.endRow + (d.toBegin - d.fromBegin);
-        break;
-    }
-    case Gesture::SizingEnd:
-        d.toEnd =
-            qBound(d.fromBegin + 1, m_geometry.rowBoundaryNear(point), qMax(last + 1, d.fromEnd));
-        m_scene.ghostPosition = d.fromPos;
-        m_scene.ghostBegin = box.beginRow;
-        m_scene.ghostEnd = d.toEnd;
-        break;
-    case Gesture::SizingBegin:
-        d.toBegin =
-            qBound(qMin(first, d.fromBegin), m_geometry.rowBoundaryNear(point), d.fromEnd - 1);
-        m_scene.ghostPosition = d.fromPos;
-        m_scene.ghostBegin = d.toBegin;
-        m_scene.ghostEnd = box.endRow;
-        break;
-    default:
-        return;
-    }
-
-    // Scroll while the mouse waits near the cells' edge.
-    const QRect area = m_geometry.cellArea();
-    const bool nearEdge =
-        !area.adjusted(kAutoScrollZone, kAutoScrollZone, -kAutoScrollZone, -kAutoScrollZone)
-             .contains(point);
-    if (nearEdge && !m_autoScrollTimer->isActive())
-        m_autoScrollTimer->start();
-    else if (!nearEdge)
-        m_autoScrollTimer->stop();
-
-    if (d.gesture == Gesture::Moving &&
-        (d.toBegin != oldBegin || d.toEnd != oldEnd || d.toPos != oldPos))
-        Q_EMIT itemMoving(d.item, d.toBegin, d.toEnd, d.toPos);
-    viewport()->update();
-}
-
-void TimeGrid::autoScroll()
-{
-    if (m_drag.gesture == Gesture::None || m_drag.gesture == Gesture::Pressed) {
-        m_autoScrollTimer->stop();
-        return;
-    }
-    const QRect area = m_geometry.cellArea();
-    const QPoint p = m_drag.lastPoint;
-    auto speed = [](int distanceIn) { return qBound(2, (kAutoScrollZone - distanceIn) / 2, 24); };
-    int dx = 0, dy = 0;
-    if (p.x() < area.left() + kAutoScrollZone)
-        dx = -speed(p.x() - area.left());
-    else if (p.x() > area.right() - kAutoScrollZone)
-        dx = speed(area.right() - p.x());
-    if (p.y() < area.top() + kAutoScrollZone)
-        dy = -speed(p.y() - area.top());
-    else if (p.y() > area.bottom() - kAutoScrollZone)
-        dy = speed(area.bottom() - p.y());
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
-    updateGesture(p);
-}
-
-void TimeGrid::finishGesture(bool cancelled)
-{
-    // Reset first: the owner may refill the grid from within the signal.
-    const Drag d = m_drag;
-    m_drag = Drag();
-    m_scene.ghostItem = -1;
-    m_autoScrollTimer->stop();
-    viewport()->unsetCursor();
-    viewport()->update();
-    const int toBegin = cancelled ? d.fromBegin : d.toBegin;
-    const int toEnd = cancelled ? d.fromEnd : d.toEnd;
-    const int toPos = cancelled ? d.fromPos : d.toPos;
-    if (d.gesture == Gesture::Moving)
-        Q_EMIT itemMoved(d.item, d.fromBegin, d.fromEnd, d.fromPos, toBegin, toEnd, toPos);
-    else if (d.gesture == Gesture::SizingBegin || d.gesture == Gesture::SizingEnd)
-        Q_EMIT itemSized(d.item, d.fromPos, d.fromBegin, d.fromEnd, toBegin, toEnd);
-}
-
-// ---- keyboard, wheel, tool tips ---------------------------------------------------------------
-
-void TimeGrid::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && m_drag.gesture != Gesture::None) {
-        if (m_drag.gesture == Gesture::Pressed)
-            m_drag = Drag();
-        else
-            finishGesture(true);
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::keyPressEvent(event);
-}
-
-void TimeGrid::focusOutEvent(QFocusEvent *event)
-{
-    if (m_drag.gesture != Gesture::None && m_drag.gesture != Gesture::Pressed)
-        finishGesture(true);
-    QAbstractScrollArea::focusOutEvent(event);
-}
-
-void TimeGrid::contextMenuEvent(QContextMenuEvent *event)
-{
-    // Mouse right-clicks are reported on the press; this is the keyboard's menu key.
-    event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard)
-        return;
-    const int item = selectedItem();
-    if (item >= 0) {
-        Q_EMIT itemRightClicked(item, viewport()->mapToGlobal(itemRect(item).center()));
-    } else if (m_scene.selectedCell.isValid()) {
-        const GridCell c = m_scene.selectedCell;
-        Q_EMIT cellRightClicked(c.position, c.row,
-                                viewport()->mapToGlobal(cellRect(c.position, c.row).center()));
-    }
-}
-
-void TimeGrid::wheelEvent(QWheelEvent *event)
-{
-    m_scroller->handle(event);
-}
-
-QString TimeGrid::toolTipFor(int index) const
-{
-    const TimeGridItem &item = m_scene.items[index];
-    const QString format = m_scene.use24Hour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
-    QStringList lines = item.toolTip.isEmpty() ? item.textLines : QStringList{item.toolTip};
-    lines.append(item.start.toString(format) + QStringLiteral(" \u2013 ") +
-                 item.end.toString(format));
-    return lines.join(QLatin1Char('\n'));
-}
-
-bool TimeGrid::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const int item = m_drag.gesture == Gesture::None ? itemAt(help->pos()) : -1;
-        if (item >= 0)
-            QToolTip::showText(help->globalPos(), toolTipFor(item), viewport(), itemRect(item));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    if (event->type() == QEvent::Leave && m_drag.gesture == Gesture::None) {
-        m_scene.hoverItem = -1;
-        m_scene.hoverCell = GridCell();
-        viewport()->update();
-    }
-    return QAbstractScrollArea::viewportEvent(event);
 }

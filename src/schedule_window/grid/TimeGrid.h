@@ -1,5 +1,8 @@
 #pragma once
 
+#include "schedule_window/grid/GridNavigation.h"
+#include "schedule_window/grid/GridZoom.h"
+#include "schedule_window/grid/TimeGridHits.h"
 #include "schedule_window/grid/TimeGridPainter.h"
 
 #include <QAbstractScrollArea>
@@ -18,6 +21,12 @@ class SmoothScroller;
 // it by an edge are reported as signals with rows and positions; the owner decides, and puts an
 // item where it belongs with setItemRows() or setItemPlace() (a dragged item is left where it came
 // from until then).
+//
+// The keyboard reaches everything the mouse does: the arrow keys move the selection between
+// items and cells (GridNavigation), Ctrl+Shift with an arrow moves the selected item a row or a
+// position as a drag would (the same signals), Enter or F2 opens it, Delete asks to delete it and
+// the Menu key opens its menu; Tab leaves the grid. Ctrl with the wheel asks for a zoom. A screen
+// reader is told the grid's items and cells (GridAccessible).
 class TimeGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -79,6 +88,11 @@ public:
     void setItemRows(int index, int beginRow, int endRow, int position);
     int selectedItem() const; // -1 when none
     void setSelectedItem(int index);
+    // The empty cell selected (by a click or the keyboard); invalid when an item is or nothing.
+    GridCell selectedCell() const { return m_scene.selectedCell; }
+    void setSelectedCell(const GridCell &cell);
+    // Scrolls as little as it takes to show the selected item or cell.
+    void showSelection();
     void setItemShape(ItemShape shape);
     ItemShape itemShape() const { return m_scene.shape; }
     void setItemFont(const QFont &font);
@@ -97,6 +111,18 @@ public:
     // The rows an item covers: its start's row and the row at whose top it ends.
     int itemBeginRow(int index) const;
     int itemEndRow(int index) const;
+
+    // Zoom: rows and positions this many percent of the size that fits the view (at least
+    // 100); the point `anchor` of the viewport stays over the same time and position.
+    void setZoom(int percent, const QPoint &anchor = QPoint(-1, -1));
+    int zoom() const { return m_zoom; }
+
+    // What a screen reader calls each position ("Monday", "AnnaKowalski, Wednesday"); a cell is
+    // named by its position's name and its times. Empty: the position's caption.
+    void setPositionNames(const QStringList &names) { m_positionNames = names; }
+    QString positionName(int position) const;
+    QString cellAccessibleName(int position, int row) const;
+    QString itemAccessibleName(int index) const;
 
     // Current time line and fonts.
     void setShowCurrentTime(bool on);
@@ -137,36 +163,54 @@ Q_SIGNALS:
     void itemMoved(int item, int fromBegin, int fromEnd, int fromPos, int toBegin, int toEnd,
                    int toPos);
     void itemSized(int item, int position, int fromBegin, int fromEnd, int toBegin, int toEnd);
+    // Enter or F2 on an item (or a double-click), and on an empty cell.
+    void itemActivated(int item);
+    void cellActivated(int position, int row, const QPoint &globalPos);
+    // The Delete key on an item.
+    void itemDeleteRequested(int item);
+    // Ctrl with the wheel: steps in (positive) or out, around the point under the mouse.
+    void zoomRequested(int steps, const QPoint &anchor);
+    // The keyboard moved the selection (item -1: the cell).
+    void selectionMoved(int item, int position, int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    enum class Gesture { None, Pressed, Moving, SizingBegin, SizingEnd };
-    enum class Part { Body, BeginEdge, EndEdge };
+    enum class Gesture { None, Pressed, Moving, Sizing };
 
     void relayout();
     void syncScrollBars();
     void itemsChanged();
     const QVector<ItemBox> &boxes() const;
-    Part partAt(int index, const QPoint &point) const;
+    TimeGridHits::Part partAt(int index, const QPoint &point) const;
     void updateHover(const QPoint &point);
     void startGesture(const QPoint &point);
     void updateGesture(const QPoint &point);
+    void showGhost();
     void finishGesture(bool cancelled);
     void autoScroll();
     void selectItem(int index, bool notify);
+    void selectCell(const GridCell &cell);
+    // The keyboard (TimeGridKeyboard.cpp).
+    GridNavigation::Selection currentSelection() const;
+    void moveSelection(GridNavigation::Step step, int rows = 1);
+    void moveSelectedItem(int rows, int positions);
+    void activateSelection();
+    void tellScreenReader();
     QString toolTipFor(int index) const;
     TimeGridScene printScene() const;
     int printPositionWidth() const;
@@ -177,6 +221,9 @@ private:
     mutable QVector<ItemBox> m_boxes;
     mutable bool m_boxesValid = false;
     int m_syncDepth = 0;
+    int m_zoom = GridZoom::Default;
+    GridZoom::WheelSteps m_wheelZoom;
+    QStringList m_positionNames;
     int m_sidebarWidth = 0;
     int m_headerHeight = 18;
     int m_headerTextHeight = 18;
@@ -191,15 +238,9 @@ private:
     {
         Gesture gesture = Gesture::None;
         int item = -1;
-        Part part = Part::Body;
+        TimeGridHits::Part part = TimeGridHits::Part::Body;
         QPoint pressPoint;
         QPoint lastPoint;
-        int pressRow = 0;
-        int fromBegin = 0;
-        int fromEnd = 0;
-        int fromPos = 0;
-        int toBegin = 0;
-        int toEnd = 0;
-        int toPos = 0;
+        TimeGridHits::ItemDrag target;
     } m_drag;
 };

@@ -47,6 +47,12 @@ void TimeGridGeometry::setMinRowSize(int pixels)
     relayout();
 }
 
+void TimeGridGeometry::setZoom(double zoom)
+{
+    m_zoom = qMax(1.0, zoom);
+    relayout();
+}
+
 void TimeGridGeometry::setViewportSize(const QSize &size)
 {
     m_viewport = size;
@@ -86,9 +92,10 @@ int TimeGridGeometry::positionPage() const
 void TimeGridGeometry::relayout()
 {
     m_positions.setAvailable(positionPage());
+    m_positions.setZoom(m_zoom);
     const int rows = m_axis.rowCount();
     const int stretched = rows > 0 ? timePage() / rows : 0;
-    m_axis.setRowSize(qMax(m_minRowSize, stretched));
+    m_axis.setRowSize(qMax(m_minRowSize, qRound(qMax(m_minRowSize, stretched) * m_zoom)));
     setScroll(m_timeScroll, m_positionScroll);
 }
 
@@ -116,6 +123,28 @@ int TimeGridGeometry::firstVisibleRow() const
 int TimeGridGeometry::timeScrollForRow(int row) const
 {
     return qBound(0, m_axis.rowOffset(row), maxTimeScroll());
+}
+
+void TimeGridGeometry::scrollToShow(int position, double beginRow, double endRow)
+{
+    const auto show = [](int scroll, int page, int from, int to) {
+        if (to - from > page || from < scroll)
+            return from;
+        if (to > scroll + page)
+            return to - page;
+        return scroll;
+    };
+    int time = m_timeScroll;
+    int across = m_positionScroll;
+    if (m_axis.rowCount() > 0) {
+        const int from = m_axis.coordinateOffset(qMax<double>(beginRow, m_axis.firstRow()));
+        const int to = m_axis.coordinateOffset(qMin<double>(endRow, m_axis.lastRow() + 1));
+        time = show(m_timeScroll, timePage(), from, qMax(from, to));
+    }
+    if (position >= 0 && position < m_positions.count())
+        across = show(m_positionScroll, positionPage(), m_positions.start(position),
+                      m_positions.end(position));
+    setScroll(time, across);
 }
 
 QRect TimeGridGeometry::fromAbstract(int u, int v, int w, int h) const
@@ -299,13 +328,14 @@ TimeGridGeometry TimeGridGeometry::wholeGrid(double aspectRatio, int minPosition
     TimeGridGeometry g = *this;
     g.m_timeScroll = 0;
     g.m_positionScroll = 0;
+    g.m_zoom = 1.0; // paper shows the whole grid, whatever the screen's zoom
     // The page's ratio in u over v: width over height, or the inverse when time runs across.
     const double ratio = qMax(0.01, aspectRatio);
     const double uPerV = timeRunsAcross() ? 1.0 / ratio : ratio;
     int v = headerExtent() + m_axis.rowCount() * m_minRowSize;
     int u;
     if (m_positions.fixedWidth() > 0) {
-        u = before() + after() + m_positions.length();
+        u = before() + after() + m_positions.count() * m_positions.fixedWidth();
     } else {
         u = qMax(before() + after() + m_positions.count() * minPositionWidth, int(v * uPerV));
     }
@@ -322,6 +352,7 @@ TimeGridGeometry TimeGridGeometry::naturalGrid(int minPositionWidth) const
     TimeGridGeometry g = *this;
     g.m_timeScroll = 0;
     g.m_positionScroll = 0;
+    g.m_zoom = 1.0;
     // On paper nothing scrolls: every position as wide as its caption needs, or wider when the
     // screen has them so.
     g.m_positions.setFixedWidth(qMax(m_positions.fixedWidth(), minPositionWidth));

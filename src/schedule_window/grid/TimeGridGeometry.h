@@ -76,6 +76,10 @@ public:
     // it.
     void setMinRowSize(int pixels);
     int minRowSize() const { return m_minRowSize; }
+    // Rows and positions this many times as long as they would be (at least 1): beyond the
+    // view, the grid scrolls. Sidebar and header keep their size.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
     void setViewportSize(const QSize &size);
     QSize viewportSize() const { return m_viewport; }
 
@@ -92,6 +96,9 @@ public:
 
     int firstVisibleRow() const;
     int timeScrollForRow(int row) const;
+    // Scrolls as little as it takes to bring the rows (with fractions) of a position into view;
+    // what does not fit shows from its beginning.
+    void scrollToShow(int position, double beginRow, double endRow);
 
     // Viewport rectangles.
     QRect cellArea() const;
@@ -139,6 +146,7 @@ private:
     int m_captionExtent = 28;
     int m_groupExtent = 0;
     int m_minRowSize = 20;
+    double m_zoom = 1.0;
     QSize m_viewport{640, 480};
     int m_timeScroll = 0;
     int m_positionScroll = 0;

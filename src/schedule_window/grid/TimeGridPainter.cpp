@@ -8,13 +8,6 @@
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
-                            a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
 struct Context
 {
     QPainter &p;
@@ -23,6 +16,12 @@ struct Context
     const GridTheme &theme;
     int firstRow;
     int lastRow;
+
+    // Grid lines: one device pixel on screen at any scale; on paper they scale with the grid.
+    QPen line(const QColor &color) const
+    {
+        return s.printing ? QPen(color, 1) : GridPaint::hairline(color);
+    }
 };
 
 // Rows in view, limited to those the axis shows.
@@ -39,6 +38,16 @@ std::pair<int, int> visibleRows(const TimeGridGeometry &g)
 bool startsHour(const TimeAxis &axis, int row)
 {
     return row == axis.firstRow() || axis.timeAtRow(row).hour() != axis.timeAtRow(row - 1).hour();
+}
+
+ItemLabel labelOf(const TimeGridItem &item)
+{
+    return item.label.isEmpty() ? ItemLabel::fromLines(item.textLines) : item.label;
+}
+
+QColor fillOf(const Context &c, const TimeGridItem &item)
+{
+    return item.offDuty ? c.theme.offDutyItem : item.color;
 }
 
 // A line along the positions at the top of a row (or across, when time runs across).
@@ -119,13 +128,13 @@ void paintCells(Context &c)
     // Row lines: firm at the hour, faint in between.
     for (int r = c.firstRow; r <= c.lastRow + 1; ++r) {
         const bool hour = r > c.g.axis().lastRow() || startsHour(c.g.axis(), r);
-        c.p.setPen(hour ? c.theme.hourLine : c.theme.minorLine);
+        c.p.setPen(c.line(hour ? c.theme.hourLine : c.theme.minorLine));
         c.p.drawLine(rowLine(c.g, r));
     }
     // Position lines, firmer where a group begins.
     for (int pos = 1; pos <= count && c.g.axis().rowCount() > 0; ++pos) {
         const bool group = pos < count && c.g.positions().startsGroup(pos);
-        c.p.setPen(group ? QPen(c.theme.groupLine, 1) : QPen(c.theme.columnLine, 1));
+        c.p.setPen(c.line(group ? c.theme.groupLine : c.theme.columnLine));
         c.p.drawLine(positionLine(c.g, pos, false));
     }
 }
@@ -157,16 +166,16 @@ void paintItems(Context &c, const QVector<ItemBox> &boxes)
         look.selected = item.selected;
         look.hovered = i == c.s.hoverItem;
         look.faded = i == c.s.ghostItem;
-        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, item.color, item.fontColor,
-                            c.s.itemFont, item.textLines, look);
+        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, fillOf(c, item), item.fontColor,
+                            c.s.itemFont, labelOf(item), look, c.theme);
     }
     if (c.s.ghostItem >= 0 && c.s.ghostItem < c.s.items.size()) {
         const TimeGridItem &item = c.s.items[c.s.ghostItem];
         const QRect r = c.g.spanRect(c.s.ghostPosition, c.s.ghostBegin, c.s.ghostEnd);
         ItemLook look;
         look.ghost = true;
-        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, item.color, item.fontColor,
-                            c.s.itemFont, item.textLines, look);
+        GridPaint::drawItem(c.p, r, c.s.shape, timeDirection, fillOf(c, item), item.fontColor,
+                            c.s.itemFont, labelOf(item), look, c.theme);
     }
 }
 
@@ -219,7 +228,9 @@ void paintSidebar(Context &c, bool before)
     }
     const QColor major =
         c.s.sidebarFontColor.isValid() ? c.s.sidebarFontColor : c.theme.sidebarText;
-    const QColor minor = mix(major, c.theme.sidebarBackground, 0.5);
+    const QColor minor = c.s.sidebarFontColor.isValid()
+                             ? readableOn(major, c.theme.sidebarBackground)
+                             : c.theme.sidebarMinorText;
     c.p.setFont(c.s.sidebarFont);
     for (int r = c.firstRow; r <= c.lastRow; ++r) {
         const bool hour = startsHour(axis, r);
@@ -240,7 +251,7 @@ void paintSidebar(Context &c, bool before)
                 text);
         }
     }
-    c.p.setPen(c.theme.headerBorder);
+    c.p.setPen(c.line(c.theme.headerBorder));
     if (across)
         c.p.drawLine(band.bottomLeft(), band.bottomRight());
     else if (before)
@@ -269,9 +280,10 @@ void paintHeader(Context &c)
             continue;
         const QString caption = c.s.captions.value(c.s.captionIndex(pos, c.g));
         GridPaint::drawCaption(c.p, r, HeaderCaption::plainText(caption),
-                               HeaderCaption::isHighlighted(caption), c.s.headerFont, ink);
+                               HeaderCaption::isHighlighted(caption), c.s.headerFont, ink, c.theme);
         if (pos > 0) {
-            c.p.setPen(c.g.positions().startsGroup(pos) ? c.theme.groupLine : c.theme.columnLine);
+            c.p.setPen(
+                c.line(c.g.positions().startsGroup(pos) ? c.theme.groupLine : c.theme.columnLine));
             c.p.drawLine(across ? QLine(r.topLeft(), r.topRight())
                                 : QLine(r.topLeft(), r.bottomLeft()));
         }
@@ -285,12 +297,12 @@ void paintHeader(Context &c)
                 continue;
             const QString caption = c.s.groupCaptions.value(gi);
             GridPaint::drawCaption(c.p, r, HeaderCaption::plainText(caption),
-                                   HeaderCaption::isHighlighted(caption), groupFont, ink);
-            c.p.setPen(c.theme.groupLine);
+                                   HeaderCaption::isHighlighted(caption), groupFont, ink, c.theme);
+            c.p.setPen(c.line(c.theme.groupLine));
             c.p.drawLine(across ? QLine(r.topLeft(), r.topRight())
                                 : QLine(r.topLeft(), r.bottomLeft()));
         }
-        c.p.setPen(c.theme.columnLine);
+        c.p.setPen(c.line(c.theme.columnLine));
         const QRect first = c.g.captionRect(0);
         c.p.drawLine(across ? QLine(first.left(), header.top(), first.left(), header.bottom())
                             : QLine(header.left(), first.top(), header.right(), first.top()));
@@ -301,14 +313,14 @@ void paintHeader(Context &c)
     if (!c.g.cornerRect(true).isEmpty())
         GridPaint::drawCaption(c.p, c.g.cornerRect(true),
                                HeaderCaption::plainText(c.s.captions.value(0)), false,
-                               c.s.headerFont, ink);
+                               c.s.headerFont, ink, c.theme);
     if (!c.g.cornerRect(false).isEmpty()) {
         const int index = c.g.hasSidebarBefore() ? count + 1 : count;
         GridPaint::drawCaption(c.p, c.g.cornerRect(false),
                                HeaderCaption::plainText(c.s.captions.value(index)), false,
-                               c.s.headerFont, ink);
+                               c.s.headerFont, ink, c.theme);
     }
-    c.p.setPen(c.theme.headerBorder);
+    c.p.setPen(c.line(c.theme.headerBorder));
     if (across)
         c.p.drawLine(whole.topRight(), whole.bottomRight());
     else
@@ -329,7 +341,7 @@ void paint(QPainter &p, const TimeGridGeometry &geometry, const TimeGridScene &s
            const QVector<ItemBox> &boxes)
 {
     const auto [first, last] = visibleRows(geometry);
-    Context c{p, geometry, scene, GridTheme::standard(), first, last};
+    Context c{p, geometry, scene, scene.theme, first, last};
     p.save();
     p.fillRect(QRect(QPoint(0, 0), geometry.viewportSize()), c.theme.background);
     p.setClipRect(geometry.cellArea());

@@ -28,6 +28,8 @@ struct TimeGridScene
     QColor headerFontColor;
     bool showCurrentTime = false;
     QTime now;
+    GridTheme theme; // the platform's on screen, the light one on paper
+    bool printing = false;
 
     // What the mouse is doing; none of it is printed.
     int hoverItem = -1;

@@ -4,6 +4,7 @@
 #include "common/DateTimeConv.h"
 #include "data/fDM.h"
 #include "scheduling/PlacementRules.h"
+#include "settings/Config.h"
 
 namespace ScheduleFill {
 
@@ -61,11 +62,15 @@ ColorBook ColorBook::load(TDM &dm)
 {
     ColorBook book;
     Query(dm.DB,
-          QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Color\" FROM \"Employees\""), {})
+          QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Color\", \"FirstName\", "
+                         "\"LastName\" FROM \"Employees\""),
+          {})
         .forEachRow([&book](auto v) {
             Employee e;
             e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
             e.color = v(2).isNull() ? kWhite : v(2).toInt();
+            e.firstName = v(3).toString();
+            e.lastName = v(4).toString();
             book.m_employees.insert(v(0).toString(), e);
         });
     Query(dm.DB, QStringLiteral("SELECT \"Category\", \"Color\" FROM \"Categories\""), {})
@@ -81,11 +86,28 @@ int ColorBook::employeeColor(const QString &employeeId) const
     return it == m_employees.cend() ? kWhite : it->color;
 }
 
+QList<PersonName> ColorBook::names() const
+{
+    QList<PersonName> list;
+    list.reserve(m_employees.size());
+    for (auto it = m_employees.cbegin(); it != m_employees.cend(); ++it)
+        list.append({it.key(), it->firstName, it->lastName});
+    return list;
+}
+
 int ColorBook::categoryColorOf(const QString &employeeId) const
 {
     const auto e = m_employees.constFind(employeeId);
     const QString category = e == m_employees.cend() ? QString() : e->category;
     return m_categories.value(category, kWhite);
+}
+
+QHash<QString, QString> spokenNames(TDM &dm)
+{
+    QHash<QString, QString> names;
+    for (const PersonName &p : ColorBook::load(dm).names())
+        names.insert(p.employeeId, spokenName(p));
+    return names;
 }
 
 // --- WorkingDays ---
@@ -240,20 +262,68 @@ bool itemsNamePerson(GridState state)
 
 namespace {
 
-// Under the kind marker, which stays the first line: whose item it is (when `named`), then the
-// schedule it belongs to. The full text, which a narrow column cuts, always names the person.
-void describe(QList<PlannerItem> &items, const QString &employeeId, const QString &schedule,
-              bool named = true)
+// How the items of one fill name their people and schedules.
+struct Namer
 {
-    for (PlannerItem &item : items) {
-        item.fullText = ViewLogic::itemFullText(item.kind, employeeId, schedule, item.lines.mid(1));
-        int at = 1;
-        if (named && !employeeId.isEmpty())
-            item.lines.insert(at++, employeeId);
-        if (!schedule.isEmpty())
-            item.lines.insert(at, schedule);
+    QHash<QString, QStringList> people;    // EmployeeID -> its forms, longest first
+    QHash<QString, QString> spoken;        // EmployeeID -> "Anna Kowalski"
+    QHash<QString, QStringList> schedules; // description -> its forms
+    bool use24Hour = true;
+    bool namePerson = true;  // the lines name the person (the view's columns do not)
+    bool personFirst = true; // the title is the person (items of many people side by side)
+
+    static Namer load(TDM &dm, const ColorBook &colors, bool namePerson, bool personFirst)
+    {
+        Namer n;
+        const QList<PersonName> names = colors.names();
+        n.people = personForms(names);
+        for (const PersonName &p : names)
+            n.spoken.insert(p.employeeId, spokenName(p));
+        QStringList descriptions;
+        Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
+            .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
+        n.schedules = scheduleForms(descriptions);
+        n.use24Hour = dm.config().Use24HourClock;
+        n.namePerson = namePerson;
+        n.personFirst = personFirst && namePerson;
+        return n;
     }
-}
+
+    // Under the kind marker, which stays the first line: whose item it is (when the lines name
+    // the person), then the schedule it belongs to. The full text, which a narrow column cuts,
+    // always names the person.
+    void describe(QList<PlannerItem> &items, const QString &employeeId,
+                  const QString &schedule) const
+    {
+        const QStringList personForms = people.value(employeeId, QStringList{employeeId});
+        const QStringList scheduleForms = schedules.value(schedule, QStringList{schedule});
+        for (PlannerItem &item : items) {
+            const QStringList texts = item.lines.mid(1);
+            item.fullText = itemFullText(item.kind, employeeId, schedule, texts);
+            item.details = texts;
+            if (personFirst && !employeeId.isEmpty()) {
+                item.title = personForms;
+                item.subtitle = schedule.isEmpty() ? QStringList() : scheduleForms;
+            } else {
+                item.title = schedule.isEmpty() ? QStringList() : scheduleForms;
+            }
+            // A grid's item stands on one day at its times; a month's bar over several days
+            // is told by its dates.
+            const bool overDays = !item.date.isValid() && item.endDate > item.startDate;
+            const QDate first = item.date.isValid() ? item.date : item.startDate;
+            item.spokenName = itemSpokenName(spoken.value(employeeId, employeeId), schedule, first,
+                                             item.endDate, overDays ? QTime() : item.start,
+                                             overDays ? QTime() : item.end, use24Hour);
+            item.spokenDescription =
+                (QStringList{item.fullText.value(0)} + texts).join(QStringLiteral(", "));
+            int at = 1;
+            if (namePerson && !employeeId.isEmpty())
+                item.lines.insert(at++, employeeId);
+            if (!schedule.isEmpty())
+                item.lines.insert(at, schedule);
+        }
+    }
+};
 
 } // namespace
 
@@ -261,7 +331,9 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
 {
     const ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
     const ColorBook colors = ColorBook::load(dm);
-    const bool named = itemsNamePerson(layout.state);
+    // Where everybody's items stand side by side in a day, the person tells them apart; where
+    // the columns are people, or one person is shown, the schedule does.
+    const Namer namer = Namer::load(dm, colors, itemsNamePerson(layout.state), person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
 
     const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, colors, &periodNames);
@@ -275,12 +347,12 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
     items.reserve(periods.size());
     for (const WorkPeriodRow &row : periods) {
         QList<PlannerItem> rowItems = workPeriodItems(layout, {row}, isWorking);
-        describe(rowItems, row.employeeId, periodNames.value(row.id), named);
+        namer.describe(rowItems, row.employeeId, periodNames.value(row.id));
         items += rowItems;
     }
     for (const ExceptionRow &row : loadExceptions(dm, filter, colors, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
-        describe(rowItems, row.employeeId, exceptionNames.value(row.id), named);
+        namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
     }
     return items;
@@ -289,13 +361,14 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
 QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, const QString &person)
 {
     const ColorBook colors = ColorBook::load(dm);
+    const Namer namer = Namer::load(dm, colors, true, person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
     QList<PlannerItem> items;
     const QList<ExceptionRow> exceptions =
         loadExceptions(dm, monthExceptionFilter(person, first, last), colors, &exceptionNames);
     for (const ExceptionRow &row : exceptions) {
         QList<PlannerItem> rowItems = monthExceptionItems({row});
-        describe(rowItems, row.employeeId, exceptionNames.value(row.id));
+        namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
     }
 
@@ -314,7 +387,8 @@ QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, co
         });
     for (PlannerItem item : periodItems) {
         QList<PlannerItem> one{item};
-        describe(one, employeeOfPeriod.value(item.sourceId), periodNames.value(item.sourceId));
+        namer.describe(one, employeeOfPeriod.value(item.sourceId),
+                       periodNames.value(item.sourceId));
         items += one;
     }
     return items;

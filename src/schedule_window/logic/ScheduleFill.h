@@ -20,7 +20,8 @@ class TDM;
 // per-row queries give. Every value reaches the SQL as a bound parameter.
 namespace ScheduleFill {
 
-// The colour look-ups of the placement rules over one read of Employees and Categories.
+// The colour look-ups of the placement rules over one read of Employees and Categories, and the
+// people's names from the same read.
 class ColorBook
 {
 public:
@@ -30,12 +31,16 @@ public:
     int employeeColor(const QString &employeeId) const;
     // GetCategoryColor(GetEmployeeCategory(employeeId)).
     int categoryColorOf(const QString &employeeId) const;
+    // Every employee's ID and stored names.
+    QList<ViewLogic::PersonName> names() const;
 
 private:
     struct Employee
     {
         QString category;
         int color = ViewLogic::kWhite;
+        QString firstName;
+        QString lastName;
     };
     QHash<QString, Employee> m_employees;
     QHash<QString, int> m_categories;
@@ -68,6 +73,9 @@ private:
     QHash<QPair<QString, qint64>, QList<Exception>> m_exceptions;
 };
 
+// EmployeeID -> the person's name in words ("Anna Kowalski"), for a screen reader.
+QHash<QString, QString> spokenNames(TDM &dm);
+
 // Row ID -> the description of the row's schedule, shown on its items.
 using ScheduleNames = QHash<int, QString>;
 
@@ -90,7 +98,8 @@ bool itemsNamePerson(ViewLogic::GridState state);
 // Every item of a time-grid view (not the month view): the work periods, then the exceptions.
 // `person` is the person box's text (empty: nobody in particular). Below the kind marker, which
 // stays the first line, an item names its person (where the view's columns do not) and its
-// schedule.
+// schedule. Its title, what it shows first when narrow, is what tells it from its neighbours:
+// the person where the view shows everybody's days, else the schedule.
 QList<ViewLogic::PlannerItem> gridItems(TDM &dm, const ViewLogic::GridLayout &layout,
                                         const QString &person);
 

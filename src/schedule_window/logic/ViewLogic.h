@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -101,8 +102,9 @@ TimeAxis ConfigureTimeAxis(const TimeAxisSettings &settings);
 
 // --- Colours ---
 
-// White (0xFFFFFF) or black (0), whichever reads better on the colour. Takes the low three bytes
-// of a plain RGB value: a system colour must be resolved by the caller first.
+// White (0xFFFFFF) or black (0), whichever contrasts more with the colour by the WCAG contrast
+// ratio, so the text reaches at least 4.5:1. Takes the low three bytes of a plain RGB value: a
+// system colour must be resolved by the caller first.
 int ContrastTextColor(int color);
 
 // The background of a work-period item from its three looked-up colours: the employee's, else
@@ -154,6 +156,12 @@ struct GridLayout
 
 GridLayout LayoutGrid(const LayoutInput &input);
 
+// What a screen reader calls each position of a time-grid layout: its weekday ("Monday"), after
+// the person's spoken name in the people views ("Anna Kowalski, Monday"). `spoken` maps
+// EmployeeIDs to spoken names; an ID without one is said as it is.
+QStringList positionNames(const GridLayout &layout, const QHash<QString, QString> &spoken,
+                          const QLocale &locale = QLocale());
+
 // The date picker's hint: the date in the long date format when that format names the weekday,
 // otherwise the weekday's name, a blank and the date in that format.
 // The one header line of a printed view: "For week starting: " (week views), "For month
@@ -201,15 +209,25 @@ std::optional<ItemKind> itemKindOf(const QString &text);
 struct PlannerItem
 {
     ItemKind kind = ItemKind::WorkPeriod;
-    int sourceId = 0;           // ScheduledEmployees.ID for "S", Exceptions.ID otherwise
-    QStringList lines;          // the kind letter, then the optional texts
-    QStringList fullText;       // for the tool tip: what the item is, whose, which schedule, texts
+    int sourceId = 0;     // ScheduledEmployees.ID for "S", Exceptions.ID otherwise
+    QStringList lines;    // the kind letter, then the optional texts
+    QStringList fullText; // for the tool tip: what the item is, whose, which schedule, texts
+    // What the item shows first when it is narrow (its title) and next, each in forms from the
+    // longest to the shortest; then its own texts (comment, reason).
+    QStringList title;
+    QStringList subtitle;
+    QStringList details;
+    // What a screen reader says: whose and which schedule, the day and the times; and what kind
+    // of item it is with its texts.
+    QString spokenName;
+    QString spokenDescription;
     bool defaultColors = false; // use the default item's colour and font colour
     int color = kWhite;
     int textColor = kBlack;
     QTime start; // the shift's times (grid views)
     QTime end;
     int position = 0; // grid views
+    QDate date;       // grid views: the day the item stands on
     QDate startDate;  // month view
     QDate endDate;
 };
@@ -250,6 +268,38 @@ struct ExceptionRow
 // reason, comments). Empty person or schedule lines are left out.
 QStringList itemFullText(ItemKind kind, const QString &employeeId, const QString &schedule,
                          const QStringList &texts);
+
+// --- Names on items ---
+
+struct PersonName
+{
+    QString employeeId;
+    QString firstName;
+    QString lastName;
+};
+
+// The ways an item can name each person, longest first: the ID (the name shown everywhere),
+// then the first name (with the last name's initial where others share the first name: "Anna
+// K."), then the initials ("AK") and one letter. Without stored names the ID's words (capitals
+// start them: "AnnaKowalski") stand in for them; an ID of one word is its only form, cut when
+// too long.
+QHash<QString, QStringList> personForms(const QList<PersonName> &people);
+
+// The person's name in words ("Anna Kowalski"); the ID when no name is stored.
+QString spokenName(const PersonName &person);
+
+// The ways an item can name each schedule, longest first: the description, then as few of its
+// first words as tell it from the other schedules' ("Weekend coffee" beside "Weekend brunch
+// floor"), each form shorter than the last.
+QHash<QString, QStringList> scheduleForms(const QStringList &descriptions);
+
+// What a screen reader says of an item: "Anna Kowalski, Morning coffee bar, Monday 08:00 to
+// 15:00" (the weekday of `first` before the times), or without times over days, "..., Monday,
+// 6 May 2024 to Wednesday, 8 May 2024" (the locale's long date format). Empty parts are left
+// out.
+QString itemSpokenName(const QString &person, const QString &schedule, const QDate &first,
+                       const QDate &last, const QTime &start, const QTime &end, bool use24HourClock,
+                       const QLocale &locale = QLocale());
 
 // IsWorkingOnDate(EmployeeID, ScheduleID, date).
 using IsWorkingOnDateFn = std::function<bool(const QString &, int, const QDate &)>;

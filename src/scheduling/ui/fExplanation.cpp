@@ -22,6 +22,7 @@ TfrmExplanation::TfrmExplanation(const QString &caption, const QString &heading,
     layout->addWidget(lblHeading);
 
     tvExplanation = new QTreeWidget(this);
+    tvExplanation->setAccessibleName(heading);
     tvExplanation->setObjectName(QStringLiteral("tvExplanation"));
     tvExplanation->setHeaderHidden(true);
     tvExplanation->setColumnCount(1);
@@ -40,6 +41,7 @@ TfrmExplanation::TfrmExplanation(const QString &caption, const QString &heading,
 
     btnClose = new QDialogButtonBox(QDialogButtonBox::Close, this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->button(QDialogButtonBox::Close)->setDefault(true); // Enter closes it
     connect(btnClose, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(btnClose);
 

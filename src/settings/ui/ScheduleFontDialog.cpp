@@ -1,5 +1,6 @@
 #include "settings/ui/ScheduleFontDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -18,12 +19,18 @@ constexpr qint32 rgb(int r, int g, int b)
 
 QIcon swatch(qint32 color)
 {
-    QPixmap pixmap(16, 12);
-    pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
+    // Drawn for one, two and three device pixels to a pixel, so it stays sharp at any scale.
+    QIcon icon;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pixmap(16 * scale, 12 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+        QPainter painter(&pixmap);
+        painter.setPen(QPen(Qt::darkGray, 0));
+        painter.drawRect(QRectF(0.5 / scale, 0.5 / scale, 16 - 1.0 / scale, 12 - 1.0 / scale));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -62,6 +69,23 @@ TScheduleFontDialog::TScheduleFontDialog(QWidget *parent) : QDialog(parent)
     fontPicker->setObjectName(QStringLiteral("fontPicker"));
     fontPicker->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fontPicker->setWindowFlags(Qt::Widget);
+    // Its lists take the focus for edits their labels name: a screen reader is told the names.
+    for (QLabel *label : fontPicker->findChildren<QLabel *>()) {
+        QWidget *named = label->buddy();
+        while (named && named->focusProxy())
+            named = named->focusProxy();
+        if (named && named->accessibleName().isEmpty())
+            named->setAccessibleName(label->text().remove(QLatin1Char('&')));
+    }
+    if (auto *sample = fontPicker->findChild<QWidget *>(QStringLiteral("qt_fontDialog_sampleEdit")))
+        sample->setAccessibleName(QStringLiteral("Sample"));
+    // The lists stand in this order: family, style and size.
+    const QStringList listNames{QStringLiteral("Font"), QStringLiteral("Font style"),
+                                QStringLiteral("Size")};
+    const QList<QAbstractItemView *> lists = fontPicker->findChildren<QAbstractItemView *>();
+    for (int i = 0; i < lists.size() && i < listNames.size(); ++i)
+        if (lists[i]->accessibleName().isEmpty())
+            lists[i]->setAccessibleName(listNames[i]);
 
     auto *lblColor = new QLabel(QStringLiteral("&Color:"), this);
     cboColor = new QComboBox(this);

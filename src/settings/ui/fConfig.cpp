@@ -1,10 +1,11 @@
 #include "settings/ui/fConfig.h"
 
 #include "common/Clock.h"
+#include "common/FolderPaths.h"
 #include "common/LocaleFormats.h"
 #include "common/Prompter.h"
+#include "common/Translate.h"
 #include "common/ui/FolderEdit.h"
-#include "scheduling/ShiftRotation.h"
 #include "settings/Config.h"
 #include "settings/ui/ScheduleFontDialog.h"
 #include "settings/ui/SplitDateTimePicker.h"
@@ -121,6 +122,12 @@ TfrmConfig::TfrmConfig(TConfig &config, Prompter &prompter, const Clock &clock, 
     layout->addLayout(buttons);
 
     PageControl1->setCurrentWidget(tsGeneral);
+    // Another running copy may have saved its options since this one read them.
+    try {
+        m_config.ReadSharedSettings(TConfig::SharedRead::Always);
+    } catch (const SettingsError &e) {
+        m_prompter.error(e.message(), TranslateText(QStringLiteral("Write error")));
+    }
     loadControls();
     // On opening, the months box follows "Expire password after" alone: its rule runs last.
     chkEnableSecurityClick();
@@ -131,6 +138,7 @@ TfrmConfig::TfrmConfig(TConfig &config, Prompter &prompter, const Clock &clock, 
     watchNumber(edtMonthsPasswordExpires, false);
     watchNumber(edtBeforeClockInWindow, false);
     watchNumber(edtAfterClockInWindow, false);
+    watchNumber(edtForgottenPunchOutHours, false);
     watchNumber(edtDayLength, false);
     watchNumber(edtRotationPeriod, false);
     watchNumber(edtMinCol, true);
@@ -185,6 +193,20 @@ void TfrmConfig::buildGeneralPage()
         label(grpTimeClockOptions, "lblMinutesBefore", QStringLiteral("minutes before"));
     lblMinutesAfter =
         label(grpTimeClockOptions, "lblMinutesAfter", QStringLiteral("minutes after"));
+    // The two numbers share one label in front: each is named in full for a screen reader.
+    edtBeforeClockInWindow->setAccessibleName(
+        QStringLiteral("Start time clock in window, minutes before"));
+    edtAfterClockInWindow->setAccessibleName(
+        QStringLiteral("Start time clock in window, minutes after"));
+    edtForgottenPunchOutHours = numberBox(grpTimeClockOptions, "edtForgottenPunchOutHours");
+    edtForgottenPunchOutHours->setToolTip(
+        QStringLiteral("Hours after punching in from which punching out asks whether it was "
+                       "forgotten (0: never)"));
+    lblForgottenPunchOut =
+        label(grpTimeClockOptions, "lblForgottenPunchOut",
+              QStringLiteral("Ask about a forgotten punch-out after:"), edtForgottenPunchOutHours);
+    lblForgottenPunchOutHours =
+        label(grpTimeClockOptions, "lblForgottenPunchOutHours", QStringLiteral("hours"));
     auto *clock = new QGridLayout(grpTimeClockOptions);
     clock->addWidget(chkUseTImeClock, 0, 0, 1, 5);
     clock->addWidget(lblClockInWindow, 1, 0);
@@ -192,6 +214,9 @@ void TfrmConfig::buildGeneralPage()
     clock->addWidget(lblMinutesBefore, 1, 2);
     clock->addWidget(edtAfterClockInWindow, 1, 3);
     clock->addWidget(lblMinutesAfter, 1, 4);
+    clock->addWidget(lblForgottenPunchOut, 2, 0);
+    clock->addWidget(edtForgottenPunchOutHours, 2, 1);
+    clock->addWidget(lblForgottenPunchOutHours, 2, 2);
     clock->setColumnStretch(5, 1);
 
     grpDataOptions = named(new QGroupBox(QStringLiteral("Data options"), page), "grpDataOptions");
@@ -285,6 +310,7 @@ void TfrmConfig::buildSchedulePage()
         named(new QGroupBox(QStringLiteral("Schedule Font"), page), "grpScheduleFont");
     edtFont = named(new QLineEdit(grpScheduleFont), "edtFont");
     edtFont->setReadOnly(true);
+    edtFont->setAccessibleName(QStringLiteral("Schedule font"));
     btnFont = named(new QToolButton(grpScheduleFont), "btnFont");
     btnFont->setText(QStringLiteral("..."));
     btnFont->setToolTip(QStringLiteral("Change Font"));
@@ -343,6 +369,7 @@ void TfrmConfig::loadControls()
     chkUseTImeClock->setChecked(f.useTimeClock);
     edtBeforeClockInWindow->setText(f.beforeClockInWindow);
     edtAfterClockInWindow->setText(f.afterClockInWindow);
+    edtForgottenPunchOutHours->setText(f.forgottenPunchOutHours);
     diredtDataPath->setText(f.dataPath);
 
     dtpStartTime->setTime(f.startTime);
@@ -383,6 +410,7 @@ OptionsForm TfrmConfig::form() const
     f.useTimeClock = chkUseTImeClock->isChecked();
     f.beforeClockInWindow = edtBeforeClockInWindow->text();
     f.afterClockInWindow = edtAfterClockInWindow->text();
+    f.forgottenPunchOutHours = edtForgottenPunchOutHours->text();
     f.dataPath = diredtDataPath->text();
 
     f.startTime = dtpStartTime->Time();
@@ -497,6 +525,8 @@ QWidget *TfrmConfig::controlFor(OptionsField field) const
         return edtBeforeClockInWindow;
     case OptionsField::AfterClockInWindow:
         return edtAfterClockInWindow;
+    case OptionsField::ForgottenPunchOutHours:
+        return edtForgottenPunchOutHours;
     case OptionsField::LastRotationDate:
         return dtpLastRotationDate;
     case OptionsField::RotationPeriod:
@@ -533,11 +563,19 @@ void TfrmConfig::btnOKClick()
         showFailure(*failure);
         return;
     }
+    const QString nextStart = m_config.dataPathForNextStart();
     OptionsRules::store(f, m_config, m_prompter);
     m_config.WriteLocalSettings();
-    // A new data folder gets the shared settings; the rotation date there is left to the
-    // rotation lock unless the user set it here.
-    WriteSharedSettingsLocked(m_config, f.lastRotationDateChanged, m_prompter);
+    // Only what the user changed, so that other copies' saved options stay; the rotation date
+    // only when the user set it.
+    m_config.WriteSharedSettings();
+    // Said when the next start's folder changed to one other than the open folder; going back
+    // to the open one needs no word.
+    if (!FolderPaths::sameFolder(nextStart, m_config.dataPathForNextStart()) &&
+        !m_config.NextDataPath.isEmpty()) {
+        m_prompter.information(
+            OptionsRules::nextStartText(m_config.dataPathForNextStart(), m_config.DataPath));
+    }
     accept();
 }
 

@@ -24,9 +24,10 @@ class TScheduleFontDialog;
 class TSplitDateTimePicker;
 
 // "Rostavo Options": the settings of both settings files and the log-in flag, on three pages.
-// Every value is checked when OK is pressed and stored only when all pass; then both settings
-// files are written and the dialog closes with Accepted. Cancel changes nothing. The caller
-// re-applies the settings to its views.
+// Opening reads the shared settings file again, so the dialog shows what other running copies
+// saved. Every value is checked when OK is pressed and stored only when all pass; then the user
+// settings file is written, and of the shared one only the keys the user changed; the dialog
+// closes with Accepted. Cancel changes nothing. The caller re-applies the settings to its views.
 class TfrmConfig : public QDialog
 {
     Q_OBJECT
@@ -65,6 +66,9 @@ public:
     QLabel *lblMinutesBefore;
     QLineEdit *edtAfterClockInWindow;
     QLabel *lblMinutesAfter;
+    QLabel *lblForgottenPunchOut;
+    QLineEdit *edtForgottenPunchOutHours;
+    QLabel *lblForgottenPunchOutHours;
     QGroupBox *grpDataOptions;
     QLabel *lblDataPath;
     FolderEdit *diredtDataPath;

@@ -33,6 +33,7 @@ void HttpDownload::start(const QString &address, const QString &filePath)
     m_running = true;
     m_ok = m_started = m_connected = m_cancelled = false;
     m_progress = -1;
+    m_received = 0;
     m_error.clear();
     m_path = filePath;
 
@@ -101,6 +102,11 @@ void HttpDownload::onMetaData()
     if (code == 200 && !m_started) {
         m_started = true;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_maximumSize) {
+            m_error = tooLargeText();
+            m_reply->abort();
+            return;
+        }
         Q_EMIT transferStarted(length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0);
     }
 }
@@ -111,8 +117,14 @@ void HttpDownload::onReadyRead()
         return; // an aborted reply has nothing more to give
     const QByteArray bytes = m_reply->readAll();
     // Only the body of the file itself goes into it; an error page does not.
-    if (status() != 200 || !m_file)
+    if (status() != 200 || !m_file || !m_error.isEmpty())
         return;
+    m_received += bytes.size();
+    if (m_received > m_maximumSize) {
+        m_error = tooLargeText();
+        m_reply->abort();
+        return;
+    }
     if (m_file->write(bytes) != bytes.size()) {
         const QString message = QStringLiteral("Cannot write \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(m_path), m_file->errorString());
@@ -147,7 +159,7 @@ void HttpDownload::onFinished()
     Q_EMIT transferEnded();
 
     if (!m_error.isEmpty()) {
-        fail(m_error); // the file could not be written
+        fail(m_error); // the file could not be written, or the answer was too large
     } else if (m_cancelled) {
         fail(QStringLiteral("Download cancelled."));
     } else if (code != 0 && code != 200) {
@@ -168,6 +180,13 @@ void HttpDownload::onFinished()
         m_file.reset();
         end(true);
     }
+}
+
+QString HttpDownload::tooLargeText() const
+{
+    return QStringLiteral("The answer is larger than %1 bytes, more than this download takes; "
+                          "nothing was saved.")
+        .arg(m_maximumSize);
 }
 
 void HttpDownload::fail(const QString &message)

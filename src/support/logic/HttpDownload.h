@@ -26,11 +26,18 @@ class HttpDownload : public QObject
 public:
     // Without a byte arriving for this long, the fetch gives up.
     static constexpr int DefaultTransferTimeout = 30000;
+    // No more than this many bytes are taken from a server unless a fetch is given its own limit:
+    // an address that answers with something endless must not fill the disk.
+    static constexpr qint64 DefaultMaximumSize = 256 * 1024 * 1024;
 
     explicit HttpDownload(QObject *parent = nullptr);
     ~HttpDownload() override;
 
     void setTransferTimeout(int msecs) { m_timeout = msecs; }
+    // A body larger than this ends the fetch as failed, before the file is replaced; a server
+    // that announces more is not read at all.
+    void setMaximumSize(qint64 bytes) { m_maximumSize = bytes; }
+    qint64 maximumSize() const { return m_maximumSize; }
 
     // Starts the fetch; finished() tells how it ended (at once when it cannot even start).
     void start(const QString &address, const QString &filePath);
@@ -60,6 +67,7 @@ private:
     void onProgress(qint64 received, qint64 total);
     void onFinished();
     void fail(const QString &message);
+    QString tooLargeText() const;
     void end(bool ok);
     int status() const;
 
@@ -69,6 +77,8 @@ private:
     QString m_path;
     QString m_error;
     int m_timeout = DefaultTransferTimeout;
+    qint64 m_maximumSize = DefaultMaximumSize;
+    qint64 m_received = 0;  // bytes of the body taken so far
     qint64 m_progress = -1; // the last count told
     bool m_running = false;
     bool m_ok = false;

@@ -2,7 +2,10 @@
 
 #include "settings/IniFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextCodec>
 
 namespace LangCore {
 
@@ -65,6 +68,29 @@ KeyPath SplitKey(const QString &key)
     return path;
 }
 
+QString DecodeLanguageFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // The header is ASCII in every 8-bit code page: read as Latin-1 it names the code page.
+    IniFile header(QString{});
+    header.setBytes(QString::fromLatin1(bytes).toUtf8());
+    QString name = header.readString(QStringLiteral("Language"), QStringLiteral("CodePage"));
+    bool number = false;
+    const int page = name.toInt(&number);
+    if (number)
+        name = (page == 874 || (page >= 1250 && page <= 1258))
+                   ? QStringLiteral("windows-%1").arg(page)
+                   : QStringLiteral("cp%1").arg(page);
+    QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
+    // A name no codec knows, or one that is no 8-bit code page after all, reads as Windows-1252.
+    if (!codec || codec->mibEnum() == 106 /* UTF-8 */)
+        codec = QTextCodec::codecForName("windows-1252");
+    return codec->toUnicode(bytes);
+}
+
 LanguageFile::LanguageFile(const QString &path)
 {
     if (path.isEmpty())
@@ -73,6 +99,10 @@ LanguageFile::LanguageFile(const QString &path)
     // A file that cannot be read changes nothing, as a missing one does.
     if (!ini.load())
         return;
+    // The INI reader takes UTF-8: a file in a code page is read through its text.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ini.setBytes(DecodeLanguageFile(file.readAll()).toUtf8());
     m_keys = ini.keys(Translations);
     for (const QString &key : std::as_const(m_keys))
         m_values << ini.readString(Translations, key);

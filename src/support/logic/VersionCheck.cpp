@@ -4,6 +4,9 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -27,16 +30,46 @@ std::optional<double> ParseVersion(const QString &text)
 Outcome Evaluate(const QString &versionFilePath)
 {
     Outcome outcome;
-    IniFile ini(versionFilePath);
-    if (!ini.load()) {
-        outcome.message = ini.errorString();
+    const QString section = QStringLiteral("Rostavo");
+    const QString key = QStringLiteral("Version");
+    if (QFileInfo(versionFilePath).size() > MaximumFileSize) {
+        outcome.message = QStringLiteral("the answer is larger than %1 KiB, so it is no version "
+                                         "file")
+                              .arg(MaximumFileSize / 1024);
         return outcome;
     }
-    const QString text =
-        ini.readString(QStringLiteral("Rostavo"), QStringLiteral("Version"), BuildText);
+    QFile file(versionFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.message = QStringLiteral("cannot read \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(versionFilePath), file.errorString());
+        return outcome;
+    }
+    const QByteArray bytes = file.readAll();
+    // A picture, an archive, a page in another encoding: not the text of a version file.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0')) {
+        outcome.message = QStringLiteral("the answer is not a version file: it is not text");
+        return outcome;
+    }
+    Q_UNUSED(decoded);
+    IniFile ini(versionFilePath);
+    ini.setBytes(bytes);
+    if (!ini.containsSection(section)) {
+        // An error page or a web site's home page answering in its place.
+        outcome.message =
+            QStringLiteral("the answer is not a version file: it has no [%1] section").arg(section);
+        return outcome;
+    }
+    if (!ini.contains(section, key)) {
+        outcome.message =
+            QStringLiteral("the version file has no %1 in its [%2] section").arg(key, section);
+        return outcome;
+    }
+    const QString text = ini.readString(section, key);
     const std::optional<double> remote = ParseVersion(text);
     if (!remote) {
-        outcome.message = QStringLiteral("'%1' is not a valid version number.").arg(text);
+        outcome.message = QStringLiteral("'%1' is not a valid version number").arg(text);
         return outcome;
     }
     outcome.remote = *remote;
@@ -53,6 +86,15 @@ QString UpdateQuestion(double remote, const QLocale &regional)
            QLatin1Char(' ') + locale.toString(remote, 'g', QLocale::FloatingPointShortest) +
            QLatin1Char(' ') +
            TranslateText(QStringLiteral("is now available. Would you like to update now?"));
+}
+
+QString CouldNotCheckText(const QString &reason)
+{
+    QString text = TranslateText(QStringLiteral("Could not check for a new version:")) +
+                   QLatin1Char(' ') + reason;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 QString UpToDateText()

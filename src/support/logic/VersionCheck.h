@@ -15,6 +15,9 @@ constexpr double ProgramVersion = 2.0;
 
 // The version file is fetched into the user folder under this name and read there.
 extern const QString VersionFileName;
+// A version file holds a line or two; an answer larger than this is something else, and is not
+// fetched beyond it.
+constexpr qint64 MaximumFileSize = 64 * 1024;
 
 // A version as the file writes it: a decimal number with "." as separator. Nothing when the text
 // is no (finite) number.
@@ -25,13 +28,16 @@ struct Outcome
     enum Kind { UpToDate, NewerAvailable, Failed };
     Kind kind = Failed;
     double remote = 0;
-    QString message; // Failed: what went wrong
+    QString message; // Failed: why, for CouldNotCheckText
 };
 
-// Reads "Rostavo"/"Version" from a fetched version file and compares it with this build. A file
-// without the key compares equal to the build; a value that is no number fails with a message
-// that names it.
+// Reads "Rostavo"/"Version" from a fetched version file and compares it with this build. Only
+// what the file says counts: a file larger than MaximumFileSize, one that is not text, one
+// without the section or the key, and a value that is no number all fail, with the reason.
 Outcome Evaluate(const QString &versionFilePath);
+
+// "Could not check for a new version: " and the reason, as every failure of the check says it.
+QString CouldNotCheckText(const QString &reason);
 
 // The question offering a newer version, its number written as the locale writes numbers.
 QString UpdateQuestion(double remote, const QLocale &locale = QLocale());

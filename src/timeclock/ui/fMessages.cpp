@@ -38,6 +38,7 @@ TfrmMessages::TfrmMessages(TDM &dm, QWidget *parent)
     chkRead->setFocusPolicy(Qt::NoFocus);
 
     DBGrid1 = new QTableWidget(this);
+    DBGrid1->setAccessibleName(QStringLiteral("Messages"));
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,7 +1,9 @@
 #include "timeclock/ui/fTimeClock.h"
 
 #include "common/Prompter.h"
+#include "common/Translate.h"
 #include "data/fDM.h"
+#include "timeclock/ui/PunchTableModel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,7 +30,7 @@ void enlarge(QWidget *w)
 } // namespace
 
 TfrmTimeClock::TfrmTimeClock(TDM &dm, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter), m_clock(dm)
+    : QDialog(parent), m_prompter(prompter), m_dm(dm), m_clock(dm)
 {
     setObjectName(QStringLiteral("frmTimeClock"));
     setWindowTitle(QStringLiteral("Time Clock"));
@@ -41,12 +43,14 @@ TfrmTimeClock::TfrmTimeClock(TDM &dm, Prompter &prompter, QWidget *parent)
     edtIn = new QLineEdit(this);
     edtIn->setObjectName(QStringLiteral("edtIn"));
     edtIn->setReadOnly(true);
+    edtIn->setAccessibleName(QStringLiteral("Clocked in at"));
     btnIn = new QPushButton(QStringLiteral("&In"), this);
     btnIn->setObjectName(QStringLiteral("btnIn"));
     btnIn->setToolTip(QStringLiteral("Start billing"));
     edtOut = new QLineEdit(this);
     edtOut->setObjectName(QStringLiteral("edtOut"));
     edtOut->setReadOnly(true);
+    edtOut->setAccessibleName(QStringLiteral("Clocked out at"));
     btnOut = new QPushButton(QStringLiteral("&Out"), this);
     btnOut->setObjectName(QStringLiteral("btnOut"));
     btnOut->setToolTip(QStringLiteral("Stop billing"));
@@ -58,12 +62,14 @@ TfrmTimeClock::TfrmTimeClock(TDM &dm, Prompter &prompter, QWidget *parent)
         b->setMinimumSize(b->sizeHint().width() * 2, b->sizeHint().height() * 3 / 2);
     edtIn->setMinimumWidth(edtIn->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
 
-    DBGrid1 = new QTableWidget(this);
+    DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    // Rows of one height, so the view never asks every row for its size.
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->setFocusPolicy(Qt::NoFocus); // the keyboard stays with the punch buttons
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -120,22 +126,23 @@ void TfrmTimeClock::showState()
 
 void TfrmTimeClock::fillGrid()
 {
-    const QList<Punch> punches = m_clock.allPunches();
-    DBGrid1->clear();
-    DBGrid1->setColumnCount(4);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("EmployeeID"),
-                                        QStringLiteral("StartTime"), QStringLiteral("EndTime")});
-    DBGrid1->setRowCount(int(punches.size()));
-    for (int r = 0; r < punches.size(); ++r) {
-        const Punch &p = punches.at(r);
-        DBGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(p.id)));
-        DBGrid1->setItem(r, 1, new QTableWidgetItem(p.employeeId));
-        DBGrid1->setItem(r, 2, new QTableWidgetItem(PunchTimeText(p.startTime)));
-        DBGrid1->setItem(r, 3, new QTableWidgetItem(PunchTimeText(p.endTime)));
-    }
-    DBGrid1->resizeColumnsToContents();
-    if (!punches.isEmpty()) {
-        DBGrid1->setCurrentCell(int(punches.size()) - 1, 0);
+    auto *punches = new PunchTableModel(m_dm, DBGrid1);
+    QAbstractItemModel *old = DBGrid1->model();
+    DBGrid1->setModel(punches);
+    if (old && old->parent() == DBGrid1)
+        delete old;
+    m_punches = punches;
+    // Widths from the texts a column holds, not from reading every row.
+    const QFontMetrics metrics = DBGrid1->fontMetrics();
+    const QString sample = PunchTimeText(QDateTime(QDate(2000, 12, 30), QTime(23, 59, 59)));
+    const int pad = metrics.horizontalAdvance(QLatin1Char('0')) * 2;
+    DBGrid1->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("00000000")) + pad);
+    DBGrid1->setColumnWidth(1, metrics.horizontalAdvance(QString(16, QLatin1Char('M'))) + pad);
+    DBGrid1->setColumnWidth(2, metrics.horizontalAdvance(sample) + pad);
+    DBGrid1->setColumnWidth(3, metrics.horizontalAdvance(sample) + pad);
+    const int last = punches->rowCount() - 1;
+    if (last >= 0) {
+        DBGrid1->setCurrentIndex(punches->index(last, 0));
         DBGrid1->scrollToBottom();
     }
 }
@@ -167,7 +174,25 @@ void TfrmTimeClock::btnOutClick()
     if (!btnOut->isEnabled())
         return;
     QDateTime at;
-    if (m_clock.punchOut(&at) == TimeClock::Result::PunchedOut) {
+    TimeClock::Result result;
+    if (m_clock.punchOutLooksForgotten()) {
+        const QDateTime end = m_clock.scheduledEndOfOpenPunch();
+        const QString caption = TranslateText(QStringLiteral("Forgotten punch-out?"));
+        const QString question = m_clock.forgottenPunchOutQuestion();
+        if (end.isValid()) {
+            const Prompter::Answer answer = m_prompter.askYesNoCancel(question, caption);
+            if (answer == Prompter::Cancel)
+                return;
+            result = answer == Prompter::Yes ? m_clock.punchOutAt(end, &at) : m_clock.punchOut(&at);
+        } else {
+            if (m_prompter.askYesNo(question, caption) != Prompter::Yes)
+                return;
+            result = m_clock.punchOut(&at);
+        }
+    } else {
+        result = m_clock.punchOut(&at);
+    }
+    if (result == TimeClock::Result::PunchedOut) {
         edtOut->setText(PunchTimeText(at));
         accept();
         return;

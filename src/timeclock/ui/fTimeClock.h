@@ -7,14 +7,16 @@
 class Prompter;
 class QLabel;
 class QLineEdit;
+class PunchTableModel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class TDM;
 
 // "Time Clock": the logged-in employee (CurrentLoginID) punches in or out with one button. Both
 // punches end the window with OK; Cancel, or a punch-in refused outside the punch-in window, ends
 // it with cancel. Made for a shared terminal: large type, and Enter presses the one punch button
-// that is enabled.
+// that is enabled. An "Out" long after the open "In" asks whether the punch-out was forgotten and
+// offers to close the punch at the end of its shift instead.
 class TfrmTimeClock : public QDialog
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     QPushButton *btnIn;
     QLineEdit *edtOut;
     QPushButton *btnOut;
-    QTableWidget *DBGrid1; // every employee's punches, on the last row
+    QTableView *DBGrid1; // every employee's punches, on the last row, read as they are shown
     QPushButton *btnCancel;
     QPushButton *btnHelp;
 
@@ -44,5 +46,7 @@ private:
     void fillGrid();
 
     Prompter &m_prompter;
+    TDM &m_dm;
     TimeClock m_clock;
+    PunchTableModel *m_punches = nullptr;
 };

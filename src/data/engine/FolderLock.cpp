@@ -1,4 +1,4 @@
-#include "data/FolderLock.h"
+#include "data/engine/FolderLock.h"
 
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
+
+const QString FolderLock::SharedSettings = QStringLiteral("Rotation");
 
 FolderLock::FolderLock(const QString &dataFolder, const QString &name)
     : m_file(std::make_unique<LockFile>(QDir(dataFolder).filePath(Database::LockFolderName) +

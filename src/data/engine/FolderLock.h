@@ -8,12 +8,17 @@ class LockFile;
 
 // An exclusive lock that every running copy sharing one data folder sees, for work that must be
 // done once however many copies run (a rotation tick reads and advances the shared rotation
-// date under it). It is a lock file in the folder's "Rostavo.db-locks"; the system drops the lock
-// when its holder ends, so a copy that dies leaves none behind. Two FolderLock objects conflict
-// even within one process. Released when the object goes.
+// date under it; every write of the shared settings file waits for it). It is a lock file in the
+// folder's "Rostavo.db-locks"; the system drops the lock when its holder ends, so a copy that
+// dies leaves none behind. Two FolderLock objects conflict even within one process. Released
+// when the object goes.
 class FolderLock
 {
 public:
+    // The lock of the shared settings file and the rotation date kept in it. Its file keeps the
+    // name "Rotation.lck" that earlier builds, which may still run on the folder, take.
+    static const QString SharedSettings;
+
     FolderLock(const QString &dataFolder, const QString &name);
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
