@@ -1,6 +1,7 @@
 #include "common/DataFns.h"
 
 #include "common/DateTimeConv.h"
+#include "common/LocaleFormats.h"
 
 #include <limits>
 
@@ -139,16 +140,12 @@ QString BoolText(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-bool Uses24HourClock()
-{
-    return Uses24HourClock(QLocale::system());
-}
+namespace {
 
-bool Uses24HourClock(const QLocale &locale)
+bool hasNoAmPm(const QString &format)
 {
     // In a Qt time format every "a"/"A" outside single quotes belongs to an AM/PM marker ("AP",
     // "ap", "A", "a" ...); quoted text is literal ("''" toggles twice and so stays literal too).
-    const QString format = locale.timeFormat(QLocale::LongFormat);
     bool quoted = false;
     for (const QChar c : format) {
         if (c == QLatin1Char('\''))
@@ -157,6 +154,20 @@ bool Uses24HourClock(const QLocale &locale)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+// By the time format the program writes and reads (LocaleFormats), so that a day period ("B",
+// Taiwan's 上午/下午) counts as the AM/PM marker it is written as.
+bool Uses24HourClock()
+{
+    return hasNoAmPm(LocaleFormats::longTimeFormat());
+}
+
+bool Uses24HourClock(const QLocale &locale)
+{
+    return hasNoAmPm(LocaleFormats::longTimeFormatOf(locale));
 }
 
 // --- CSV lines ---

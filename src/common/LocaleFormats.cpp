@@ -14,11 +14,13 @@ QString widenYear(QString f)
     return f;
 }
 
-// The zone field goes, and brackets that held nothing else with it.
+// The zone field goes, and brackets that held nothing else with it, and the comma that set it
+// apart ("h:mm:ss a, zzzz"): left behind, it would end every time written, and Qt reads no time
+// back where a comma follows some AM/PM markers.
 QString withoutZone(QString f)
 {
     f.remove(QRegularExpression(QStringLiteral("\\s*[(\\[]\\s*t+\\s*[)\\]]")));
-    f.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    f.remove(QRegularExpression(QStringLiteral("\\s*,?\\s*\\bt+\\b")));
     return f.trimmed();
 }
 

@@ -83,6 +83,10 @@ void DateTest(const QString &raw, QStringList &dateOrders, QString &dateSeparato
     if (pos >= n - 1)
         return;
     const QChar sep = text.at(pos++);
+    // A time ("10:30:15") is no date: read as one, its minutes and seconds would rule out the
+    // order the dates beside it are written in.
+    if (sep == QLatin1Char(':'))
+        return;
     const int from2 = pos;
     const int len2 = digitRun(text, pos);
     if (len2 < 1 || len2 > 4 || (len1 > 2 && len2 > 2))

@@ -22,7 +22,8 @@ QStringList DateOrderCandidates();  // "MDY", "YMD", "DMY", "DYM", "MYD", "YDM"
 QStringList TimeFormatCandidates(); // "h:m:s.zzz ampm" ... "h:m"
 
 // Removes the date orders `text` rules out. When the text has the form of a date up to its third
-// part, its separator is recorded in `dateSeparator` (whatever the outcome).
+// part, its separator is recorded in `dateSeparator` (whatever the outcome). A text whose parts a
+// colon separates is a time and rules out nothing.
 void DateTest(const QString &text, QStringList &dateOrders, QString &dateSeparator);
 // Removes the time formats `text` rules out.
 void TimeTest(const QString &text, QStringList &timeFormats);

@@ -58,15 +58,16 @@ bool isSafetyCopy(const QString &fileName)
     return name.match(QFileInfo(fileName).fileName()).hasMatch();
 }
 
-int pruneSafetyCopies(const QString &dataPath, int keep)
+int pruneSafetyCopies(const QString &dataPath, int keep, const QString &spared)
 {
     if (keep < 1)
         return 0;
     QDir dir(dataPath + QStringLiteral("Backup"));
+    const QFileInfo sparedFile(spared);
     // Their names begin with the moment, so the names sort oldest first.
     QStringList copies;
     for (const QString &name : dir.entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name)) {
-        if (isSafetyCopy(name))
+        if (isSafetyCopy(name) && (spared.isEmpty() || QFileInfo(dir.filePath(name)) != sparedFile))
             copies << name;
     }
     int deleted = 0;
@@ -235,7 +236,7 @@ QString serverProgram(const QString &name)
 }
 
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind,
-                        int keepSafetyCopies)
+                        int keepSafetyCopies, const QString &spared)
 {
     Result r;
     r.errorCode = -1;
@@ -273,8 +274,15 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind
         entries.append({ServerDumpName, snap});
     } else if (QFileInfo::exists(dbFile)) {
         const QString snap = scratch.filePath(QStringLiteral("Rostavo.db"));
-        if (!snapshotDatabase(dbFile, snap, &r.error) || !hashClearPasswords(snap, &r.error))
-            return r;
+        if (!snapshotDatabase(dbFile, snap, &r.error) || !hashClearPasswords(snap, &r.error)) {
+            // A restore is how a folder whose database was destroyed comes back: what it
+            // replaces is kept as it lies, since no snapshot can read it. The folder is the
+            // restore's alone, so nothing writes to the file meanwhile.
+            QFile::remove(snap);
+            if (kind != Kind::BeforeRestore || !QFile::copy(dbFile, snap))
+                return r;
+            r.error.clear();
+        }
         entries.append({QStringLiteral("Rostavo.db"), snap});
     }
     // The settings and the log-in switch: a folder restored from the archive asks for log-in
@@ -296,7 +304,7 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind
     r.errorCode = 0;
     r.archivePath = target;
     if (kind != Kind::User)
-        pruneSafetyCopies(dataPath, keepSafetyCopies);
+        pruneSafetyCopies(dataPath, keepSafetyCopies, spared);
     return r;
 }
 

@@ -39,19 +39,21 @@ struct Result
 // `dataPath` ends with a separator. The snapshot is taken with SQLite's own copy of a read
 // transaction, so other running copies may go on writing. The archive is written under a
 // temporary name and renamed when complete, so a full disk never leaves a half archive. Two
-// backups within one second get distinct names instead of overwriting each other. A safety copy
-// (any kind but User) is followed by pruning the older ones down to `keepSafetyCopies` (below 1:
-// all are kept).
+// backups within one second get distinct names instead of overwriting each other. The copy
+// before a restore keeps a database no snapshot can read (a destroyed file) as it lies. A safety
+// copy (any kind but User) is followed by pruning the older ones down to `keepSafetyCopies` (below
+// 1: all are kept), the archive `spared` (the one a restore reads) left alone.
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind = Kind::User,
-                        int keepSafetyCopies = DefaultSafetyCopiesKept);
+                        int keepSafetyCopies = DefaultSafetyCopiesKept,
+                        const QString &spared = QString());
 
 // The archive name for a moment, without folder.
 QString archiveName(const QDateTime &now, Kind kind = Kind::User);
 // Whether an archive's file name is one of the program's safety copies.
 bool isSafetyCopy(const QString &fileName);
 // Deletes the oldest safety copies of `dataPath`/Backup beyond the newest `keep` ones; the user's
-// own archives stay. Returns how many were deleted.
-int pruneSafetyCopies(const QString &dataPath, int keep);
+// own archives stay, and so does `spared`. Returns how many were deleted.
+int pruneSafetyCopies(const QString &dataPath, int keep, const QString &spared = QString());
 
 // Writes `files` (paths) into a new ZIP at `zipPath` under their plain file names, level 9.
 bool writeFlatZip(const QString &zipPath, const QList<QPair<QString, QString>> &entryAndFile,

@@ -186,6 +186,11 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
         return false;
     }
     files.removeAll(Backup::ServerDumpName);
+    why = Restore::folderInTheWay(dataPath, files);
+    if (!why.isEmpty()) {
+        say.extractError(why);
+        return false;
+    }
     chooseSecurityFile(files, scratch.path(), dataPath);
     // The tables go to this folder's server: its settings keep naming it, whichever server the
     // archive came from.
@@ -265,11 +270,24 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
         return false;
     }
     why = Restore::checkDatabase(scratch.filePath(Database::FileName));
+    if (why.isEmpty())
+        why = Restore::folderInTheWay(dataPath, files);
     if (!why.isEmpty()) {
         say.extractError(why);
         return false;
     }
     chooseSecurityFile(files, scratch.path(), dataPath);
+    // The tables go into the folder's own file: restored settings that name a server (a server
+    // folder's, zipped by hand) would leave the restored database unread.
+    if (files.contains(QStringLiteral("Rostavo.Ini"))) {
+        DatabaseChoice archived;
+        if (!readDatabaseChoice(scratch.path() + QLatin1Char('/'), &archived, &why) ||
+            (archived.onServer() &&
+             !writeDatabaseChoice(scratch.path() + QLatin1Char('/'), DatabaseChoice(), &why))) {
+            say.extractError(why);
+            return false;
+        }
+    }
 
     // What would be replaced is kept first.
     if ((QFileInfo::exists(dataPath + Database::FileName) ||
@@ -337,6 +355,14 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
     }
 
     WaitCursorGuard wait(dm.cursor());
+    // The safety copies taken on the way (before the restore, before the upgrade of an older
+    // archive) prune the oldest ones, never the archive being restored.
+    struct Spare
+    {
+        TDM &dm;
+        ~Spare() { dm.setSparedArchive(QString()); }
+    } spare{dm};
+    dm.setSparedArchive(archivePath);
     try {
         dm.DB.disconnect();
     } catch (const std::exception &e) {

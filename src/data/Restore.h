@@ -32,6 +32,11 @@ bool extractFlat(const QString &archive, const QString &folder, QStringList *wri
                  QString *error, Target target = Target::Folder,
                  Qt::CaseSensitivity names = Qt::CaseSensitive);
 
+// Why `files` (flat names) cannot be put into `folder`: empty when they can. A file would replace
+// a folder of that name (the Backup folder, say), which the restore would set aside and delete
+// with everything in it.
+QString folderInTheWay(const QString &folder, const QStringList &files);
+
 // How the file system of `folder` compares file names (it writes a probe file to find out).
 Qt::CaseSensitivity folderNameCase(const QString &folder);
 

@@ -23,6 +23,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -287,6 +288,19 @@ QString checkDatabase(const QString &file)
     return why;
 }
 
+QString folderInTheWay(const QString &folder, const QStringList &files)
+{
+    for (const QString &name : files) {
+        const QFileInfo there(QDir(folder).filePath(name));
+        if (there.isDir() || (there.isSymLink() && !there.isFile())) {
+            return QStringLiteral("The archive holds a file \"%1\" where the data folder holds a "
+                                  "folder of that name; it is not a backup of a data folder.")
+                .arg(name);
+        }
+    }
+    return QString();
+}
+
 Qt::CaseSensitivity folderNameCase(const QString &folder)
 {
     // A probe spelt in small letters, looked for in capitals.
@@ -455,6 +469,13 @@ Placement placeFiles(const QString &folder, const QString &from, const QStringLi
         for (const QString &o : std::as_const(old)) {
             if (!QFileInfo::exists(in(folder, o)))
                 continue;
+            // A folder set aside would be deleted with the scratch folder.
+            if (!folderInTheWay(folder, {o}).isEmpty()) {
+                p.code = EISDIR;
+                p.why = folderInTheWay(folder, {o});
+                ok = false;
+                break;
+            }
             if (!move(in(folder, o), in(aside, o), &p.code, &p.why)) {
                 ok = false;
                 break;

@@ -271,7 +271,7 @@ bool TDM::BackupData(bool silent)
 Backup::Result TDM::safetyBackup(Backup::Kind kind)
 {
     const Backup::Result r = Backup::backupDataFolder(m_config.DataPath, clock().now(), kind,
-                                                      m_config.KeepSafetyBackups);
+                                                      m_config.KeepSafetyBackups, m_sparedArchive);
     if (r.ok)
         m_lastBackup = r.archivePath;
     return r;

@@ -76,6 +76,9 @@ public:
     // named for it, kept among the newest safety copies. Shows nothing.
     Backup::Result safetyBackup(Backup::Kind kind);
     QString lastBackupPath() const { return m_lastBackup; }
+    // While set, the pruning of safety copies leaves this archive alone: the one a restore reads
+    // (and may have to read again), however old. Empty: none.
+    void setSparedArchive(const QString &archive) { m_sparedArchive = archive; }
 
     // A write to the schedule (weekly template, exceptions, schedules) that no undo stack
     // records (the assign command, a rotation tick, the Data Manager's edits) reports itself here:
@@ -216,6 +219,7 @@ private:
     TConfig &m_config;
     Ports m_ports;
     QString m_lastBackup;
+    QString m_sparedArchive;
     bool m_created = false;
     quint64 m_scheduleRewrites = 0;
 };

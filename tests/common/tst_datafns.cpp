@@ -275,6 +275,9 @@ void TestDataFns::uses24HourClock_data()
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << true;
     QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
     QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << true;
+    // "Bh:mm:ss": a day period before a 12-hour hour, written with the AM/PM markers, as the
+    // settings, the exports and the schedule's labels take it.
+    QTest::newRow("zh_TW day period") << QLocale(QLocale::Chinese, QLocale::Taiwan) << false;
 }
 
 void TestDataFns::uses24HourClock()

@@ -476,6 +476,11 @@ void TestCsv::localeRoundTrip_data()
                            << "PM";
     QTest::newRow("ja_JP") << "ja_JP" << QString::fromUtf8("時");
     QTest::newRow("th_TH") << "th_TH" << QString::fromUtf8("นาที");
+    // The zone follows a comma in these: "h:mm:ss a, zzzz".
+    QTest::newRow("sq_AL") << "sq_AL"
+                           << "PASDITES";
+    QTest::newRow("be_BY") << "be_BY"
+                           << ":";
 }
 
 void TestCsv::localeRoundTrip()
@@ -500,6 +505,8 @@ void TestCsv::localeRoundTrip()
                            QTime(23, 59, 59, 999), QTime(9, 30)}) {
         const QString text = FormatCsvTime(t, timeFormat, l);
         written += text;
+        // Nor does the separator that stood before the zone stay behind.
+        QVERIFY2(!text.endsWith(QLatin1Char(',')), qPrintable(text));
         QCOMPARE(ParseCsvTime(text, timeFormat, l), t);
         QCOMPARE(ParseCsvTime(text, QStringLiteral("h:m:s.zzz ampm"), l), t);
         const QDateTime dt(QDate(2024, 5, 6), t);
@@ -532,9 +539,8 @@ void TestCsv::dateTest_data()
                                            << "YMD"
                                            << "-";
     QTest::newRow("5.6.7 removes nothing") << "5.6.7" << all << ".";
-    QTest::newRow("time passes as a date") << "10:30:15"
-                                           << "MDY MYD"
-                                           << ":";
+    // A time is no date: its hours, minutes and seconds would rule out orders the dates need.
+    QTest::newRow("a time is no date") << "10:30:15" << all << "";
     QTest::newRow("two long parts") << "2020/2021/1" << all << "";
     QTest::newRow("separator last") << "12/" << all << "";
     QTest::newRow("second separator differs") << "12/3-2020" << all << "";

@@ -1,6 +1,7 @@
 #include "CsvFixture.h"
 
 #include "common/DataFns.h"
+#include "csv/CsvExport.h"
 #include "csv/ui/CsvCommands.h"
 #include "csv/ui/EditStringGrid.h"
 #include "csv/ui/fImportCsv.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -56,6 +58,71 @@ struct WizardFixture
     ScriptedPrompter prompter;
 };
 
+// Dates and times in every form of the locale, some of them ambiguous (6 May or 5 June), and times
+// beside them whose parts would rule out date orders if a time were read as a date.
+const char *const LocaleRows[] = {
+    "INSERT INTO Shifts VALUES ('Early', '06:00:00', '14:30:00', NULL, 1, 0)",
+    "INSERT INTO Shifts VALUES ('Late', '15:04:05', '23:59:59', 'Ann', 2, 255)",
+    "INSERT INTO Exceptions VALUES (1, 'Ann', 3, '2024-05-06', '2024-06-01', '09:30:00', "
+    "'23:00:00', 1, 'Doctor, 3 pm', NULL, 0)",
+    "INSERT INTO Exceptions VALUES (2, 'Bob', NULL, '2001-01-02', NULL, NULL, NULL, 0, '', "
+    "'a \"quote\"', 1)",
+    "INSERT INTO EmployeeTime VALUES (1, 'Ann', '2024-05-06 15:04:05.123', "
+    "'2024-05-06 23:59:59.999')",
+    "INSERT INTO EmployeeTime VALUES (2, 'Bob', '2024-02-03 00:00:00.000', NULL)",
+    "INSERT INTO Users VALUES ('ann', '2024-05-06 12:00:01.000', '2024-05-06 15:04:05.000')",
+    "INSERT INTO Users VALUES ('bob', NULL, '2024-11-12 09:30:00.500')"};
+const QStringList LocaleTables{QStringLiteral("Shifts"), QStringLiteral("Exceptions"),
+                               QStringLiteral("EmployeeTime"), QStringLiteral("Users")};
+
+// Any message of the wizard is a failure of the child below.
+class FailingPrompter : public Prompter
+{
+public:
+    int shown = 0;
+    Answer show(const Prompt &prompt) override
+    {
+        ++shown;
+        fprintf(stderr, "%s\n", qPrintable(describe(prompt)));
+        return Ok;
+    }
+};
+
+// The child of wizardReadsTheExportsOfEveryLocale, under the locale its environment names: the
+// tables go out of FROM with the Data Manager's export and into TO through the wizard, as a user
+// takes them with every guess of the wizard left as it is.
+int childWizardReadsExports(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Database from(QString::fromLocal8Bit(argv[2]));
+    Database to(QString::fromLocal8Bit(argv[3]));
+    from.connect();
+    to.connect();
+    FailingPrompter prompter;
+    for (const QString &table : LocaleTables) {
+        const QString file = QDir(QString::fromLocal8Bit(argv[3])).filePath(table + ".csv");
+        {
+            Table t(from, table);
+            t.open();
+            ExportDataSetToCsv(t, file);
+        }
+        TfrmImportCSV w(to, prompter);
+        w.chooseFile = [file](QWidget *) { return file; };
+        w.setTableName(table);
+        if (!w.prepare())
+            return 1;
+        for (int i = 0; i < 3; ++i)
+            w.btnNext->click();
+        w.show();
+        w.btnFinish->click();
+        if (w.result() != QDialog::Accepted) {
+            fprintf(stderr, "%s was not imported.\n", qPrintable(table));
+            return 1;
+        }
+    }
+    return prompter.shown == 0 ? 0 : 1;
+}
+
 } // namespace
 
 class TestCsvUi : public QObject
@@ -80,6 +147,8 @@ private Q_SLOTS:
     void gridAddsRowOnDown();
     void gridDeleteRowAndColumn();
     void gridEolToSpace();
+    void wizardReadsTheExportsOfEveryLocale_data();
+    void wizardReadsTheExportsOfEveryLocale();
 };
 
 void TestCsvUi::pagesEnableBackNextFinish()
@@ -142,12 +211,19 @@ void TestCsvUi::guessesFromTheFile_data()
                                         << "MDY"
                                         << "h:m ampm"
                                         << "/" << 3;
+    // Dates that read in the system's order as well as in another keep the system's, and a time
+    // rules out no date order.
+    QTest::newRow("day or month first: the system's")
+        << QByteArray("Ann;1/6/2024;9:30:00\r\n") << "Semicolon"
+        << "DMY"
+        << "h:m:s"
+        << "/" << 3;
     QTest::newRow("blank") << QByteArray("Ann 2020-12-31 10:30\r\n") << "Space"
                            << "YMD"
                            << "h:m"
                            << "-" << 3;
     QTest::newRow("none: other, one field") << QByteArray("abc\r\ndef\r\n") << "Other"
-                                            << "MDY"
+                                            << "DMY"
                                             << "h:m:s.zzz ampm"
                                             << "" << 1;
 }
@@ -266,7 +342,7 @@ void TestCsvUi::refusedImportKeepsWizardAndTable()
 void TestCsvUi::fileOriginReadsAnEightBitFile()
 {
     WizardFixture f;
-    auto w = f.wizard("Caf\xe9,Cr\xe8me,1\r\n");
+    auto w = f.wizard("Caf\xe9;Cr\xe8me;1\r\n");
     w->setTableName(QStringLiteral("Categories"));
     f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Error"),
                       QStringLiteral("Line 1 of the file is not UTF-8 text.*"));
@@ -279,6 +355,8 @@ void TestCsvUi::fileOriginReadsAnEightBitFile()
     QCOMPARE(w->pageIndex(), 0);
     w->cboFileOrigin->setCurrentIndex(w->cboFileOrigin->findData(QStringLiteral("ISO-8859-1")));
     Q_EMIT w->cboFileOrigin->activated(w->cboFileOrigin->currentIndex());
+    // The delimiter is guessed from the text once it reads.
+    QVERIFY(w->rbSemicolon->isChecked());
     QCOMPARE(w->grdPreview->item(0, 0)->text(), QString::fromUtf8("Café"));
     for (int i = 0; i < 3; ++i)
         w->btnNext->click();
@@ -484,5 +562,53 @@ void TestCsvUi::gridEolToSpace()
     QCOMPARE(g.cell(0, 0), QStringLiteral("a\r\nb"));
 }
 
-QTEST_MAIN(TestCsvUi)
+// Whatever the Data Manager's export writes under a locale, the wizard reads back under it, with
+// the guesses it makes from the file: the locale's digits, words and markers, and its date order
+// where the dates would read in another order as well.
+void TestCsvUi::wizardReadsTheExportsOfEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char *l :
+         {"de_DE", "fr_CA", "ar_EG", "fa_IR", "ko_KR", "zh_TW", "en_US", "hu_HU", "en_GB"})
+        QTest::newRow(l) << QString::fromLatin1(l);
+}
+
+void TestCsvUi::wizardReadsTheExportsOfEveryLocale()
+{
+    QFETCH(QString, locale);
+    TestFolder folder;
+    const QString from = folder.path() + QStringLiteral("from");
+    const QString to = folder.path() + QStringLiteral("to");
+    Schema::createDatabase(from);
+    Schema::createDatabase(to);
+    {
+        RawDb raw(QDir(from).filePath(Database::FileName));
+        for (const char *sql : LocaleRows) {
+            const QVariant r = raw.value(QString::fromUtf8(sql));
+            QVERIFY2(!r.toString().startsWith(QLatin1String("ERROR")), qPrintable(r.toString()));
+        }
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale + QStringLiteral(".UTF-8"));
+    env.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--wizard-reads-exports"), from, to});
+    QVERIFY(child.waitForFinished(120000));
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+    for (const QString &table : LocaleTables)
+        QCOMPARE(exactRows(to, table), exactRows(from, table));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--wizard-reads-exports") == 0)
+        return childWizardReadsExports(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestCsvUi test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_csv_ui.moc"

@@ -4,6 +4,7 @@
 #include "data/Backup.h"
 #include "data/Restore.h"
 #include "data/engine/Table.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QtTest>
 
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void foldersInsideUnpackFlat();
     void hostileEntriesAreRefused_data();
     void hostileEntriesAreRefused();
+    void entryNamingAFolderOfTheFolderIsRefused_data();
+    void entryNamingAFolderOfTheFolderIsRefused();
+    void restoredSettingsKeepTheFolderOnItsOwnFile();
     void flatNames_data();
     void flatNames();
     void refusedWhileAnotherConnectionIsOpen();
@@ -85,6 +89,8 @@ private Q_SLOTS:
     void unusableArchivesAreRefused_data();
     void unusableArchivesAreRefused();
     void safetyCopyBringsBackWhatARestoreReplaced();
+    void folderWhoseDatabaseIsDestroyedIsRestored();
+    void restoredSafetyCopyIsNotPrunedByTheRestore();
     void logInSwitchComesBackAndStaysOn_data();
     void logInSwitchComesBackAndStaysOn();
     void failureHalfwayPutsTheFolderBack();
@@ -243,6 +249,79 @@ void TestRestore::hostileEntriesAreRefused()
     QVERIFY(!QFileInfo::exists(f.folder.file(QStringLiteral("evil.txt"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.txt")) ||
             TestFolder::readFile(QStringLiteral("/tmp/evil.txt")) != "evil");
+}
+
+// An entry named like a folder of the data folder (its Backup folder, say) would set that folder
+// aside and delete it with the scratch folder: every backup, the safety copy just taken included.
+// Such an archive is refused before anything changes.
+void TestRestore::entryNamingAFolderOfTheFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("the Backup folder") << QStringLiteral("Backup");
+    QTest::newRow("a folder of the user's") << QStringLiteral("Letters");
+}
+
+void TestRestore::entryNamingAFolderOfTheFolderIsRefused()
+{
+    QFETCH(QString, entry);
+    RestoreFixture f;
+    const QString good = backup(f);
+    const QString kept = f.data + QStringLiteral("Backup/mine.zip");
+    QVERIFY(QFile::rename(good, kept));
+    QVERIFY(QDir().mkpath(f.data + QStringLiteral("Letters")));
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Letters/note.txt"), "keep me"));
+    const QString archive = f.folder.file(QStringLiteral("folder-entry.zip"));
+    QVERIFY(writeZip(archive, {{Database::FileName, databaseOf(kept)},
+                               {QStringLiteral("Rostavo.Ini"), "[Options]\nX=1\n"},
+                               {QStringLiteral("sub/") + entry, "not a folder"}}));
+    spoil(f);
+    const QStringList before = f.dump();
+    f.dm->DB.disconnect();
+    const auto filesBefore = f.files(true);
+    f.dm->DB.connect();
+
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Error, QString(),
+                      QStringLiteral("Error in Extract.\n\nThe archive holds a file \"") + entry +
+                          QStringLiteral("\" where the data folder holds a folder of that "
+                                         "name*"));
+    const RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(r.outcome, RestoreResult::Outcome::ExtractFailed);
+    QVERIFY(f.dm->DB.isConnected());
+    QCOMPARE(f.dump(), before);
+    f.dm->DB.disconnect();
+    QCOMPARE(f.files(true), filesBefore);
+    QVERIFY(QFileInfo(f.data + QStringLiteral("Backup")).isDir());
+    QCOMPARE(QDir(f.data + QStringLiteral("Backup")).entryList(QDir::Files),
+             QStringList{QStringLiteral("mine.zip")});
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Letters/note.txt")),
+             QByteArray("keep me"));
+}
+
+// The archive's database goes into the folder's own file, so the restored settings keep naming
+// that file: settings that name a server (a folder copied to one and zipped by hand) would leave
+// the restored database unread and the folder on a server nobody chose for it.
+void TestRestore::restoredSettingsKeepTheFolderOnItsOwnFile()
+{
+    RestoreFixture f;
+    const QString archive = f.folder.file(QStringLiteral("server-settings.zip"));
+    QVERIFY(writeZip(archive, {{Database::FileName, databaseOf(backup(f))},
+                               {QStringLiteral("Rostavo.Ini"),
+                                "[Options]\nReportsFolder=archived\n[Database]\nEngine=postgresql\n"
+                                "Connection=host=127.0.0.1 port=1 dbname=elsewhere\n"}}));
+    spoil(f);
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    QVERIFY(RestoreData(*f.dm, archive).ok());
+    QVERIFY_PROMPTS(f.prompter);
+    DatabaseChoice choice;
+    QString why;
+    QVERIFY2(readDatabaseChoice(f.data, &choice, &why), qPrintable(why));
+    QVERIFY(!choice.onServer());
+    QVERIFY(employees(*f.dm) > 0);
+    QVERIFY(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini"))
+                .contains("ReportsFolder=archived"));
 }
 
 void TestRestore::flatNames_data()
@@ -433,6 +512,49 @@ void TestRestore::safetyCopyBringsBackWhatARestoreReplaced()
              QByteArray("[Options]\nReportsFolder=after\n"));
 }
 
+// A restore is how a folder whose database was destroyed comes back: its file, which no snapshot
+// can read, is kept as it lies in the safety copy instead of stopping the restore.
+void TestRestore::folderWhoseDatabaseIsDestroyedIsRestored()
+{
+    RestoreFixture f;
+    const QStringList before = f.dump();
+    const QString archive = backup(f);
+    f.dm->DB.disconnect();
+    const QByteArray destroyed = QByteArray("not a database any more ").repeated(200);
+    QVERIFY(TestFolder::writeFile(f.data + Database::FileName, destroyed));
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    const RestoreResult r = RestoreData(*f.dm, archive);
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(r.ok());
+    QCOMPARE(f.dump(), before);
+    QCOMPARE(databaseOf(r.safetyCopy), destroyed);
+}
+
+// The safety copy a restore takes prunes the oldest ones, but never the archive being restored:
+// restoring the oldest copy left it deleted, so a restore that failed could not be tried again.
+void TestRestore::restoredSafetyCopyIsNotPrunedByTheRestore()
+{
+    RestoreFixture f;
+    f.config->KeepSafetyBackups = 2;
+    const QString made = backup(f);
+    const QString folder = f.data + QStringLiteral("Backup/");
+    const QString oldest = folder + QStringLiteral("2020-01-01_10-00-00 before a change.zip");
+    QVERIFY(QFile::rename(made, oldest));
+    QVERIFY(
+        QFile::copy(oldest, folder + QStringLiteral("2020-01-02_10-00-00 before a change.zip")));
+    spoil(f);
+    f.expectConfirm(Prompter::Yes);
+    f.prompter.expect(Prompter::Icon::Information, QString(), Restored);
+    QVERIFY(RestoreData(*f.dm, oldest).ok());
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(QFileInfo::exists(oldest));
+    // The next safety copy prunes as ever (the restored settings said nothing of the number).
+    f.config->KeepSafetyBackups = 2;
+    QVERIFY(f.dm->BackupData(true));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 2);
+}
+
 // The log-in switch goes with the archive: a new or empty folder gets it, a folder that does not
 // ask for log-in gets it when the archive does, and no archive turns log-in off.
 void TestRestore::logInSwitchComesBackAndStaysOn_data()
@@ -544,6 +666,13 @@ void TestRestore::failureHalfwayPutsTheFolderBack()
     QCOMPARE(p.placed, files);
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Rostavo.db-wal")));
     QCOMPARE(TestFolder::readFile(folder + QStringLiteral("keep.txt")), QByteArray("old keep.txt"));
+    // A folder is never set aside in place of a file: it would go with the scratch folder.
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("Backup")));
+    QVERIFY(TestFolder::writeFile(from + QStringLiteral("Backup"), "a file"));
+    p = Restore::placeFiles(folder, from, {QStringLiteral("Backup")}, aside);
+    QVERIFY(!p.ok);
+    QCOMPARE(p.failed, QStringLiteral("Backup"));
+    QVERIFY(QFileInfo(folder + QStringLiteral("Backup")).isDir());
 }
 
 // Entry names are compared as the folder's file system compares them: where it ignores letter

@@ -137,6 +137,8 @@ void TfrmImportCSV::buildPages()
     });
     connect(cboFileOrigin, &QComboBox::activated, this, [this]() {
         decodeText();
+        guessDelimiter();
+        setDelimiterFromChoice();
         readRecords();
         guessFormats();
         fillGrid(grdPreview, PreviewLines, false);
@@ -332,7 +334,17 @@ void TfrmImportCSV::loadFile(const QString &fileName)
     }
     m_bytes = file.readAll();
     decodeText();
-    if (!m_delimiterChosen) {
+    guessDelimiter();
+    setDelimiterFromChoice();
+    readRecords();
+    guessFormats();
+    fillGrid(grdPreview, PreviewLines, false);
+}
+
+void TfrmImportCSV::guessDelimiter()
+{
+    // From the text once it reads: a file that needs its origin chosen first is guessed then.
+    if (!m_delimiterChosen && m_decodeError.isEmpty()) {
         switch (ImportGuess::GuessDelimiter(m_text)) {
         case ImportGuess::Delimiter::Tab:
             rbTab->setChecked(true);
@@ -352,10 +364,6 @@ void TfrmImportCSV::loadFile(const QString &fileName)
         }
         m_delimiterChosen = true;
     }
-    setDelimiterFromChoice();
-    readRecords();
-    guessFormats();
-    fillGrid(grdPreview, PreviewLines, false);
 }
 
 void TfrmImportCSV::decodeText()
@@ -421,8 +429,14 @@ void TfrmImportCSV::setDelimiterFromChoice()
 void TfrmImportCSV::guessFormats()
 {
     const ImportGuess::Formats f = ImportGuess::GuessFormats(m_records);
-    if (!f.dateOrders.isEmpty())
-        cboDateOrder->setCurrentIndex(cboDateOrder->findText(f.dateOrders.first()));
+    // The system's order while the dates read in it: a file of days up to the 12th reads in
+    // either order, and this system's own export writes its order (in digits and forms the
+    // guess may not read at all).
+    const QString system = ImportGuess::DateOrderOfPattern(LocaleFormats::shortDateFormat());
+    if (!f.dateOrders.isEmpty()) {
+        cboDateOrder->setCurrentIndex(
+            cboDateOrder->findText(f.dateOrders.contains(system) ? system : f.dateOrders.first()));
+    }
     if (!f.timeFormats.isEmpty())
         cboTimeFormat->setEditText(f.timeFormats.first());
     edtDateDelimiter->setText(f.dateSeparator);

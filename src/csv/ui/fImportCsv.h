@@ -94,6 +94,7 @@ public Q_SLOTS:
 private:
     void buildPages();
     void decodeText();
+    void guessDelimiter();
     void readRecords();
     QChar qualifierChoice() const;
     int delimiterChoice() const;
