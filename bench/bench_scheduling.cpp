@@ -15,6 +15,7 @@
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
+#include "data/ServerArchive.h"
 #include "data/ServerCopy.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
@@ -105,7 +106,7 @@ void freshServerTables(const QString &folder, const QString &connection)
     {
         // The program's tables only: whatever else the database holds is not ours.
         ServerSession session(connection);
-        for (const QString &t : Schema::tableNames() + QStringList{Database::VersionTable})
+        for (const QString &t : ServerArchive::programTables())
             ServerConnection::exec(
                 session.db(), QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlText::quoteName(t)));
     }

@@ -7,6 +7,7 @@
 //       punches go to the program's tables on that PostgreSQL database (made anew; nothing else
 //       of the database is touched) and the report runs there, as on a server folder.
 #include "data/Schema.h"
+#include "data/ServerArchive.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
 #include "data/engine/ServerConnection.h"
@@ -47,13 +48,13 @@ int main(int argc, char **argv)
         // The program's tables only, made anew.
         {
             ServerSession session(server);
-            for (const QString &t : Schema::tableNames() + QStringList{Database::VersionTable})
+            for (const QString &t : ServerArchive::programTables())
                 ServerConnection::exec(
                     session.db(),
                     QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlText::quoteName(t)));
         }
         db.setServer(server);
-        db.createTables(Schema::tables());
+        db.createTables(Schema::serverTables());
     }
     db.connect();
     out << (server.isEmpty() ? "file" : "server") << ":\n";

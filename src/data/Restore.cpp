@@ -16,6 +16,7 @@
 #include "settings/Config.h"
 #include "settings/DatabaseChoice.h"
 #include "settings/Security.h"
+#include "settings/SharedStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,15 +214,28 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     }
     if (anyOfOurs && !takeSafetyCopy(dm, r))
         return false;
+    QStringList restoredTables;
     const bool ok = place(r, say, dataPath, scratch, files, [&](int *code, QString *failed) {
-        if (ServerArchive::restore(connection, dump, failed))
+        if (ServerArchive::restore(connection, dump, failed, &restoredTables))
             return true;
         *code = EngineCode::General;
         return false;
     });
-    if (ok)
-        r.files.prepend(Backup::ServerDumpName);
-    return ok;
+    if (!ok)
+        return false;
+    r.files.prepend(Backup::ServerDumpName);
+    // An archive made before the shared settings were kept on the server has them in its
+    // Rostavo.Ini and rostavo.sec: they are the business's again, as the rest of the archive.
+    if (!restoredTables.contains(Database::SharedSettingsTable)) {
+        QString why;
+        if (!SharedStore::retakeFolderSettings(dataPath, &why)) {
+            dm.prompter().error(QStringLiteral("The tables were restored, but the archive's "
+                                               "shared settings could not be put on the "
+                                               "server: %1")
+                                    .arg(why));
+        }
+    }
+    return true;
 }
 
 // The restore of a folder's own file, once the question is answered and the database closed:

@@ -4,6 +4,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/ServerConnection.h"
 #include "settings/DatabaseChoice.h"
+#include "settings/SharedStore.h"
 
 #include <QDir>
 
@@ -206,6 +207,11 @@ QStringList tableNames()
     for (const TableDef &t : tables())
         names << t.name;
     return names;
+}
+
+QList<TableDef> serverTables()
+{
+    return tables() + QList<TableDef>{SharedStore::serverTable()};
 }
 
 QStringList requiredTables()

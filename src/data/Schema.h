@@ -22,6 +22,9 @@ const TableDef *table(const QString &name);
 QStringList tableNames();
 // The six tables whose presence makes a data folder complete.
 QStringList requiredTables();
+// The tables the program makes on a server: the ten, and the business's shared settings
+// (SharedStore::serverTable()), which a folder of its own keeps in its Rostavo.Ini.
+QList<TableDef> serverTables();
 
 // Creates `folder`/Rostavo.db (making the folder with its parents) holding the ten tables, empty.
 // Raises EngineError (AccessDenied) and touches nothing when the folder already holds one, or

@@ -71,7 +71,7 @@ Ours ours()
     Ours o;
     for (const QString &t : programTables())
         o.tables.insert(t);
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::serverTables()) {
         o.indexes.insert(TableSql::keyIndexName(def.name));
         for (const IndexDef &idx : def.indexes) {
             if (!idx.name.isEmpty())
@@ -159,6 +159,7 @@ struct Listing
 {
     QStringList lines;
     QString problem;
+    QStringList tables; // the tables it makes
 };
 
 Listing listDump(const QString &connection, const QString &dumpFile)
@@ -188,8 +189,10 @@ Listing listDump(const QString &connection, const QString &dumpFile)
             continue;
         }
         schemas.insert(e.schema);
-        if (e.kind == QLatin1String("TABLE"))
+        if (e.kind == QLatin1String("TABLE")) {
             tables.insert(table);
+            l.tables << table;
+        }
         if (e.kind == QLatin1String("TABLE DATA"))
             withData.insert(table);
         l.lines << line;
@@ -241,7 +244,8 @@ Listing listDump(const QString &connection, const QString &dumpFile)
 
 QStringList programTables()
 {
-    return Schema::tableNames() + QStringList{Database::VersionTable};
+    return Schema::tableNames() +
+           QStringList{Database::VersionTable, Database::SharedSettingsTable};
 }
 
 bool dump(const QString &connection, const QString &target, QString *error)
@@ -272,13 +276,16 @@ QString checkDump(const QString &connection, const QString &dumpFile)
     return listDump(connection, dumpFile).problem;
 }
 
-bool restore(const QString &connection, const QString &dumpFile, QString *error)
+bool restore(const QString &connection, const QString &dumpFile, QString *error,
+             QStringList *tables)
 {
     const Listing l = listDump(connection, dumpFile);
     if (!l.problem.isEmpty()) {
         *error = l.problem;
         return false;
     }
+    if (tables)
+        *tables = l.tables;
     QTemporaryDir scratch;
     const QString listFile = scratch.filePath(QStringLiteral("entries.list"));
     QFile list(listFile);

@@ -10,7 +10,8 @@
 // comes from libpq's own files or the environment, as for the program.
 namespace ServerArchive {
 
-// The tables a server archive holds: the program's tables and its version table.
+// The tables a server archive holds: the program's tables, its version table and the shared
+// settings (which an archive made before they were kept on the server lacks).
 QStringList programTables();
 
 // A consistent dump of the program's tables (pg_dump, custom format) into `target`. False with
@@ -26,7 +27,8 @@ QString checkDump(const QString &connection, const QString &dumpFile);
 // Replaces the program's tables on the server by those of the dump, in one transaction
 // (pg_restore --single-transaction over exactly the entries checkDump accepted): a failure
 // leaves them as they were. Works on a database that holds none of them yet. Refuses a dump
-// checkDump refuses. False with `error` set.
-bool restore(const QString &connection, const QString &dumpFile, QString *error);
+// checkDump refuses. The tables it held go into `tables`, when given. False with `error` set.
+bool restore(const QString &connection, const QString &dumpFile, QString *error,
+             QStringList *tables = nullptr);
 
 } // namespace ServerArchive

@@ -9,6 +9,7 @@
 #include "data/engine/ServerValues.h"
 #include "data/engine/SqlText.h"
 #include "settings/DatabaseChoice.h"
+#include "settings/SharedStore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -143,7 +144,7 @@ void copyTable(Database &source, QSqlDatabase &server, const TableDef &def)
 } // namespace
 
 Counts copyTables(Database &source, const QString &connection, bool makeTables,
-                  const std::function<void()> &beforeCommit)
+                  const std::function<void(QSqlDatabase &)> &beforeCommit)
 {
     ServerSession conn(connection);
     QSqlDatabase &server = conn.db();
@@ -181,7 +182,9 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables,
     Counts counts;
     try {
         if (create)
-            ServerEngine::createTables(server, Schema::tables(), false);
+            ServerEngine::createTables(server, Schema::serverTables(), false);
+        else if (!ServerCatalog::tableExists(server, Database::SharedSettingsTable))
+            ServerEngine::addTable(server, SharedStore::serverTable());
         for (const TableDef &def : Schema::tables()) {
             if (!source.tableExists(def.name)) {
                 counts.append({def.name, 0});
@@ -201,7 +204,7 @@ Counts copyTables(Database &source, const QString &connection, bool makeTables,
             counts.append({def.name, to});
         }
         if (beforeCommit)
-            beforeCommit();
+            beforeCommit(server);
         if (!server.commit())
             throw ServerErrors::map(server.lastError());
     } catch (...) {
@@ -281,7 +284,10 @@ Moved moveToServer(Database &source, const QString &dataPath, const QString &con
             QFile::rename(moved.keptFile + suffix, file + suffix);
     };
     try {
-        moved.counts = copyTables(source, connection, false, [&]() {
+        moved.counts = copyTables(source, connection, false, [&](QSqlDatabase &server) {
+            // The folder's shared settings and log-in switch become the business's, in the
+            // same transaction as its rows.
+            SharedStore::copyFolderSettings(server, dataPath);
             // No copy can open the file from here on: the exclusive use outlives the connection.
             source.disconnect();
             QString why;
@@ -304,6 +310,13 @@ Moved moveToServer(Database &source, const QString &dataPath, const QString &con
                                                  "(%2); nothing was copied.")
                                       .arg(QDir::toNativeSeparators(dataPath), why));
             }
+            // Its Rostavo.Ini keeps only where the tables are.
+            if (!SharedStore::stripFolderSettings(dataPath, &why)) {
+                throw EngineError(EngineCode::AccessDenied,
+                                  QStringLiteral("The settings of \"%1\" could not be written "
+                                                 "(%2); nothing was copied.")
+                                      .arg(QDir::toNativeSeparators(dataPath), why));
+            }
         });
     } catch (...) {
         undo();
@@ -316,7 +329,7 @@ void createServerTables(const QString &connection)
 {
     Database server;
     server.setServer(connection);
-    server.createTables(Schema::tables());
+    server.createTables(Schema::serverTables());
 }
 
 } // namespace ServerCopy

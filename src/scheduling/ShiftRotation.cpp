@@ -1,11 +1,11 @@
 #include "scheduling/ShiftRotation.h"
 
 #include "common/Clock.h"
-#include "data/engine/FolderLock.h"
 #include "data/fDM.h"
 #include "scheduling/RotationCore.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
+#include "settings/SharedStore.h"
 
 QStringList ListRotatingShifts(TDM &dm)
 {
@@ -61,8 +61,10 @@ bool TimerRotateShiftsTimer(TDM &dm)
 {
     TConfig &cfg = dm.config();
     // The date this copy read at its start may be stale: another copy may have rotated since.
-    FolderLock lock(cfg.DataPath, FolderLock::SharedSettings);
-    if (!lock.acquire(RotationLockTimeoutMs))
+    // The lock is the folder's, or on a server the business's, whichever folder names it.
+    const std::unique_ptr<SharedStore::Lock> lock =
+        SharedStore::lock(cfg.DataPath, RotationLockTimeoutMs);
+    if (!lock)
         throw RotationBusy();
     cfg.ReadSharedRotationDate();
     const QDate today = dm.clock().today();

@@ -230,9 +230,27 @@ void TestPgCli::copyToServerKeepsEveryRow()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     QVERIFY(before.size() > 50);
+    // The folder's shared settings go with its rows.
+    const QString ini = dir + QStringLiteral("/Rostavo.Ini");
+    QVERIFY(TestFolder::writeFile(ini, TestFolder::readFile(ini) +
+                                           "\n[Options]\nRotateShifts=1\nRotationPeriod=14\n"));
 
     QString out, err;
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    // The folder keeps only where its tables are; the server holds the rest.
+    const QByteArray settings = TestFolder::readFile(ini);
+    QVERIFY2(!settings.contains("[Options]") && !settings.contains("RotationPeriod"),
+             settings.constData());
+    {
+        ScriptedPrompter prompter;
+        TestFolder program, user;
+        TConfig cfg(&prompter, program.path(), user.path());
+        cfg.DataPath = dir + QStringLiteral("/");
+        cfg.ReadSharedSettings();
+        QVERIFY(cfg.RotateShifts);
+        QCOMPARE(cfg.RotationPeriod, quint16(14));
+        QVERIFY_PROMPTS(prompter);
+    }
     QVERIFY2(out.contains(QStringLiteral("Copied %1 rows in 10 tables").arg(before.size())),
              qPrintable(out));
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
@@ -376,7 +394,8 @@ void TestPgCli::initOnServer()
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QVERIFY(!QFileInfo::exists(QDir(dir).filePath(Database::FileName)));
     QSqlDatabase db = server();
-    QStringList expected = Schema::tableNames();
+    // The program's tables and its shared settings.
+    QStringList expected = Schema::tableNames() << Database::SharedSettingsTable;
     expected.sort();
     QCOMPARE(ServerCatalog::tableNames(db), expected);
 

@@ -10,6 +10,7 @@
 #include "data/engine/Database.h"
 #include "data/engine/ServerConnection.h"
 #include "settings/DatabaseChoice.h"
+#include "settings/SharedStore.h"
 
 #include <QDate>
 #include <QDir>
@@ -103,8 +104,21 @@ int initServerTables(const QString &dir, const QString &connection, bool demo, Q
         if (created != 0)
             return created;
     }
+    // The folder's own shared settings, if it had any, are the business's from now on; its
+    // Rostavo.Ini keeps only where the tables are.
+    const int settings = guarded(err, [&]() {
+        SharedStore::copyFolderSettings(connection, folderPath(dir));
+        return 0;
+    });
+    if (settings != 0)
+        return settings;
     if (!switchToServer(dir, connection, err))
         return 1;
+    QString why;
+    if (!SharedStore::stripFolderSettings(folderPath(dir), &why))
+        err << "rostavo-cli: the shared settings of " << nativeFolder(dir)
+            << " are on the server, but its Rostavo.Ini still lists them (no longer read): " << why
+            << '\n';
     if (demo)
         out << "Created the demo data folder " << nativeFolder(dir) << " on the server "
             << ServerConnection::masked(connection) << " (" << countsText(counts) << ").\n";

@@ -22,6 +22,7 @@
 const QString Database::FileName = QStringLiteral("Rostavo.db");
 const QString Database::LockFolderName = QStringLiteral("Rostavo.db-locks");
 const QString Database::VersionTable = QStringLiteral("TableVersions");
+const QString Database::SharedSettingsTable = QStringLiteral("SharedSettings");
 
 QString nextConnectionName()
 {

@@ -28,6 +28,9 @@ public:
     static const QString FileName;       // "Rostavo.db"
     static const QString LockFolderName; // "Rostavo.db-locks"
     static const QString VersionTable;   // "TableVersions": user version and description per table
+    // "SharedSettings": on a server, the shared settings of every folder naming it (kept by
+    // settings/SharedStore); like TableVersions, not one of the tables tableNames() lists.
+    static const QString SharedSettingsTable;
     // The database file format (PRAGMA user_version). A file with a lower number raises
     // EngineCode::OlderFormat when a table is opened, until upgradeFileFormat() has run.
     static constexpr int FileFormat = 1;
@@ -93,7 +96,7 @@ public:
     bool rollBackStrayTransaction();
 
     // Tables and their layouts.
-    QStringList tableNames(); // the user tables, "TableVersions" excepted
+    QStringList tableNames(); // the user tables, "TableVersions" and "SharedSettings" excepted
     bool tableExists(const QString &table);
     TableDef tableDef(const QString &table);         // fields, indexes, version, description
     TableVersion tableVersion(const QString &table); // 1.0 when none was ever recorded

@@ -86,7 +86,7 @@ public:
     virtual void flush() = 0;
 
     // ---- tables and their layouts -----------------------------------------------------------
-    virtual QStringList tableNames() = 0; // the user tables, "TableVersions" excepted
+    virtual QStringList tableNames() = 0; // the user tables, TableVersions, SharedSettings excepted
     // The table's name as the engine spells it, found in any letter case; empty when none.
     virtual QString canonicalTableName(const QString &table) = 0;
     virtual TableDef readTableDef(const QString &table) = 0;

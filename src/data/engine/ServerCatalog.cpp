@@ -2,6 +2,7 @@
 
 #include "data/engine/ServerCatalog.h"
 
+#include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/ServerConnection.h"
 #include "data/engine/ServerErrors.h"
@@ -114,13 +115,13 @@ QStringList indexFields(const QStringList &terms)
 
 QStringList tablesInOrder(QSqlDatabase &db)
 {
-    QSqlQuery q =
-        ServerConnection::select(db,
-                                 QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
-                                                "(SELECT oid FROM pg_namespace WHERE nspname = "
-                                                "current_schema()) AND relkind = 'r' AND "
-                                                "relname <> ? ORDER BY oid"),
-                                 {QStringLiteral("TableVersions")}, QString());
+    QSqlQuery q = ServerConnection::select(
+        db,
+        QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
+                       "(SELECT oid FROM pg_namespace WHERE nspname = "
+                       "current_schema()) AND relkind = 'r' AND "
+                       "relname <> ? AND relname <> ? ORDER BY oid"),
+        {Database::VersionTable, Database::SharedSettingsTable}, QString());
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

@@ -20,8 +20,9 @@ QStringList tableNames(QSqlDatabase &db);
 bool tableExists(QSqlDatabase &db, const QString &table);
 qint64 rowCount(QSqlDatabase &db, const QString &table);
 
-// The user tables in the order they were made (the version table excepted), and a table's name
-// as the server spells it, found in any letter case (empty when there is none).
+// The user tables in the order they were made (the version table and the shared settings
+// excepted), and a table's name as the server spells it, found in any letter case (empty when
+// there is none).
 QStringList tablesInOrder(QSqlDatabase &db);
 QString canonicalTableName(QSqlDatabase &db, const QString &table);
 // A table's layout as the server holds it (fields, keys, indexes; RowId left out), with its

@@ -270,16 +270,8 @@ void ServerEngine::createTables(QSqlDatabase &db, const QList<TableDef> &tables,
     try {
         for (const QString &sql : TableSql::create(serverDialect(), TableSql::versionTable()))
             ServerConnection::exec(db, sql);
-        for (const TableDef &def : tables) {
-            const QString ctx = QStringLiteral("table \"%1\"").arg(def.name);
-            for (const QString &sql : TableSql::create(serverDialect(), def))
-                ServerConnection::exec(db, sql, {}, ctx);
-            ServerConnection::exec(
-                db,
-                QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", "
-                               "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
-                {def.name, def.version.major, def.version.minor, def.description}, ctx);
-        }
+        for (const TableDef &def : tables)
+            addTable(db, def);
         if (ownTransaction && !db.commit())
             throw ServerErrors::map(db.lastError());
     } catch (...) {
@@ -287,6 +279,22 @@ void ServerEngine::createTables(QSqlDatabase &db, const QList<TableDef> &tables,
             db.rollback();
         throw;
     }
+}
+
+void ServerEngine::addTable(QSqlDatabase &db, const TableDef &def)
+{
+    const QString ctx = QStringLiteral("table \"%1\"").arg(def.name);
+    for (const QString &sql : TableSql::create(serverDialect(), def))
+        ServerConnection::exec(db, sql, {}, ctx);
+    // A row an earlier table of the name left goes first.
+    ServerConnection::exec(db,
+                           QStringLiteral("DELETE FROM \"TableVersions\" WHERE \"TableName\" = ?"),
+                           {def.name}, ctx);
+    ServerConnection::exec(
+        db,
+        QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", "
+                       "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
+        {def.name, def.version.major, def.version.minor, def.description}, ctx);
 }
 
 QString ServerEngine::changeToken(QSqlDatabase &db)

@@ -77,6 +77,9 @@ public:
     // creating nothing, when any of them (or the version table) exists already.
     static void createTables(QSqlDatabase &db, const QList<TableDef> &tables,
                              bool ownTransaction = true);
+    // Creates one more table, empty, beside tables made earlier (the version table among them),
+    // and sets its version, in the caller's transaction.
+    static void addTable(QSqlDatabase &db, const TableDef &def);
 
     // What has been committed on the server, as a token that changes whenever a transaction
     // that wrote anything ends (this connection's, another copy's), and this connection's own
