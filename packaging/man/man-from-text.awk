@@ -3,7 +3,8 @@
 #   HEADING                  a line at the margin starts a section
 #       text                 four blanks: a line of a paragraph; a blank line ends the paragraph
 #       term                 a four-blank line followed at once by eight-blank lines is a term
-#           description      ... and these lines describe it
+#           description      ... and these lines describe it (one starting with "-", an
+#                            option, begins a line of its own)
 #           example          eight-blank lines after a blank line are shown as typed
 #   *words* are set in bold.
 # Usage: awk -v name=rostavo -v section=1 -v source="Rostavo 1.0" -v manual="User Commands"
@@ -65,6 +66,9 @@ END {
                 inTerm = 0
             }
         } else if (inTerm && !afterBlank) {
+            # An option of the term starts a line of its own.
+            if (text ~ /^-/)
+                print ".br"
             print escape(text)
         } else {
             if (!inExample) { print ".sp"; print ".RS 4"; print ".nf"; inExample = 1 }

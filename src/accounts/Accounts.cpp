@@ -194,8 +194,13 @@ void ListEmployeeIDs(Table &employees, Prompter &prompter, QStringList &list,
         employees.flush();
     }
 
-    for (employees.first(); !employees.eof(); employees.next())
-        list << employees.asString(QStringLiteral("EmployeeID"));
+    // Every ID in the order of the primary index, as the table read them when it opened: its
+    // order's fields are read for every row at once, so no row is visited one by one.
+    const int id = employees.fieldIndex(QStringLiteral("EmployeeID"));
+    const int rows = employees.recordCount();
+    list.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        list << employees.valueAt(r, id).toString();
 }
 
 namespace {

@@ -236,7 +236,7 @@ QString serverProgram(const QString &name)
 }
 
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind,
-                        int keepSafetyCopies, const QString &spared)
+                        int keepSafetyCopies, const QString &spared, const QStringList &alsoKept)
 {
     Result r;
     r.errorCode = -1;
@@ -290,6 +290,13 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind
     for (const QString &name : {QStringLiteral("Rostavo.Ini"), SecurityFileName}) {
         const QString file = dataPath + name;
         if (QFileInfo::exists(file))
+            entries.append({name, file});
+    }
+    for (const QString &name : alsoKept) {
+        const QString file = dataPath + name;
+        const bool known = std::any_of(entries.cbegin(), entries.cend(),
+                                       [&](const auto &e) { return e.first == name; });
+        if (!known && QFileInfo(file).isFile())
             entries.append({name, file});
     }
 

@@ -42,10 +42,12 @@ struct Result
 // backups within one second get distinct names instead of overwriting each other. The copy
 // before a restore keeps a database no snapshot can read (a destroyed file) as it lies. A safety
 // copy (any kind but User) is followed by pruning the older ones down to `keepSafetyCopies` (below
-// 1: all are kept), the archive `spared` (the one a restore reads) left alone.
+// 1: all are kept), the archive `spared` (the one a restore reads) left alone. `alsoKept` names
+// further files of the folder to keep beside the program's own (those a restore will replace).
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind = Kind::User,
                         int keepSafetyCopies = DefaultSafetyCopiesKept,
-                        const QString &spared = QString());
+                        const QString &spared = QString(),
+                        const QStringList &alsoKept = QStringList());
 
 // The archive name for a moment, without folder.
 QString archiveName(const QDateTime &now, Kind kind = Kind::User);

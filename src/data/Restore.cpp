@@ -86,9 +86,9 @@ struct Reporters
 };
 
 // Saves what the folder holds now; false (after the message) when that cannot be done.
-bool takeSafetyCopy(TDM &dm, RestoreResult &r)
+bool takeSafetyCopy(TDM &dm, RestoreResult &r, const QStringList &replaced = QStringList())
 {
-    const Backup::Result safety = dm.safetyBackup(Backup::Kind::BeforeRestore);
+    const Backup::Result safety = dm.safetyBackup(Backup::Kind::BeforeRestore, replaced);
     if (!safety.ok) {
         r.outcome = RestoreResult::Outcome::NoSafetyCopy;
         r.detail = safety.error;
@@ -303,10 +303,14 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
         }
     }
 
-    // What would be replaced is kept first.
-    if ((QFileInfo::exists(dataPath + Database::FileName) ||
-         QFileInfo::exists(dataPath + QStringLiteral("Rostavo.Ini"))) &&
-        !takeSafetyCopy(dm, r))
+    // What would be replaced is kept first: the program's files, and any other file of the
+    // folder that an entry of the archive bears the name of.
+    QStringList replaced;
+    for (const QString &name : std::as_const(files)) {
+        if (QFileInfo(dataPath + name).isFile())
+            replaced << name;
+    }
+    if (!replaced.isEmpty() && !takeSafetyCopy(dm, r, replaced))
         return false;
 
     // The database first: it is the file that matters most.

@@ -269,10 +269,11 @@ bool TDM::BackupData(bool silent)
     return r.ok;
 }
 
-Backup::Result TDM::safetyBackup(Backup::Kind kind)
+Backup::Result TDM::safetyBackup(Backup::Kind kind, const QStringList &alsoKept)
 {
-    const Backup::Result r = Backup::backupDataFolder(m_config.DataPath, clock().now(), kind,
-                                                      m_config.KeepSafetyBackups, m_sparedArchive);
+    const Backup::Result r =
+        Backup::backupDataFolder(m_config.DataPath, clock().now(), kind, m_config.KeepSafetyBackups,
+                                 m_sparedArchive, alsoKept);
     if (r.ok)
         m_lastBackup = r.archivePath;
     return r;

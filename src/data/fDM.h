@@ -74,7 +74,8 @@ public:
     bool BackupData(bool silent);
     // A safety copy of the folder before the program replaces its data (a restore, an upgrade):
     // named for it, kept among the newest safety copies. Shows nothing.
-    Backup::Result safetyBackup(Backup::Kind kind);
+    // `alsoKept`: further files of the folder that the change replaces.
+    Backup::Result safetyBackup(Backup::Kind kind, const QStringList &alsoKept = QStringList());
     QString lastBackupPath() const { return m_lastBackup; }
     // While set, the pruning of safety copies leaves this archive alone: the one a restore reads
     // (and may have to read again), however old. Empty: none.

@@ -27,13 +27,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 using ViewLogic::GridState;
 
@@ -53,26 +56,6 @@ QFont scheduleFont(const TConfig &config, int sizeDelta)
     font.setStrikeOut(style & 8);
     return font;
 }
-
-// What an item shows, most identifying first.
-ItemLabel itemLabel(const ViewLogic::PlannerItem &p)
-{
-    ItemLabel label;
-    label.kind = ViewLogic::itemKindText(p.kind);
-    label.title = p.title;
-    label.subtitle = p.subtitle;
-    label.details = p.details;
-    return label;
-}
-
-// Which item was selected, so that a refill can select it again: its kind, row and place.
-struct SelectedSource
-{
-    QString kind;
-    int sourceId = -1;
-    int position = -1;
-    QDate date; // the month's
-};
 
 } // namespace
 
@@ -154,6 +137,11 @@ TfrmMain::TfrmMain(TConfig &config, Prompter *prompter, QWidget *parent)
     connect(PlannerMonthView1, &MonthCalendar::zoomRequested, this,
             [this](int steps) { stepZoom(steps); });
     Planner1->installEventFilter(this);
+    // A people view fills the people who scroll into sight.
+    for (QScrollBar *bar : {Planner1->horizontalScrollBar(), Planner1->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, &TfrmMain::fillPeopleInView);
+        connect(bar, &QScrollBar::rangeChanged, this, &TfrmMain::fillPeopleInView);
+    }
 
     // The date: only the user's own changes run the handler, and browsing the drop-down
     // calendar counts once, when it closes.
@@ -223,7 +211,8 @@ void TfrmMain::setDataModule(TDM *dm)
     // Nobody has seen the window yet: "today" is the data module's.
     setSelectedDate(today());
     lblDay->setText(DayName(DayOfWeek(today())));
-    dm->reloadPersonList = [this]() { ReloadPersonList(); };
+    // At start-up the box takes its names once the window is on the screen.
+    dm->reloadPersonList = [this]() { reloadPersonList(!isVisible()); };
     dm->startSession = [this]() { StartSession(); };
     clearOnScheduleRewrite(*m_undoStack, *dm);
 }
@@ -248,16 +237,46 @@ QDate TfrmMain::today() const
 
 void TfrmMain::ReloadPersonList()
 {
+    reloadPersonList(false);
+}
+
+void TfrmMain::reloadPersonList(bool boxWhenShown)
+{
     QStringList ids;
     if (m_dm && m_dm->DB.isConnected()) {
         EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
         accounts.ListEmployeeIDs(ids);
     }
+    m_people = ids;
+    m_freshPeople = ids;
+    m_handledPerson = m_config.LastPerson;
     const QSignalBlocker block(cboPerson);
     cboPerson->clear();
-    cboPerson->addItems(ids);
     cboPerson->setEditText(m_config.LastPerson);
-    m_handledPerson = m_config.LastPerson;
+    m_personBoxPending = true;
+    if (!boxWhenShown)
+        fillPersonBox();
+}
+
+void TfrmMain::fillPersonBox()
+{
+    if (!m_personBoxPending)
+        return;
+    m_personBoxPending = false;
+    // What the box says stays as it is.
+    const QSignalBlocker block(cboPerson);
+    const QString text = cboPerson->currentText();
+    cboPerson->clear();
+    cboPerson->addItems(m_people);
+    cboPerson->setEditText(text);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Names read at start-up go into the box right after the window has come up, not before.
+    if (m_personBoxPending)
+        QTimer::singleShot(0, this, &TfrmMain::fillPersonBox);
 }
 
 QStringList TfrmMain::refreshPersonItems()
@@ -265,16 +284,11 @@ QStringList TfrmMain::refreshPersonItems()
     QStringList ids;
     EmployeeAccounts accounts(m_dm->tblEmployees, m_config, *m_prompter, m_dm->clock());
     accounts.ListEmployeeIDs(ids);
-    QStringList shown;
-    for (int i = 0; i < cboPerson->count(); ++i)
-        shown.append(cboPerson->itemText(i));
-    if (ids != shown) {
-        // The box offers the same people as the columns; what it says stays as it is.
-        const QSignalBlocker block(cboPerson);
-        const QString text = cboPerson->currentText();
-        cboPerson->clear();
-        cboPerson->addItems(ids);
-        cboPerson->setEditText(text);
+    if (ids != m_people) {
+        // The box offers the same people as the columns.
+        m_people = ids;
+        m_personBoxPending = true;
+        fillPersonBox();
     }
     return ids;
 }
@@ -441,8 +455,19 @@ void TfrmMain::ApplyDisplaySettings()
     LayoutGrid();
 }
 
+QHash<QString, QString> TfrmMain::layoutNames()
+{
+    // The people's names are read once for the layout and the fill that follows it.
+    m_fillNames = m_dm && m_dm->DB.isConnected() ? ScheduleFill::PeopleNames::load(*m_dm)
+                                                 : ScheduleFill::PeopleNames();
+    m_fillNamesFresh = true;
+    return m_fillNames.spoken();
+}
+
 void TfrmMain::LayoutGrid()
 {
+    // The items on the grid belong to the old columns until the fill that follows.
+    m_peopleFilled.clear();
     const QDate date = selectedDate();
     DateEdit1->setToolTip(ViewLogic::datePickerHint(date, QLocale::system()));
 
@@ -455,7 +480,9 @@ void TfrmMain::LayoutGrid()
     input.minColWidth = m_config.MinColWidth;
     // The people are read anew: another running copy may have added or removed someone since
     // the person box was filled.
-    if (m_dm && m_dm->DB.isConnected() && cboPerson->count() > 0)
+    if (!m_freshPeople.isEmpty())
+        input.people = std::exchange(m_freshPeople, {});
+    else if (m_dm && m_dm->DB.isConnected() && !m_people.isEmpty())
         input.people = refreshPersonItems();
     if (input.people.isEmpty()) {
         m_layout = ViewLogic::LayoutGrid(input); // nothing laid out; the fill finds nothing
@@ -473,8 +500,7 @@ void TfrmMain::LayoutGrid()
         Planner1->setHeaderCaptions(m_layout.captions);
         Planner1->setGroupCaptions(m_layout.groupCaptions);
         Planner1->setPositionWidth(m_layout.positionWidth);
-        Planner1->setPositionNames(
-            ViewLogic::positionNames(m_layout, ScheduleFill::spokenNames(*m_dm)));
+        Planner1->setPositionNames(ViewLogic::positionNames(m_layout, layoutNames()));
     } else {
         PlannerMonthView1->setDate(m_layout.monthDate);
     }
@@ -495,104 +521,6 @@ void TfrmMain::applyPositionWidth()
     m_layout.positionWidth = tooNarrow ? m_config.MinColWidth : 0;
     if (Planner1->positionWidth() != m_layout.positionWidth)
         Planner1->setPositionWidth(m_layout.positionWidth);
-}
-
-void TfrmMain::FillSchedule()
-{
-    WaitCursorGuard wait(m_dm ? m_dm->cursor() : nullptr);
-    m_handledPerson = selectedPerson();
-    if (gridState() == GridState::Month)
-        fillMonthView();
-    else
-        fillTimeGrid();
-    Q_EMIT scheduleFilled();
-}
-
-void TfrmMain::fillTimeGrid()
-{
-    // The item selected before is selected again, so the keyboard keeps its place.
-    SelectedSource was;
-    if (const int i = Planner1->selectedItem(); i >= 0) {
-        const TimeGridItem &item = Planner1->item(i);
-        was = {item.textLines.value(0), item.sourceId, item.position};
-    }
-    Planner1->clearItems();
-    int again = -1;
-    if (m_dm && m_dm->DB.isConnected() && m_layout.laidOut && m_layout.timeGrid) {
-        const QList<ViewLogic::PlannerItem> items =
-            ScheduleFill::gridItems(*m_dm, m_layout, selectedPerson());
-        const TimeGridItem base = Planner1->defaultItem();
-        for (const ViewLogic::PlannerItem &p : items) {
-            TimeGridItem item = base;
-            item.textLines = p.lines;
-            item.label = itemLabel(p);
-            item.toolTip = p.fullText.join(QLatin1Char('\n'));
-            item.accessibleName = p.spokenName;
-            item.accessibleDescription = p.spokenDescription;
-            if (!p.defaultColors) {
-                item.offDuty = false;
-                item.color = colorFromWindowsRgb(p.color);
-                item.fontColor = colorFromWindowsRgb(p.textColor);
-            }
-            item.start = p.start;
-            item.end = p.end;
-            item.position = p.position;
-            item.sourceId = p.sourceId;
-            // Work periods may be dragged to another day or person; exceptions are dated and
-            // would only go back. Sizing is offered and always put back, as it changes nothing.
-            item.movable = p.kind == ViewLogic::ItemKind::WorkPeriod;
-            item.sizable = item.movable;
-            const int index = Planner1->addItem(item);
-            // An exception stands on several days: the one in the same place first.
-            if (item.sourceId == was.sourceId && item.textLines.value(0) == was.kind &&
-                (again < 0 ||
-                 (item.position == was.position && Planner1->item(again).position != was.position)))
-                again = index;
-        }
-    }
-    if (again >= 0)
-        Planner1->setSelectedItem(again);
-    // Back to where the user was looking before the columns were laid out again.
-    if (m_savedTopRow >= 0) {
-        Planner1->setFirstVisibleRow(m_savedTopRow);
-        m_savedTopRow = -1;
-    }
-}
-
-void TfrmMain::fillMonthView()
-{
-    SelectedSource was;
-    if (const int i = PlannerMonthView1->selectedItem(); i >= 0) {
-        const MonthCalendarItem &item = PlannerMonthView1->item(i);
-        was = {item.textLines.value(0), item.sourceId, -1, item.startDate};
-    }
-    PlannerMonthView1->clearItems();
-    if (!m_dm || !m_dm->DB.isConnected())
-        return;
-    const QList<ViewLogic::PlannerItem> items = ScheduleFill::monthItems(
-        *m_dm, PlannerMonthView1->firstDay(), PlannerMonthView1->lastDay(), selectedPerson());
-    const MonthCalendarItem base = PlannerMonthView1->defaultItem();
-    for (const ViewLogic::PlannerItem &p : items) {
-        MonthCalendarItem item = base;
-        item.textLines = p.lines;
-        item.label = itemLabel(p);
-        item.toolTip = p.fullText.join(QLatin1Char('\n'));
-        item.accessibleName = p.spokenName;
-        item.accessibleDescription = p.spokenDescription;
-        if (!p.defaultColors) {
-            item.offDuty = false;
-            item.color = colorFromWindowsRgb(p.color);
-            item.fontColor = colorFromWindowsRgb(p.textColor);
-        }
-        item.startDate = p.startDate;
-        item.endDate = p.endDate;
-        item.sourceId = p.sourceId;
-        const int index = PlannerMonthView1->addItem(item);
-        // A work period is an item on each of its days: the one on the same day.
-        if (item.sourceId == was.sourceId && item.textLines.value(0) == was.kind &&
-            item.startDate == was.date)
-            PlannerMonthView1->setSelectedItem(index);
-    }
 }
 
 // ---- date, person, refresh ----------------------------------------------------------------

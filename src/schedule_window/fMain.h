@@ -4,6 +4,7 @@
 #include "common/LocaleFormats.h"
 #include "data_manager/ui/DataManagerServices.h"
 #include "schedule_window/grid/TimeGridGeometry.h"
+#include "schedule_window/logic/ScheduleFill.h"
 #include "schedule_window/logic/ViewLogic.h"
 
 #include <QDate>
@@ -262,6 +263,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -291,12 +293,22 @@ private:
     void applyLoginMenuStates();
     // Reads every EmployeeID anew and brings the person box's list up to date with it.
     QStringList refreshPersonItems();
+    // ReloadPersonList, the box's names when the window shows when `boxWhenShown`.
+    void reloadPersonList(bool boxWhenShown);
+    void fillPersonBox();
     void setView(ViewLogic::GridState command);
     void moveDate(int direction);
     void applyPositionWidth();
     void applyZoom();
     void stepZoom(int steps, const QPoint &anchor = QPoint(-1, -1));
     void fillTimeGrid();
+    // The people views fill the people in sight (ViewLogic::peopleToFill) and the others as they
+    // come into sight; the whole grid (a print) takes the rest at once.
+    void fillPeopleInView();
+    void fillAllPeople();
+    void fillPeople(int first, int last);
+    void addGridItems(const QList<ViewLogic::PlannerItem> &items);
+    QHash<QString, QString> layoutNames();
     void fillMonthView();
     void scrollToCurrentTime();
     QDate today() const;
@@ -334,6 +346,18 @@ private:
     int m_savedTopRow = -1; // saved by LayoutGrid, restored by the next fill
     bool m_dateChangeAttached = true;
     QString m_handledPerson; // the person box text the last fill was made for
+    // The people just read by ReloadPersonList, for the layout that follows it at once (the
+    // start of a session), which then need not read them again; empty once used.
+    QStringList m_freshPeople;
+    // The people as last read, which the person box offers (once filled).
+    QStringList m_people;
+    bool m_personBoxPending = false;
+    // The people of a people view whose items are on the grid (by their place in
+    // m_layout.people); empty when the view is filled whole.
+    QVector<bool> m_peopleFilled;
+    // The people's names of the last layout and fill; fresh from a layout until the fill uses it.
+    ScheduleFill::PeopleNames m_fillNames;
+    bool m_fillNamesFresh = false;
     bool m_popGridAutoPopup = true;
 
     GridCell m_rememberedCell{0, 0};

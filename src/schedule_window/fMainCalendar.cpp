@@ -74,7 +74,7 @@ void TfrmMain::ExplainWeek1Click()
     const QDate weekStart = WeekStart(1, selectedDate());
     {
         WaitCursorGuard wait(m_dm->cursor());
-        const PlacementExplanation::Explainer explainer(*m_dm);
+        const PlacementExplanation::Explainer explainer(*m_dm, person);
         if (explainer.hasEmployee(person))
             sections = PlacementExplanation::explainWeek(explainer, person, weekStart);
     }

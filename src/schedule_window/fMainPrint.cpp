@@ -35,6 +35,8 @@ int TfrmMain::printScheduleReport(QPrinter *printer)
         PlannerMonthView1->print(printer);
         return 1;
     }
+    // Paper shows every person.
+    fillAllPeople();
     Planner1->setPrintHeader({header});
     return Planner1->print(printer);
 }

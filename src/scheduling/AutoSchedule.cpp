@@ -12,33 +12,57 @@
 
 namespace {
 
-QVariant nullableTime(const QVariant &v)
+AutoScheduleCore::Employee employeeOf(const QueryRow &v)
 {
-    const QTime t = StorageText::timeOfValue(v);
-    return t.isValid() ? QVariant(t) : QVariant();
+    return {v(0).toString(), v(1).toString(),
+            v(2).isNull() ? QVariant() : QVariant(v(2).toLongLong()), v(3).toInt(), v(4).toInt()};
 }
 
-AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
+PlacementCore::AvailabilityRow availabilityOf(const QueryRow &v)
+{
+    return PlacementCore::AvailabilityRow::fromValues(
+        v(1), QVariant(StorageText::timeOfValue(v(2))), QVariant(StorageText::timeOfValue(v(3))));
+}
+
+// What a one-person explanation reads: his own rows, the schedules offered to him, and the head
+// counts of the given weekdays (all when none are given).
+struct Scope
+{
+    QString employee;
+    QList<int> weekdays;
+};
+
+// Everything a pass reads; with a scope, only what explaining that employee takes.
+AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const Scope *scope = nullptr)
 {
     AutoScheduleCore::Snapshot s;
-    Query(
-        dm.DB,
-        QStringLiteral(
-            "SELECT \"EmployeeID\", \"Category\", \"Priority\", \"MinimumHours\", \"MaximumHours\" "
-            "FROM \"Employees\""),
-        {})
-        .forEachRow([&s](auto v) {
-            s.employees.append({v(0).toString(), v(1).toString(),
-                                v(2).isNull() ? QVariant() : QVariant(v(2).toLongLong()),
-                                v(3).toInt(), v(4).toInt()});
-        });
+    const QString onlyHim = scope ? QStringLiteral(" WHERE \"EmployeeID\" = ?") : QString();
+    const QVariantList him = scope ? QVariantList{scope->employee} : QVariantList{};
+    Query(dm.DB,
+          QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Priority\", \"MinimumHours\", "
+                         "\"MaximumHours\" FROM \"Employees\"") +
+              onlyHim,
+          him)
+        .forEachRow([&s](const QueryRow &v) { s.employees.append(employeeOf(v)); });
+    if (scope && s.employees.isEmpty())
+        return s; // nobody to explain
+    // Placing by hand offers his category's schedules and those without one (every schedule to
+    // someone without a category), and the assign command no more than that.
+    QString offered;
+    QVariantList category;
+    if (scope && !s.employees.first().category.isEmpty()) {
+        offered = QStringLiteral(" WHERE Sc.\"Category\" = ? OR Sc.\"Category\" IS NULL OR "
+                                 "Sc.\"Category\" = ''");
+        category << s.employees.first().category;
+    }
     Query(dm.DB,
           QStringLiteral(
               "SELECT Sc.\"ScheduleID\", Sc.\"Days\", Sc.\"Category\", Sc.\"PeopleNeeded\", "
-              "Sh.\"Shift\", Sh.\"StartTime\", Sh.\"EndTime\" FROM \"Schedules\" Sc LEFT JOIN "
-              "\"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")"),
-          {})
-        .forEachRow([&s](auto v) {
+              "Sh.\"Shift\", Sh.\"StartTime\", Sh.\"EndTime\", Sc.\"Description\" FROM "
+              "\"Schedules\" Sc LEFT JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
+              offered,
+          category)
+        .forEachRow([&s](const QueryRow &v) {
             AutoScheduleCore::Schedule sc;
             sc.id = v(0).toInt();
             sc.days = v(1).toString();
@@ -47,35 +71,59 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
             sc.hasShift = !v(4).isNull();
             sc.start = StorageText::timeOfValue(v(5));
             sc.end = StorageText::timeOfValue(v(6));
+            sc.description = v(7).toString();
             s.schedules.append(sc);
         });
-    Query(
-        dm.DB,
-        QStringLiteral(
-            "SELECT \"EmployeeID\", \"Day\", \"TimeFrom\", \"TimeTo\" FROM \"EmployeesAvailable\""),
-        {})
-        .forEachRow([&s](auto v) {
-            s.availability[v(0).toString()].append(
-                {v(1).isNull() ? QVariant() : QVariant(v(1).toInt()), nullableTime(v(2)),
-                 nullableTime(v(3))});
-        });
+    Query(dm.DB,
+          QStringLiteral("SELECT \"EmployeeID\", \"Day\", \"TimeFrom\", \"TimeTo\" FROM "
+                         "\"EmployeesAvailable\"") +
+              onlyHim,
+          him)
+        .forEachRow(
+            [&s](const QueryRow &v) { s.availability[v(0).toString()].append(availabilityOf(v)); });
     Query(dm.DB,
           QStringLiteral(
-              "SELECT \"ScheduleID\", \"EmployeeID\", \"Day\" FROM \"ScheduledEmployees\""),
-          {})
-        .forEachRow([&s](auto v) {
+              "SELECT \"ScheduleID\", \"EmployeeID\", \"Day\" FROM \"ScheduledEmployees\"") +
+              onlyHim,
+          him)
+        .forEachRow([&s](const QueryRow &v) {
             // A NULL schedule or day matches no key a pass asks about.
             s.assignments.append({v(0).isNull() ? -1 : v(0).toInt(),
                                   v(1).isNull() ? QString() : v(1).toString(),
                                   v(2).isNull() ? -1 : v(2).toInt()});
         });
+    if (scope) {
+        // One weekday's counts come from the covering index alone.
+        QString days = QStringLiteral(" AND \"Day\" IS NOT NULL");
+        QVariantList values;
+        if (!scope->weekdays.isEmpty()) {
+            QStringList marks;
+            for (int d : scope->weekdays) {
+                marks << QStringLiteral("?");
+                values << d;
+            }
+            days = QStringLiteral(" AND \"Day\" IN (") + marks.join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+        }
+        QList<AutoScheduleCore::HeadCount> counts;
+        Query(dm.DB,
+              QStringLiteral("SELECT \"ScheduleID\", \"Day\", COUNT(\"EmployeeID\") FROM "
+                             "\"ScheduledEmployees\" WHERE \"ScheduleID\" IS NOT NULL") +
+                  days + QStringLiteral(" GROUP BY \"ScheduleID\", \"Day\""),
+              values)
+            .forEachRow([&counts](const QueryRow &v) {
+                counts.append({v(0).toInt(), v(1).toInt(), v(2).toInt()});
+            });
+        s.headCounts = counts;
+    }
     const QString zero = StorageText::date(PlacementRules::dayZero());
     Query(dm.DB,
-          QStringLiteral(
-              "SELECT \"EmployeeID\", \"ScheduleID\" FROM \"Exceptions\" WHERE \"Approved\" = TRUE "
-              "AND \"Working\" = TRUE AND \"DateFrom\" <= ? AND \"DateTo\" >= ?"),
-          {zero, zero})
-        .forEachRow([&s](auto v) {
+          QStringLiteral("SELECT \"EmployeeID\", \"ScheduleID\" FROM \"Exceptions\" WHERE "
+                         "\"Approved\" = TRUE AND \"Working\" = TRUE AND \"DateFrom\" <= ? AND "
+                         "\"DateTo\" >= ?") +
+              (scope ? QStringLiteral(" AND \"EmployeeID\" = ?") : QString()),
+          QVariantList{zero, zero} + him)
+        .forEachRow([&s](const QueryRow &v) {
             s.workingExceptionsOnDayZero.insert({v(0).toString(), v(1).toInt()});
         });
     return s;
@@ -84,24 +132,34 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm)
 void insertAssignments(TDM &dm, const QList<AutoScheduleCore::Assignment> &rows)
 {
     // Many rows a statement, in their order (which gives their IDs): on a server each statement
-    // is a round trip. 100 rows stay far below either engine's limit of bound values.
+    // is a round trip. Each statement is prepared once and run for chunk after chunk; 100 rows
+    // stay far below either engine's limit of bound values.
     constexpr qsizetype RowsPerStatement = 100;
-    for (qsizetype first = 0; first < rows.size(); first += RowsPerStatement) {
-        const qsizetype n = qMin(RowsPerStatement, rows.size() - first);
+    const auto statement = [](qsizetype n) -> QString {
         QStringList marks;
-        QVariantList values;
+        for (qsizetype i = 0; i < n; ++i)
+            marks << QStringLiteral("(?, ?, ?)");
+        return QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", "
+                              "\"Day\") VALUES ") +
+               marks.join(QStringLiteral(", "));
+    };
+    const auto values = [&rows](qsizetype first, qsizetype n) {
+        QVariantList v;
+        v.reserve(3 * n);
         for (qsizetype i = first; i < first + n; ++i) {
             const auto &a = rows.at(i);
-            marks << QStringLiteral("(?, ?, ?)");
-            values << a.scheduleId << a.employeeId << a.day;
+            v << a.scheduleId << a.employeeId << a.day;
         }
-        Query(dm.DB,
-              QStringLiteral("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", "
-                             "\"Day\") VALUES ") +
-                  marks.join(QStringLiteral(", ")),
-              values)
-            .execute();
-    }
+        return v;
+    };
+    const qsizetype whole = rows.size() / RowsPerStatement * RowsPerStatement;
+    QList<QVariantList> chunks;
+    for (qsizetype first = 0; first < whole; first += RowsPerStatement)
+        chunks << values(first, RowsPerStatement);
+    Query(dm.DB, statement(RowsPerStatement), {}).executeForEach(chunks);
+    if (whole < rows.size())
+        Query(dm.DB, statement(rows.size() - whole), {})
+            .executeForEach({values(whole, rows.size() - whole)});
 }
 
 void clearTemplate(TDM &dm)
@@ -140,8 +198,7 @@ int AssignEmployees(TDM &dm, bool deleteExisting)
         if (deleteExisting)
             clearTemplate(dm);
         AutoScheduleCore::Snapshot snapshot = loadSnapshot(dm);
-        auto added = AutoScheduleCore::runPass(snapshot, false);
-        added += AutoScheduleCore::runPass(snapshot, true);
+        const auto added = AutoScheduleCore::runBothPasses(snapshot);
         insertAssignments(dm, added);
         return int(added.size());
     });
@@ -169,4 +226,11 @@ bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
 AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm)
 {
     return loadSnapshot(dm);
+}
+
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshotOf(TDM &dm, const QString &employee,
+                                                      const QList<int> &weekdays)
+{
+    const Scope scope{employee, weekdays};
+    return loadSnapshot(dm, &scope);
 }

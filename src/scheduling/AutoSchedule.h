@@ -27,3 +27,10 @@ bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
 // Everything a pass reads, loaded from the tables as the passes load it; the placement
 // explanation decides on the same load.
 AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm);
+// The same for one employee alone: his row, availability, placements and working exceptions,
+// the schedules offered to him (by hand, which offers what the assign command offers and more),
+// and the whole template's head counts on the given weekdays (every weekday when none are
+// given). A business of any size answers his questions as fast as a small one; a question about
+// another employee, schedule or weekday has no answer in it.
+AutoScheduleCore::Snapshot LoadAutoScheduleSnapshotOf(TDM &dm, const QString &employee,
+                                                      const QList<int> &weekdays = {});

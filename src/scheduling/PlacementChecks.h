@@ -30,13 +30,22 @@ enum class Mode {
     Assign,
 };
 
-// Whether a schedule of `scheduleCategory` is offered to an employee of `employeeCategory`.
+// Whether a schedule of category `scheduleCategory` is offered to an employee of
+// `employeeCategory`, the categories numbered (-1: none).
+inline bool categoryOffers(Mode mode, int employeeCategory, int scheduleCategory)
+{
+    if (employeeCategory < 0 || scheduleCategory == employeeCategory)
+        return true;
+    return mode == Mode::ByHand && scheduleCategory < 0;
+}
+
+// The same for the categories' names (empty: none).
 inline bool categoryOffers(Mode mode, const QString &employeeCategory,
                            const QString &scheduleCategory)
 {
-    if (employeeCategory.isEmpty() || scheduleCategory == employeeCategory)
-        return true;
-    return mode == Mode::ByHand && scheduleCategory.isEmpty();
+    return categoryOffers(
+        mode, employeeCategory.isEmpty() ? -1 : 0,
+        scheduleCategory.isEmpty() ? -1 : (scheduleCategory == employeeCategory ? 0 : 1));
 }
 
 // Whether the hours refuse another shift.
@@ -46,7 +55,8 @@ inline bool hoursRefuse(Mode mode, int hoursPlaced, int shiftHours, int limit)
 }
 
 // The checks over `facts`, which answers, each asked only when the one before let it through:
-//   bool offered()       the schedule has a shift and is offered to the employee's category
+//   bool offered()       the schedule has a shift (by hand: with both its times) and is offered
+//                        to the employee's category
 //   bool dayOff()        an approved time-off exception from it covers the date
 //   bool alreadyPlaced() the template has him there that weekday, or a working exception does
 //   bool runsOn()        the schedule's days name the weekday
@@ -57,6 +67,13 @@ inline bool hoursRefuse(Mode mode, int hoursPlaced, int shiftHours, int limit)
 //   bool full()          the schedule has its people that weekday
 // An approved working exception on a day the schedule does not run is placed work all the same,
 // as the views show it.
+//
+// Each fact is a question the caller answers its own way: over the tables one query at a time
+// (placing by hand), or over numbered arrays in memory (AutoScheduleCore::TemplateState, for the
+// assign command's inner loop and the explanation). Nothing here builds a text; the refusal's
+// message (PlacementMessages) is made only by whoever shows it. A verdict places only when every
+// fact lets it through, so a caller may pass over candidates that a fact refuses whatever the
+// others say (a schedule full on every day it runs, a category not offered).
 template <class Facts> Verdict decide(Mode mode, const Facts &facts)
 {
     if (!facts.offered())

@@ -6,11 +6,6 @@
 
 namespace PlacementCore {
 
-static qint64 msOf(const QTime &t)
-{
-    return t.isValid() ? t.msecsSinceStartOfDay() : 0;
-}
-
 qint64 shiftLengthMs(const QTime &start, const QTime &end)
 {
     if (!start.isValid() || !end.isValid())
@@ -51,64 +46,71 @@ int roundedHours(qint64 totalMs)
     return (whole % 2 == 0) ? int(whole) : int(whole + 1);
 }
 
-static int compareNullable(const QVariant &a, const QVariant &b, bool asTime)
+AvailabilityRow AvailabilityRow::fromValues(const QVariant &day, const QVariant &timeFrom,
+                                            const QVariant &timeTo)
 {
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
+    const auto time = [](const QVariant &v) {
+        const QTime t = v.isNull() ? QTime() : v.toTime();
+        return t.isValid() ? qint64(t.msecsSinceStartOfDay()) : Null;
+    };
+    AvailabilityRow r;
+    r.day = (day.isValid() && !day.isNull()) ? day.toLongLong() : Null;
+    r.timeFrom = time(timeFrom);
+    r.timeTo = time(timeTo);
+    return r;
+}
+
+static int compareNullable(qint64 a, qint64 b)
+{
+    const bool an = a == AvailabilityRow::Null, bn = b == AvailabilityRow::Null;
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
-    const qint64 x = asTime ? msOf(a.toTime()) : a.toLongLong();
-    const qint64 y = asTime ? msOf(b.toTime()) : b.toLongLong();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 bool availabilityIndexLess(const AvailabilityRow &a, const AvailabilityRow &b)
 {
-    const int byDay = compareNullable(a.day, b.day, false);
+    const int byDay = compareNullable(a.day, b.day);
     if (byDay != 0)
         return byDay < 0;
-    return compareNullable(a.timeFrom, b.timeFrom, true) < 0;
+    return compareNullable(a.timeFrom, b.timeFrom) < 0;
 }
 
-static bool isNull(const QVariant &v)
+bool windowCovers(qint64 timeFrom, qint64 timeTo, qint64 s, qint64 e)
 {
-    return !v.isValid() || v.isNull();
-}
-
-bool windowCovers(const QVariant &timeFrom, const QVariant &timeTo, const QTime &start,
-                  const QTime &end)
-{
-    if (isNull(timeTo))
+    if (timeTo == AvailabilityRow::Null)
         return false;
-    const qint64 from = isNull(timeFrom) ? 0 : msOf(timeFrom.toTime());
-    qint64 to = msOf(timeTo.toTime());
-    if (to < from)
-        to += TimeUnits::MsPerDay;
-    const qint64 s = msOf(start);
-    qint64 e = msOf(end);
+    const qint64 from = timeFrom == AvailabilityRow::Null ? 0 : timeFrom;
+    const qint64 to = timeTo < from ? timeTo + TimeUnits::MsPerDay : timeTo;
     if (e < s)
         e += TimeUnits::MsPerDay;
     return from <= s && to >= e;
 }
 
-bool isAvailable(const QList<AvailabilityRow> &rows, int weekday, const QTime &start,
-                 const QTime &end)
+bool isAvailable(const AvailabilityRow *rows, qsizetype n, int weekday, qint64 start, qint64 end)
 {
-    for (const AvailabilityRow &r : rows)
-        if (isNull(r.day) && isNull(r.timeFrom))
+    constexpr qint64 Null = AvailabilityRow::Null;
+    for (qsizetype i = 0; i < n; ++i)
+        if (rows[i].day == Null && rows[i].timeFrom == Null)
             return true;
-    for (const AvailabilityRow &r : rows)
-        if (!isNull(r.day) && r.day.toInt() == weekday && isNull(r.timeFrom))
+    for (qsizetype i = 0; i < n; ++i)
+        if (rows[i].day != Null && rows[i].day == weekday && rows[i].timeFrom == Null)
             return true;
     // The rows from key (employee, NULL) to key (employee, weekday), in index order.
-    for (const AvailabilityRow &r : rows) {
-        if (!isNull(r.day) && r.day.toInt() > weekday)
+    for (qsizetype i = 0; i < n; ++i) {
+        const AvailabilityRow &r = rows[i];
+        if (r.day != Null && r.day > weekday)
             break;
-        const bool dayMatches = isNull(r.day) || r.day.toInt() == 0 || r.day.toInt() == weekday;
+        const bool dayMatches = r.day == Null || r.day == 0 || r.day == weekday;
         if (dayMatches && windowCovers(r.timeFrom, r.timeTo, start, end))
             return true;
     }
     return false;
+}
+
+bool isAvailable(const QList<AvailabilityRow> &rows, int weekday, qint64 start, qint64 end)
+{
+    return isAvailable(rows.constData(), rows.size(), weekday, start, end);
 }
 
 bool inPunchInWindow(const QDateTime &start, const QDateTime &at, int beforeMinutes,

@@ -8,8 +8,16 @@
 
 // The arithmetic under the placement rules, shared by the rules that read the tables one question
 // at a time and by automatic scheduling, which loads what it needs once and decides in memory.
-// Sharing these functions is what keeps the two in step.
+// Sharing these functions is what keeps the two in step. Times of day are whole milliseconds
+// since midnight, so every comparison and sum is exact.
 namespace PlacementCore {
+
+// A time of day in milliseconds; an unset time counts as midnight, as the rules have always
+// read one.
+inline qint64 msOf(const QTime &t)
+{
+    return t.isValid() ? t.msecsSinceStartOfDay() : 0;
+}
 
 // Length of a shift. One whose end is earlier than its start runs past midnight (22:00-06:00 is
 // 8 hours). A shift without both times counts nothing, as a sum over NULL does.
@@ -25,12 +33,18 @@ int roundHalfEven(double value);
 bool shiftCoversSlot(const QTime &start, const QTime &end, const QTime &slotStart,
                      const QTime &slotEnd);
 
-// One availability row: Day and the two times may be NULL (invalid QVariant).
+// One availability row in integers: the weekday and the two times may be NULL.
 struct AvailabilityRow
 {
-    QVariant day;      // int 1..7 (0 is kept as written), or null
-    QVariant timeFrom; // QTime or null
-    QVariant timeTo;   // QTime or null
+    static constexpr qint64 Null = -1;
+    qint64 day = Null;      // as written (1..7, 0 for any day), or Null
+    qint64 timeFrom = Null; // ms since midnight, or Null
+    qint64 timeTo = Null;   // ms since midnight, or Null
+
+    // From the values of a row as the engine gives them: Day an integer, the times QTime (or
+    // anything invalid for NULL).
+    static AvailabilityRow fromValues(const QVariant &day, const QVariant &timeFrom,
+                                      const QVariant &timeTo);
 };
 
 // Primary-index order of availability rows: Day, then TimeFrom, NULL first.
@@ -38,14 +52,15 @@ bool availabilityIndexLess(const AvailabilityRow &a, const AvailabilityRow &b);
 
 // Whether the window covers the shift on a time line that runs on past midnight: a value that
 // crosses midnight (end before start) has 24 hours added. A window without an end covers nothing.
-bool windowCovers(const QVariant &timeFrom, const QVariant &timeTo, const QTime &start,
-                  const QTime &end);
+bool windowCovers(qint64 timeFrom, qint64 timeTo, qint64 startMs, qint64 endMs);
 
 // The availability rule over one employee's rows, given in primary-index order: a row without day
 // and start time covers everything; a row for the weekday without start time covers the whole
 // day; otherwise a row without day (or day 0) or for the weekday whose window covers the shift.
-bool isAvailable(const QList<AvailabilityRow> &rowsInIndexOrder, int weekday, const QTime &start,
-                 const QTime &end);
+bool isAvailable(const QList<AvailabilityRow> &rowsInIndexOrder, int weekday, qint64 startMs,
+                 qint64 endMs);
+bool isAvailable(const AvailabilityRow *rowsInIndexOrder, qsizetype count, int weekday,
+                 qint64 startMs, qint64 endMs);
 
 // Whether `at` lies in the punch-in window of a shift that starts at `start`: from `beforeMinutes`
 // before the start to `afterMinutes` after it, as real date-times, so a window reaches across

@@ -76,24 +76,29 @@ Explainer::Explainer(TDM &dm) : m_dm(dm)
     reload();
 }
 
+Explainer::Explainer(TDM &dm, const QString &employee, const QList<int> &weekdays)
+    : m_dm(dm), m_only(employee), m_weekdays(weekdays)
+{
+    reload();
+}
+
 Explainer::~Explainer() = default;
 
 void Explainer::reload()
 {
     m_state.reset();
-    m_snapshot = std::make_unique<AutoScheduleCore::Snapshot>(LoadAutoScheduleSnapshot(m_dm));
+    m_snapshot = std::make_unique<AutoScheduleCore::Snapshot>(
+        m_only ? LoadAutoScheduleSnapshotOf(m_dm, *m_only, m_weekdays)
+               : LoadAutoScheduleSnapshot(m_dm));
     m_state = std::make_unique<AutoScheduleCore::TemplateState>(*m_snapshot);
-    m_descriptions.clear();
-    Query(m_dm.DB, QStringLiteral("SELECT \"ScheduleID\", \"Description\" FROM \"Schedules\""), {})
-        .forEachRow(
-            [this](const QueryRow &v) { m_descriptions.insert(v(0).toInt(), v(1).toString()); });
     // The approved exceptions, once, in the order the rules read them.
     m_exceptions.clear();
     Query(m_dm.DB,
           QStringLiteral("SELECT \"EmployeeID\", \"ScheduleID\", \"DateFrom\", \"DateTo\", "
-                         "\"Working\" FROM \"Exceptions\" WHERE \"Approved\" = TRUE ORDER BY "
-                         "\"ID\""),
-          {})
+                         "\"Working\" FROM \"Exceptions\" WHERE \"Approved\" = TRUE") +
+              (m_only ? QStringLiteral(" AND \"EmployeeID\" = ?") : QString()) +
+              QStringLiteral(" ORDER BY \"ID\""),
+          m_only ? QVariantList{*m_only} : QVariantList{})
         .forEachRow([this](const QueryRow &v) {
             m_exceptions[{v(0).toString(), v(1).toInt()}].append(
                 {dateOf(v(2)), dateOf(v(3)), v(4).toBool()});
@@ -102,13 +107,16 @@ void Explainer::reload()
 
 bool Explainer::hasEmployee(const QString &employee) const
 {
-    return m_state->employee(employee) != nullptr;
+    return m_state->employeeIndex(employee) >= 0;
 }
 
 bool Explainer::hasException(const QString &employee, int schedule, bool working,
                              const QDate &date) const
 {
-    for (const Exception &x : m_exceptions.value({employee, schedule}))
+    const auto found = m_exceptions.constFind({employee, schedule});
+    if (found == m_exceptions.constEnd())
+        return false;
+    for (const Exception &x : *found)
         if (x.working == working && x.from.isValid() && x.to.isValid() && x.from <= date &&
             x.to >= date)
             return true;
@@ -118,69 +126,72 @@ bool Explainer::hasException(const QString &employee, int schedule, bool working
 Verdict Explainer::templateVerdict(const QString &employee, int schedule, int weekday,
                                    int limit) const
 {
-    const AutoScheduleCore::Employee *e = m_state->employee(employee);
-    const AutoScheduleCore::Schedule *s = m_state->schedule(schedule);
-    if (!e || !s)
+    const int e = m_state->employeeIndex(employee);
+    const int s = m_state->scheduleIndex(schedule);
+    if (e < 0 || s < 0)
         return Verdict::NoCoveringSchedule;
-    return m_state->refusal(*e, *s, weekday, limit < 0 ? e->maximumHours : limit);
+    return m_state->refusal(e, s, weekday, limit < 0 ? m_state->employee(e).maximumHours : limit);
 }
 
 Verdict Explainer::verdictOn(const QString &employee, int schedule, const QDate &date,
                              Mode mode) const
 {
-    const AutoScheduleCore::Employee *e = m_state->employee(employee);
-    const AutoScheduleCore::Schedule *s = m_state->schedule(schedule);
-    if (!e || !s)
+    const int e = m_state->employeeIndex(employee);
+    const int s = m_state->scheduleIndex(schedule);
+    if (e < 0 || s < 0)
         return Verdict::NoCoveringSchedule;
+    return verdictAt(e, s, date, mode);
+}
+
+Verdict Explainer::verdictAt(int e, int s, const QDate &date, Mode mode) const
+{
     // The facts of the template in memory, the date's approved exceptions on top.
     struct Facts
     {
         const Explainer &x;
-        const AutoScheduleCore::Employee &e;
-        const AutoScheduleCore::Schedule &s;
+        const AutoScheduleCore::TemplateState &t;
+        int e, s;
+        const QString &id;
+        int scheduleId;
         QDate date;
         int day;
         Mode mode;
-        bool offered() const { return x.m_state->offers(e, s, mode); }
-        bool dayOff() const { return x.hasException(e.id, s.id, false, date); }
+        bool offered() const { return t.offers(e, s, mode); }
+        bool dayOff() const { return x.hasException(id, scheduleId, false, date); }
         bool alreadyPlaced() const
         {
-            return x.m_state->isPlaced(e.id, s.id, day) ||
-                   (mode == Mode::Assign &&
-                    x.m_snapshot->workingExceptionsOnDayZero.contains({e.id, s.id})) ||
-                   x.hasException(e.id, s.id, true, date);
+            return t.isPlaced(e, s, day) || (mode == Mode::Assign && t.worksOnDayZero(e, s)) ||
+                   x.hasException(id, scheduleId, true, date);
         }
-        bool runsOn() const { return x.m_state->runsOn(s, day); }
-        bool available() const { return x.m_state->available(e, day, s.start, s.end); }
-        int hoursPlaced() const { return x.m_state->hours(e.id); }
-        int shiftHours() const
-        {
-            return PlacementCore::roundedHours(PlacementCore::shiftLengthMs(s.start, s.end));
-        }
-        int limit() const { return e.maximumHours; }
-        bool full() const { return x.m_state->isFull(s, day); }
+        bool runsOn() const { return t.runsOn(s, day); }
+        bool available() const { return t.available(e, s, day); }
+        int hoursPlaced() const { return t.hours(e); }
+        int shiftHours() const { return t.shiftHours(s); }
+        int limit() const { return t.employee(e).maximumHours; }
+        bool full() const { return t.isFull(s, day); }
     };
-    return PlacementChecks::decide(mode, Facts{*this, *e, *s, date, DayOfWeek(date), mode});
+    return PlacementChecks::decide(mode,
+                                   Facts{*this, *m_state, e, s, m_state->employee(e).id,
+                                         m_state->schedule(s).id, date, DayOfWeek(date), mode});
 }
 
-Line Explainer::lineFor(const AutoScheduleCore::Employee &e, const AutoScheduleCore::Schedule &s,
-                        const QDate &date) const
+Line Explainer::lineFor(int e, int s, const QDate &date) const
 {
-    return {s.id, m_descriptions.value(s.id), e.id, verdictOn(e.id, s.id, date, Mode::ByHand),
-            verdictOn(e.id, s.id, date, Mode::Assign)};
+    const AutoScheduleCore::Schedule &row = m_state->schedule(s);
+    return {row.id, row.description, m_state->employee(e).id, verdictAt(e, s, date, Mode::ByHand),
+            verdictAt(e, s, date, Mode::Assign)};
 }
 
 QList<Line> Explainer::explainDay(const QString &employee, const QDate &date) const
 {
     QList<Line> lines;
-    const AutoScheduleCore::Employee *e = m_state->employee(employee);
-    if (!e)
+    const int e = m_state->employeeIndex(employee);
+    if (e < 0)
         return lines;
-    for (const AutoScheduleCore::Schedule &s : m_snapshot->schedules)
-        if (PlacementChecks::categoryOffers(Mode::ByHand, e->category, s.category))
-            lines.append(lineFor(*e, s, date));
-    std::sort(lines.begin(), lines.end(),
-              [](const Line &a, const Line &b) { return a.scheduleId < b.scheduleId; });
+    // Schedules are numbered by ID.
+    for (int s = 0; s < m_state->scheduleCount(); ++s)
+        if (m_state->categoryOffers(e, s, Mode::ByHand))
+            lines.append(lineFor(e, s, date));
     return lines;
 }
 
@@ -188,24 +199,24 @@ QList<Line> Explainer::explainSlot(const QDate &date, const QTime &slotStart,
                                    const QTime &slotEnd) const
 {
     const int weekday = DayOfWeek(date);
-    QList<const AutoScheduleCore::Schedule *> schedules;
-    for (const AutoScheduleCore::Schedule &s : m_snapshot->schedules)
-        if (s.hasShift && m_state->runsOn(s, weekday) &&
-            PlacementCore::shiftCoversSlot(s.start, s.end, slotStart, slotEnd))
-            schedules.append(&s);
-    std::sort(schedules.begin(), schedules.end(),
-              [](const auto *a, const auto *b) { return a->id < b->id; });
-    QList<const AutoScheduleCore::Employee *> employees;
-    for (const AutoScheduleCore::Employee &e : m_snapshot->employees)
-        employees.append(&e);
+    QList<int> schedules; // by ID, as numbered
+    for (int s = 0; s < m_state->scheduleCount(); ++s) {
+        const AutoScheduleCore::Schedule &row = m_state->schedule(s);
+        if (row.hasShift && m_state->runsOn(s, weekday) &&
+            PlacementCore::shiftCoversSlot(row.start, row.end, slotStart, slotEnd))
+            schedules.append(s);
+    }
+    QList<int> employees;
+    for (int e = 0; e < m_state->employeeCount(); ++e)
+        employees.append(e);
     std::sort(employees.begin(), employees.end(),
-              [](const auto *a, const auto *b) { return a->id < b->id; });
+              [this](int a, int b) { return m_state->employee(a).id < m_state->employee(b).id; });
 
     QList<Line> lines;
-    for (const AutoScheduleCore::Schedule *s : schedules)
-        for (const AutoScheduleCore::Employee *e : employees)
-            if (m_state->offers(*e, *s, Mode::ByHand))
-                lines.append(lineFor(*e, *s, date));
+    for (int s : schedules)
+        for (int e : employees)
+            if (m_state->offers(e, s, Mode::ByHand))
+                lines.append(lineFor(e, s, date));
     return lines;
 }
 

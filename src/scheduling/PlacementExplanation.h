@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <memory>
+#include <optional>
 
 class TDM;
 
@@ -49,6 +50,11 @@ class Explainer
 public:
     // Reads the tables once; reload() reads them again after a change.
     explicit Explainer(TDM &dm);
+    // Reads only what explaining one employee takes (his own rows, the schedules offered to
+    // him, the template's head counts on the given weekdays, or every weekday when none are
+    // given), so that it is as quick on a business of any size: it answers about him alone, on
+    // those weekdays.
+    Explainer(TDM &dm, const QString &employee, const QList<int> &weekdays = {});
     ~Explainer();
     Explainer(const Explainer &) = delete;
     Explainer &operator=(const Explainer &) = delete;
@@ -81,13 +87,15 @@ private:
         bool working = false;
     };
     bool hasException(const QString &employee, int schedule, bool working, const QDate &date) const;
-    Line lineFor(const AutoScheduleCore::Employee &e, const AutoScheduleCore::Schedule &s,
-                 const QDate &date) const;
+    // By index of the template's numbering.
+    Verdict verdictAt(int employee, int schedule, const QDate &date, Mode mode) const;
+    Line lineFor(int employee, int schedule, const QDate &date) const;
 
     TDM &m_dm;
+    std::optional<QString> m_only; // the one employee read, when not all are
+    QList<int> m_weekdays;         // his weekdays read, when not all are
     std::unique_ptr<AutoScheduleCore::Snapshot> m_snapshot;
     std::unique_ptr<AutoScheduleCore::TemplateState> m_state;
-    QHash<int, QString> m_descriptions;
     QHash<QPair<QString, int>, QList<Exception>> m_exceptions; // approved, by employee, schedule
 };
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-QVariant nullableTime(const QVariant &v)
-{
-    const QTime t = StorageText::timeOfValue(v);
-    return t.isValid() ? QVariant(t) : QVariant();
-}
-
 // The approved exceptions of a person and schedule covering a date, with `extra` conditions.
 void selectExceptionsOn(Query &q, const QString &employee, int schedule, const QDate &date,
                         const QString &extra, const QVariantList &extraValues)
@@ -52,12 +46,13 @@ bool IsAvailable(TDM &dm, const QString &employee, const QString &dayText, const
                          "= ?"),
           {employee})
         .forEachRow([&rows](const QueryRow &v) {
-            const QVariant day = v(0);
-            rows.append({day.isNull() ? QVariant() : QVariant(day.toInt()), nullableTime(v(1)),
-                         nullableTime(v(2))});
+            rows.append(PlacementCore::AvailabilityRow::fromValues(
+                v(0), QVariant(StorageText::timeOfValue(v(1))),
+                QVariant(StorageText::timeOfValue(v(2)))));
         });
     std::stable_sort(rows.begin(), rows.end(), PlacementCore::availabilityIndexLess);
-    return PlacementCore::isAvailable(rows, DayNumber(dayText), start, end);
+    return PlacementCore::isAvailable(rows, DayNumber(dayText), PlacementCore::msOf(start),
+                                      PlacementCore::msOf(end));
 }
 
 // The condition that leaves a row out of a count over ScheduledEmployees RV, with its value.

@@ -66,7 +66,10 @@ bool TimerRotateShiftsTimer(TDM &dm)
         SharedStore::lock(cfg.DataPath, RotationLockTimeoutMs);
     if (!lock)
         throw RotationBusy();
-    cfg.ReadSharedRotationDate();
+    // So may its switch and period: another copy may have turned rotation off or changed it.
+    cfg.ReadSharedRotation();
+    if (!cfg.RotateShifts || cfg.RotationPeriod == 0)
+        return false;
     const QDate today = dm.clock().today();
     if (!RotationCore::isDue(cfg.LastRotationDate, cfg.RotationPeriod, today))
         return false;

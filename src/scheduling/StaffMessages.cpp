@@ -15,10 +15,17 @@ struct Poster
 {
     TDM &dm;
     QDateTime now;
+    // Within a transaction of ours on the folder's file no other copy writes (it holds the
+    // write lock from its start), so the messages read at the start show every time stamp
+    // taken, and the new rows go in together at the end. A server lets other copies write
+    // meanwhile: there each stamp is asked of the table.
+    bool batch = false;
     QSet<QPair<QString, QString>> recent; // (recipient, text) posted inside the window
     QSet<QPair<QString, QString>> stamps; // (recipient, time stamp) taken
+    QList<QVariantList> pending;          // rows of a batch not yet written
 
-    explicit Poster(TDM &d) : dm(d), now(d.clock().now())
+    explicit Poster(TDM &d, bool inTransaction = false)
+        : dm(d), now(d.clock().now()), batch(inTransaction && d.DB.server().isEmpty())
     {
         // The window runs from midnight at the start of yesterday on. It has no upper end: a
         // message posted in the same millisecond as another to its recipient is stamped a
@@ -31,7 +38,26 @@ struct Poster
             {StorageText::dateTime(QDateTime(now.date().addDays(-1), QTime(0, 0)))})
             .forEachRow([this](const QueryRow &v) {
                 recent.insert({v(0).toString(), v(1).toString()});
+                if (batch)
+                    stamps.insert({v(0).toString(), stampText(v(2))});
             });
+    }
+
+    static QString stampText(const QVariant &v)
+    {
+        return v.typeId() == QMetaType::QDateTime ? StorageText::dateTime(v.toDateTime())
+                                                  : v.toString();
+    }
+
+    bool taken(const QString &recipient, const QString &stamp) const
+    {
+        if (stamps.contains({recipient, stamp}))
+            return true;
+        return !batch && Query(dm.DB,
+                               QStringLiteral("SELECT \"EmployeeID\" FROM \"Messages\" WHERE "
+                                              "\"EmployeeID\" = ? AND \"MessageTimeStamp\" = ?"),
+                               {recipient, stamp})
+                             .hasRows();
     }
 
     bool post(const QString &recipient, const QString &text)
@@ -41,30 +67,31 @@ struct Poster
         // A free time stamp for this recipient: the key must not collide with a message posted
         // in the same millisecond, by this copy or another.
         QDateTime stamp = now;
-        for (;;) {
-            const QString s = StorageText::dateTime(stamp);
-            if (!stamps.contains({recipient, s})) {
-                const bool taken =
-                    Query(dm.DB,
-                          QStringLiteral("SELECT \"EmployeeID\" FROM \"Messages\" WHERE "
-                                         "\"EmployeeID\" = ? AND \"MessageTimeStamp\" = ?"),
-                          {recipient, s})
-                        .hasRows();
-                if (!taken)
-                    break;
-            }
+        while (taken(recipient, StorageText::dateTime(stamp)))
             stamp = stamp.addMSecs(1);
-        }
         const QString s = StorageText::dateTime(stamp);
-        Query(dm.DB,
-              QStringLiteral("INSERT INTO \"Messages\" (\"EmployeeID\", \"MessageTimeStamp\", "
-                             "\"Message\") VALUES "
-                             "(?, ?, ?)"),
-              {recipient, s, text})
-            .execute();
+        if (batch) {
+            pending << QVariantList{recipient, s, text};
+        } else {
+            Query(dm.DB, insertSql(), {recipient, s, text}).execute();
+        }
         stamps.insert({recipient, s});
         recent.insert({recipient, text});
         return true;
+    }
+
+    // The rows of a batch, in the order posted.
+    void write()
+    {
+        if (!pending.isEmpty())
+            Query(dm.DB, insertSql(), {}).executeForEach(pending);
+        pending.clear();
+    }
+
+    static QString insertSql()
+    {
+        return QStringLiteral("INSERT INTO \"Messages\" (\"EmployeeID\", \"MessageTimeStamp\", "
+                              "\"Message\") VALUES (?, ?, ?)");
     }
 };
 
@@ -127,9 +154,10 @@ int CheckUnderstaffedSchedules(TDM &dm)
 
     int posted = 0;
     Transaction tx(dm.DB);
-    Poster poster(dm);
+    Poster poster(dm, true);
     for (const Shortage &s : shortages)
         posted += poster.post(s.manager, s.text) ? 1 : 0;
+    poster.write();
     tx.commit();
     return posted;
 }

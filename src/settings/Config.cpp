@@ -142,14 +142,18 @@ void TConfig::ReadLocalSettings()
     }
     const IniStorage storage(ini);
     const QString besideProgram = ProgramFolder + QStringLiteral("Data") + QDir::separator();
+    m_localRead.clear();
     for (const SettingKeys::Key &key : SettingKeys::all()) {
         if (key.file != SettingKeys::File::User)
             continue;
+        const QVariant value = SettingKeys::read(key, storage, *this);
+        // What the file says: a value other than this counts as this copy's change.
+        m_localRead.insert(key.keyName(), value);
         // A "Data" folder beside the program is the data folder whatever the file says.
         if (key.field == SettingKeys::Field(&TConfig::DataPath) && QFileInfo(besideProgram).isDir())
             DataPath = besideProgram;
         else
-            SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));
+            SettingKeys::setValue(key, *this, value);
     }
     Zoom.read(ini);
 }
@@ -164,17 +168,26 @@ void TConfig::WriteLocalSettings()
         return;
     }
     IniStorage storage(ini);
+    QHash<QString, QVariant> written;
     for (const SettingKeys::Key &key : SettingKeys::all()) {
         if (key.file != SettingKeys::File::User || key.has(SettingKeys::ReadOnly))
             continue;
         const QVariant value = key.field == SettingKeys::Field(&TConfig::DataPath)
                                    ? QVariant(dataPathForNextStart())
                                    : SettingKeys::valueOf(key, *this);
+        // Another running copy of the same user writes this file too (at its end, say): only
+        // what this copy changed is written, so that its new data location or tips choice stays.
+        if (m_localRead.contains(key.keyName()) && m_localRead.value(key.keyName()) == value)
+            continue;
         storage.setText(key.sectionName(), key.keyName(), SettingKeys::format(key, value, *this));
+        written.insert(key.keyName(), value);
     }
     Zoom.write(ini);
-    if (!ini.save())
+    if (!ini.save()) {
         reportFailure(ini.errorString());
+        return;
+    }
+    m_localRead.insert(written);
 }
 
 QString TConfig::dataPathForNextStart() const
@@ -220,10 +233,20 @@ void TConfig::ReadSharedSettings(SharedRead when)
     rememberShared();
 }
 
-void TConfig::ReadSharedRotationDate()
+void TConfig::ReadSharedRotation()
 {
     const std::unique_ptr<SharedStore::Texts> texts = SharedStore::load(DataPath);
     const SettingKeys::Storage &storage = *texts;
+    // Whether and how often shifts rotate: as the shared settings say now, so that another copy's
+    // saved change counts here at once; a change of this copy's own that is not saved yet stays.
+    for (const char *name : {"RotateShifts", "RotationPeriod"}) {
+        const SettingKeys::Key &key = SettingKeys::key(name);
+        if (sharedKeyChanged(key.keyName()))
+            continue;
+        const QVariant value = SettingKeys::read(key, storage, *this);
+        SettingKeys::setValue(key, *this, value);
+        m_sharedRead.insert(key.keyName(), value);
+    }
     const SettingKeys::Key &key = rotationDateKey();
     if (!storage.text(key.sectionName(), key.keyName()))
         return;

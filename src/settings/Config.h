@@ -50,7 +50,9 @@ public:
 
     void Initialize();
     void ReadLocalSettings();
-    // Writes every key of the user settings file; its data folder is dataPathForNextStart().
+    // Writes the keys of the user settings file that this copy changed since it read or wrote
+    // them, each alone, so that another running copy's choices stay; its data folder is
+    // dataPathForNextStart().
     void WriteLocalSettings();
 
     // When ReadSharedSettings reads the file: only when its modification time is later than at
@@ -70,12 +72,14 @@ public:
     // changes then stay pending for the next write.
     static constexpr int SharedLockTimeoutMs = 30000;
     bool WriteSharedSettings(int lockTimeoutMs = SharedLockTimeoutMs);
-    // The shared rotation date alone, for shift rotation, which holds the settings lock for the
-    // whole tick. Reading takes it afresh from the shared file (a file or key that is not there
-    // leaves the field as it is; a value that does not parse gives the default) and throws
-    // SettingsError when the file cannot be read. Writing stores it as the file is now, every
-    // other key as another copy may have left it; false after a "Write error" was shown.
-    void ReadSharedRotationDate();
+    // The shared rotation settings, for shift rotation, which holds the settings lock for the
+    // whole tick. Reading takes the rotation date afresh from the shared file (a file or key that
+    // is not there leaves the field as it is; a value that does not parse gives the default),
+    // and whether and how often shifts rotate unless this copy changed them itself; it throws
+    // SettingsError when the file cannot be read. Writing stores the date alone as the file is
+    // now, every other key as another copy may have left it; false after a "Write error" was
+    // shown.
+    void ReadSharedRotation();
     bool WriteSharedRotationDate();
     // Whether this copy changed the field of a shared key since it last read or wrote the file.
     bool sharedKeyChanged(const QString &name) const;
@@ -190,4 +194,6 @@ private:
     // The shared keys' values as this copy last read or wrote them, by key name: a field that
     // differs was changed here.
     QHash<QString, QVariant> m_sharedRead;
+    // The same for the keys of the user settings file.
+    QHash<QString, QVariant> m_localRead;
 };

@@ -347,7 +347,7 @@ QTime IniFile::readTime(const QString &section, const QString &key, const QTime 
     const Line *line = findEntry(section, key);
     if (!line)
         return defaultValue;
-    const QTime t = LocaleFormats::parseLongTime(line->value);
+    const QTime t = parseTime(line->value);
     return t.isValid() ? t : defaultValue;
 }
 
@@ -356,8 +356,30 @@ QDate IniFile::readDate(const QString &section, const QString &key, const QDate 
     const Line *line = findEntry(section, key);
     if (!line)
         return defaultValue;
-    const QDate d = LocaleFormats::parseShortDate(line->value);
+    const QDate d = parseDate(line->value);
     return d.isValid() ? d : defaultValue;
+}
+
+QTime IniFile::parseTime(const QString &text)
+{
+    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
+    return t.isValid() ? t : LocaleFormats::parseLongTime(text);
+}
+
+QDate IniFile::parseDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : LocaleFormats::parseShortDate(text);
+}
+
+QString IniFile::formatTime(const QTime &time)
+{
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+QString IniFile::formatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)
@@ -372,10 +394,10 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 void IniFile::writeTime(const QString &section, const QString &key, const QTime &value)
 {
-    writeString(section, key, value.isValid() ? LocaleFormats::formatLongTime(value) : QString());
+    writeString(section, key, formatTime(value));
 }
 
 void IniFile::writeDate(const QString &section, const QString &key, const QDate &value)
 {
-    writeString(section, key, value.isValid() ? LocaleFormats::formatShortDate(value) : QString());
+    writeString(section, key, formatDate(value));
 }

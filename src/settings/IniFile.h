@@ -63,6 +63,13 @@ public:
     // An integer as the files hold it: decimal, or hexadecimal after "0x", with an optional sign.
     // Anything else, and any number outside the signed 32-bit range, is no integer.
     static std::optional<qint32> parseInteger(const QString &text);
+    // Times and dates are stored as HH:mm:ss and yyyy-MM-dd whatever the region, since copies in
+    // other regions share a folder's file; the regional forms of earlier builds still read.
+    // Invalid: not a time (date).
+    static QTime parseTime(const QString &text);
+    static QDate parseDate(const QString &text);
+    static QString formatTime(const QTime &time); // empty for an invalid time
+    static QString formatDate(const QDate &date); // empty for an invalid date
 
 private:
     struct Line

@@ -1,7 +1,6 @@
 #include "settings/SettingKeys.h"
 
 #include "common/FolderPaths.h"
-#include "common/LocaleFormats.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 
@@ -190,11 +189,11 @@ std::optional<QVariant> parse(const Key &key, const QString &stored)
                                       : QVariant::fromValue(qint32(*n));
     }
     case Type::Time: {
-        const QTime t = LocaleFormats::parseLongTime(text);
+        const QTime t = IniFile::parseTime(text);
         return t.isValid() ? std::optional<QVariant>(t) : std::nullopt;
     }
     case Type::Date: {
-        const QDate d = LocaleFormats::parseShortDate(text);
+        const QDate d = IniFile::parseDate(text);
         return d.isValid() ? std::optional<QVariant>(d) : std::nullopt;
     }
     case Type::Text:
@@ -218,10 +217,9 @@ QString format(const Key &key, const QVariant &value, const TConfig &config)
     case Type::Integer:
         return QString::number(value.toLongLong());
     case Type::Time:
-        return value.toTime().isValid() ? LocaleFormats::formatLongTime(value.toTime()) : QString();
+        return IniFile::formatTime(value.toTime());
     case Type::Date:
-        return value.toDate().isValid() ? LocaleFormats::formatShortDate(value.toDate())
-                                        : QString();
+        return IniFile::formatDate(value.toDate());
     case Type::Text:
         break;
     }

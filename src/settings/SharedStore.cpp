@@ -1,6 +1,5 @@
 #include "settings/SharedStore.h"
 
-#include "common/LocaleFormats.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/FolderLock.h"
@@ -59,34 +58,19 @@ const SettingKeys::Key *sharedKey(const QString &section, const QString &name)
     return nullptr;
 }
 
-// Dates and times as the server keeps them (the same for every locale), and as the settings
-// files write them (the regional formats).
-QString toServerText(const SettingKeys::Key *key, const QString &regional)
-{
-    if (!key || regional.trimmed().isEmpty())
-        return regional;
-    if (key->type == SettingKeys::Type::Time) {
-        const QTime t = LocaleFormats::parseLongTime(regional);
-        return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : regional;
-    }
-    if (key->type == SettingKeys::Type::Date) {
-        const QDate d = LocaleFormats::parseShortDate(regional);
-        return d.isValid() ? d.toString(Qt::ISODate) : regional;
-    }
-    return regional;
-}
-
-QString fromServerText(const SettingKeys::Key *key, const QString &text)
+// Dates and times as the server keeps them: the one form the settings files write too
+// (HH:mm:ss, yyyy-MM-dd), also for a regional form an earlier build left in a folder's file.
+QString toServerText(const SettingKeys::Key *key, const QString &text)
 {
     if (!key || text.trimmed().isEmpty())
         return text;
     if (key->type == SettingKeys::Type::Time) {
-        const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-        return t.isValid() ? LocaleFormats::formatLongTime(t) : text;
+        const QTime t = IniFile::parseTime(text);
+        return t.isValid() ? IniFile::formatTime(t) : text;
     }
     if (key->type == SettingKeys::Type::Date) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        return d.isValid() ? LocaleFormats::formatShortDate(d) : text;
+        const QDate d = IniFile::parseDate(text);
+        return d.isValid() ? IniFile::formatDate(d) : text;
     }
     return text;
 }
@@ -194,7 +178,7 @@ public:
         const auto it = m_values.constFind(rowKey(section, key));
         if (it == m_values.constEnd())
             return std::nullopt;
-        return fromServerText(sharedKey(section, key), *it);
+        return *it;
     }
     void setText(const QString &section, const QString &key, const QString &text) override
     {

@@ -79,6 +79,17 @@ THelpWindow::THelpWindow(QWidget *parent) : QMainWindow(parent)
     actForward->setEnabled(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
+    // No label names these for a screen reader; and Tab reads the left side before the page,
+    // which was made first.
+    tvContents->setAccessibleName(QStringLiteral("Contents"));
+    edtSearch->setAccessibleName(QStringLiteral("Words to find"));
+    lstResults->setAccessibleName(QStringLiteral("Pages found"));
+    browser->setAccessibleName(QStringLiteral("Help page"));
+    setTabOrder(tabs, tvContents);
+    setTabOrder(tvContents, edtSearch);
+    setTabOrder(edtSearch, lstResults);
+    setTabOrder(lstResults, browser);
+
     connect(actBack, &QAction::triggered, browser, &QTextBrowser::backward);
     connect(actForward, &QAction::triggered, browser, &QTextBrowser::forward);
     connect(actContents, &QAction::triggered, this,

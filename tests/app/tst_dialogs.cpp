@@ -21,6 +21,7 @@
 #include "settings/ui/ScheduleFontDialog.h"
 #include "settings/ui/fConfig.h"
 #include "support/About.h"
+#include "support/HelpWindow.h"
 #include "support/WindowChecks.h"
 #include "support/fDownloadDialog.h"
 #include "support/tipbox.h"
@@ -118,6 +119,7 @@ struct Windows
              [](Windows &w) { return std::make_unique<TAboutBox>(*w.f.config, w.f.prompter); }},
             {"download", [](Windows &) { return std::make_unique<TfrmDownloadDialog>(); }},
             {"tip of the day", [](Windows &) { return std::make_unique<TTipOfTheDayForm>(); }},
+            {"help", [](Windows &) { return std::make_unique<THelpWindow>(); }},
         };
         return list;
     }

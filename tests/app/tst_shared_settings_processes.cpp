@@ -250,12 +250,10 @@ void TestSharedSettingsProcesses::dateWrittenByProgramReadByCli()
         QVERIFY(program.start(dir));
         QVERIFY_PROMPTS(program.prompter);
     }
-    // The start-up's rotation tick rotated once and wrote the date with the month in digits.
+    // The start-up's rotation tick rotated once and wrote the date in the one stored form.
     QCOMPARE(scheduleShifts(dir), kRotatedOnce);
     const QString written = storedRotationDate(dir);
-    QVERIFY2(
-        QRegularExpression(QStringLiteral("^\\d{1,2} \\d{2} \\d{4}$")).match(written).hasMatch(),
-        qPrintable(written));
+    QCOMPARE(written, boundaryFromDefault().toString(Qt::ISODate));
 
     const CliRun r = cli({QStringLiteral("rotate"), dir});
     QCOMPARE(r.err, QString());
@@ -280,10 +278,8 @@ void TestSharedSettingsProcesses::dateWrittenByCliReadByProgram()
     QCOMPARE(program.config->LastRotationDate, boundaryFromDefault());
     QCOMPARE(scheduleShifts(dir), kRotatedOnce);
     QCOMPARE(storedRotationDate(dir), written);
-    // Both write the month in digits.
-    QVERIFY2(
-        QRegularExpression(QStringLiteral("^\\d{1,2} \\d{2} \\d{4}$")).match(written).hasMatch(),
-        qPrintable(written));
+    // Both write the same form.
+    QCOMPARE(written, boundaryFromDefault().toString(Qt::ISODate));
 }
 
 void TestSharedSettingsProcesses::dateOfEarlierBuildsRead_data()
@@ -345,7 +341,7 @@ void TestSharedSettingsProcesses::oneCopyRotatesPerPeriod()
     const QString boundary = boundaryFromDefault().toString(Qt::ISODate);
     QCOMPARE(doneA, QStringLiteral("done ") + boundary);
     QCOMPARE(doneB, QStringLiteral("done ") + boundary);
-    QCOMPARE(LocaleFormats::parseShortDate(storedRotationDate(dir)), boundaryFromDefault());
+    QCOMPARE(storedRotationDate(dir), boundary);
 
     // A copy started later, with the period not over, does nothing either.
     Peer c;

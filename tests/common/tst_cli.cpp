@@ -1,5 +1,6 @@
 #include "app/tools/CliCommands.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestCli : public QObject
@@ -8,7 +9,10 @@ class TestCli : public QObject
 
 private Q_SLOTS:
     void helpListsEveryCommand();
-    void manualDescribesEveryCommandAndOption();
+    void tableDocumentsEveryOption();
+    void usageErrorsAreTheTables_data();
+    void usageErrorsAreTheTables();
+    void manualPageIsTheTables();
     void unknownCommandIsUsageError();
     void noGuiLibraryLoaded();
 };
@@ -19,26 +23,91 @@ void TestCli::helpListsEveryCommand()
     QTextStream out(&o), err(&e);
     QCOMPARE(runCli({QStringLiteral("--help")}, out, err), 0);
     out.flush();
-    for (const CliCommand &c : cliCommands())
-        QVERIFY2(o.contains(c.usage), qPrintable(c.usage));
+    for (const CliCommand &c : cliCommands()) {
+        QVERIFY2(o.contains(c.usage()), qPrintable(c.usage()));
+        QVERIFY2(o.contains(c.summary), qPrintable(c.name));
+    }
 }
 
-void TestCli::manualDescribesEveryCommandAndOption()
+void TestCli::tableDocumentsEveryOption()
 {
-    // The manual page is made from the same table as --help: every command is in it with its
-    // usage, and its description names each of the command's options.
-    const QString manual = cliManualCommands();
-    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    // Every option the usage line names has its entry (and so is read and documented), and no
+    // entry is missing from the usage line; every command and option says what it does.
+    const QRegularExpression named(QStringLiteral("--[a-z-]+"));
+    QSet<QString> names;
     for (const CliCommand &c : cliCommands()) {
-        QVERIFY2(manual.contains(QStringLiteral("    ") + c.usage + QLatin1Char('\n')),
-                 qPrintable(c.usage));
-        QVERIFY2(!c.manual.isEmpty(), qPrintable(c.name));
-        for (auto m = option.globalMatch(c.usage); m.hasNext();) {
-            const QString o = m.next().captured();
-            QVERIFY2(c.manual.contains(o), qPrintable(c.name + QStringLiteral(": ") + o));
+        QVERIFY2(!names.contains(c.name), qPrintable(c.name));
+        names.insert(c.name);
+        QSet<QString> inUsage, inTable;
+        for (const QRegularExpressionMatch &m : named.globalMatch(c.arguments))
+            inUsage.insert(m.captured());
+        for (const CliOption &o : c.options) {
+            inTable.insert(o.name);
+            QVERIFY2(!o.help.isEmpty(), qPrintable(c.name + QLatin1Char(' ') + o.name));
+            if (!o.value.isEmpty())
+                QVERIFY2(c.arguments.contains(o.name + QLatin1Char(' ') + o.value),
+                         qPrintable(c.name + QLatin1Char(' ') + o.name));
         }
+        QCOMPARE(inTable, inUsage);
+        QVERIFY2(!c.summary.isEmpty() && !c.description.isEmpty() && c.run, qPrintable(c.name));
     }
-    QVERIFY(manual.contains(QLatin1String("    --help\n")));
+}
+
+void TestCli::usageErrorsAreTheTables_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const CliCommand &c : cliCommands())
+        QTest::newRow(qPrintable(c.name)) << c.name;
+}
+
+void TestCli::usageErrorsAreTheTables()
+{
+    // An option no command knows, and an option's value missing: the usage line of the table,
+    // whatever the command.
+    QFETCH(QString, command);
+    const CliCommand *c = nullptr;
+    for (const CliCommand &each : cliCommands())
+        if (each.name == command)
+            c = &each;
+    QVERIFY(c);
+    QString expected = QStringLiteral("Usage: rostavo-cli ") + c->usage() + QLatin1Char('\n');
+    if (!c->usageNote.isEmpty())
+        expected += c->usageNote + QLatin1Char('\n');
+    QList<QStringList> lines{{command, QStringLiteral("--nonsense")}};
+    for (const CliOption &o : c->options)
+        if (!o.value.isEmpty())
+            lines.append({command, QStringLiteral("dir"), o.name});
+    for (const QStringList &line : lines) {
+        QString o, e;
+        QTextStream out(&o), err(&e);
+        QCOMPARE(runCli(line, out, err), 2);
+        err.flush();
+        QCOMPARE(e, expected);
+    }
+}
+
+void TestCli::manualPageIsTheTables()
+{
+    // The build writes the manual page's commands from the table, into the page's one place.
+    QFile page(QStringLiteral(ROSTAVO_CLI_MANUAL)),
+        source(QStringLiteral(ROSTAVO_CLI_MANUAL_SOURCE));
+    QVERIFY2(page.open(QIODevice::ReadOnly), ROSTAVO_CLI_MANUAL);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QString expected = QString::fromUtf8(source.readAll());
+    QCOMPARE(expected.count(QStringLiteral("@COMMANDS@\n")), 1);
+    const QString commands = cliManualCommands();
+    expected.replace(QStringLiteral("@COMMANDS@\n"), commands);
+    QCOMPARE(QString::fromUtf8(page.readAll()), expected);
+    // Its files name where the tables are and what a server folder's archive holds.
+    QVERIFY(expected.contains(QLatin1String("[Database]")));
+    QVERIFY(expected.contains(QLatin1String("Rostavo.pgdump")));
+    for (const CliCommand &c : cliCommands()) {
+        QVERIFY2(commands.contains(QStringLiteral("\n    ") + c.usage() + QLatin1Char('\n')) ||
+                     commands.startsWith(QStringLiteral("    ") + c.usage() + QLatin1Char('\n')),
+                 qPrintable(c.name));
+        for (const CliOption &o : c.options)
+            QVERIFY2(commands.contains(QStringLiteral("        ") + o.name), qPrintable(o.name));
+    }
 }
 
 void TestCli::unknownCommandIsUsageError()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void storageTexts();
     void storageParsingRejectsOtherForms_data();
     void storageParsingRejectsOtherForms();
+    void storedFormsReadAsTheGeneralParserReads_data();
+    void storedFormsReadAsTheGeneralParserReads();
     void taskDialogFlattensLineBreaks();
     void scriptedPrompterAnswersAsScripted();
     void waitCursorRestoredOnException();
@@ -98,6 +100,61 @@ void TestCommon::storageParsingRejectsOtherForms()
 {
     QFETCH(QString, text);
     QVERIFY(!StorageText::parseDate(text).isValid());
+}
+
+void TestCommon::storedFormsReadAsTheGeneralParserReads_data()
+{
+    // The stored forms are read digit by digit; whatever the text, the answer is the general
+    // parser's.
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"2024-03-05",
+                             "0001-01-01",
+                             "2024-02-29",
+                             "2023-02-29",
+                             "2024-00-10",
+                             "2024-12-32",
+                             "0000-01-01",
+                             "2024-03-05 ",
+                             " 2024-03-05",
+                             "2024/03/05",
+                             "2024-03-0x",
+                             "07:08:09",
+                             "07:08:09.012",
+                             "23:59:59.999",
+                             "24:00:00",
+                             "12:60:00",
+                             "12:00:60",
+                             "7:08:09",
+                             "07:08:09.1",
+                             "07:08:09,012",
+                             " 07:08:09",
+                             "07:08:09 ",
+                             "2024-03-05 07:08:09",
+                             "2024-03-05 07:08:09.012",
+                             "2024-03-05 24:00:00.000",
+                             "2024-02-30 08:00:00.000",
+                             "2024-03-05T07:08:09",
+                             "2024-03-05  07:08:09",
+                             "2024-03-05 07:08",
+                             ""})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestCommon::storedFormsReadAsTheGeneralParserReads()
+{
+    QFETCH(QString, text);
+    const QString t = text.trimmed();
+    QCOMPARE(StorageText::parseDate(text), QDate::fromString(t, QStringLiteral("yyyy-MM-dd")));
+    QTime time = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(t, QStringLiteral("HH:mm:ss.zzz"));
+    QCOMPARE(StorageText::parseTime(text), time);
+    QDateTime dateTime = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!dateTime.isValid())
+        dateTime = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dateTime.isValid() && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid())
+        dateTime = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    QCOMPARE(StorageText::parseDateTime(text), dateTime);
 }
 
 void TestCommon::taskDialogFlattensLineBreaks()

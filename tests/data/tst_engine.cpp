@@ -1069,6 +1069,28 @@ void TestEngine::executeScript()
              EngineCode::General);
     QVERIFY2(message.startsWith(QLatin1String("Statement 2 of 2:")), qPrintable(message));
     QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM Categories")).toInt(), 1);
+
+    // One statement prepared once and run for each list of values, in order, up to the first
+    // that fails.
+    q.setSql(QStringLiteral("INSERT INTO Categories (Category, Color) VALUES (?, ?), (?, ?)"));
+    QCOMPARE(q.executeForEach({{QStringLiteral("C"), 3, QStringLiteral("D"), 4},
+                               {QStringLiteral("E"), 5, QStringLiteral("it's"), 6}}),
+             4);
+    QCOMPARE(raw.column(QStringLiteral("SELECT Category, Color FROM Categories ORDER BY 1")),
+             QStringList({"B|7", "C|3", "D|4", "E|5", "it's|6"}));
+    QCOMPARE(engineCode([&] {
+                 q.executeForEach(
+                     {{QStringLiteral("F"), 6, QStringLiteral("G"), 7}, {QStringLiteral("H"), 8}});
+             }),
+             EngineCode::General);
+    QCOMPARE(q.rowsAffected(), 2);
+    QCOMPARE(engineCode([&] {
+                 q.executeForEach({{QStringLiteral("I"), 9, QStringLiteral("B"), 10}});
+             }),
+             EngineCode::KeyViolation);
+    QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM Categories")).toInt(), 7);
+    q.setSql(QStringLiteral("UPDATE Categories SET Color = :c"));
+    QCOMPARE(engineCode([&] { q.executeForEach({{1}}); }), EngineCode::General);
 }
 
 void TestEngine::restructureKeepsRows()

@@ -469,24 +469,41 @@ void TestPgEngine::changeTokenFollowsCommits()
     QSqlDatabase a = connect(QStringLiteral("a"));
     QSqlDatabase b = connect(QStringLiteral("b"));
     ServerEngine::createTables(a, {sample()});
-    const QString start = ServerEngine::changeToken(a);
-    QCOMPARE(ServerEngine::changeToken(a), start);
+
+    // Other tests share this server, and any commit on it changes the token; a read that
+    // stays as it was is tried a few times, so only a change that always shows fails.
+    bool unchanged = false;
+    for (int attempt = 0; attempt < 40 && !unchanged; ++attempt) {
+        const QString start = ServerEngine::changeToken(a);
+        unchanged = ServerEngine::changeToken(a) == start;
+    }
+    QVERIFY2(unchanged, "the token changes without any write");
 
     // Another copy's write counts once it is committed, not before.
-    QVERIFY(b.transaction());
-    ServerConnection::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
-    QCOMPARE(ServerEngine::changeToken(a), start);
+    unchanged = false;
+    for (int attempt = 0; attempt < 40 && !unchanged; ++attempt) {
+        QVERIFY(b.transaction());
+        const QString before = ServerEngine::changeToken(a);
+        ServerConnection::exec(b,
+                               QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
+        unchanged = ServerEngine::changeToken(a) == before;
+        if (!unchanged)
+            QVERIFY(b.rollback());
+    }
+    QVERIFY2(unchanged, "an uncommitted write of another copy changes the token");
+    const QString beforeCommit = ServerEngine::changeToken(a);
     QVERIFY(b.commit());
-    const QString afterPeer = ServerEngine::changeToken(a);
-    QVERIFY(afterPeer != start);
+    QVERIFY(ServerEngine::changeToken(a) != beforeCommit);
 
     // So does a rolled-back one and this connection's own.
     QVERIFY(b.transaction());
     ServerConnection::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
+    const QString beforeRollback = ServerEngine::changeToken(a);
     QVERIFY(b.rollback());
-    const QString afterRollback = ServerEngine::changeToken(a);
+    QVERIFY(ServerEngine::changeToken(a) != beforeRollback);
+    const QString beforeOwn = ServerEngine::changeToken(a);
     ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
-    QVERIFY(ServerEngine::changeToken(a) != afterRollback);
+    QVERIFY(ServerEngine::changeToken(a) != beforeOwn);
 }
 
 void TestPgEngine::rowIdIsTheServersOwn()

@@ -485,7 +485,13 @@ void TestRestore::unusableArchivesAreRefused()
 void TestRestore::safetyCopyBringsBackWhatARestoreReplaced()
 {
     RestoreFixture f;
-    const QString archive = backup(f);
+    // An archive made by hand may carry a file of another name too: the folder's own file of
+    // that name is among what the restore replaces, so the safety copy keeps it.
+    const QString archive = f.folder.file(QStringLiteral("with notes.zip"));
+    QVERIFY(writeZip(archive, {{Database::FileName, databaseOf(backup(f))},
+                               {QStringLiteral("Rostavo.Ini"), "[Options]\nReportsFolder=r\n"},
+                               {QStringLiteral("notes.txt"), "from the archive"}}));
+    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("notes.txt"), "the folder's own"));
     spoil(f);
     Query(f.dm->DB).executeScript(
         QStringLiteral("INSERT INTO Categories (Category, Color) VALUES ('Only after', 1);"));
@@ -510,6 +516,8 @@ void TestRestore::safetyCopyBringsBackWhatARestoreReplaced()
     QCOMPARE(f.dump(), spoiled);
     QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")),
              QByteArray("[Options]\nReportsFolder=after\n"));
+    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("notes.txt")),
+             QByteArray("the folder's own"));
 }
 
 // A restore is how a folder whose database was destroyed comes back: its file, which no snapshot

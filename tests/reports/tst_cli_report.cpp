@@ -163,7 +163,7 @@ void TestCliReport::refusals_data()
                                  << 2
                                  << "rostavo-cli: dates are written yyyy-MM-dd, as 2024-05-06.\n";
     QTest::newRow("no dates") << QStringList{"DEMO", "Hours Worked", out} << 2
-                              << "Usage: rostavo-cli report DIR TEMPLATE --from yyyy-MM-dd*";
+                              << "Usage: rostavo-cli report DIR TEMPLATE --from DATE --to DATE*";
     QTest::newRow("unknown format")
         << QStringList{"DEMO", "Hours Worked", "--from", "2024-05-06",
                        "--to", "2024-05-12",   "out.doc"}

@@ -241,6 +241,14 @@ std::optional<TimeGridItem> findItem(const QList<TimeGridItem> &items, const QSt
     return std::nullopt;
 }
 
+std::unique_ptr<QPrinter> pdfPrinter(const QString &file)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+}
+
 // Runs `act` on the next modal dialog of type T once the event loop shows it.
 template <typename T> void onNextModal(QObject *context, std::function<void(T *)> act)
 {
@@ -275,6 +283,8 @@ private Q_SLOTS:
     void viewCommands();
     void minColWidth_data();
     void minColWidth();
+    void peopleViewsFillThePeopleInSight_data();
+    void peopleViewsFillThePeopleInSight();
     void monthViewOneItemPerMonday();
     void monthViewRefillsWhenCalendarMoves();
     void nextAndPrevious_data();
@@ -481,15 +491,34 @@ void TestMainWindow::fillMatchesPerRowRules()
                          {"DateTo", QDate(2024, 5, 14)},
                          {"Working", false}}),
     };
-    Fixture f(overlapping);
+    // A work period and an exception of someone who is no employee: white, and so for people
+    // without a category even beside a category named "".
+    Fixture f(QList<SeedRow>(overlapping)
+              << r("ScheduledEmployees", {{"ScheduleID", 2}, {"EmployeeID", "Nobody"}, {"Day", 3}})
+              << r("Exceptions", {{"EmployeeID", "Nobody"},
+                                  {"ScheduleID", 1},
+                                  {"DateFrom", from},
+                                  {"DateTo", from.addDays(3)},
+                                  {"Working", true}})
+              << r("Categories", {{"Category", ""}, {"Color", 4242}}));
     const QDate to = from.addDays(6);
     const auto working = ScheduleFill::WorkingDays::load(*f.dm, from, to);
-    const auto colors = ScheduleFill::ColorBook::load(*f.dm);
+    // The colours joined to the rows are the look-ups' own.
+    ViewLogic::ScheduleFilter all;
+    all.first = from;
+    all.last = to;
+    QSet<QString> colored;
+    for (const ViewLogic::WorkPeriodRow &row : ScheduleFill::loadWorkPeriods(*f.dm, all)) {
+        QCOMPARE(row.employeeColor, GetEmployeeColor(*f.dm, row.employeeId));
+        QCOMPARE(row.categoryColor,
+                 GetCategoryColor(*f.dm, GetEmployeeCategory(*f.dm, row.employeeId)));
+        colored.insert(row.employeeId);
+    }
+    for (const ViewLogic::ExceptionRow &row : ScheduleFill::loadExceptions(*f.dm, all))
+        QCOMPARE(row.employeeColor, GetEmployeeColor(*f.dm, row.employeeId));
+    QVERIFY(colored.contains(QStringLiteral("Nobody")) && colored.contains(QStringLiteral("Ann")));
     for (const char *who : {"Ann", "Bob", "Cid", "Dee", "Nobody"}) {
         const QString id = QString::fromLatin1(who);
-        QCOMPARE(colors.employeeColor(id), GetEmployeeColor(*f.dm, id));
-        QCOMPARE(colors.categoryColorOf(id),
-                 GetCategoryColor(*f.dm, GetEmployeeCategory(*f.dm, id)));
         for (int schedule = 1; schedule <= 3; ++schedule) {
             for (QDate d = from.addDays(-1); d <= to.addDays(1); d = d.addDays(1)) {
                 QVERIFY2(working.isWorkingOnDate(id, schedule, d) ==
@@ -607,6 +636,60 @@ void TestMainWindow::minColWidth()
     if (positionWidth > 0) {
         f.window->resize(f.window->width() + 400, 700);
         QTRY_COMPARE(f.window->Planner1->positionWidth(), 0);
+    }
+}
+
+void TestMainWindow::peopleViewsFillThePeopleInSight_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("people view") << QStringLiteral("P");
+    QTest::newRow("people this week") << QStringLiteral("E");
+}
+
+void TestMainWindow::peopleViewsFillThePeopleInSight()
+{
+    // 120 more people, each with a work period on the shown day: the columns run far beyond
+    // the grid, and only the people in sight (and a margin) are read at first.
+    QFETCH(QString, view);
+    const GridState state = ViewLogic::gridStateFromText(view);
+    QList<SeedRow> many;
+    for (int i = 0; i < 120; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0'));
+        many << r("Employees", {{"EmployeeID", id}})
+             << r("ScheduledEmployees",
+                  {{"ScheduleID", 1}, {"EmployeeID", id}, {"Day", DayOfWeek(kToday)}});
+    }
+    Fixture f(many);
+    f.config->MinColWidth = 40;
+    TfrmMain &w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    f.show(state, QString());
+    const QStringList people = w.gridLayout().people;
+    QCOMPARE(people.size(), 125);
+    const int perPerson = state == GridState::PeopleWeek ? 7 : 1;
+    const auto workOf = [&](const QString &id) {
+        int n = 0;
+        const int person = int(people.indexOf(id));
+        for (const TimeGridItem &i : f.items())
+            n += i.textLines.value(0) == QLatin1String("S") && i.position / perPerson == person;
+        return n;
+    };
+    QCOMPARE(workOf(QStringLiteral("Q000")), 1);
+    QCOMPARE(workOf(QStringLiteral("Q119")), 0);
+    QVERIFY(w.Planner1->horizontalScrollBar()->maximum() > 0);
+
+    // Scrolled to the end, the last people's items come.
+    w.Planner1->horizontalScrollBar()->setValue(w.Planner1->horizontalScrollBar()->maximum());
+    QCOMPARE(workOf(QStringLiteral("Q119")), 1);
+    QCOMPARE(workOf(QStringLiteral("Q000")), 1); // still there, once
+
+    // A print shows everybody.
+    if (state == GridState::People) {
+        TestFolder out;
+        w.printScheduleReport(pdfPrinter(out.file(QStringLiteral("people.pdf"))).get());
+        for (int i = 0; i < 120; ++i)
+            QCOMPARE(workOf(QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0'))), 1);
     }
 }
 
@@ -864,14 +947,6 @@ namespace {
 QString squeezed(const QString &text)
 {
     return text.simplified();
-}
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString &file)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(file);
-    return printer;
 }
 
 } // namespace
@@ -1199,10 +1274,15 @@ void TestMainWindow::sessionStartAndEnd()
     Fixture f({}, false);
     f.config->LastGridState = QStringLiteral("W");
     f.config->LastPerson = QStringLiteral("Bob");
-    // The data module's opening ends with the person list and the session.
+    // The data module's opening ends with the person list and the session; the person box
+    // takes the names once the window is on the screen, so that they never hold up its first
+    // paint.
     QVERIFY(f.dm->DataModuleCreate());
     TfrmMain &w = *f.window;
-    QCOMPARE(w.cboPerson->count(), 5);
+    QCOMPARE(w.cboPerson->count(), 0);
+    QCOMPARE(w.cboPerson->currentText(), QStringLiteral("Bob"));
+    w.show();
+    QTRY_COMPARE(w.cboPerson->count(), 5);
     QCOMPARE(w.cboPerson->currentText(), QStringLiteral("Bob"));
     QVERIFY(w.WeeklyView1->isChecked());
     QCOMPARE(f.placed(), (QStringList{"S@3", "S@6", "E@5", "E@6"}));

@@ -665,9 +665,11 @@ void TestMainWindowEditing::keyboardInTheMonth()
     QVERIFY(month.selectedItem() >= 0);
     QCOMPARE(month.item(month.selectedItem()).textLines.value(0), QStringLiteral("S"));
     QCOMPARE(w.window->monthClickDate(), QDate(2024, 5, 8));
+    // Its name gives the date: the month shows six of each weekday.
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&month);
     QCOMPARE(reader->child(month.selectedItem())->text(QAccessible::Name),
-             QStringLiteral("Eve, Prep, %1 08:00 to 16:00").arg(QLocale().dayName(3)));
+             QStringLiteral("Eve, Prep, %1, 08:00 to 16:00")
+                 .arg(QLocale().toString(QDate(2024, 5, 8), QLocale::LongFormat)));
 
     // Enter opens the exception dialog for that day.
     ModalDriver modal;

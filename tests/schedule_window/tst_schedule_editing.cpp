@@ -59,6 +59,8 @@ private Q_SLOTS:
     void moveChecksAndPutsBack_data();
     void moveChecksAndPutsBack();
     void moveWritesTheCoveringSchedule();
+    void moveInTheWeekOfEverybodyKeepsThePerson_data();
+    void moveInTheWeekOfEverybodyKeepsThePerson();
     void moveLeavesTheMovedRowOutOfItsOwnCounts_data();
     void moveLeavesTheMovedRowOutOfItsOwnCounts();
     void moveInItsOwnColumnSnapsBack_data();
@@ -323,6 +325,32 @@ void TestScheduleEditing::moveWritesTheCoveringSchedule()
     QCOMPARE(out.edit.changes.first().before->value(2).toString(), QStringLiteral("Ann"));
     QCOMPARE(out.edit.changes.first().after->value(2).toString(), QStringLiteral("Bob"));
     QCOMPARE(out.edit.changes.first().after->value(1).toInt(), 2);
+}
+
+void TestScheduleEditing::moveInTheWeekOfEverybodyKeepsThePerson_data()
+{
+    QTest::addColumn<int>("toPos");
+    QTest::addColumn<QString>("message"); // empty: moved
+    QTest::addColumn<QString>("row");     // Bob's work period afterwards
+    // With the person box empty the week shows everybody's items side by side in each day's
+    // column: Bob's Wednesday Prep dragged to another day stays his, checked as placing him.
+    QTest::newRow("to a day he is free") << 4 << QString() << QStringLiteral("2|1|Bob|5|");
+    QTest::newRow("to the day he is off") << Tue << HasOff << QStringLiteral("2|1|Bob|4|");
+}
+
+void TestScheduleEditing::moveInTheWeekOfEverybodyKeepsThePerson()
+{
+    QFETCH(int, toPos);
+    QFETCH(QString, message);
+    QFETCH(QString, row);
+    Fixture f;
+    if (!message.isEmpty())
+        f.prompter.expect(Icon::Information, QString(), message);
+    const Outcome out = moveWorkPeriod(*f.dm, f.view(GridState::Week, Today, QString()),
+                                       {ItemKind::WorkPeriod, 2, Eight, Sixteen, Wed, toPos});
+    QVERIFY_PROMPTS(f.prompter);
+    QCOMPARE(out.written, message.isEmpty());
+    QCOMPARE(f.scheduled().value(1), row);
 }
 
 void TestScheduleEditing::moveLeavesTheMovedRowOutOfItsOwnCounts_data()
@@ -640,12 +668,18 @@ void TestScheduleEditing::moveOfAVanishedRow()
 {
     Fixture f;
     f.prompter.expect(Icon::Information, QString(), "Work period ID: 42 not found in database.");
-    const Outcome out = moveWorkPeriod(*f.dm, f.view(GridState::Week),
-                                       {ItemKind::WorkPeriod, 42, Eight, Sixteen, Mon, Tue});
+    Outcome out = moveWorkPeriod(*f.dm, f.view(GridState::Week),
+                                 {ItemKind::WorkPeriod, 42, Eight, Sixteen, Mon, Tue});
     QVERIFY_PROMPTS(f.prompter);
     QVERIFY(!out.written);
     QVERIFY(!out.putBack);
     QCOMPARE(f.cursor.depth, 0);
+    // In everybody's week the row would name the person: gone, it is said so, nothing else.
+    f.prompter.expect(Icon::Information, QString(), "Work period ID: 42 not found in database.");
+    out = moveWorkPeriod(*f.dm, f.view(GridState::Week, Today, QString()),
+                         {ItemKind::WorkPeriod, 42, Eight, Sixteen, Mon, Tue});
+    QVERIFY_PROMPTS(f.prompter);
+    QVERIFY(!out.written);
 }
 
 // --- Delete ------------------------------------------------------------------------------------

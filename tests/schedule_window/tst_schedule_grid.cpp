@@ -891,6 +891,23 @@ void TestScheduleGrid::itemTextNarrowed()
     fitted = fitItemText(anna(), r);
     QCOMPARE(fitted.lines.value(0), QStringLiteral("AnnaKowalski"));
     QVERIFY(!fitted.condensedTitle);
+
+    // A schedule, whose shortest form is a word: when no form fits whole, it is cut in the
+    // narrowed font, which keeps more of it (and keeps something where the plain font has
+    // room for nothing).
+    ItemLabel weekend;
+    weekend.kind = QStringLiteral("S");
+    weekend.title = QStringList{QStringLiteral("Weekend coffee bar"), QStringLiteral("Weekend")};
+    r.width = 16;
+    fitted = fitItemText(weekend, r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("We\u2026"));
+    QVERIFY(fitted.condensedTitle);
+    r.width = 12;
+    fitted = fitItemText(weekend, r);
+    QCOMPARE(fitted.lines.value(0), QStringLiteral("W\u2026"));
+    QVERIFY(fitted.condensedTitle);
+    fitted = fitItemText(weekend, room(12, 200)); // no narrowed font: nothing fits
+    QCOMPARE(fitted.lines.value(0), QString());
 }
 
 // ---- zoom

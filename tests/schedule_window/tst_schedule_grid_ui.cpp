@@ -1047,6 +1047,14 @@ void TestScheduleGridUi::monthKeyboardAndZoom()
     QTest::keyClick(&cal, Qt::Key_Up);
     QCOMPARE(cal.date(), QDate(2024, 5, 6));
     QCOMPARE(cal.selectedItem(), monday); // the last bar of the day above
+    // Home and End: the month's first and last day, as in a date picker.
+    QTest::keyClick(&cal, Qt::Key_End);
+    QCOMPARE(cal.date(), QDate(2024, 5, 31));
+    QCOMPARE(cal.selectedItem(), -1);
+    QCOMPARE(chosen.last()[0].toDate(), QDate(2024, 5, 31));
+    QTest::keyClick(&cal, Qt::Key_Home);
+    QCOMPARE(cal.date(), QDate(2024, 5, 1));
+    cal.setDate(QDate(2024, 5, 6));
     // Its name for a screen reader: its lines and its day.
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&cal);
     QCOMPARE(reader->childCount(), 2 + 42);

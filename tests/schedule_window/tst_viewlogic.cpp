@@ -1098,6 +1098,10 @@ void TestViewLogic::scheduleForms_data()
     QTest::newRow("one word only") << QStringLiteral("Till") << QStringList{"Till"};
     QTest::newRow("its whole text is needed")
         << QStringLiteral("Evening kitchen") << QStringList{"Evening kitchen"};
+    QTest::newRow("a first word shared in another letter case")
+        << QStringLiteral("Night baking") << QStringList{"Night baking"};
+    QTest::newRow("the other of them")
+        << QStringLiteral("NIGHT watch desk") << QStringList{"NIGHT watch desk", "NIGHT watch"};
 }
 
 void TestViewLogic::scheduleForms()
@@ -1105,27 +1109,34 @@ void TestViewLogic::scheduleForms()
     QFETCH(QString, description);
     QFETCH(QStringList, forms);
     // The demo's schedules, and one more.
-    const QStringList all{"Morning coffee bar",  "Weekend coffee bar", "Kitchen prep",
-                          "Evening kitchen",     "Evening floor",      "Weekend brunch floor",
-                          "Night baking",        "Till cover",         "Till",
-                          "Evening kitchen late"};
+    const QStringList all{"Morning coffee bar",   "Weekend coffee bar", "Kitchen prep",
+                          "Evening kitchen",      "Evening floor",      "Weekend brunch floor",
+                          "Night baking",         "Till cover",         "Till",
+                          "Evening kitchen late", "NIGHT watch desk"};
     QCOMPARE(ViewLogic::scheduleForms(all).value(description), forms);
 }
 
 void TestViewLogic::spokenNames()
 {
+    using ViewLogic::SpokenDay;
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
     QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QStringLiteral("Morning"), kMon, kMon,
-                            QTime(8, 0), QTime(15, 0), true, english),
+                            QTime(8, 0), QTime(15, 0), SpokenDay::Weekday, true, english),
              QStringLiteral("Anna Kowalski, Morning, Monday 08:00 to 15:00"));
     QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QString(), kMon, kMon, QTime(8, 0),
-                            QTime(15, 30), false, english),
+                            QTime(15, 30), SpokenDay::Weekday, false, english),
              QStringLiteral("Anna Kowalski, Monday 8:00 AM to 3:30 PM"));
-    QCOMPARE(itemSpokenName(QStringLiteral("Ben"), QStringLiteral("Holiday"), kMon, kWed, QTime(),
-                            QTime(), true, english),
-             QStringLiteral("Ben, Holiday, %1 to %2")
-                 .arg(english.toString(kMon, QLocale::LongFormat),
-                      english.toString(kWed, QLocale::LongFormat)));
+    // Where a weekday does not tell the day (a month shows six of each), the date does.
+    QCOMPARE(itemSpokenName(QStringLiteral("Anna Kowalski"), QStringLiteral("Morning"), kMon, kMon,
+                            QTime(8, 0), QTime(15, 0), SpokenDay::Date, true, english),
+             QStringLiteral("Anna Kowalski, Morning, %1, 08:00 to 15:00")
+                 .arg(english.toString(kMon, QLocale::LongFormat)));
+    for (SpokenDay day : {SpokenDay::Weekday, SpokenDay::Date})
+        QCOMPARE(itemSpokenName(QStringLiteral("Ben"), QStringLiteral("Holiday"), kMon, kWed,
+                                QTime(), QTime(), day, true, english),
+                 QStringLiteral("Ben, Holiday, %1 to %2")
+                     .arg(english.toString(kMon, QLocale::LongFormat),
+                          english.toString(kWed, QLocale::LongFormat)));
 }
 
 QTEST_GUILESS_MAIN(TestViewLogic)

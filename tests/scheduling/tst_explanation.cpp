@@ -409,7 +409,8 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
     // schedule and day of a week, the explanation's verdict by hand is what placing by hand says
     // (CheckPlacementOn, and CheckPlacement on the schedule's own times where that finds it), and
     // its verdict for the assign command is the command's own decision on the template wherever
-    // no exception of that date touches the pair.
+    // no exception of that date touches the pair. The explanation of one person, which reads his
+    // rows alone, gives the same lines.
     QFETCH(int, employees);
     QFETCH(int, schedules);
     QFETCH(quint32, seed);
@@ -442,9 +443,17 @@ void TestExplanation::explanationAgreesWithPlacingByHandAndTheAssignCommand()
     QHash<int, int> seen;
     int differ = 0, slotChecked = 0;
     for (const QString &e : u.employees) {
-        QHash<int, PlacementExplanation::Line> byId;
+        // The explanation that reads his rows alone says the same.
+        const PlacementExplanation::Explainer own(*f, e);
+        QVERIFY(own.hasEmployee(e));
         for (int i = 0; i < 7; ++i) {
             const QDate date = Sun.addDays(i);
+            QStringList whole, alone;
+            for (const PlacementExplanation::Line &line : explainer.explainDay(e, date))
+                whole << line.scheduleText();
+            for (const PlacementExplanation::Line &line : own.explainDay(e, date))
+                alone << line.scheduleText();
+            QCOMPARE(alone, whole);
             for (const PlacementExplanation::Line &line : explainer.explainDay(e, date)) {
                 const QString where =
                     QStringLiteral("%1|%2|%3").arg(e).arg(line.scheduleId).arg(date.toString());

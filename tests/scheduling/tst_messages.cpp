@@ -101,15 +101,26 @@ void TestMessages::twoManagersAndTwoDays()
     f.schedule(3, QStringLiteral("Day"), QStringLiteral("MoTu"), 1, QVariant(),
                QStringLiteral("M1"), QStringLiteral("Stock"));
 
+    // Another message to M1 in this very millisecond: his new ones are stamped after it, one
+    // millisecond apart.
+    f.add("Messages", {{"EmployeeID", "M1"}, {"MessageTimeStamp", at(0, 9)}, {"Message", "hi"}});
+
     QCOMPARE(CheckUnderstaffedSchedules(*f), 4);
-    QCOMPARE(f.rows(QStringLiteral(
-                 "SELECT \"EmployeeID\", \"Message\" FROM \"Messages\" ORDER BY \"EmployeeID\", "
-                 "\"MessageTimeStamp\"")),
-             QStringList(
-                 {"M1|The Till schedule  requires 2 people on Saturday but only 0 are working.",
-                  "M1|The Stock schedule  requires 1 people on Monday but only 0 are working.",
-                  "M1|The Stock schedule  requires 1 people on Tuesday but only 0 are working.",
-                  "M2|The Till schedule  requires 2 people on Saturday but only 0 are working."}));
+    const QString ms = at(0, 9).toString(Qt::ISODate) + QLatin1Char('.');
+    QCOMPARE(
+        f.rows(QStringLiteral(
+            "SELECT \"EmployeeID\", \"MessageTimeStamp\", \"Message\" FROM \"Messages\" "
+            "ORDER BY \"EmployeeID\", \"MessageTimeStamp\"")),
+        QStringList(
+            {"M1|" + ms + "000|hi",
+             "M1|" + ms +
+                 "001|The Till schedule  requires 2 people on Saturday but only 0 are working.",
+             "M1|" + ms +
+                 "002|The Stock schedule  requires 1 people on Monday but only 0 are working.",
+             "M1|" + ms +
+                 "003|The Stock schedule  requires 1 people on Tuesday but only 0 are working.",
+             "M2|" + ms +
+                 "000|The Till schedule  requires 2 people on Saturday but only 0 are working."}));
     QCOMPARE(CheckUnderstaffedSchedules(*f), 0);
 }
 

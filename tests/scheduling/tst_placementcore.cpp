@@ -17,7 +17,7 @@ QVariant tv(int h, int m = 0)
 
 AvailabilityRow avail(QVariant day, QVariant from, QVariant to)
 {
-    return {day, from, to};
+    return AvailabilityRow::fromValues(day, from, to);
 }
 
 AutoScheduleCore::Schedule sched(int id, const char *days, QTime start, QTime end, int needed,
@@ -166,7 +166,7 @@ void TestPlacementCore::availability()
     QFETCH(QTime, end);
     QFETCH(bool, available);
     std::sort(rows.begin(), rows.end(), availabilityIndexLess);
-    QCOMPARE(isAvailable(rows, day, start, end), available);
+    QCOMPARE(isAvailable(rows, day, msOf(start), msOf(end)), available);
 }
 
 void TestPlacementCore::minimumPassOvershootsToTwentySix()

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void oneStepPerTick();
     void timers();
     void copiesShareTheRotationDate();
+    void ticksFollowAnotherCopysRotationSettings();
     void rotationLock();
     void savingSettingsKeepsTheSharedRotationDate_data();
     void savingSettingsKeepsTheSharedRotationDate();
@@ -322,6 +323,38 @@ void TestRotation::copiesShareTheRotationDate()
     fresh.ReadSharedSettings();
     QCOMPARE(fresh.LastRotationDate, QDate(2024, 3, 15));
     QCOMPARE(fresh.MinColWidth, quint16(55));
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::ticksFollowAnotherCopysRotationSettings()
+{
+    // This copy started with rotation on, every 7 days from 1 March; its timer runs.
+    DataFolder f(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+    QVERIFY(f.config->WriteSharedSettings());
+    TConfig admin(&f.prompter, f.program.path(), f.userRoot.path());
+    admin.DataPath = f.data.path();
+    admin.ReadSharedSettings();
+
+    // An administrator at another copy switches rotation off: this copy's tick rotates nothing.
+    admin.RotateShifts = false;
+    QVERIFY(admin.WriteSharedSettings());
+    QVERIFY(!TimerRotateShiftsTimer(*f));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Day"));
+    QCOMPARE(f.config->RotateShifts, false);
+
+    // ... or on again every 14 days: not due before 15 March.
+    admin.RotateShifts = true;
+    admin.RotationPeriod = 14;
+    QVERIFY(admin.WriteSharedSettings());
+    QVERIFY(!TimerRotateShiftsTimer(*f));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Day"));
+    QCOMPARE(f.config->RotationPeriod, quint16(14));
+    f.clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    QVERIFY(TimerRotateShiftsTimer(*f));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    QCOMPARE(savedRotationDate(f), QDate(2024, 3, 15));
     QVERIFY_PROMPTS(f.prompter);
 }
 

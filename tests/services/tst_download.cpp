@@ -119,6 +119,8 @@ private Q_SLOTS:
     void refusedConnection();
     void onlyWebAddresses_data();
     void onlyWebAddresses();
+    void redirects_data();
+    void redirects();
     void slowBodyShowsProgress_data();
     void slowBodyShowsProgress();
     void silentServerTimesOut();
@@ -284,6 +286,53 @@ void TestDownload::onlyWebAddresses()
     QVERIFY(!QFile::exists(target()));
 }
 
+void TestDownload::redirects_data()
+{
+    // Where the server sends the download ("<closed>": a port nobody listens on), and what the
+    // user is told; "" when the file arrives.
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("to another path") << QByteArray("/files/moved.ini") << "";
+    QTest::newRow("to a local file")
+        << QByteArray("file:///etc/hostname")
+        << "The server sent the download on to \"file:///etc/hostname\": only http and https "
+           "addresses can be fetched.";
+    QTest::newRow("to a script") << QByteArray("javascript:alert(1)")
+                                 << "The server sent the download on to \"javascript:alert(1)\": "
+                                    "only http and https addresses can be fetched.";
+    QTest::newRow("to a server that is not there")
+        << QByteArray("http://127.0.0.1:<closed>/versions.ini")
+        << "The server sent the download on to \"http://127.0.0.1:<closed>/versions.ini\": "
+           "Connection refused";
+}
+
+void TestDownload::redirects()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QString, message);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const QByteArray port = QByteArray::number(closed.serverPort());
+    closed.close();
+    location.replace("<closed>", port);
+    message.replace(QLatin1String("<closed>"), QString::fromLatin1(port));
+
+    const QByteArray body = "[Rostavo]\nVersion=2.1\n";
+    Response moved = answer(302, "Found", "<html>moved</html>");
+    moved.headers.append({"Location", location});
+    m_server->route("/files/versions.ini", moved);
+    m_server->route("/files/moved.ini", answer(200, "OK", body));
+    QVERIFY(TestFolder::writeFile(target(), "earlier"));
+    // Not the bare "302 Found": where the download was sent and why it went no further.
+    if (!message.isEmpty())
+        m_prompter->expect(Icon::Error, QString(), message);
+    QCOMPARE(
+        DownloadFile(m_server->url(QStringLiteral("/files/versions.ini")), target(), *m_prompter),
+        message.isEmpty());
+    QVERIFY_PROMPTS(*m_prompter);
+    QCOMPARE(TestFolder::readFile(target()), message.isEmpty() ? body : QByteArray("earlier"));
+}
+
 void TestDownload::slowBodyShowsProgress_data()
 {
     QTest::addColumn<bool>("sendLength");
@@ -410,6 +459,12 @@ void TestDownload::versionCheck_data()
     QTest::newRow("a web page answering instead")
         << file("<!DOCTYPE html>\n<html><body>Welcome to our shop!</body></html>\n") << "C" << error
         << couldNot("the answer is not a version file: it has no [Rostavo] section.") << 0 << false;
+    // A page that quotes the file (the maker's instructions, say) is still a page.
+    QTest::newRow("a web page holding the section")
+        << file("<!DOCTYPE html>\n<html><body><p>Put this in versions.ini:</p>\n<pre>\n"
+                "[Rostavo]\nVersion=9\n</pre></body></html>\n")
+        << "C" << error << couldNot("the answer is not a version file: it is a web page.") << 0
+        << false;
     QTest::newRow("no such key") << file("[Rostavo]\nBuild=2.5\n") << "C" << error
                                  << couldNot("the version file has no Version in its [Rostavo] "
                                              "section.")

@@ -309,6 +309,22 @@ void TestLanguage::codePages_data()
         << "[Language]\nCodePage=klingon\n" + key + "\xC4rger" << QStringLiteral("Ärger");
     QTest::newRow("UTF-8 named, but not UTF-8")
         << "[Language]\nCodePage=65001\n" + key + "\xE9t\xE9" << QStringLiteral("été");
+    // A header naming an encoding of two or four bytes a character, or one the bytes are not
+    // written in, would turn the file into other letters or replacement characters.
+    QTest::newRow("UTF-16 named") << "[Language]\nCodePage=UTF-16\n" + key + "\xE9t\xE9"
+                                  << QStringLiteral("été");
+    QTest::newRow("Windows' number of UTF-16")
+        << "[Language]\nCodePage=1200\n" + key + "\xC4rger" << QStringLiteral("Ärger");
+    QTest::newRow("UTF-32 named") << "[Language]\nCodePage=utf-32\n" + key + "\xC4rger"
+                                  << QStringLiteral("Ärger");
+    QTest::newRow("ASCII named, but not ASCII")
+        << "[Language]\nCodePage=US-ASCII\n" + key + "\xC4rger" << QStringLiteral("Ärger");
+    QTest::newRow("Shift_JIS named, but not Shift_JIS")
+        << "[Language]\nCodePage=932\n" + key + "\x81\xFF\xC4rger"
+        << QString::fromUtf8("\xC2\x81\xC3\xBF\xC3\x84rger");
+    QTest::newRow("Shift_JIS named and written")
+        << "[Language]\nCodePage=Shift_JIS\n" + key + "\x93\xFA\x96\x7B"
+        << QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC");
 }
 
 void TestLanguage::codePages()

@@ -210,7 +210,8 @@ void TestTips::startUp()
     // What the next start reads from the file.
     const QByteArray file = TestFolder::readFile(userIni());
     QVERIFY(file.contains(QByteArray("\nStartingTip=" + QByteArray::number(storedTip) + "\n")));
-    QVERIFY(file.contains(storedShowTips ? "\nShowTips=1\n" : "\nShowTips=0\n"));
+    // The tips switched off are written; left on, the file keeps what it said.
+    QCOMPARE(file.contains("\nShowTips=0\n"), !storedShowTips);
     auto next = startConfig();
     QCOMPARE(next->StartingTip, quint16(storedTip));
     QCOMPARE(next->ShowTips, storedShowTips);

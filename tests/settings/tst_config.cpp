@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void exactTextWritten();
     void roundTripEveryKey_data();
     void roundTripEveryKey();
+    void timesAndDatesReadAlikeInEveryRegion();
     void reportsPathRule_data();
     void reportsPathRule();
     void lastGridState_data();
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void valuesOutOfFormGiveDefaults();
     void sharedFileReadOnlyWhenChanged();
     void anotherCopysSavedChangeStays();
+    void anotherCopysUserChoicesStay();
     void keyTable();
     void sharedReadFailureIsThrown();
     void handEditedFileKeptOnWrite();
@@ -288,7 +291,7 @@ void TestConfig::iniTypedValues()
     ini.writeDate("S", "Date", QDate(1, 1, 1));
     QCOMPARE(ini.readString("S", "Two"), QStringLiteral("1"));
     QCOMPARE(ini.readString("S", "Time"), QStringLiteral("23:04:05"));
-    QCOMPARE(ini.readString("S", "Date"), QStringLiteral("01/01/0001"));
+    QCOMPARE(ini.readString("S", "Date"), QStringLiteral("0001-01-01"));
     QCOMPARE(ini.readDate("S", "Date", QDate()), QDate(1, 1, 1));
 }
 
@@ -422,18 +425,9 @@ void TestConfig::exactTextWritten()
     config->ReadSharedSettings();
     config->WriteLocalSettings();
     QVERIFY(config->WriteSharedSettings());
-    QCOMPARE(TestFolder::readFile(env.userIni()), QByteArray("[Options]\n"
-                                                             "DataPath=" +
-                                                             env.data.path().toUtf8() +
-                                                             "\n"
-                                                             "\n"
-                                                             "[Defaults]\n"
-                                                             "ShowTips=1\n"
-                                                             "StartingTip=1\n"
-                                                             "LastPerson=\n"
-                                                             "LastGridState=N\n"
-                                                             "LastTable=0\n"
-                                                             "LastTableTab=0\n"));
+    // Of both files only what changed since they were read: the data folder of the user's.
+    QCOMPARE(TestFolder::readFile(env.userIni()),
+             QByteArray("[Options]\nDataPath=" + env.data.path().toUtf8() + "\n"));
     // Nothing of the shared settings changed: the file is not made.
     QVERIFY(!QFileInfo::exists(env.sharedIni()));
 
@@ -442,7 +436,9 @@ void TestConfig::exactTextWritten()
     config->MinColWidth = 55;
     config->WriteLocalSettings();
     QVERIFY(config->WriteSharedSettings());
-    QVERIFY(TestFolder::readFile(env.userIni()).contains("\nShowTips=0\nStartingTip=1\n"));
+    QCOMPARE(TestFolder::readFile(env.userIni()),
+             QByteArray("[Options]\nDataPath=" + env.data.path().toUtf8() +
+                        "\n\n[Defaults]\nShowTips=0\n"));
     QCOMPARE(TestFolder::readFile(env.sharedIni()), QByteArray("[Options]\nMinColWidth=55\n"));
     config->StartTime = QTime(7, 0);
     config->RotateShifts = true;
@@ -572,11 +568,42 @@ void TestConfig::roundTripEveryKey()
     QCOMPARE(r->DownloadWebAddress, QStringLiteral("https://updates.harbour-lane.example/setup/"));
 
     const QByteArray shared = TestFolder::readFile(env.sharedIni());
-    const QByteArray start = "\nStartTime=" + LocaleFormats::formatLongTime(QTime(6, 30)).toUtf8();
-    const QByteArray date =
-        "\nLastRotationDate=" + LocaleFormats::formatShortDate(QDate(2024, 12, 31)).toUtf8() + "\n";
-    QVERIFY(shared.contains(start));
-    QVERIFY(shared.contains(date));
+    // One form for every region: copies in other locales share the file.
+    QVERIFY(shared.contains("\nStartTime=06:30:00\n"));
+    QVERIFY(shared.contains("\nLastRotationDate=2024-12-31\n"));
+    QVERIFY_PROMPTS(env.prompter);
+}
+
+// Copies of the program in other regions share one folder's settings: what one writes, the
+// other reads as the same time and date, and a file written in a regional form still reads.
+void TestConfig::timesAndDatesReadAlikeInEveryRegion()
+{
+    Env env;
+    const auto region = [](const char *date, const char *time) {
+        LocaleFormats::setShortDateFormat(QString::fromLatin1(date));
+        LocaleFormats::setLongTimeFormat(QString::fromLatin1(time));
+    };
+    const auto cleanup = qScopeGuard([&] { region("", ""); });
+    region("dd.MM.yyyy", "HH:mm:ss");
+    {
+        auto w = env.started();
+        w->StartTime = QTime(6, 30);
+        w->EndTime = QTime(22, 15, 5);
+        w->LastRotationDate = QDate(2024, 3, 4);
+        w->WriteSharedSettings();
+    }
+    region("M/d/yyyy", "h:mm:ss AP");
+    auto r = env.started();
+    r->ReadSharedSettings();
+    QCOMPARE(r->StartTime, QTime(6, 30));
+    QCOMPARE(r->EndTime, QTime(22, 15, 5));
+    QCOMPARE(r->LastRotationDate, QDate(2024, 3, 4));
+
+    QVERIFY(TestFolder::writeFile(env.sharedIni(), "[Scheduler]\nStartTime=7:45:00 AM\n"
+                                                   "[Options]\nLastRotationDate=3/5/2024\n"));
+    r->ReadSharedSettings();
+    QCOMPARE(r->StartTime, QTime(7, 45));
+    QCOMPARE(r->LastRotationDate, QDate(2024, 3, 5));
     QVERIFY_PROMPTS(env.prompter);
 }
 
@@ -824,6 +851,37 @@ void TestConfig::anotherCopysSavedChangeStays()
     QVERIFY_PROMPTS(env.prompter);
 }
 
+void TestConfig::anotherCopysUserChoicesStay()
+{
+    // Two running copies of one user share the user settings file too: one chooses a new data
+    // location and switches the tips off; the other, closed later, writes its last person.
+    Env env;
+    TestFolder other;
+    env.writeUserIni("[Options]\nDataPath=" + env.data.path().toUtf8() + "\n");
+    auto a = env.make();
+    a->Initialize();
+    auto b = env.make();
+    b->Initialize();
+    a->NextDataPath = other.path();
+    a->ShowTips = false;
+    a->WriteLocalSettings();
+    b->LastPerson = QStringLiteral("TomBaker");
+    b->WriteLocalSettings();
+
+    // The next start opens the new location, without tips, on the other copy's last person.
+    auto next = env.make();
+    next->Initialize();
+    QCOMPARE(next->DataPath, other.path());
+    QCOMPARE(next->ShowTips, false);
+    QCOMPARE(next->LastPerson, QStringLiteral("TomBaker"));
+    // A copy's own change goes on being written, also back to what the file held first.
+    a->ShowTips = true;
+    a->WriteLocalSettings();
+    next->Initialize();
+    QCOMPARE(next->ShowTips, true);
+    QVERIFY_PROMPTS(env.prompter);
+}
+
 void TestConfig::keyTable()
 {
     // Every key once; each number's default lies within its limits; the Options dialog's numbers
@@ -923,10 +981,7 @@ void TestConfig::handEditedFileKeptOnWrite()
                                                              "LASTPERSON=Bob\n"
                                                              "Colour=blue\n"
                                                              "language = de\n"
-                                                             "StartingTip=1\n"
-                                                             "LastGridState=N\n"
                                                              "LastTable=3\n"
-                                                             "LastTableTab=0\n"
                                                              "\n"
                                                              "[frmReports]\n"
                                                              "Height=400\n"

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Cli {
+namespace CliSupport {
 
 QString nativeFolder(const QString &dir)
 {
@@ -22,15 +22,9 @@ QString folderPath(const QString &dir)
     return FolderPaths::withSeparator(QDir(dir).absolutePath());
 }
 
-// The value after the option at args[i], moving i onto it; empty with ok cleared when the option
-// is the last argument.
-QString optionValue(const QStringList &args, int &i, bool &ok)
+QDate dateArgument(const QString &text)
 {
-    if (i + 1 >= args.size()) {
-        ok = false;
-        return QString();
-    }
-    return args.at(++i);
+    return QDate::fromString(text, Qt::ISODate);
 }
 
 std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect,
@@ -55,6 +49,27 @@ std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool
         err << "rostavo-cli: " << e.what() << '\n';
         return nullptr;
     }
+    return s;
+}
+
+std::unique_ptr<Session> openFolder(const QString &dir, QTextStream &err, int *rc, bool upgrade)
+{
+    const QString path = folderPath(dir);
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(path, &choice, &why)) {
+        err << "rostavo-cli: " << why << '\n';
+        *rc = 1;
+        return nullptr;
+    }
+    if (!TDM::DataFilesPresent(path)) {
+        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
+            << " is not a data folder (it holds no Rostavo.db with the program's tables).\n";
+        *rc = 1;
+        return nullptr;
+    }
+    auto s = openSession(path, err, true, upgrade);
+    *rc = s ? 0 : 1;
     return s;
 }
 
@@ -120,38 +135,4 @@ int assignDemo(const QString &dir, QTextStream &err)
     return placed;
 }
 
-std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
-                                    const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc, bool upgrade)
-{
-    QStringList rest = args;
-    for (const QString &f : flags)
-        if (rest.removeAll(f) > 0 && seenFlags)
-            seenFlags->append(f);
-    if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli " << usage << "\n";
-        *rc = 2;
-        return nullptr;
-    }
-    QString path = QDir(rest.first()).absolutePath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    DatabaseChoice choice;
-    QString why;
-    if (!readDatabaseChoice(path, &choice, &why)) {
-        err << "rostavo-cli: " << why << '\n';
-        *rc = 1;
-        return nullptr;
-    }
-    if (!TDM::DataFilesPresent(path)) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(path)
-            << " is not a data folder (it holds no Rostavo.db with the program's tables).\n";
-        *rc = 1;
-        return nullptr;
-    }
-    auto s = openSession(path, err, true, upgrade);
-    *rc = s ? 0 : 1;
-    return s;
-}
-
-} // namespace Cli
+} // namespace CliSupport

@@ -1,8 +1,5 @@
 #pragma once
 
-// What the commands of rostavo-cli share: folder names for messages, option values, the data
-// module of a data folder, and the making of a new one.
-
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
@@ -12,22 +9,25 @@
 #include "data/fDM.h"
 #include "settings/Config.h"
 
+#include <QDate>
 #include <QString>
-#include <QStringList>
 #include <QTextStream>
 
+#include <exception>
 #include <memory>
 
-namespace Cli {
+struct CliCall;
 
-// A folder as messages name it: absolute, with the system's separators.
+// What the commands of rostavo-cli share: opening a data folder as the program opens it, and
+// turning failures into messages and exit codes.
+namespace CliSupport {
+
+// The folder as the user reads it, in the system's separators.
 QString nativeFolder(const QString &dir);
-// The folder absolute, ending in a separator.
+// The folder's absolute path, ending in a separator.
 QString folderPath(const QString &dir);
-
-// The value after the option at args[i], moving i onto it; empty with ok cleared when the option
-// is the last argument.
-QString optionValue(const QStringList &args, int &i, bool &ok);
+// A date argument: yyyy-MM-dd; invalid otherwise.
+QDate dateArgument(const QString &text);
 
 // Runs a command body, turning an engine failure into a message and exit code 1.
 template <typename Fn> int guarded(QTextStream &err, Fn body)
@@ -58,11 +58,16 @@ struct Session
 enum class Tables { AsSettingsSay, FolderFile };
 
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
-// first as the program does at its start (unless `upgrade` is off: a backup takes the folder as
-// it is); null after a message on `err`. Without `connect` the folder need not hold a database
-// yet (a restore brings one).
+// first as the program does at its start (unless `upgrade` is off: a backup takes the folder as it
+// is); null after a message on `err`. Without `connect` the folder need not hold a database yet
+// (a restore brings one).
 std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
                                      bool upgrade = true, Tables tables = Tables::AsSettingsSay);
+
+// Opens the data folder `dir` of a command: refused (exit code 1 in *rc, after a message) when
+// its settings cannot be read or it holds no database with the program's tables.
+std::unique_ptr<Session> openFolder(const QString &dir, QTextStream &err, int *rc,
+                                    bool upgrade = true);
 
 // Creates a new data folder, optionally filled with rows; refuses when one is there already, and
 // when the folder's settings keep its tables on a server (rows made for the folder would go
@@ -73,10 +78,4 @@ int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &er
 // away again, as a half-made folder is no use).
 int assignDemo(const QString &dir, QTextStream &err);
 
-// The data module of the data folder the arguments name (after the flags, which are taken out
-// and listed in `seenFlags`); null with `rc` set (2 for a usage error, after the usage line).
-std::unique_ptr<Session> openFolder(const QStringList &args, const QString &usage,
-                                    const QStringList &flags, QStringList *seenFlags,
-                                    QTextStream &err, int *rc, bool upgrade = true);
-
-} // namespace Cli
+} // namespace CliSupport

@@ -445,6 +445,47 @@ int Query::execute()
     return m_rowsAffected;
 }
 
+int Query::executeForEach(const QList<QVariantList> &valueLists)
+{
+    close();
+    requireDatabase();
+    Database::Impl *d = m_db->impl();
+    d->ensureConnected();
+    m_rowsAffected = 0;
+    if (valueLists.isEmpty())
+        return 0;
+    const QString stmt = singleStatement();
+    const SqlText::Params p = SqlText::params(stmt);
+    if (!p.named.isEmpty()) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("A statement run for many rows takes \"?\" parameters."));
+    }
+    Engine &engine = *d->engine;
+    QSqlQuery q = engine.prepare(stmt, p.positional > 0, QString());
+    qint64 total = 0;
+    for (const QVariantList &values : valueLists) {
+        if (values.size() != p.positional) {
+            m_rowsAffected = int(total);
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("The statement takes %1 values; %2 were given.")
+                                  .arg(p.positional)
+                                  .arg(values.size()));
+        }
+        for (int i = 0; i < int(values.size()); ++i)
+            q.bindValue(i, engine.bindable(values.at(i)));
+        const qint64 before = engine.totalChanges();
+        StatementSavepoint savepoint(d, stmt);
+        if (!engine.exec(q, stmt)) {
+            m_rowsAffected = int(total);
+            throw d->error(q.lastError(), QString());
+        }
+        total += engine.rowsChanged(q, before);
+        savepoint.release();
+    }
+    m_rowsAffected = int(total);
+    return m_rowsAffected;
+}
+
 int Query::executeWritten()
 {
     const QScopedValueRollback<bool> written(m_written, true);

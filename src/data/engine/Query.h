@@ -75,6 +75,10 @@ public:
     // run of openReadOnly() checks its statement alike.
     int executeWritten();
     int executeScript(const QString &script); // setSql(script) + execute()
+    // Runs the text, one statement with positional "?" parameters, once for each list of values
+    // (each as long as the statement has parameters), in order, stopping at the first error: it
+    // is prepared once, so a thousand rows cost one parse. Returns the rows changed by them all.
+    int executeForEach(const QList<QVariantList> &valueLists);
     int rowsAffected() const { return m_rowsAffected; }
 
     bool isEditable() const { return m_writable; }

@@ -57,7 +57,7 @@ struct Title
 };
 
 // The longest title form that fits whole, in the title's font or else narrowed; else the
-// shortest form cut to fit.
+// shortest form cut to fit, narrowed where that keeps more of it.
 Title bestTitle(const ItemLabel &label, const ItemTextRoom &room)
 {
     for (const QString &form : label.title) {
@@ -71,6 +71,12 @@ Title bestTitle(const ItemLabel &label, const ItemTextRoom &room)
         }
     }
     const QString cut = bestForm(label.title, room.width, room.titleWidth);
+    if (room.condensedTitleWidth && !label.title.isEmpty()) {
+        const QString narrowed =
+            elideToWidth(label.title.last(), room.width, room.condensedTitleWidth);
+        if (narrowed.size() > cut.size())
+            return {narrowed, true, room.condensedTitleWidth(narrowed)};
+    }
     return {cut, false, cut.isEmpty() ? 0 : room.titleWidth(cut)};
 }
 

@@ -502,13 +502,30 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // A month back or on, or the month's first or last day, as in a date picker.
+        const QDate d = date();
+        const auto target = [&d](int key) {
+            switch (key) {
+            case Qt::Key_PageUp:
+                return d.addMonths(-1);
+            case Qt::Key_PageDown:
+                return d.addMonths(1);
+            case Qt::Key_Home:
+                return QDate(d.year(), d.month(), 1);
+            default:
+                return QDate(d.year(), d.month(), d.daysInMonth());
+            }
+        };
         selectItem(-1, true);
-        changeDateByUser(date().addMonths(event->key() == Qt::Key_PageUp ? -1 : 1));
+        changeDateByUser(target(event->key()));
         showDay(date());
         Q_EMIT keyboardSelected(date(), -1);
         tellScreenReader();
         event->accept();
         return;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F2:

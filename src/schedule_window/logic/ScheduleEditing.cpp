@@ -143,13 +143,16 @@ Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
     if (!isWorkPeriod(move.kind))
         return putBack(move.fromBegin, move.fromEnd);
 
-    // The schedule the work period is on now; -1 when its row cannot be read.
+    // The schedule and person the work period is on now; -1 and none when its row cannot be
+    // read.
     int ownSchedule = -1;
+    std::optional<QString> ownPerson;
     if (move.sourceId != 0) {
         if (Table *table = opened(dm, dm.tblScheduledEmployees)) {
             if (const auto row = EditRecords::readRow(*table, move.sourceId)) {
                 const QVariant id = row->value(table->fieldIndex(QStringLiteral("ScheduleID")));
                 ownSchedule = id.isNull() ? -1 : id.toInt();
+                ownPerson = row->value(table->fieldIndex(QStringLiteral("EmployeeID"))).toString();
             }
         }
     }
@@ -165,10 +168,19 @@ Outcome moveWorkPeriod(TDM &dm, const View &view, const Move &move)
     }
 
     // The target's person and day; the times are the item's own.
-    const auto target = ViewLogic::resolveCell(view.layout, view.selectedPerson, move.toPos,
-                                               move.fromBegin, move.fromEnd);
+    auto target = ViewLogic::resolveCell(view.layout, view.selectedPerson, move.toPos,
+                                         move.fromBegin, move.fromEnd);
     if (!target)
         return putBack(move.fromBegin, move.fromEnd);
+    // Columns of days with the person box empty show everybody's items side by side: a period
+    // moved to another day stays its own person's.
+    if (target->person.isEmpty()) {
+        if (!ownPerson && move.sourceId != 0) {
+            dm.prompter().information(notFoundText(move.sourceId));
+            return outcome;
+        }
+        target->person = ownPerson.value_or(QString());
+    }
     QTime start = move.fromBegin;
     QTime end = move.fromEnd;
     // The row takes the schedule that covers its times for the target person and day (its own

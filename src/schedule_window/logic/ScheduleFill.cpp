@@ -46,6 +46,40 @@ bool boolOf(const QVariant &v)
     return v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
+// The condition on a person column for the filter's person or people, with their values.
+void personConditions(const ScheduleFilter &filter, const QString &column, QStringList &conditions,
+                      QVariantList &values)
+{
+    if (filter.employeeId) {
+        conditions << column + QStringLiteral(" = ?");
+        values << *filter.employeeId;
+    }
+    if (!filter.employeeIds.isEmpty()) {
+        QStringList marks;
+        for (const QString &id : filter.employeeIds) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        conditions << column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                          QLatin1Char(')');
+    }
+}
+
+// A colour as the placement rules look it up: white for a missing row or an empty colour.
+int colorOf(const QVariant &v)
+{
+    return v.isNull() ? kWhite : v.toInt();
+}
+
+// The colours of a row's person and of his category, joined to the row (Em."Color",
+// Ca."Color"): GetEmployeeColor, and GetCategoryColor of GetEmployeeCategory, which finds no
+// category for a missing person or one without a category.
+QString colorJoins(const QString &personColumn)
+{
+    return QStringLiteral(" LEFT JOIN \"Employees\" Em ON (Em.\"EmployeeID\" = ") + personColumn +
+           QStringLiteral(") LEFT JOIN \"Categories\" Ca ON (Ca.\"Category\" = Em.\"Category\")");
+}
+
 // " WHERE a AND b ..." from the conditions, or nothing.
 QString whereClause(const QStringList &conditions)
 {
@@ -56,70 +90,46 @@ QString whereClause(const QStringList &conditions)
 
 } // namespace
 
-// --- ColorBook ---
+// --- PeopleNames ---
 
-ColorBook ColorBook::load(TDM &dm)
+PeopleNames PeopleNames::load(TDM &dm)
 {
-    ColorBook book;
+    QList<PersonName> people;
     Query(dm.DB,
-          QStringLiteral("SELECT \"EmployeeID\", \"Category\", \"Color\", \"FirstName\", "
-                         "\"LastName\" FROM \"Employees\""),
+          QStringLiteral("SELECT \"EmployeeID\", \"FirstName\", \"LastName\" FROM \"Employees\""),
           {})
-        .forEachRow([&book](auto v) {
-            Employee e;
-            e.category = v(1).toString(); // "" for NULL, as GetEmployeeCategory gives it
-            e.color = v(2).isNull() ? kWhite : v(2).toInt();
-            e.firstName = v(3).toString();
-            e.lastName = v(4).toString();
-            book.m_employees.insert(v(0).toString(), e);
+        .forEachRow([&people](auto v) {
+            people.append({v(0).toString(), v(1).toString(), v(2).toString()});
         });
-    Query(dm.DB, QStringLiteral("SELECT \"Category\", \"Color\" FROM \"Categories\""), {})
-        .forEachRow([&book](auto v) {
-            book.m_categories.insert(v(0).toString(), v(1).isNull() ? kWhite : v(1).toInt());
-        });
-    return book;
-}
-
-int ColorBook::employeeColor(const QString &employeeId) const
-{
-    const auto it = m_employees.constFind(employeeId);
-    return it == m_employees.cend() ? kWhite : it->color;
-}
-
-QList<PersonName> ColorBook::names() const
-{
-    QList<PersonName> list;
-    list.reserve(m_employees.size());
-    for (auto it = m_employees.cbegin(); it != m_employees.cend(); ++it)
-        list.append({it.key(), it->firstName, it->lastName});
-    return list;
-}
-
-int ColorBook::categoryColorOf(const QString &employeeId) const
-{
-    const auto e = m_employees.constFind(employeeId);
-    const QString category = e == m_employees.cend() ? QString() : e->category;
-    return m_categories.value(category, kWhite);
+    QStringList descriptions;
+    Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
+        .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
+    PeopleNames names;
+    names.m_personForms = ViewLogic::personForms(people);
+    names.m_scheduleForms = ViewLogic::scheduleForms(descriptions);
+    names.m_spoken.reserve(people.size());
+    for (const PersonName &p : people)
+        names.m_spoken.insert(p.employeeId, spokenName(p));
+    return names;
 }
 
 QHash<QString, QString> spokenNames(TDM &dm)
 {
-    QHash<QString, QString> names;
-    for (const PersonName &p : ColorBook::load(dm).names())
-        names.insert(p.employeeId, spokenName(p));
-    return names;
+    return PeopleNames::load(dm).spoken();
 }
 
 // --- WorkingDays ---
 
 WorkingDays WorkingDays::load(TDM &dm, const QDate &first, const QDate &last,
-                              const QString &employeeId)
+                              const QString &employeeId, const QStringList &people)
 {
     WorkingDays days;
     days.m_dm = &dm;
     days.m_first = first;
     days.m_last = last;
     days.m_employeeId = employeeId;
+    for (const QString &id : people)
+        days.m_people.insert(id);
     if (!first.isValid() || !last.isValid())
         return days;
 
@@ -128,10 +138,11 @@ WorkingDays WorkingDays::load(TDM &dm, const QDate &first, const QDate &last,
     QStringList conditions{QStringLiteral("\"Approved\" = TRUE"),
                            QStringLiteral("\"DateFrom\" <= ?"), QStringLiteral("\"DateTo\" >= ?")};
     QVariantList values{SqlDateText(last), SqlDateText(first)};
-    if (!employeeId.isEmpty()) {
-        conditions << QStringLiteral("\"EmployeeID\" = ?");
-        values << employeeId;
-    }
+    ScheduleFilter who;
+    if (!employeeId.isEmpty())
+        who.employeeId = employeeId;
+    who.employeeIds = people;
+    personConditions(who, QStringLiteral("\"EmployeeID\""), conditions, values);
     Query(dm.DB,
           QStringLiteral(
               "SELECT \"EmployeeID\", \"ScheduleID\", \"DateFrom\", \"DateTo\", \"Working\" FROM "
@@ -152,7 +163,8 @@ bool WorkingDays::isWorkingOnDate(const QString &employeeId, int scheduleId,
                                   const QDate &date) const
 {
     const bool loaded = m_dm && m_first.isValid() && date >= m_first && date <= m_last &&
-                        (m_employeeId.isEmpty() || m_employeeId == employeeId);
+                        (m_employeeId.isEmpty() || m_employeeId == employeeId) &&
+                        (m_people.isEmpty() || m_people.contains(employeeId));
     if (!loaded)
         return m_dm ? IsWorkingOnDate(*m_dm, employeeId, scheduleId, date) : true;
     const auto it = m_exceptions.constFind({employeeId, qint64(scheduleId)});
@@ -169,15 +181,11 @@ bool WorkingDays::isWorkingOnDate(const QString &employeeId, int scheduleId,
 
 // --- Rows ---
 
-QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
-                                     ScheduleNames *names)
+QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, ScheduleNames *names)
 {
     QStringList conditions;
     QVariantList values;
-    if (filter.employeeId) {
-        conditions << QStringLiteral("Se.\"EmployeeID\" = ?");
-        values << *filter.employeeId;
-    }
+    personConditions(filter, QStringLiteral("Se.\"EmployeeID\""), conditions, values);
     if (filter.day) {
         conditions << QStringLiteral("Se.\"Day\" = ?");
         values << *filter.day;
@@ -186,13 +194,14 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
     Query(dm.DB,
           QStringLiteral(
               "SELECT Se.\"ID\", Sh.\"StartTime\", Sh.\"EndTime\", Se.\"Day\", Se.\"EmployeeID\", "
-              "Se.\"ScheduleID\", Se.\"Comment\", Sh.\"Color\", Sc.\"Description\" FROM "
-              "\"ScheduledEmployees\" Se "
+              "Se.\"ScheduleID\", Se.\"Comment\", Sh.\"Color\", Sc.\"Description\", Em.\"Color\", "
+              "Ca.\"Color\" FROM \"ScheduledEmployees\" Se "
               "JOIN \"Schedules\" Sc ON (Sc.\"ScheduleID\" = Se.\"ScheduleID\") JOIN \"Shifts\" "
               "Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
-              whereClause(conditions) + QStringLiteral(" ORDER BY Se.\"ID\""),
+              colorJoins(QStringLiteral("Se.\"EmployeeID\"")) + whereClause(conditions) +
+              QStringLiteral(" ORDER BY Se.\"ID\""),
           values)
-        .forEachRow([&rows, &colors, names](auto v) {
+        .forEachRow([&rows, names](auto v) {
             WorkPeriodRow row;
             row.id = v(0).toInt();
             row.startTime = StorageText::timeOfValue(v(1));
@@ -202,8 +211,8 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
             row.scheduleId = v(5).toInt();
             row.comment = v(6).toString();
             row.shiftColor = v(7).toInt();
-            row.employeeColor = colors.employeeColor(row.employeeId);
-            row.categoryColor = colors.categoryColorOf(row.employeeId);
+            row.employeeColor = colorOf(v(9));
+            row.categoryColor = colorOf(v(10));
             if (names)
                 names->insert(row.id, v(8).toString());
             rows.append(row);
@@ -211,15 +220,11 @@ QList<WorkPeriodRow> loadWorkPeriods(TDM &dm, const ScheduleFilter &filter, cons
     return rows;
 }
 
-QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const ColorBook &colors,
-                                   ScheduleNames *names)
+QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, ScheduleNames *names)
 {
     QStringList conditions;
     QVariantList values;
-    if (filter.employeeId) {
-        conditions << QStringLiteral("E.\"EmployeeID\" = ?");
-        values << *filter.employeeId;
-    }
+    personConditions(filter, QStringLiteral("E.\"EmployeeID\""), conditions, values);
     conditions << QStringLiteral("E.\"Approved\" = TRUE") << QStringLiteral("E.\"DateTo\" >= ?")
                << QStringLiteral("E.\"DateFrom\" <= ?");
     values << SqlDateText(filter.first) << SqlDateText(filter.last);
@@ -228,12 +233,13 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
           QStringLiteral(
               "SELECT E.\"ID\", E.\"DateFrom\", E.\"DateTo\", Sh.\"StartTime\", Sh.\"EndTime\", "
               "E.\"EmployeeID\", E.\"ScheduleID\", E.\"Reason\", E.\"Comments\", Sh.\"Color\", "
-              "E.\"Working\", Sc.\"Description\" FROM \"Exceptions\" E JOIN \"Schedules\" Sc ON "
-              "(Sc.\"ScheduleID\" = "
-              "E.\"ScheduleID\") JOIN \"Shifts\" Sh ON (Sc.\"Shift\" = Sh.\"Shift\")") +
-              whereClause(conditions) + QStringLiteral(" ORDER BY E.\"ID\""),
+              "E.\"Working\", Sc.\"Description\", Em.\"Color\" FROM \"Exceptions\" E JOIN "
+              "\"Schedules\" Sc ON (Sc.\"ScheduleID\" = E.\"ScheduleID\") JOIN \"Shifts\" Sh ON "
+              "(Sc.\"Shift\" = Sh.\"Shift\")") +
+              colorJoins(QStringLiteral("E.\"EmployeeID\"")) + whereClause(conditions) +
+              QStringLiteral(" ORDER BY E.\"ID\""),
           values)
-        .forEachRow([&rows, &colors, names](auto v) {
+        .forEachRow([&rows, names](auto v) {
             ExceptionRow row;
             row.id = v(0).toInt();
             row.dateFrom = dateOf(v(1));
@@ -245,7 +251,7 @@ QList<ExceptionRow> loadExceptions(TDM &dm, const ScheduleFilter &filter, const 
             row.reason = v(7).toString();
             row.comments = v(8).toString();
             row.working = boolOf(v(10));
-            row.employeeColor = colors.employeeColor(row.employeeId);
+            row.employeeColor = colorOf(v(12));
             if (names)
                 names->insert(row.id, v(11).toString());
             rows.append(row);
@@ -272,17 +278,12 @@ struct Namer
     bool namePerson = true;  // the lines name the person (the view's columns do not)
     bool personFirst = true; // the title is the person (items of many people side by side)
 
-    static Namer load(TDM &dm, const ColorBook &colors, bool namePerson, bool personFirst)
+    static Namer load(TDM &dm, const PeopleNames &names, bool namePerson, bool personFirst)
     {
         Namer n;
-        const QList<PersonName> names = colors.names();
-        n.people = personForms(names);
-        for (const PersonName &p : names)
-            n.spoken.insert(p.employeeId, spokenName(p));
-        QStringList descriptions;
-        Query(dm.DB, QStringLiteral("SELECT \"Description\" FROM \"Schedules\""), {})
-            .forEachRow([&descriptions](auto v) { descriptions << v(0).toString(); });
-        n.schedules = scheduleForms(descriptions);
+        n.people = names.personForms();
+        n.spoken = names.spoken();
+        n.schedules = names.scheduleForms();
         n.use24Hour = dm.config().Use24HourClock;
         n.namePerson = namePerson;
         n.personFirst = personFirst && namePerson;
@@ -307,13 +308,14 @@ struct Namer
             } else {
                 item.title = schedule.isEmpty() ? QStringList() : scheduleForms;
             }
-            // A grid's item stands on one day at its times; a month's bar over several days
-            // is told by its dates.
+            // A grid's item stands on one day of the week shown at its times, told by its
+            // weekday; a month's item is told by its date, a bar over several days by its dates.
             const bool overDays = !item.date.isValid() && item.endDate > item.startDate;
             const QDate first = item.date.isValid() ? item.date : item.startDate;
+            const SpokenDay day = item.date.isValid() ? SpokenDay::Weekday : SpokenDay::Date;
             item.spokenName = itemSpokenName(spoken.value(employeeId, employeeId), schedule, first,
                                              item.endDate, overDays ? QTime() : item.start,
-                                             overDays ? QTime() : item.end, use24Hour);
+                                             overDays ? QTime() : item.end, day, use24Hour);
             item.spokenDescription =
                 (QStringList{item.fullText.value(0)} + texts).join(QStringLiteral(", "));
             int at = 1;
@@ -327,18 +329,21 @@ struct Namer
 
 } // namespace
 
-QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &person)
+QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &person,
+                             const QStringList &people, const PeopleNames *names)
 {
-    const ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
-    const ColorBook colors = ColorBook::load(dm);
+    ScheduleFilter filter = gridFilter(layout.state, layout.selectedDate, person);
+    filter.employeeIds = people;
+    const PeopleNames read = names ? PeopleNames() : PeopleNames::load(dm);
     // Where everybody's items stand side by side in a day, the person tells them apart; where
     // the columns are people, or one person is shown, the schedule does.
-    const Namer namer = Namer::load(dm, colors, itemsNamePerson(layout.state), person.isEmpty());
+    const Namer namer =
+        Namer::load(dm, names ? *names : read, itemsNamePerson(layout.state), person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
 
-    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, colors, &periodNames);
-    const WorkingDays working =
-        WorkingDays::load(dm, filter.first, filter.last, filter.employeeId.value_or(QString()));
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, filter, &periodNames);
+    const WorkingDays working = WorkingDays::load(dm, filter.first, filter.last,
+                                                  filter.employeeId.value_or(QString()), people);
     const IsWorkingOnDateFn isWorking = [&working](const QString &e, int s, const QDate &d) {
         return working.isWorkingOnDate(e, s, d);
     };
@@ -350,7 +355,7 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
         namer.describe(rowItems, row.employeeId, periodNames.value(row.id));
         items += rowItems;
     }
-    for (const ExceptionRow &row : loadExceptions(dm, filter, colors, &exceptionNames)) {
+    for (const ExceptionRow &row : loadExceptions(dm, filter, &exceptionNames)) {
         QList<PlannerItem> rowItems = exceptionItems(layout, {row});
         namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
         items += rowItems;
@@ -360,12 +365,11 @@ QList<PlannerItem> gridItems(TDM &dm, const GridLayout &layout, const QString &p
 
 QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, const QString &person)
 {
-    const ColorBook colors = ColorBook::load(dm);
-    const Namer namer = Namer::load(dm, colors, true, person.isEmpty());
+    const Namer namer = Namer::load(dm, PeopleNames::load(dm), true, person.isEmpty());
     ScheduleNames periodNames, exceptionNames;
     QList<PlannerItem> items;
     const QList<ExceptionRow> exceptions =
-        loadExceptions(dm, monthExceptionFilter(person, first, last), colors, &exceptionNames);
+        loadExceptions(dm, monthExceptionFilter(person, first, last), &exceptionNames);
     for (const ExceptionRow &row : exceptions) {
         QList<PlannerItem> rowItems = monthExceptionItems({row});
         namer.describe(rowItems, row.employeeId, exceptionNames.value(row.id));
@@ -376,7 +380,7 @@ QList<PlannerItem> monthItems(TDM &dm, const QDate &first, const QDate &last, co
     // day's first period is its first by ID either way.
     ScheduleFilter periodFilter = monthWorkPeriodFilter(person, first);
     periodFilter.day.reset();
-    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, periodFilter, colors, &periodNames);
+    const QList<WorkPeriodRow> periods = loadWorkPeriods(dm, periodFilter, &periodNames);
     const WorkingDays working = WorkingDays::load(dm, first, last, person);
     QHash<int, QString> employeeOfPeriod;
     for (const WorkPeriodRow &row : periods)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class TDM;
@@ -13,37 +14,30 @@ class TDM;
 // items ViewLogic lays out. No widget is involved, so the same code serves the window, the tests
 // and the benchmark.
 //
-// A fill reads each thing once: one work-period query, one exception query, the colours of every
-// employee and category, and the approved exceptions that decide who is off on the shown dates.
-// Everything the rules ask per row (GetEmployeeColor, GetCategoryColor of GetEmployeeCategory,
-// IsWorkingOnDate) is then answered from those reads in memory, with exactly the answers the
-// per-row queries give. Every value reaches the SQL as a bound parameter.
+// A fill reads each thing once: one work-period query and one exception query, each with the
+// colours of its rows' people and their categories joined to it (GetEmployeeColor and
+// GetCategoryColor of GetEmployeeCategory, with exactly the answers of the look-ups), and the
+// approved exceptions that decide who is off on the shown dates (IsWorkingOnDate, answered from
+// that read in memory). It reads nothing of people it shows nothing of. Every value reaches the
+// SQL as a bound parameter.
 namespace ScheduleFill {
 
-// The colour look-ups of the placement rules over one read of Employees and Categories, and the
-// people's names from the same read.
-class ColorBook
+// What the items of a fill and the columns of a people view call their people and schedules:
+// every employee's ID and stored names and every schedule's description, read once, with their
+// forms (ViewLogic::personForms, scheduleForms) worked out once.
+class PeopleNames
 {
 public:
-    static ColorBook load(TDM &dm);
-
-    // GetEmployeeColor: white for an unknown employee or an empty colour.
-    int employeeColor(const QString &employeeId) const;
-    // GetCategoryColor(GetEmployeeCategory(employeeId)).
-    int categoryColorOf(const QString &employeeId) const;
-    // Every employee's ID and stored names.
-    QList<ViewLogic::PersonName> names() const;
+    static PeopleNames load(TDM &dm);
+    const QHash<QString, QStringList> &personForms() const { return m_personForms; }
+    const QHash<QString, QStringList> &scheduleForms() const { return m_scheduleForms; }
+    // EmployeeID -> the person's name in words ("Anna Kowalski"), for a screen reader.
+    const QHash<QString, QString> &spoken() const { return m_spoken; }
 
 private:
-    struct Employee
-    {
-        QString category;
-        int color = ViewLogic::kWhite;
-        QString firstName;
-        QString lastName;
-    };
-    QHash<QString, Employee> m_employees;
-    QHash<QString, int> m_categories;
+    QHash<QString, QStringList> m_personForms;
+    QHash<QString, QStringList> m_scheduleForms;
+    QHash<QString, QString> m_spoken;
 };
 
 // IsWorkingOnDate for the dates of one fill: the Working value of the first (by ID) approved
@@ -52,9 +46,10 @@ class WorkingDays
 {
 public:
     // Reads the approved exceptions touching first .. last, of one person when `employeeId` is
-    // not empty. A date outside that range is asked of the table directly.
+    // not empty, of those `people` when that is not empty. A date outside that range, or someone
+    // else, is asked of the table directly.
     static WorkingDays load(TDM &dm, const QDate &first, const QDate &last,
-                            const QString &employeeId = QString());
+                            const QString &employeeId = QString(), const QStringList &people = {});
 
     bool isWorkingOnDate(const QString &employeeId, int scheduleId, const QDate &date) const;
 
@@ -69,6 +64,7 @@ private:
     QDate m_first;
     QDate m_last;
     QString m_employeeId;
+    QSet<QString> m_people;
     // (EmployeeID, ScheduleID) -> that pair's exceptions in ID order.
     QHash<QPair<QString, qint64>, QList<Exception>> m_exceptions;
 };
@@ -80,15 +76,13 @@ QHash<QString, QString> spokenNames(TDM &dm);
 using ScheduleNames = QHash<int, QString>;
 
 // The work periods (ScheduledEmployees with their schedule's shift) that match the filter's
-// person and day, in ID order, with the colours of their people.
+// person or people and day, in ID order, with the colours of their people.
 QList<ViewLogic::WorkPeriodRow> loadWorkPeriods(TDM &dm, const ViewLogic::ScheduleFilter &filter,
-                                                const ColorBook &colors,
                                                 ScheduleNames *names = nullptr);
 
-// The approved exceptions of the filter's person that touch first .. last, with their schedule's
-// shift times, in ID order.
+// The approved exceptions of the filter's person or people that touch first .. last, with their
+// schedule's shift times and their people's colours, in ID order.
 QList<ViewLogic::ExceptionRow> loadExceptions(TDM &dm, const ViewLogic::ScheduleFilter &filter,
-                                              const ColorBook &colors,
                                               ScheduleNames *names = nullptr);
 
 // Whether a view's columns leave the person unnamed (one day, one week, the month), so that each
@@ -96,12 +90,15 @@ QList<ViewLogic::ExceptionRow> loadExceptions(TDM &dm, const ViewLogic::Schedule
 bool itemsNamePerson(ViewLogic::GridState state);
 
 // Every item of a time-grid view (not the month view): the work periods, then the exceptions.
-// `person` is the person box's text (empty: nobody in particular). Below the kind marker, which
+// `person` is the person box's text (empty: nobody in particular); `people`, when not empty,
+// keeps to those people's items (the columns in sight of a people view); `names`, when given, is
+// the fill's read of the people's names (else it is read here). Below the kind marker, which
 // stays the first line, an item names its person (where the view's columns do not) and its
 // schedule. Its title, what it shows first when narrow, is what tells it from its neighbours:
 // the person where the view shows everybody's days, else the schedule.
 QList<ViewLogic::PlannerItem> gridItems(TDM &dm, const ViewLogic::GridLayout &layout,
-                                        const QString &person);
+                                        const QString &person, const QStringList &people = {},
+                                        const PeopleNames *names = nullptr);
 
 // Every item of the month view over the calendar's days first .. last: the exceptions, then the
 // work periods day by day.

@@ -106,6 +106,12 @@ std::optional<int> captionIndexOfPerson(const GridLayout &layout, const QString 
     return std::nullopt;
 }
 
+std::optional<int> indexOfPerson(const GridLayout &layout, const QString &employeeId)
+{
+    const auto at = layout.personIndex.constFind(employeeId);
+    return at == layout.personIndex.cend() ? std::nullopt : std::optional<int>(*at);
+}
+
 } // namespace
 
 QString itemKindText(ItemKind kind)
@@ -284,6 +290,12 @@ GridLayout LayoutGrid(const LayoutInput &input)
     const int todayDay = DayOfWeek(input.today);
     if (layout.leading == 1)
         layout.captions.append(QString());
+    if (layout.state == GridState::People || layout.state == GridState::PeopleWeek) {
+        layout.people = input.people;
+        layout.personIndex.reserve(input.people.size());
+        for (int i = int(input.people.size()) - 1; i >= 0; --i)
+            layout.personIndex.insert(input.people.at(i), i);
+    }
 
     switch (layout.state) {
     case GridState::Week:
@@ -325,6 +337,19 @@ GridLayout LayoutGrid(const LayoutInput &input)
         layout.positionWidth = tooNarrow ? input.minColWidth : 0;
     }
     return layout;
+}
+
+std::pair<int, int> peopleToFill(const GridLayout &layout, int firstPosition, int lastPosition)
+{
+    if (!layout.laidOut || layout.people.isEmpty())
+        return {0, 0};
+    const int perPerson = layout.state == GridState::PeopleWeek ? 7 : 1;
+    const int count = int(layout.people.size());
+    const int first =
+        std::clamp(std::max(firstPosition, 0) / perPerson - PeopleFillMargin, 0, count);
+    const int last = std::clamp(
+        std::max(lastPosition, firstPosition) / perPerson + PeopleFillMargin + 1, first, count);
+    return {first, last};
 }
 
 QString scheduleReportHeader(GridState state, const QDate &selectedDate, const QString &person,
@@ -423,14 +448,19 @@ std::optional<int> positionOf(const GridLayout &layout, const QString &employeeI
             return std::nullopt;
         return day - 2;
     case GridState::People:
-        return captionIndexOfPerson(layout, employeeId);
+        if (layout.personIndex.isEmpty())
+            return captionIndexOfPerson(layout, employeeId);
+        return indexOfPerson(layout, employeeId);
     case GridState::PeopleWeek: {
         if (day < 1 || day > 7)
             return std::nullopt;
-        const int group = int(layout.groupCaptions.indexOf(employeeId));
-        if (group < 0)
+        const std::optional<int> group =
+            layout.personIndex.isEmpty()
+                ? std::optional<int>(int(layout.groupCaptions.indexOf(employeeId)))
+                : indexOfPerson(layout, employeeId);
+        if (!group || *group < 0)
             return std::nullopt;
-        return group * 7 + day - 1;
+        return *group * 7 + day - 1;
     }
     case GridState::Month:
         return std::nullopt;
@@ -632,9 +662,17 @@ QString spokenName(const PersonName &person)
 
 QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
 {
-    QList<QStringList> all;
-    for (const QString &d : descriptions)
-        all << d.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // How many descriptions begin with each run of first words, letter case aside: counted once,
+    // so that thousands of schedules cost no more than their words.
+    QHash<QString, int> beginWith;
+    for (const QString &d : descriptions) {
+        const QStringList words = d.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString head;
+        for (int n = 0; n < words.size(); ++n) {
+            head += (n > 0 ? QStringLiteral(" ") : QString()) + words.at(n).toCaseFolded();
+            ++beginWith[head];
+        }
+    }
     QHash<QString, QStringList> forms;
     for (const QString &description : descriptions) {
         const QStringList words =
@@ -644,10 +682,7 @@ QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
         // As few first words as no other description begins with.
         for (int n = 1; n < words.size(); ++n) {
             const QString head = words.mid(0, n).join(QLatin1Char(' '));
-            int same = 0;
-            for (const QStringList &other : all)
-                if (other.mid(0, n).join(QLatin1Char(' ')).compare(head, Qt::CaseInsensitive) == 0)
-                    ++same;
+            const int same = beginWith.value(head.toCaseFolded());
             if (same <= 1) {
                 appendShorter(list, head);
                 break;
@@ -659,8 +694,8 @@ QHash<QString, QStringList> scheduleForms(const QStringList &descriptions)
 }
 
 QString itemSpokenName(const QString &person, const QString &schedule, const QDate &first,
-                       const QDate &last, const QTime &start, const QTime &end, bool use24HourClock,
-                       const QLocale &locale)
+                       const QDate &last, const QTime &start, const QTime &end, SpokenDay day,
+                       bool use24HourClock, const QLocale &locale)
 {
     const QString timeFormat = use24HourClock ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
     QStringList parts;
@@ -671,8 +706,12 @@ QString itemSpokenName(const QString &person, const QString &schedule, const QDa
     if (start.isValid() && end.isValid()) {
         const QString times =
             QStringLiteral("%1 to %2").arg(start.toString(timeFormat), end.toString(timeFormat));
-        parts << (first.isValid() ? locale.dayName(first.dayOfWeek()) + QLatin1Char(' ') + times
-                                  : times);
+        if (!first.isValid())
+            parts << times;
+        else if (day == SpokenDay::Date)
+            parts << locale.toString(first, QLocale::LongFormat) << times;
+        else
+            parts << locale.dayName(first.dayOfWeek()) + QLatin1Char(' ') + times;
     } else if (first.isValid()) {
         const QDate to = last.isValid() && last > first ? last : first;
         parts << (to == first ? locale.toString(first, QLocale::LongFormat)

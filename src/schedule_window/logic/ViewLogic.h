@@ -149,12 +149,25 @@ struct GridLayout
     int positions = 1;
     QStringList captions;      // including the leading empty one when leading is 1
     QStringList groupCaptions; // people-week view only
-    int positionWidth = 0;     // 0: the positions share the grid's width
-    QString dayLabel;          // lblDay
-    QDate monthDate;           // month view only
+    // People and people-week views: the people in the order of their columns, and each one's
+    // place among them (the first, should a name come twice), so that a fill finds a row's
+    // column at once.
+    QStringList people;
+    QHash<QString, int> personIndex;
+    int positionWidth = 0; // 0: the positions share the grid's width
+    QString dayLabel;      // lblDay
+    QDate monthDate;       // month view only
 };
 
 GridLayout LayoutGrid(const LayoutInput &input);
+
+// The people and people-week views fill the people whose columns are in sight and this many
+// either side at once, the others as they scroll into sight, so that a business of thousands
+// shows as soon as one of dozens.
+constexpr int PeopleFillMargin = 50;
+// Those people, as indexes into layout.people (first, one past the last), for the positions
+// first .. last in sight; empty in the other views.
+std::pair<int, int> peopleToFill(const GridLayout &layout, int firstPosition, int lastPosition);
 
 // What a screen reader calls each position of a time-grid layout: its weekday ("Monday"), after
 // the person's spoken name in the people views ("Anna Kowalski, Monday"). `spoken` maps
@@ -179,6 +192,7 @@ QString datePickerHint(const QDate &date, const QLocale &locale);
 struct ScheduleFilter
 {
     std::optional<QString> employeeId; // EmployeeID = value
+    QStringList employeeIds;           // EmployeeID IN (values), when not empty
     std::optional<int> day;            // Day = value (work periods only)
     QDate first;                       // exceptions: DateTo >= first AND DateFrom <= last
     QDate last;                        //  (and Approved = True)
@@ -293,13 +307,17 @@ QString spokenName(const PersonName &person);
 // floor"), each form shorter than the last.
 QHash<QString, QStringList> scheduleForms(const QStringList &descriptions);
 
+// How an item's day is said: by its weekday where that tells it (a day or a week shown), by its
+// date where it does not (a month shows six of each weekday).
+enum class SpokenDay { Weekday, Date };
+
 // What a screen reader says of an item: "Anna Kowalski, Morning coffee bar, Monday 08:00 to
-// 15:00" (the weekday of `first` before the times), or without times over days, "..., Monday,
-// 6 May 2024 to Wednesday, 8 May 2024" (the locale's long date format). Empty parts are left
-// out.
+// 15:00" (the weekday of `first` before the times), by date "..., Monday, 6 May 2024, 08:00 to
+// 15:00", or without times over days, "..., Monday, 6 May 2024 to Wednesday, 8 May 2024" (the
+// locale's long date format). Empty parts are left out.
 QString itemSpokenName(const QString &person, const QString &schedule, const QDate &first,
-                       const QDate &last, const QTime &start, const QTime &end, bool use24HourClock,
-                       const QLocale &locale = QLocale());
+                       const QDate &last, const QTime &start, const QTime &end, SpokenDay day,
+                       bool use24HourClock, const QLocale &locale = QLocale());
 
 // IsWorkingOnDate(EmployeeID, ScheduleID, date).
 using IsWorkingOnDateFn = std::function<bool(const QString &, int, const QDate &)>;

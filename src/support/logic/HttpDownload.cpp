@@ -162,6 +162,19 @@ void HttpDownload::onFinished()
         fail(m_error); // the file could not be written, or the answer was too large
     } else if (m_cancelled) {
         fail(QStringLiteral("Download cancelled."));
+    } else if (code >= 300 && code < 400 && reply->error() != QNetworkReply::NoError) {
+        // A redirect that led nowhere: where it led and why, not the bare "302 Found".
+        // A redirect refused names its target in its own answer; one followed is the reply's
+        // address now.
+        QString to = QString::fromUtf8(reply->rawHeader("Location")).trimmed();
+        if (to.isEmpty())
+            to = reply->url().toDisplayString();
+        QString why = reply->errorString();
+        if (reply->error() == QNetworkReply::ProtocolUnknownError)
+            why = QStringLiteral("only http and https addresses can be fetched.");
+        else if (reply->error() == QNetworkReply::InsecureRedirectError)
+            why = QStringLiteral("a download begun over https does not go on over http.");
+        fail(QStringLiteral("The server sent the download on to \"%1\": %2").arg(to, why));
     } else if (code != 0 && code != 200) {
         fail(reason.isEmpty() ? QString::number(code)
                               : QString::number(code) + QLatin1Char(' ') + reason);

@@ -50,7 +50,8 @@ public:
     bool succeeded() const { return m_ok; }
     bool wasCancelled() const { return m_cancelled; }
     // The failure in its own words: the server's status and reason ("404 Not Found"), the
-    // network's error text, or what went wrong with the file.
+    // network's error text (after a redirect, with where it led), or what went wrong with the
+    // file.
     QString errorString() const { return m_error; }
 
 Q_SIGNALS:

@@ -85,10 +85,17 @@ QString DecodeLanguageFile(const QByteArray &bytes)
                    ? QStringLiteral("windows-%1").arg(page)
                    : QStringLiteral("cp%1").arg(page);
     QTextCodec *codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
-    // A name no codec knows, or one that is no 8-bit code page after all, reads as Windows-1252.
-    if (!codec || codec->mibEnum() == 106 /* UTF-8 */)
-        codec = QTextCodec::codecForName("windows-1252");
-    return codec->toUnicode(bytes);
+    // A Unicode encoding (UTF-8, -7, -16, -32: IANA numbers 106 and 1000 to 1020) is no code page
+    // of a file that is not UTF-8: read as one, its bytes would become other letters.
+    const int mib = codec ? codec->mibEnum() : 0;
+    if (codec && mib != 106 && (mib < 1000 || mib > 1020)) {
+        const QString text = codec->toUnicode(bytes);
+        // The header named a code page the file was not written in.
+        if (!text.contains(QChar::ReplacementCharacter))
+            return text;
+    }
+    // Windows-1252 gives every byte a character.
+    return QTextCodec::codecForName("windows-1252")->toUnicode(bytes);
 }
 
 LanguageFile::LanguageFile(const QString &path)

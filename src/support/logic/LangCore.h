@@ -36,7 +36,8 @@ KeyPath SplitKey(const QString &key);
 // The text of a language file. UTF-8 (with or without its mark) as written; a file that is not
 // valid UTF-8 was written in an 8-bit code page, the one its header names ("CodePage" in the
 // section "Language": 1251, windows-1250, ISO-8859-2 ...), or else Windows-1252, in which
-// earlier translators wrote them. Nothing is ever shown with replacement characters.
+// earlier translators wrote them; also where the header names a Unicode encoding or a code page
+// the bytes are not written in. Nothing is ever shown with replacement characters.
 QString DecodeLanguageFile(const QByteArray &bytes);
 
 // The values of one language file. A file that is missing or cannot be read reads as empty.

@@ -52,7 +52,6 @@ Outcome Evaluate(const QString &versionFilePath)
         outcome.message = QStringLiteral("the answer is not a version file: it is not text");
         return outcome;
     }
-    Q_UNUSED(decoded);
     IniFile ini(versionFilePath);
     ini.setBytes(bytes);
     if (!ini.containsSection(section)) {
@@ -60,6 +59,14 @@ Outcome Evaluate(const QString &versionFilePath)
         outcome.message =
             QStringLiteral("the answer is not a version file: it has no [%1] section").arg(section);
         return outcome;
+    }
+    // A page that quotes the file's lines (instructions, say) is a page all the same: no line of
+    // a version file begins with markup.
+    for (const QStringView line : QStringView(decoded).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1Char('<'))) {
+            outcome.message = QStringLiteral("the answer is not a version file: it is a web page");
+            return outcome;
+        }
     }
     if (!ini.contains(section, key)) {
         outcome.message =

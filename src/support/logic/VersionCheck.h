@@ -33,7 +33,8 @@ struct Outcome
 
 // Reads "Rostavo"/"Version" from a fetched version file and compares it with this build. Only
 // what the file says counts: a file larger than MaximumFileSize, one that is not text, one
-// without the section or the key, and a value that is no number all fail, with the reason.
+// without the section or the key, a web page (a line of markup) and a value that is no number all
+// fail, with the reason.
 Outcome Evaluate(const QString &versionFilePath);
 
 // "Could not check for a new version: " and the reason, as every failure of the check says it.

@@ -1,7 +1,7 @@
 // The commands that put a data folder's tables on a PostgreSQL server: init --server and
 // copy-to-server.
 
-#include "app/tools/CliRunners.h"
+#include "app/tools/CliRun.h"
 #include "app/tools/CliSupport.h"
 
 #include "data/Schema.h"
@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace Cli {
+using namespace CliSupport;
 
 namespace {
 
@@ -131,6 +131,8 @@ int initServerTables(const QString &dir, const QString &connection, bool demo, Q
 
 } // namespace
 
+namespace CliRun {
+
 // init DIR --server CONNECTION [--demo]: the tables (or the demo café) on a server, the folder's
 // settings pointing at it.
 int initOnServer(const QString &dir, const QString &connection, bool demo, QTextStream &out,
@@ -157,18 +159,16 @@ int initOnServer(const QString &dir, const QString &connection, bool demo, QText
 // copy-to-server DIR CONNECTION: every row of the folder's database into empty server tables, in
 // one transaction, with the folder in this command's use alone; the folder's settings switch to
 // the server, and its old database takes a name that says so, only when the counts match.
-int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
+int copyToServer(const CliCall &call, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-'))) {
-        err << "Usage: rostavo-cli copy-to-server DIR CONNECTION\n";
-        return 2;
-    }
+    if (call.positional.size() != 2)
+        return call.usageError(err);
+    const QStringList &args = call.positional;
     const QString connection = args.at(1);
     if (!serverTargetAcceptable(args.at(0), connection, err))
         return 1;
     int rc = 0;
-    auto s = openFolder({args.at(0)}, QStringLiteral("copy-to-server DIR CONNECTION"), {}, nullptr,
-                        err, &rc);
+    auto s = openFolder(args.at(0), err, &rc);
     if (!s)
         return rc;
     ServerCopy::Moved moved;
@@ -190,4 +190,4 @@ int runCopyToServer(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-} // namespace Cli
+} // namespace CliRun
