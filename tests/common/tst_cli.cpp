@@ -99,6 +99,9 @@ void TestCli::manualPageIsTheTables()
     const QString commands = cliManualCommands();
     expected.replace(QStringLiteral("@COMMANDS@\n"), commands);
     QCOMPARE(QString::fromUtf8(page.readAll()), expected);
+    // Its files name where the tables are and what a server folder's archive holds.
+    QVERIFY(expected.contains(QLatin1String("[Database]")));
+    QVERIFY(expected.contains(QLatin1String("Rostavo.pgdump")));
     for (const CliCommand &c : cliCommands()) {
         QVERIFY2(commands.contains(QStringLiteral("\n    ") + c.usage() + QLatin1Char('\n')) ||
                      commands.startsWith(QStringLiteral("    ") + c.usage() + QLatin1Char('\n')),
