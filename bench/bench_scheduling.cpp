@@ -15,10 +15,11 @@
 #include "data/Schema.h"
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
+#include "data/ServerArchive.h"
 #include "data/ServerCopy.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
 #include "scheduling/AutoSchedule.h"
@@ -103,16 +104,15 @@ void printRow(QTextStream &out, int employees, const char *step, const Step &s,
 void freshServerTables(const QString &folder, const QString &connection)
 {
     {
-        QSqlDatabase db = ServerEngine::open(connection, QStringLiteral("bench-reset"));
-        for (const QString &t : ServerEngine::tableNames(db))
-            ServerEngine::exec(db, QStringLiteral("DROP TABLE %1").arg(SqlText::quoteName(t)));
-        ServerEngine::exec(db, QStringLiteral("DROP TABLE IF EXISTS %1")
-                                   .arg(SqlText::quoteName(Database::VersionTable)));
+        // The program's tables only: whatever else the database holds is not ours.
+        ServerSession session(connection);
+        for (const QString &t : ServerArchive::programTables())
+            ServerConnection::exec(
+                session.db(), QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlText::quoteName(t)));
     }
-    ServerEngine::close(QStringLiteral("bench-reset"));
     ServerCopy::createServerTables(connection);
     DatabaseChoice choice;
-    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.engine = DatabaseEngine::PostgreSQL;
     choice.connection = connection;
     QString why;
     if (!writeDatabaseChoice(folder, choice, &why))

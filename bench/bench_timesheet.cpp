@@ -2,11 +2,16 @@
 // each), the shipped "Weekly Timesheet" template prepared and laid out for the whole year.
 // Prints the time of each step in milliseconds; asserts nothing.
 //
-//   bench_timesheet [--employees N] [TEMPLATE]   (TEMPLATE: the .rtpl file, by default the
-//                                                 shipped one beside the sources)
+//   bench_timesheet [--employees N] [--server CONNECTION] [TEMPLATE]
+//       TEMPLATE: the .rtpl file, by default the shipped one beside the sources. With --server the
+//       punches go to the program's tables on that PostgreSQL database (made anew; nothing else
+//       of the database is touched) and the report runs there, as on a server folder.
 #include "data/Schema.h"
+#include "data/ServerArchive.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/SqlText.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTemplate.h"
@@ -24,18 +29,35 @@ int main(int argc, char **argv)
     int employees = 200;
     QString templatePath =
         QStringLiteral(ROSTAVO_REPORTS_DIR "/Weekly Timesheet") + ReportTemplate::Extension;
+    QString server;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--employees") && i + 1 < args.size())
             employees = args.at(++i).toInt();
+        else if (args.at(i) == QLatin1String("--server") && i + 1 < args.size())
+            server = args.at(++i);
         else
             templatePath = args.at(i);
     }
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString data = dir.path() + QLatin1Char('/');
-    Schema::createDatabase(data);
     Database db(data);
+    if (server.isEmpty()) {
+        Schema::createDatabase(data);
+    } else {
+        // The program's tables only, made anew.
+        {
+            ServerSession session(server);
+            for (const QString &t : ServerArchive::programTables())
+                ServerConnection::exec(
+                    session.db(),
+                    QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlText::quoteName(t)));
+        }
+        db.setServer(server);
+        db.createTables(Schema::serverTables());
+    }
     db.connect();
+    out << (server.isEmpty() ? "file" : "server") << ":\n";
 
     QElapsedTimer t;
     t.start();

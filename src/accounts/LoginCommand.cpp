@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "common/Translate.h"
 #include "settings/Security.h"
+#include "settings/SharedStore.h"
 
 #include <QFileInfo>
 
@@ -88,7 +89,8 @@ LoginOutcome runLoginCommand(bool securityEnabled, const QString &dataPath,
     if (!securityEnabled)
         return LoginOutcome::Unchanged;
 
-    if (!QFileInfo::exists(securityFilePath(dataPath))) {
+    // A folder on a server keeps its log-in switch there, not in a file.
+    if (!SharedStore::onServer(dataPath) && !QFileInfo::exists(securityFilePath(dataPath))) {
         prompter.information(TranslateText(QStringLiteral("Cannot locate security setting file:")) +
                              QLatin1Char(' ') + securityFilePath(dataPath) + QLatin1Char('.'));
         return session.CurrentLoginID.isEmpty() ? LoginOutcome::CloseMainWindow

@@ -1,6 +1,7 @@
 #include "data/Backup.h"
 
 #include "common/Passwords.h"
+#include "data/ServerArchive.h"
 #include "settings/DatabaseChoice.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -235,33 +235,6 @@ QString serverProgram(const QString &name)
     return QString();
 }
 
-// A consistent dump of the server's tables in pg_dump's custom format. The connection goes to
-// pg_dump as one argument (no shell); the password, if any, comes from libpq's own files or the
-// environment, as for the program.
-static bool dumpServer(const QString &connection, const QString &target, QString *error)
-{
-    const QString program = serverProgram(QStringLiteral("pg_dump"));
-    if (program.isEmpty()) {
-        *error = QStringLiteral("The PostgreSQL program pg_dump is not installed.");
-        return false;
-    }
-    QProcess dump;
-    dump.setProgram(program);
-    dump.setArguments({QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
-                       QStringLiteral("--no-privileges"), QStringLiteral("--file"), target,
-                       QStringLiteral("--dbname"), connection});
-    dump.setProcessChannelMode(QProcess::MergedChannels);
-    dump.start();
-    if (!dump.waitForStarted() || !dump.waitForFinished(-1) ||
-        dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(dump.readAll()).trimmed();
-        *error = QStringLiteral("pg_dump could not back up the server's tables%1")
-                     .arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
-        return false;
-    }
-    return true;
-}
-
 Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind,
                         int keepSafetyCopies, const QString &spared, const QStringList &alsoKept)
 {
@@ -296,7 +269,7 @@ Result backupDataFolder(const QString &dataPath, const QDateTime &now, Kind kind
         // The tables are on the server: its dump stands in for the file (which may be a stale
         // copy left by the move and is not backed up).
         const QString snap = scratch.filePath(ServerDumpName);
-        if (!dumpServer(choice.connection, snap, &r.error))
+        if (!ServerArchive::dump(choice.connection, snap, &r.error))
             return r;
         entries.append({ServerDumpName, snap});
     } else if (QFileInfo::exists(dbFile)) {

@@ -4,53 +4,28 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "data/Backup.h"
+#include "data/ServerArchive.h"
 #include "data/Upgrade.h"
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
 #include "data/engine/FolderLock.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerLocks.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "settings/DatabaseChoice.h"
 #include "settings/Security.h"
+#include "settings/SharedStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 
 namespace {
-
-// The server's tables from the archive's dump: pg_restore drops and makes them again from the
-// dump in one transaction, so a failure leaves them as they were. The connection goes to it as
-// one argument (no shell).
-bool runPgRestore(const QString &connection, const QString &dump, QString *why)
-{
-    const QString program = Backup::serverProgram(QStringLiteral("pg_restore"));
-    if (program.isEmpty()) {
-        *why = QStringLiteral("The PostgreSQL program pg_restore is not installed.");
-        return false;
-    }
-    QProcess restore;
-    restore.setProgram(program);
-    restore.setArguments({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                          QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                          QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                          QStringLiteral("--dbname"), connection, dump});
-    restore.setProcessChannelMode(QProcess::MergedChannels);
-    restore.start();
-    if (!restore.waitForStarted() || !restore.waitForFinished(-1) ||
-        restore.exitStatus() != QProcess::NormalExit || restore.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(restore.readAll()).trimmed();
-        *why = QStringLiteral("pg_restore could not restore the server's tables%1")
-                   .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
-        return false;
-    }
-    return true;
-}
 
 // Whether a security flag file asks for log-in (its first record's flag byte).
 bool asksForLogin(const QString &file)
@@ -159,9 +134,9 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
         return false;
     };
     try {
-        ServerEngine::open(connection, name);
+        ServerConnection::open(connection, name);
     } catch (const EngineError &e) {
-        ServerEngine::close(name);
+        ServerConnection::close(name);
         r.outcome = RestoreResult::Outcome::CouldNotClose;
         say.notAll(e.code(), e.message());
         return false;
@@ -169,9 +144,9 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     struct Closer
     {
         QString name;
-        ~Closer() { ServerEngine::close(name); }
+        ~Closer() { ServerConnection::close(name); }
     } closer{name};
-    ServerEngine::ServerLock alone(name, QString());
+    ServerLock alone(name, QString());
     bool held = false;
     try {
         held = alone.tryLock(EngineLock::TableByte, true);
@@ -204,6 +179,9 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     }
     const QString dump = scratch.filePath(Backup::ServerDumpName);
     why = Restore::checkServerDump(dump);
+    // What the dump holds, before anything runs: the program's tables alone.
+    if (why.isEmpty())
+        why = ServerArchive::checkDump(connection, dump);
     if (!why.isEmpty()) {
         say.extractError(why);
         return false;
@@ -219,24 +197,45 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     // archive came from.
     if (files.contains(QStringLiteral("Rostavo.Ini"))) {
         DatabaseChoice choice;
-        choice.engine = ServerEngine::Engine::PostgreSQL;
+        choice.engine = DatabaseEngine::PostgreSQL;
         choice.connection = connection;
         if (!writeDatabaseChoice(scratch.path() + QLatin1Char('/'), choice, &why)) {
             say.extractError(why);
             return false;
         }
     }
-    if (!takeSafetyCopy(dm, r))
+    // A database that holds none of the program's tables (a new one, after a server was lost)
+    // has nothing of ours to save first.
+    bool anyOfOurs = false;
+    {
+        QSqlDatabase c = QSqlDatabase::database(name, false);
+        for (const QString &t : ServerArchive::programTables())
+            anyOfOurs = anyOfOurs || ServerCatalog::tableExists(c, t);
+    }
+    if (anyOfOurs && !takeSafetyCopy(dm, r))
         return false;
+    QStringList restoredTables;
     const bool ok = place(r, say, dataPath, scratch, files, [&](int *code, QString *failed) {
-        if (runPgRestore(connection, dump, failed))
+        if (ServerArchive::restore(connection, dump, failed, &restoredTables))
             return true;
         *code = EngineCode::General;
         return false;
     });
-    if (ok)
-        r.files.prepend(Backup::ServerDumpName);
-    return ok;
+    if (!ok)
+        return false;
+    r.files.prepend(Backup::ServerDumpName);
+    // An archive made before the shared settings were kept on the server has them in its
+    // Rostavo.Ini and rostavo.sec: they are the business's again, as the rest of the archive.
+    if (!restoredTables.contains(Database::SharedSettingsTable)) {
+        QString why;
+        if (!SharedStore::retakeFolderSettings(dataPath, &why)) {
+            dm.prompter().error(QStringLiteral("The tables were restored, but the archive's "
+                                               "shared settings could not be put on the "
+                                               "server: %1")
+                                    .arg(why));
+        }
+    }
+    return true;
 }
 
 // The restore of a folder's own file, once the question is answered and the database closed:
@@ -322,6 +321,30 @@ bool restoreFileFolder(TDM &dm, const QString &dataPath, const QString &archiveP
     return ok;
 }
 
+// The question before a server folder's restore names what it replaces: the program's tables in
+// one database of one server.
+QString serverRestoreQuestion(Database &db, const QString &dataPath)
+{
+    QString where;
+    try {
+        if (db.isConnected()) {
+            where = ServerConnection::describe(db.sqlDatabase());
+        } else {
+            ServerSession session(db.server());
+            where = ServerConnection::describe(session.db());
+        }
+    } catch (const EngineError &) {
+        // Not reachable now: the restore says so after the question.
+        where = TranslateText(QStringLiteral("the server")) + QLatin1Char(' ') +
+                ServerConnection::masked(db.server());
+    }
+    return TranslateText(QStringLiteral("Are you sure you want to overwrite the program's tables "
+                                        "in")) +
+           QLatin1Char(' ') + where + QStringLiteral(" (") +
+           TranslateText(QStringLiteral("data folder")) + QLatin1Char(' ') + dataPath +
+           QStringLiteral(") ") + TranslateText(QStringLiteral("with this archived data?"));
+}
+
 } // namespace
 
 RestoreResult RestoreData(TDM &dm, const QString &archivePath)
@@ -335,10 +358,13 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        .arg(QDir::toNativeSeparators(archivePath));
         return r;
     }
+    const QString server = dm.DB.server();
     const QString question =
-        TranslateText(QStringLiteral("Are you sure you want to overwrite your existing data in")) +
-        QLatin1Char(' ') + dataPath + QLatin1Char(' ') +
-        TranslateText(QStringLiteral("with this archived data?"));
+        !server.isEmpty() ? serverRestoreQuestion(dm.DB, dataPath)
+                          : TranslateText(QStringLiteral(
+                                "Are you sure you want to overwrite your existing data in")) +
+                                QLatin1Char(' ') + dataPath + QLatin1Char(' ') +
+                                TranslateText(QStringLiteral("with this archived data?"));
     if (prompter.taskDialog(QStringLiteral("Confirm Overwrite"), QStringLiteral("Overwrite data"),
                             question, Prompter::Buttons::YesNo,
                             Prompter::Icon::Question) != Prompter::Yes) {
@@ -391,7 +417,6 @@ RestoreResult RestoreData(TDM &dm, const QString &archivePath)
                        detail);
     };
 
-    const QString server = dm.DB.server();
     const bool restored = server.isEmpty()
                               ? restoreFileFolder(dm, dataPath, archivePath, r, say)
                               : restoreServerFolder(dm, server, dataPath, archivePath, r, say);

@@ -1,6 +1,12 @@
 #include "data/Schema.h"
 
 #include "data/engine/Database.h"
+#include "data/engine/EngineError.h"
+#include "data/engine/ServerConnection.h"
+#include "settings/DatabaseChoice.h"
+#include "settings/SharedStore.h"
+
+#include <QDir>
 
 namespace Schema {
 
@@ -203,6 +209,11 @@ QStringList tableNames()
     return names;
 }
 
+QList<TableDef> serverTables()
+{
+    return tables() + QList<TableDef>{SharedStore::serverTable()};
+}
+
 QStringList requiredTables()
 {
     return {QStringLiteral("Categories"),
@@ -213,8 +224,26 @@ QStringList requiredTables()
             QStringLiteral("Users")};
 }
 
+QString folderFileRefusal(const QString &folder)
+{
+    DatabaseChoice choice;
+    QString why;
+    if (!readDatabaseChoice(QDir(folder).absolutePath() + QLatin1Char('/'), &choice, &why))
+        return why + QStringLiteral(" Nothing was made in the folder.");
+    if (!choice.onServer())
+        return QString();
+    return QStringLiteral("The data folder \"%1\" keeps its tables on a PostgreSQL server (%2); "
+                          "nothing was made in the folder, and nothing was written to the "
+                          "server.")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()),
+             ServerConnection::masked(choice.connection));
+}
+
 void createDatabase(const QString &folder)
 {
+    const QString refusal = folderFileRefusal(folder);
+    if (!refusal.isEmpty())
+        throw EngineError(EngineCode::AccessDenied, refusal);
     Database::create(folder, tables());
 }
 

@@ -22,9 +22,17 @@ const TableDef *table(const QString &name);
 QStringList tableNames();
 // The six tables whose presence makes a data folder complete.
 QStringList requiredTables();
+// The tables the program makes on a server: the ten, and the business's shared settings
+// (SharedStore::serverTable()), which a folder of its own keeps in its Rostavo.Ini.
+QList<TableDef> serverTables();
 
 // Creates `folder`/Rostavo.db (making the folder with its parents) holding the ten tables, empty.
-// Raises EngineError (AccessDenied) and touches nothing when the folder already holds one.
+// Raises EngineError (AccessDenied) and touches nothing when the folder already holds one, or
+// when its shared settings keep its tables elsewhere (on a server) or cannot say where: a file
+// made there would be a stale copy beside the business's real tables.
 void createDatabase(const QString &folder);
+// Why nothing may be made in `folder` for its own file (its settings name a server, or an engine
+// or connection this program cannot use); empty when the folder keeps its tables in its file.
+QString folderFileRefusal(const QString &folder);
 
 } // namespace Schema

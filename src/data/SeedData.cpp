@@ -80,6 +80,17 @@ QList<SeedRow> demoBusiness(const QDate &today)
             e.insert(QStringLiteral("Password"), QString::fromLatin1(p.password));
         rows << row("Employees", e);
     }
+    // A new hire entered with her first name only: no last name, hours or priority yet and no
+    // availability, so the assign command leaves her out. Those fields are NULL, which every
+    // order of the program puts before any value, on both engines.
+    rows << row("Employees", {{"EmployeeID", "Sam"},
+                              {"FirstName", "Sam"},
+                              {"Category", "Floor"},
+                              {"Manager", "MariaLopez"},
+                              {"HomePhone", "555-0113"},
+                              {"City", "Portside"},
+                              {"Color", white},
+                              {"Level", "U"}});
 
     // Day, Evening and Night rotate in that order; Brunch stays put.
     rows << row("Shifts", {{"Shift", "Day"},

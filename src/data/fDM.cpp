@@ -164,12 +164,7 @@ bool TDM::DataModuleCreate()
         }
     }
 
-    // 2. Shared settings and the security flag.
-    m_config.ReadSharedSettings();
-    if (loadSecurity)
-        loadSecurity();
-
-    // 3. The database on the data folder.
+    // 2. The database on the data folder.
     DB.disconnect();
     try {
         attachDatabase(DB, m_config.DataPath);
@@ -191,6 +186,12 @@ bool TDM::DataModuleCreate()
             return false;
         }
     }
+
+    // 3. Shared settings and the security flag: a folder on a server keeps them there, read once
+    // it answered.
+    m_config.ReadSharedSettings();
+    if (loadSecurity)
+        loadSecurity();
 
     // 4. Bring older tables up to date.
     if (upgradeSchema) {

@@ -46,7 +46,7 @@ public:
     // Hooks, in the order DataModuleCreate calls them.
     std::function<FolderAnswer(const QString &path)> askForDataFolder; // step 1
     std::function<void()> closeMainWindow;                             // after a cancelled step 1
-    std::function<void()> loadSecurity;      // step 2: ensure and load the security flag file
+    std::function<void()> loadSecurity;      // step 3: ensure and load the security flag
     std::function<void()> upgradeSchema;     // step 4, with the wait cursor showing; runs
                                              // UpgradeDatabase unless replaced
     std::function<void()> logUserStart;      // step 6

@@ -192,7 +192,8 @@ int FindCoveringSchedule(TDM &dm, const QString &dayText, const QString &employe
         values << category;
     }
     if (!dayText.isEmpty()) {
-        sql += QStringLiteral(" AND (\"Days\" LIKE ?)");
+        // Letter case aside, as SQLite's LIKE compares and the server's does not.
+        sql += QStringLiteral(" AND (UPPER(\"Days\") LIKE UPPER(?))");
         values << QVariant(QStringLiteral("%") + dayText.left(2) + QStringLiteral("%"));
     }
     sql += QStringLiteral(" ORDER BY \"ScheduleID\"");

@@ -1,11 +1,11 @@
 #include "scheduling/ShiftRotation.h"
 
 #include "common/Clock.h"
-#include "data/engine/FolderLock.h"
 #include "data/fDM.h"
 #include "scheduling/RotationCore.h"
 #include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
+#include "settings/SharedStore.h"
 
 QStringList ListRotatingShifts(TDM &dm)
 {
@@ -30,7 +30,7 @@ bool RotateShiftSchedules(TDM &dm)
     Query(dm.DB,
           QStringLiteral("SELECT \"ScheduleID\", \"Shift\" FROM \"Schedules\" WHERE \"Shift\" IS "
                          "NOT NULL ORDER BY "
-                         "\"Shift\", \"ScheduleID\""),
+                         "\"Shift\" NULLS FIRST, \"ScheduleID\""),
           {})
         .forEachRow([&scheduleShifts](const QueryRow &v) {
             scheduleShifts.append({v(0).toInt(), v(1).toString()});
@@ -61,8 +61,10 @@ bool TimerRotateShiftsTimer(TDM &dm)
 {
     TConfig &cfg = dm.config();
     // The date this copy read at its start may be stale: another copy may have rotated since.
-    FolderLock lock(cfg.DataPath, FolderLock::SharedSettings);
-    if (!lock.acquire(RotationLockTimeoutMs))
+    // The lock is the folder's, or on a server the business's, whichever folder names it.
+    const std::unique_ptr<SharedStore::Lock> lock =
+        SharedStore::lock(cfg.DataPath, RotationLockTimeoutMs);
+    if (!lock)
         throw RotationBusy();
     // So may its switch and period: another copy may have turned rotation off or changed it.
     cfg.ReadSharedRotation();

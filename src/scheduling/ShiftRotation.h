@@ -19,13 +19,14 @@ bool RotateShiftSchedules(TDM &dm);
 // to the latest period boundary on or before today, saving it in the shared settings file. True
 // when it rotated.
 //
-// Every running copy that shares the data folder ticks: the tick takes the folder's settings lock
-// (FolderLock::SharedSettings, which every writer of the shared settings file takes too), reads
-// the shared rotation date afresh, and whether and how often shifts rotate (another copy may have
-// turned rotation off), and holds the lock until the new date is written, so exactly one copy
-// rotates per period. Throws RotationBusy when another copy kept the lock for
-// RotationLockTimeoutMs, and SettingsError when the shared file cannot be read; nothing changes
-// then.
+// Every running copy that shares the data folder (or, on a server, every copy of every folder that
+// names it) ticks: the tick takes the shared settings' lock (SharedStore::lock: the folder's
+// FolderLock::SharedSettings, or the server's advisory lock, which every writer of the shared
+// settings takes too), reads the shared rotation date afresh, and whether and how often shifts
+// rotate (another copy may have turned rotation off), and holds the lock until the new date is
+// written, so exactly one copy rotates per period. Throws RotationBusy when another copy kept the
+// lock for RotationLockTimeoutMs, and SettingsError when the shared settings cannot be read;
+// nothing changes then.
 bool TimerRotateShiftsTimer(TDM &dm);
 
 constexpr int RotationLockTimeoutMs = 30000;

@@ -6,9 +6,9 @@
 #include "common/ShippedFiles.h"
 #include "common/Translate.h"
 #include "data/engine/EngineError.h"
-#include "data/engine/FolderLock.h"
 #include "settings/IniFile.h"
 #include "settings/SettingKeys.h"
+#include "settings/SharedStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ bool isTwentyFourHourFormat(QString format)
     return !format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
 }
 
-// The settings files are INI files.
+// The user settings file is an INI file.
 class IniStorage : public SettingKeys::Storage
 {
 public:
@@ -214,33 +214,31 @@ bool TConfig::sharedKeyChanged(const QString &name) const
 
 void TConfig::ReadSharedSettings(SharedRead when)
 {
+    // The folder's own file is read again only when it changed; the server's table always.
+    const bool onServer = SharedStore::onServer(DataPath);
     const QString path = sharedIniPath();
     const QFileInfo info(path);
     const QDateTime stamp = info.exists() ? info.lastModified() : QDateTime::currentDateTime();
-    if (when == SharedRead::IfChanged && SharedIniStamp.isValid() && SharedIniStamp >= stamp)
+    if (!onServer && when == SharedRead::IfChanged && SharedIniStamp.isValid() &&
+        SharedIniStamp >= stamp)
         return;
 
-    IniFile ini(path);
-    if (!ini.load())
-        throw SettingsError(ini.errorString());
-    // Only a file that was read counts as read: after a failure the next call tries again.
-    SharedIniStamp = stamp;
-    const IniStorage storage(ini);
+    const std::unique_ptr<SharedStore::Texts> storage = SharedStore::load(DataPath);
+    // Only what was read counts as read: after a failure the next call tries again.
+    SharedIniStamp = onServer ? QDateTime() : stamp;
     for (const SettingKeys::Key &key : SettingKeys::all()) {
         if (key.file == SettingKeys::File::Shared)
-            SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));
+            SettingKeys::setValue(key, *this, SettingKeys::read(key, *storage, *this));
     }
     rememberShared();
 }
 
 void TConfig::ReadSharedRotation()
 {
-    IniFile ini(sharedIniPath());
-    if (!ini.load())
-        throw SettingsError(ini.errorString());
-    const IniStorage storage(ini);
-    // Whether and how often shifts rotate: as the file says now, so that another copy's saved
-    // change counts here at once; a change of this copy's own that is not saved yet stays.
+    const std::unique_ptr<SharedStore::Texts> texts = SharedStore::load(DataPath);
+    const SettingKeys::Storage &storage = *texts;
+    // Whether and how often shifts rotate: as the shared settings say now, so that another copy's
+    // saved change counts here at once; a change of this copy's own that is not saved yet stays.
     for (const char *name : {"RotateShifts", "RotationPeriod"}) {
         const SettingKeys::Key &key = SettingKeys::key(name);
         if (sharedKeyChanged(key.keyName()))
@@ -276,9 +274,10 @@ bool TConfig::WriteSharedSettings(int lockTimeoutMs)
                           .arg(QDir::toNativeSeparators(sharedIniPath())));
         return false;
     }
-    FolderLock lock(DataPath, FolderLock::SharedSettings);
+    std::unique_ptr<SharedStore::Lock> lock;
     try {
-        if (!lock.acquire(lockTimeoutMs)) {
+        lock = SharedStore::lock(DataPath, lockTimeoutMs);
+        if (!lock) {
             reportFailure(QStringLiteral(
                 "Another running copy of the program is saving the shared settings of this data "
                 "folder or rotating its shifts, so the settings were not saved; try again in a "
@@ -294,12 +293,14 @@ bool TConfig::WriteSharedSettings(int lockTimeoutMs)
 
 bool TConfig::writeSharedKeys(bool rotationDateOnly)
 {
-    IniFile ini(sharedIniPath());
-    if (!ini.load()) {
-        reportFailure(ini.errorString());
+    std::unique_ptr<SharedStore::Texts> texts;
+    try {
+        texts = SharedStore::load(DataPath);
+    } catch (const SettingsError &e) {
+        reportFailure(e.message());
         return false;
     }
-    IniStorage storage(ini);
+    SharedStore::Texts &storage = *texts;
     for (const SettingKeys::Key &key : SettingKeys::all()) {
         if (key.file != SettingKeys::File::Shared || key.has(SettingKeys::ReadOnly))
             continue;
@@ -308,9 +309,10 @@ bool TConfig::writeSharedKeys(bool rotationDateOnly)
         storage.setText(key.sectionName(), key.keyName(),
                         SettingKeys::format(key, SettingKeys::valueOf(key, *this), *this));
     }
-    // The save syncs the file to disk before it replaces the old one.
-    if (!ini.save()) {
-        reportFailure(ini.errorString());
+    // A file's save syncs it to disk before it replaces the old one.
+    QString why;
+    if (!storage.save(&why)) {
+        reportFailure(why);
         return false;
     }
     if (rotationDateOnly) {
@@ -318,7 +320,8 @@ bool TConfig::writeSharedKeys(bool rotationDateOnly)
         return true;
     }
     // What the file holds now, other copies' changes included, is what this copy holds.
-    SharedIniStamp = QFileInfo(sharedIniPath()).lastModified();
+    SharedIniStamp =
+        SharedStore::onServer(DataPath) ? QDateTime() : QFileInfo(sharedIniPath()).lastModified();
     for (const SettingKeys::Key &key : SettingKeys::all()) {
         if (key.file == SettingKeys::File::Shared)
             SettingKeys::setValue(key, *this, SettingKeys::read(key, storage, *this));

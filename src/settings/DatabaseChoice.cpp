@@ -2,6 +2,7 @@
 
 #include "data/engine/EngineError.h"
 #include "data/engine/FolderLock.h"
+#include "data/engine/ServerConnection.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 
@@ -18,6 +19,26 @@ QString iniPath(const QString &dataPath)
 
 } // namespace
 
+bool parseDatabaseEngine(const QString &text, DatabaseEngine *engine)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.isEmpty() || t == QLatin1String("sqlite")) {
+        *engine = DatabaseEngine::SQLite;
+        return true;
+    }
+    if (t == QLatin1String("postgresql")) {
+        *engine = DatabaseEngine::PostgreSQL;
+        return true;
+    }
+    return false;
+}
+
+QString databaseEngineName(DatabaseEngine engine)
+{
+    return engine == DatabaseEngine::PostgreSQL ? QStringLiteral("postgresql")
+                                                : QStringLiteral("sqlite");
+}
+
 bool readDatabaseChoice(const QString &dataPath, DatabaseChoice *choice, QString *error)
 {
     *choice = DatabaseChoice();
@@ -27,7 +48,7 @@ bool readDatabaseChoice(const QString &dataPath, DatabaseChoice *choice, QString
         return false;
     }
     const QString engine = ini.readString(Section, QStringLiteral("Engine"));
-    if (!ServerEngine::parseEngine(engine, &choice->engine)) {
+    if (!parseDatabaseEngine(engine, &choice->engine)) {
         *error = QStringLiteral("The settings file \"%1\" names the unknown database engine \"%2\" "
                                 "(use sqlite or postgresql).")
                      .arg(QDir::toNativeSeparators(ini.path()), engine);
@@ -35,7 +56,7 @@ bool readDatabaseChoice(const QString &dataPath, DatabaseChoice *choice, QString
     }
     choice->connection = ini.readString(Section, QStringLiteral("Connection"));
     if (choice->onServer()) {
-        const QString problem = ServerEngine::connectionProblem(choice->connection);
+        const QString problem = ServerConnection::problem(choice->connection);
         if (!problem.isEmpty()) {
             *error = QStringLiteral("The settings file \"%1\": %2")
                          .arg(QDir::toNativeSeparators(ini.path()), problem);
@@ -48,7 +69,7 @@ bool readDatabaseChoice(const QString &dataPath, DatabaseChoice *choice, QString
 bool writeDatabaseChoice(const QString &dataPath, const DatabaseChoice &choice, QString *error)
 {
     if (choice.onServer()) {
-        const QString problem = ServerEngine::connectionProblem(choice.connection);
+        const QString problem = ServerConnection::problem(choice.connection);
         if (!problem.isEmpty()) {
             *error = problem;
             return false;
@@ -72,7 +93,7 @@ bool writeDatabaseChoice(const QString &dataPath, const DatabaseChoice &choice, 
         *error = ini.errorString();
         return false;
     }
-    ini.writeString(Section, QStringLiteral("Engine"), ServerEngine::engineName(choice.engine));
+    ini.writeString(Section, QStringLiteral("Engine"), databaseEngineName(choice.engine));
     ini.writeString(Section, QStringLiteral("Connection"),
                     choice.onServer() ? choice.connection.trimmed() : QString());
     if (!ini.save()) {

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "data/engine/ServerEngine.h"
-
 #include <QString>
+
+enum class DatabaseEngine { SQLite, PostgreSQL };
+
+// "sqlite" / "postgresql" (any letter case; empty reads as sqlite). False for anything else.
+bool parseDatabaseEngine(const QString &text, DatabaseEngine *engine);
+QString databaseEngineName(DatabaseEngine engine);
 
 // Where a data folder keeps its tables: the [Database] section of its shared settings file
 // ("Rostavo.Ini"). Engine=sqlite (the default, also when the section is missing) keeps them in
@@ -11,10 +15,10 @@
 // stored: libpq's password file, service file or PGPASSWORD supply it.
 struct DatabaseChoice
 {
-    ServerEngine::Engine engine = ServerEngine::Engine::SQLite;
+    DatabaseEngine engine = DatabaseEngine::SQLite;
     QString connection;
 
-    bool onServer() const { return engine == ServerEngine::Engine::PostgreSQL; }
+    bool onServer() const { return engine == DatabaseEngine::PostgreSQL; }
 };
 
 // Reads the choice of the folder `dataPath` (ending in a separator). False with `error` set when

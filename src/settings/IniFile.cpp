@@ -226,6 +226,40 @@ QString IniFile::readString(const QString &section, const QString &key,
     return line ? line->value : defaultValue;
 }
 
+void IniFile::removeKey(const QString &section, const QString &key)
+{
+    for (int s = findSection(section); s >= 0;) {
+        int end = s + 1;
+        while (end < m_lines.size() && m_lines[end].kind != Line::Section)
+            ++end;
+        bool keys = false;
+        for (int i = end - 1; i > s; --i) {
+            if (m_lines[i].kind == Line::Key && sameName(m_lines[i].name, key)) {
+                m_lines.removeAt(i);
+                --end;
+            } else if (m_lines[i].kind == Line::Key) {
+                keys = true;
+            }
+        }
+        if (!keys) {
+            // Its header and the blank lines it held go too.
+            while (end > s + 1 && m_lines[end - 1].raw.trimmed().isEmpty())
+                m_lines.removeAt(--end);
+            if (end == s + 1) {
+                m_lines.removeAt(s);
+                --end;
+            }
+        }
+        // A section the file repeats further down.
+        int next = -1;
+        for (int i = end; i < m_lines.size() && next < 0; ++i) {
+            if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section))
+                next = i;
+        }
+        s = next;
+    }
+}
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString v = singleLine(value);

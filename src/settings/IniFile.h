@@ -45,6 +45,9 @@ public:
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue = QString()) const;
     void writeString(const QString &section, const QString &key, const QString &value);
+    // Takes out every line of the key in the section (a key the file repeats, too); a section
+    // left without keys goes with its header. Nothing else changes.
+    void removeKey(const QString &section, const QString &key);
 
     // The typed forms. A missing key or a value that does not parse gives the default.
     qint32 readInteger(const QString &section, const QString &key, qint32 defaultValue) const;

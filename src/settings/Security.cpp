@@ -1,11 +1,14 @@
 #include "settings/Security.h"
 
 #include "common/Prompter.h"
+#include "settings/Config.h"
+#include "settings/SharedStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 QString securityFilePath(const QString &dataPath)
 {
@@ -103,8 +106,52 @@ template <typename Body> void runSecurityOperation(Prompter &prompter, Body body
 
 } // namespace
 
+namespace {
+
+// A folder whose tables are on a server keeps its log-in switch there, with its other shared
+// settings (SharedStore): every folder naming that server logs in alike.
+bool switchOnServer(const QString &dataPath)
+{
+    return SharedStore::onServer(dataPath);
+}
+
+std::optional<bool> readServerSwitch(const QString &dataPath, Prompter &prompter)
+{
+    try {
+        const auto texts = SharedStore::load(dataPath);
+        const std::optional<QString> v =
+            texts->text(QString::fromLatin1(SharedStore::SecuritySection),
+                        QString::fromLatin1(SharedStore::SecurityKey));
+        return v && v->trimmed() == QLatin1String("1");
+    } catch (const SettingsError &e) {
+        prompter.information(e.message());
+        return std::nullopt;
+    }
+}
+
+void writeServerSwitch(const QString &dataPath, bool enabled, Prompter &prompter)
+{
+    try {
+        const auto texts = SharedStore::load(dataPath);
+        texts->setText(QString::fromLatin1(SharedStore::SecuritySection),
+                       QString::fromLatin1(SharedStore::SecurityKey),
+                       enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        QString why;
+        if (!texts->save(&why))
+            prompter.information(why);
+    } catch (const SettingsError &e) {
+        prompter.information(e.message());
+    }
+}
+
+} // namespace
+
 void TSecure::CreateSecurityFile(const QString &dataPath, Prompter &prompter)
 {
+    if (switchOnServer(dataPath)) {
+        writeServerSwitch(dataPath, false, prompter);
+        return;
+    }
     runSecurityOperation(prompter, [&](TSDB &db) {
         QByteArray record = freshSecurityRecord();
         QByteArray buffer = record;
@@ -118,6 +165,9 @@ void TSecure::CreateSecurityFile(const QString &dataPath, Prompter &prompter)
 
 void TSecure::EnsureSecurityFile(const QString &dataPath, Prompter &prompter)
 {
+    // On a server a switch that was never set is off.
+    if (switchOnServer(dataPath))
+        return;
     if (!QFileInfo::exists(securityFilePath(dataPath))) {
         CreateSecurityFile(dataPath, prompter);
         return;
@@ -132,6 +182,11 @@ void TSecure::EnsureSecurityFile(const QString &dataPath, Prompter &prompter)
 
 void TSecure::LoadSecurity(const QString &dataPath, Prompter &prompter)
 {
+    if (switchOnServer(dataPath)) {
+        if (const std::optional<bool> enabled = readServerSwitch(dataPath, prompter))
+            Enabled = *enabled;
+        return;
+    }
     runSecurityOperation(prompter, [&](TSDB &db) {
         // A file too short to hold a record reads as the fresh record: log-in disabled.
         QByteArray buffer = freshSecurityRecord();
@@ -145,6 +200,10 @@ void TSecure::LoadSecurity(const QString &dataPath, Prompter &prompter)
 
 void TSecure::SaveSecurity(const QString &dataPath, Prompter &prompter)
 {
+    if (switchOnServer(dataPath)) {
+        writeServerSwitch(dataPath, Enabled, prompter);
+        return;
+    }
     runSecurityOperation(prompter, [&](TSDB &db) {
         QByteArray buffer = freshSecurityRecord();
         db.Open(buffer, securityFilePath(dataPath), false, kSecurityRecordSize);

@@ -54,7 +54,10 @@ private:
 
 // The log-in security flag. The settings object owns the one instance; each operation opens the
 // flag file in `dataPath` through its own TSDB, and shows any failure through the prompter, after
-// which the program goes on with the flag as it was.
+// which the program goes on with the flag as it was. A folder whose tables are on a server keeps
+// the flag there instead, with its other shared settings (SharedStore, section "Security", key
+// "Enabled"), so every folder naming that server logs in alike; no file is made or read then, and
+// a flag never set is off.
 class TSecure
 {
 public:

@@ -8,13 +8,14 @@ QList<StaffMessage> ListStaffMessages(TDM &dm, const QString &recipient)
 {
     QList<StaffMessage> messages;
     // Unread first by the rule the check after log-in uses, so an empty Read is unread here too
-    // (and sorts alike on the server, which would put NULL last).
+    // (and sorts alike on the server, which would put NULL last); a time stamp that is NULL
+    // comes last, below every value, on both engines.
     QVariantList values;
     const QString where = RecipientCondition(recipient, &values);
     Query q(dm.DB,
             QStringLiteral("SELECT \"MessageTimeStamp\", \"Message\", ") + UnreadMessageSql() +
                 QStringLiteral(" AS \"Unread\" FROM \"Messages\" WHERE ") + where +
-                QStringLiteral(" ORDER BY \"Unread\" DESC, \"MessageTimeStamp\" DESC"),
+                QStringLiteral(" ORDER BY \"Unread\" DESC, \"MessageTimeStamp\" DESC NULLS LAST"),
             values);
     q.open();
     const int n = q.recordCount();

@@ -101,7 +101,9 @@ void TestFirstRun::firstRun_data()
 {
     QTest::addColumn<QByteArray>("userIni"); // empty: no file; "<default>" stands for the folder
     QTest::addColumn<bool>("xdg");
-    QTest::addColumn<QString>("prepare"); // "", "database", "data-beside-program"
+    // "", "database", "data-beside-program", "server folder" (shared settings naming a server),
+    // "file folder" (shared settings naming the folder's own file)
+    QTest::addColumn<QString>("prepare");
     QTest::addColumn<bool>("made");
 
     QTest::newRow("fresh account") << QByteArray() << false << "" << true;
@@ -120,6 +122,10 @@ void TestFirstRun::firstRun_data()
     QTest::newRow("database already there") << QByteArray() << false << "database" << false;
     QTest::newRow("Data beside the program")
         << QByteArray() << false << "data-beside-program" << false;
+    QTest::newRow("default folder's tables on a server")
+        << QByteArray() << false << "server folder" << false;
+    QTest::newRow("default folder's settings name its own file")
+        << QByteArray() << false << "file folder" << true;
 }
 
 void TestFirstRun::firstRun()
@@ -143,6 +149,16 @@ void TestFirstRun::firstRun()
         QVERIFY(TestFolder::writeFile(h.defaultFolder() + Database::FileName, "not ours"));
     } else if (prepare == QLatin1String("data-beside-program")) {
         h.program.makeDir(QStringLiteral("Data"));
+    } else if (prepare == QLatin1String("server folder") ||
+               prepare == QLatin1String("file folder")) {
+        // A server nobody can reach: nothing may even try it.
+        QDir().mkpath(h.defaultFolder());
+        QVERIFY(TestFolder::writeFile(
+            h.defaultFolder() + QStringLiteral("Rostavo.Ini"),
+            prepare == QLatin1String("server folder")
+                ? QByteArray("[Database]\r\nengine = PostgreSQL\r\nConnection=host=/nonexistent "
+                             "dbname=shop\r\n")
+                : QByteArray("[Database]\nEngine=sqlite\n")));
     }
     const QByteArray iniBefore = TestFolder::readFile(h.userIni());
 

@@ -1115,10 +1115,17 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
 {
     Fixture f;
     f.dm->DB.disconnect();
-    // Kept: the [Database] section of a folder on a server.
-    const QByteArray settings = TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini"));
-    QVERIFY(TestFolder::writeFile(f.data + QStringLiteral("Rostavo.Ini"),
-                                  settings + "\n[Options]\nRotateShifts=1\nRotationPeriod=7\n"));
+    // The shared settings, where the folder keeps them: its Rostavo.Ini, or the server.
+    {
+        TConfig shared(&f.prompter, f.folder.makeDir(QStringLiteral("program2")),
+                       f.folder.makeDir(QStringLiteral("user2")));
+        shared.Initialize();
+        shared.DataPath = f.data;
+        shared.ReadSharedSettings();
+        shared.RotateShifts = true;
+        shared.RotationPeriod = 7;
+        QVERIFY(shared.WriteSharedSettings());
+    }
     // Prep needs two people on Monday and Tuesday; nobody works it on Tuesday. Cid manages it.
     QCOMPARE(f.execute(QStringLiteral(
                  "UPDATE \"Schedules\" SET \"Manager\" = 'Cid' WHERE \"ScheduleID\" = 1")),
@@ -1128,11 +1135,15 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
     QVERIFY(f.dm->DataModuleCreate());
     QVERIFY_PROMPTS(f.prompter);
 
-    // Step 2: a fresh security flag file, log-in off.
-    QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")), QByteArray("\x04"
-                                                                                      "1.00"
-                                                                                      "\x00",
-                                                                                      6));
+    // Step 3: a fresh security flag file, log-in off; on a server the flag is kept there, off
+    // until set, and no file is made.
+    if (TestEngine::onServer())
+        QVERIFY(!QFileInfo::exists(f.data + QStringLiteral("rostavo.sec")));
+    else
+        QCOMPARE(TestFolder::readFile(f.data + QStringLiteral("rostavo.sec")), QByteArray("\x04"
+                                                                                          "1.00"
+                                                                                          "\x00",
+                                                                                          6));
     QVERIFY(!f.config->Secure.Enabled);
     // Step 6: this account's start.
     const QString me = usersLoginIdFor(GetWindowsUserName());
@@ -1144,8 +1155,17 @@ void TestDataModule::startUpRunsSecurityRotationAndUnderstaffing()
              (QStringList{QStringLiteral("Late"), QStringLiteral("Day")}));
     QVERIFY(f.config->LastRotationDate > QDate(2024, 4, 28) &&
             f.config->LastRotationDate <= QDate(2024, 5, 6));
-    QVERIFY(
-        TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="));
+    {
+        TConfig shared(&f.prompter, f.folder.makeDir(QStringLiteral("program3")),
+                       f.folder.makeDir(QStringLiteral("user3")));
+        shared.Initialize();
+        shared.DataPath = f.data;
+        shared.ReadSharedSettings();
+        QCOMPARE(shared.LastRotationDate, f.config->LastRotationDate);
+    }
+    QCOMPARE(
+        TestFolder::readFile(f.data + QStringLiteral("Rostavo.Ini")).contains("LastRotationDate="),
+        !TestEngine::onServer());
     // Step 8: the understaffing check ran and told the manager of the short schedule.
     QCOMPARE(f.rows(QStringLiteral(
                  "SELECT \"EmployeeID\", \"MessageTimeStamp\", \"Message\" FROM \"Messages\" "

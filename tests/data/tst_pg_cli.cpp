@@ -1,12 +1,21 @@
 #include "app/tools/CliCommands.h"
 #include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Schema.h"
+#include "data/ServerArchive.h"
 #include "data/engine/Database.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerValues.h"
 #include "data/engine/SqlText.h"
 #include "data/fDM.h"
+#include "settings/Config.h"
+#include "settings/DatabaseChoice.h"
 #include "support/PgServer.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestFolders.h"
+
+#include "common/Clock.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -52,12 +61,8 @@ QString canonical(const FieldDef &f, const QVariant &v)
         return v.toDate().toString(Qt::ISODate);
     case FieldType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime: {
-        QString t = v.toString();
-        if (t.size() > 10)
-            t[10] = QLatin1Char('T');
-        return QDateTime::fromString(t, Qt::ISODateWithMs).toString(Qt::ISODateWithMs);
-    }
+    case FieldType::DateTime:
+        return ServerValues::dateTimeText(v.toString());
     default:
         return v.toString();
     }
@@ -69,8 +74,11 @@ QStringList rows(QSqlDatabase db, bool server)
     QStringList all;
     for (const TableDef &def : Schema::tables()) {
         QStringList cols, order;
+        // Date-times as the text the server holds: no time zone of this process has a say.
         for (const FieldDef &f : def.fields)
-            cols << SqlText::quoteName(f.name);
+            cols << SqlText::quoteName(f.name) + (server && f.type == FieldType::DateTime
+                                                      ? QStringLiteral("::text")
+                                                      : QString());
         for (const QString &k : def.primaryIndex()->fields)
             order << SqlText::quoteName(k);
         QSqlQuery q(db);
@@ -95,6 +103,44 @@ QStringList rows(QSqlDatabase db, bool server)
     return all;
 }
 
+// The server dump of a backup archive, written out to `file`.
+bool extractDump(const QString &archive, const QString &file)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(Backup::ServerDumpName))
+        return false;
+    QuaZipFile entry(&zip);
+    return entry.open(QIODevice::ReadOnly) && TestFolder::writeFile(file, entry.readAll());
+}
+
+// Another application's tables in the same database: one in the program's schema with a grant,
+// one in a schema of its own. Their rows and grant, as text.
+void makeOtherApplication(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Ledger\" (\"Entry\" integer PRIMARY KEY, "
+                                  "\"Amount\" integer)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Ledger\" VALUES (1, 100), (2, 200)")));
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Ledger\" TO PUBLIC")));
+    QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA books")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE books.\"Employees\" (\"Name\" text)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('not ours')")));
+}
+
+QString otherApplication(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QStringList all;
+    if (!q.exec(QStringLiteral("SELECT (SELECT string_agg(\"Entry\" || '=' || \"Amount\", ',' "
+                               "ORDER BY \"Entry\") FROM \"Ledger\"), (SELECT relacl::text FROM "
+                               "pg_class WHERE relname = 'Ledger'), (SELECT string_agg(\"Name\", "
+                               "',') FROM books.\"Employees\")")) ||
+        !q.next())
+        return QStringLiteral("error: ") + q.lastError().text();
+    return QStringLiteral("%1 | %2 | %3")
+        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+}
+
 QString engineOf(const QString &dir)
 {
     QFile f(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")));
@@ -117,13 +163,22 @@ private Q_SLOTS:
     void cleanup();
 
     void copyToServerKeepsEveryRow();
+    void copyRefusedWhileTheFolderIsOpen();
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
+    void seedCommandsRefuseAServerFolder_data();
+    void seedCommandsRefuseAServerFolder();
     void backupOfServerFolderIsTheServersDump();
     void serverRestoreSavesFirstRefusesAndPutsBack();
+    void serverArchiveHoldsTheProgramsTablesOnly();
+    void foreignServerDumpIsRefused();
+    void restoreOntoAnEmptyDatabase();
+    void restoreQuestionNamesServerAndDatabase();
     void commandsAgreeOnBothEngines_data();
     void commandsAgreeOnBothEngines();
+    void commandsAgreeInEveryTimeZone_data();
+    void commandsAgreeInEveryTimeZone();
     void killedAssignLeavesTemplateAndNoLock();
 
 private:
@@ -146,14 +201,14 @@ void TestPgCli::init()
 void TestPgCli::cleanup()
 {
     if (m_open)
-        ServerEngine::close(QStringLiteral("check"));
+        ServerConnection::close(QStringLiteral("check"));
     m_open = false;
 }
 
 QSqlDatabase TestPgCli::server()
 {
     if (!m_open)
-        ServerEngine::open(m_conn, QStringLiteral("check"));
+        ServerConnection::open(m_conn, QStringLiteral("check"));
     m_open = true;
     return QSqlDatabase::database(QStringLiteral("check"));
 }
@@ -175,13 +230,45 @@ void TestPgCli::copyToServerKeepsEveryRow()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     QVERIFY(before.size() > 50);
+    // The folder's shared settings go with its rows.
+    const QString ini = dir + QStringLiteral("/Rostavo.Ini");
+    QVERIFY(TestFolder::writeFile(ini, TestFolder::readFile(ini) +
+                                           "\n[Options]\nRotateShifts=1\nRotationPeriod=14\n"));
 
     QString out, err;
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    // The folder keeps only where its tables are; the server holds the rest.
+    const QByteArray settings = TestFolder::readFile(ini);
+    QVERIFY2(!settings.contains("[Options]") && !settings.contains("RotationPeriod"),
+             settings.constData());
+    {
+        ScriptedPrompter prompter;
+        TestFolder program, user;
+        TConfig cfg(&prompter, program.path(), user.path());
+        cfg.DataPath = dir + QStringLiteral("/");
+        cfg.ReadSharedSettings();
+        QVERIFY(cfg.RotateShifts);
+        QCOMPARE(cfg.RotationPeriod, quint16(14));
+        QVERIFY_PROMPTS(prompter);
+    }
     QVERIFY2(out.contains(QStringLiteral("Copied %1 rows in 10 tables").arg(before.size())),
              qPrintable(out));
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QCOMPARE(rows(server(), true), before);
+    // The old file is kept under a name that says where its rows went, so nothing reopens it.
+    const QString kept = QStringLiteral("Rostavo-copied-to-server-%1.db")
+                             .arg(QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY2(out.contains(kept), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + kept);
+        QVERIFY(raw.open());
+        QCOMPARE(rows(raw, false), before);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 
     // Auto-numbered IDs go on after the copied ones.
     QSqlQuery q(server());
@@ -195,6 +282,36 @@ void TestPgCli::copyToServerKeepsEveryRow()
     // A second copy to a server is refused; so is a restore into the folder.
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("uses a server already")), qPrintable(err));
+}
+
+void TestPgCli::copyRefusedWhileTheFolderIsOpen()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--demo")}), 0);
+    const QString file = dir + QStringLiteral("/") + Database::FileName;
+    const QString settings = dir + QStringLiteral("/Rostavo.Ini");
+    const QByteArray settingsBefore = TestFolder::readFile(settings);
+    QString out, err;
+    {
+        // Another running copy has the folder open (and could go on writing to the file).
+        Database other(dir + QStringLiteral("/"));
+        other.connect();
+        const QByteArray fileBefore = TestFolder::readFile(file);
+        QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 1);
+        QVERIFY2(err.contains(QLatin1String("Another running copy")), qPrintable(err));
+        QCOMPARE(TestFolder::readFile(file), fileBefore);
+    }
+    QSqlDatabase db = server();
+    QCOMPARE(ServerCatalog::tableNames(db), QStringList());
+    QVERIFY(!ServerCatalog::tableExists(db, Database::VersionTable));
+    QCOMPARE(TestFolder::readFile(settings), settingsBefore);
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("*.db")}), QStringList{Database::FileName});
+
+    // Once the other copy is gone, the copy goes ahead.
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestPgCli::copyRefusalsChangeNothing_data()
@@ -247,7 +364,7 @@ void TestPgCli::copyRefusalsChangeNothing()
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
     QSqlDatabase check = server();
-    const QStringList tablesBefore = ServerEngine::tableNames(check);
+    const QStringList tablesBefore = ServerCatalog::tableNames(check);
     const QString settingsBefore =
         QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini"))));
 
@@ -256,13 +373,15 @@ void TestPgCli::copyRefusalsChangeNothing()
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(!err.contains(QLatin1String("secret")), qPrintable(err));
     QSqlDatabase db = server();
-    QCOMPARE(ServerEngine::tableNames(db), tablesBefore);
+    QCOMPARE(ServerCatalog::tableNames(db), tablesBefore);
     if (kind == QLatin1String("bad value"))
-        QVERIFY(!ServerEngine::tableExists(db, QStringLiteral("TableVersions")));
+        QVERIFY(!ServerCatalog::tableExists(db, QStringLiteral("TableVersions")));
     QCOMPARE(
         QString::fromUtf8(TestFolder::readFile(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")))),
         settingsBefore);
     QVERIFY(engineOf(dir) != QLatin1String("postgresql"));
+    if (kind != QLatin1String("no folder"))
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 }
 
 void TestPgCli::initOnServer()
@@ -275,9 +394,10 @@ void TestPgCli::initOnServer()
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QVERIFY(!QFileInfo::exists(QDir(dir).filePath(Database::FileName)));
     QSqlDatabase db = server();
-    QStringList expected = Schema::tableNames();
+    // The program's tables and its shared settings.
+    QStringList expected = Schema::tableNames() << Database::SharedSettingsTable;
     expected.sort();
-    QCOMPARE(ServerEngine::tableNames(db), expected);
+    QCOMPARE(ServerCatalog::tableNames(db), expected);
 
     // The tables exist now: a second folder on the same server is refused and not even made.
     const QString second = folder.path() + QStringLiteral("second");
@@ -288,11 +408,42 @@ void TestPgCli::initOnServer()
     QVERIFY2(err.contains(QLatin1String("not empty")) || err.contains(QLatin1String("already")),
              qPrintable(err));
     QVERIFY(!QFileInfo::exists(second));
-    QCOMPARE(ServerEngine::rowCount(db, QStringLiteral("Employees")), 0);
+    QCOMPARE(ServerCatalog::rowCount(db, QStringLiteral("Employees")), 0);
 
     // Usage errors.
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server")}, nullptr, &err), 2);
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir}, nullptr, &err), 2);
+}
+
+void TestPgCli::seedCommandsRefuseAServerFolder_data()
+{
+    QTest::addColumn<QStringList>("command"); // "DIR" stands for the server folder
+    QTest::newRow("init --demo") << QStringList{"init", "DIR", "--demo"};
+    QTest::newRow("init") << QStringList{"init", "DIR"};
+    QTest::newRow("generate") << QStringList{"generate", "DIR",         "--employees",
+                                             "20",       "--schedules", "4"};
+}
+
+void TestPgCli::seedCommandsRefuseAServerFolder()
+{
+    QFETCH(QStringList, command);
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("shop");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    const QStringList before = rows(server(), true);
+    const QByteArray settings = TestFolder::readFile(dir + QStringLiteral("/Rostavo.Ini"));
+    command.replaceInStrings(QStringLiteral("DIR"), dir);
+
+    QString out, err;
+    QCOMPARE(cli(command, &out, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("PostgreSQL server")), qPrintable(err));
+    QCOMPARE(out, QString());
+    // The live business on the server is as it was, and the folder got no file of its own.
+    QCOMPARE(rows(server(), true), before);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
+    QCOMPARE(TestFolder::readFile(dir + QStringLiteral("/Rostavo.Ini")), settings);
 }
 
 void TestPgCli::backupOfServerFolderIsTheServersDump()
@@ -337,10 +488,10 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QVERIFY(restore.waitForFinished(60000));
     QVERIFY2(restore.exitCode() == 0, restore.readAll().constData());
     {
-        QSqlDatabase db = ServerEngine::open(other, QStringLiteral("restored"));
+        QSqlDatabase db = ServerConnection::open(other, QStringLiteral("restored"));
         QCOMPARE(rows(db, true), before);
     }
-    ServerEngine::close(QStringLiteral("restored"));
+    ServerConnection::close(QStringLiteral("restored"));
 
     // Back on the folder's own server, over changed rows: every row as it was in the archive.
     {
@@ -364,12 +515,10 @@ void TestPgCli::backupOfServerFolderIsTheServersDump()
     QCOMPARE(cli({QStringLiteral("init"), fileFolder, QStringLiteral("--demo")}), 0);
     QString fileArchive;
     QCOMPARE(cli({QStringLiteral("backup"), fileFolder}, &fileArchive), 0);
-    const QString staleFile = dir + QStringLiteral("/") + Database::FileName; // from the copy
-    const QByteArray stale = TestFolder::readFile(staleFile);
     QCOMPARE(cli({QStringLiteral("restore"), dir, fileArchive.trimmed()}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("a folder's own database file")), qPrintable(err));
     QCOMPARE(rows(server(), true), changed);
-    QCOMPARE(TestFolder::readFile(staleFile), stale);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
     QVERIFY2(out.contains(Backup::ServerDumpName), qPrintable(out + err));
@@ -445,11 +594,11 @@ void TestPgCli::serverRestoreSavesFirstRefusesAndPutsBack()
     const QString foreign = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_foreign"), &why);
     QVERIFY2(!foreign.isEmpty(), qPrintable(why));
     {
-        QSqlDatabase db = ServerEngine::open(foreign, QStringLiteral("foreign"));
+        QSqlDatabase db = ServerConnection::open(foreign, QStringLiteral("foreign"));
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Invoices\" (\"No\" INTEGER)")));
     }
-    ServerEngine::close(QStringLiteral("foreign"));
+    ServerConnection::close(QStringLiteral("foreign"));
     QCOMPARE(
         cli({QStringLiteral("restore"), dir, zipOf(QStringLiteral("foreign.zip"), dumpOf(foreign))},
             nullptr, &err),
@@ -463,12 +612,12 @@ void TestPgCli::serverRestoreSavesFirstRefusesAndPutsBack()
                   QStringLiteral("--server"), newer}),
              0);
     {
-        QSqlDatabase db = ServerEngine::open(newer, QStringLiteral("newer"));
+        QSqlDatabase db = ServerConnection::open(newer, QStringLiteral("newer"));
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("UPDATE \"TableVersions\" SET \"Minor\" = 9 WHERE "
                                       "\"TableName\" = 'Shifts'")));
     }
-    ServerEngine::close(QStringLiteral("newer"));
+    ServerConnection::close(QStringLiteral("newer"));
     QCOMPARE(
         cli({QStringLiteral("restore"), dir, zipOf(QStringLiteral("newer.zip"), dumpOf(newer))},
             nullptr, &err),
@@ -505,6 +654,145 @@ void TestPgCli::serverRestoreSavesFirstRefusesAndPutsBack()
     QCOMPARE(cli({QStringLiteral("restore"), dir, saved.captured(1)}, &out, &err), 0);
     QCOMPARE(rows(server(), true), changed);
     QVERIFY(TestFolder::readFile(ini).contains("Mark=after"));
+}
+
+void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    makeOtherApplication(server());
+    const QStringList before = rows(server(), true);
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+    const QString dump = folder.file(QStringLiteral("dump"));
+    QVERIFY(extractDump(archive, dump));
+    QCOMPARE(ServerArchive::checkDump(m_conn, dump), QString());
+
+    // The other application goes on meanwhile; the program's rows change too.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 999")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('later')")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"ScheduledEmployees\"")));
+    }
+    const QString others = otherApplication(server());
+    QVERIFY2(others.contains(QLatin1String("1=999,2=999")) && others.contains(QLatin1String("=r/")),
+             qPrintable(others));
+
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    QCOMPARE(rows(server(), true), before);
+    // Nothing of the other application was dumped, dropped, made again or lost its grant.
+    QCOMPARE(otherApplication(server()), others);
+}
+
+void TestPgCli::foreignServerDumpIsRefused()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    makeOtherApplication(server());
+    // A dump of the whole database, packed as a backup of the folder.
+    const QString dump = folder.file(QStringLiteral("Rostavo.pgdump"));
+    QProcess pgDump;
+    pgDump.setProcessChannelMode(QProcess::MergedChannels);
+    pgDump.start(Backup::serverProgram(QStringLiteral("pg_dump")),
+                 {QStringLiteral("--format=custom"), QStringLiteral("--file"), dump,
+                  QStringLiteral("--dbname"), m_conn});
+    QVERIFY(pgDump.waitForFinished(60000));
+    QVERIFY2(pgDump.exitCode() == 0, pgDump.readAll().constData());
+    const QString archive = folder.file(QStringLiteral("foreign.zip"));
+    QString why;
+    QVERIFY2(Backup::writeFlatZip(
+                 archive,
+                 {{Backup::ServerDumpName, dump},
+                  {QStringLiteral("Rostavo.Ini"), dir + QStringLiteral("/Rostavo.Ini")}},
+                 &why),
+             qPrintable(why));
+
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 5")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"Employees\" SET \"FirstName\" = 'Changed'")));
+    }
+    const QStringList ours = rows(server(), true);
+    const QString others = otherApplication(server());
+    QString err;
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
+    QVERIFY2(err.contains(QLatin1String("holds more than the program's tables")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("Ledger")), qPrintable(err));
+    QCOMPARE(rows(server(), true), ours);
+    QCOMPARE(otherApplication(server()), others);
+}
+
+void TestPgCli::restoreOntoAnEmptyDatabase()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    const QStringList before = rows(server(), true);
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out, &err), 0);
+    const QString archive = out.trimmed();
+
+    // The server is lost; a new, empty database takes its place.
+    QString why;
+    const QString fresh = PgServer::freshDatabase(QStringLiteral("tst_pg_cli_recovered"), &why);
+    QVERIFY2(!fresh.isEmpty(), qPrintable(why));
+    DatabaseChoice choice;
+    choice.engine = DatabaseEngine::PostgreSQL;
+    choice.connection = fresh;
+    QVERIFY(writeDatabaseChoice(dir + QStringLiteral("/"), choice, &why));
+
+    QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
+    {
+        QSqlDatabase db = ServerConnection::open(fresh, QStringLiteral("recovered"));
+        QCOMPARE(rows(db, true), before);
+    }
+    ServerConnection::close(QStringLiteral("recovered"));
+    // And the folder works on it as before.
+    QCOMPARE(cli({QStringLiteral("autoschedule"), dir, QStringLiteral("--delete")}, &out, &err), 0);
+}
+
+void TestPgCli::restoreQuestionNamesServerAndDatabase()
+{
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("cafe/");
+    QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
+                  QStringLiteral("--demo")}),
+             0);
+    QString out;
+    QCOMPARE(cli({QStringLiteral("backup"), dir}, &out), 0);
+    const QString host =
+        QRegularExpression(QStringLiteral("host=(\\S+)")).match(m_conn).captured(1);
+    const QString database =
+        QRegularExpression(QStringLiteral("dbname=(\\S+)")).match(m_conn).captured(1);
+
+    ScriptedPrompter prompter;
+    SystemClock clock;
+    TConfig config(&prompter);
+    config.DataPath = dir;
+    TDM dm(config, Ports{&prompter, &clock, nullptr});
+    TDM::attachDatabase(dm.DB, dir);
+    dm.DB.connect();
+    prompter.expectTask(Prompter::Icon::Question, QStringLiteral("Confirm Overwrite"),
+                        QStringLiteral("Overwrite data"),
+                        QStringLiteral("Are you sure you want to overwrite the program's tables in "
+                                       "database \"%1\" on the local server (socket folder %2) "
+                                       "(data folder %3) with this archived data?")
+                            .arg(database, host, dir),
+                        Prompter::No);
+    const QStringList before = rows(server(), true);
+    QCOMPARE(int(RestoreData(dm, out.trimmed()).outcome), int(RestoreResult::Outcome::Declined));
+    QVERIFY_PROMPTS(prompter);
+    QCOMPARE(rows(server(), true), before);
 }
 
 void TestPgCli::commandsAgreeOnBothEngines_data()
@@ -610,7 +898,7 @@ void TestPgCli::commandsAgreeOnBothEngines()
     // The understaffing messages carry the moment they were posted, password hashes a salt of
     // their own.
     const auto timeless = [](QStringList all) {
-        static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[\\d:.]+"));
+        static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[T ][\\d:.]+"));
         static const QRegularExpression hash(QStringLiteral("\\$argon2id\\$[^|]*"));
         for (QString &r : all) {
             if (r.startsWith(QLatin1String("Messages|")))
@@ -620,6 +908,105 @@ void TestPgCli::commandsAgreeOnBothEngines()
         return all;
     };
     QCOMPARE(timeless(rows(server(), true)), timeless(inFile));
+}
+
+void TestPgCli::commandsAgreeInEveryTimeZone_data()
+{
+    // The server runs twelve hours behind UTC (scripts/pg-server): never the zone of these.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("New York, a punch in the spring-forward gap") << QByteArray("America/New_York");
+    QTest::newRow("Kiritimati, a day ahead of the server") << QByteArray("Pacific/Kiritimati");
+}
+
+void TestPgCli::commandsAgreeInEveryTimeZone()
+{
+    QFETCH(QByteArray, zone);
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("SELECT current_setting('TimeZone')")) && q.next());
+        QVERIFY2(q.value(0).toString() != QString::fromLatin1(zone), "the server runs in it");
+    }
+    // Every command runs as its own process in that zone.
+    const auto run = [&](const QStringList &args, QString *out) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ROSTAVO_CLI), args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    TestFolder folder;
+    const QString file = folder.path() + QStringLiteral("file");
+    const QString onServer = folder.path() + QStringLiteral("server");
+    QString out;
+    for (const QString &dir : {file, onServer}) {
+        QCOMPARE(run({QStringLiteral("init"), dir, QStringLiteral("--demo")}, &out), 0);
+        // A punch at 02:30 on the night New York's clocks skip from 02:00 to 03:00.
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO EmployeeTime (EmployeeID, StartTime, EndTime) "
+                                      "VALUES ('TomBaker', '2024-03-10 02:30:00.250', "
+                                      "'2024-03-10 09:15:00.000')")));
+        q.finish();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    QCOMPARE(run({QStringLiteral("copy-to-server"), onServer, m_conn}, &out), 0);
+    // A new hire whose password date is the table's default: the current date.
+    const QString hire = folder.file(QStringLiteral("hire.csv"));
+    QVERIFY(TestFolder::writeFile(hire, "EmployeeID,FirstName\r\nSamNew,Sam\r\n"));
+
+    const QList<QStringList> steps = {
+        {"import", "DIR", "Employees", hire, "--headers"},
+        {"export", "DIR", "Employees", "OUT"},
+        {"export", "DIR", "EmployeeTime", "OUT"},
+        {"report", "DIR", "Weekly Timesheet", "--from", "2024-03-04", "--to", "2024-03-17",
+         "OUT.csv"},
+        {"explain", "DIR", "TomBaker", "2024-03-10"},
+    };
+    int step = 0;
+    for (const QStringList &command : steps) {
+        ++step;
+        QStringList results;
+        for (const QString &dir : {file, onServer}) {
+            const QString target =
+                folder.file(QStringLiteral("out-%1-%2").arg(step).arg(dir == file));
+            QStringList args;
+            for (QString a : command) {
+                if (a == QLatin1String("DIR"))
+                    a = dir;
+                else if (a.startsWith(QLatin1String("OUT")))
+                    a = target + a.mid(3);
+                args << a;
+            }
+            const int rc = run(args, &out);
+            const QString written = command.last().startsWith(QLatin1String("OUT"))
+                                        ? QString::fromUtf8(TestFolder::readFile(args.last()))
+                                        : QString();
+            QString all = QStringLiteral("rc %1\n%2\n%3").arg(rc).arg(out, written);
+            all.replace(dir, QStringLiteral("DIR"));
+            all.replace(QRegularExpression(QStringLiteral("out-\\d+-[01]")), QStringLiteral("out"));
+            results << all;
+        }
+        QVERIFY2(results.first() == results.last(),
+                 qPrintable(command.join(QLatin1Char(' ')) + QStringLiteral("\n--- file:\n") +
+                            results.first() + QStringLiteral("\n--- server:\n") + results.last()));
+        QVERIFY2(results.first().startsWith(QLatin1String("rc 0")), qPrintable(results.first()));
+    }
+    // The punch in the gap is on the server as it was written.
+    QSqlQuery q(server());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"EmployeeTime\" WHERE \"StartTime\" = "
+                                  "TIMESTAMP '2024-03-10 02:30:00.250'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestPgCli::killedAssignLeavesTemplateAndNoLock()

@@ -1,11 +1,13 @@
 #include "data/Schema.h"
 #include "data/engine/Database.h"
 #include "data/engine/Query.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
 #include "data/engine/Table.h"
 #include "support/PgServer.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -23,6 +25,9 @@ private Q_SLOTS:
     void sameWorkGivesTheSameRowsOnBothEngines();
     void twoCopiesGetTheLockAndChangedRowCodes();
     void killedCopyLeavesNoRowLock();
+    void sessionLimitsAndKeepalives();
+    void droppedConnectionIsMadeAgainAtTheNextAction();
+    void droppedConnectionInATransactionSavesNothing();
 
 private:
     static TableDef sample();
@@ -168,10 +173,10 @@ void TestPgDatabase::layoutsReadBackAsTheSchema()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_layouts"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, Schema::tables());
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
 
     Database db;
     db.setServer(conn);
@@ -241,10 +246,10 @@ void TestPgDatabase::sameWorkGivesTheSameRowsOnBothEngines()
     QVERIFY(onFile.contains(QLatin1String("located at 779")));
 
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {});
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
     Database server;
     server.setServer(conn);
     QString onServer;
@@ -258,12 +263,12 @@ void TestPgDatabase::twoCopiesGetTheLockAndChangedRowCodes()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_copies"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {sample()});
-        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
-                                             "('R2')"));
+        ServerConnection::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
+                                                 "('R2')"));
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
     Database a, b;
     a.setServer(conn);
     b.setServer(conn);
@@ -319,15 +324,179 @@ void TestPgDatabase::twoCopiesGetTheLockAndChangedRowCodes()
     QCOMPARE(ta.recordCount(), 2);
 }
 
+namespace {
+
+// What a test needs to drop the connections of a database as a server restart would.
+struct Admin
+{
+    explicit Admin(const QString &conn) : name(QStringLiteral("admin"))
+    {
+        db = ServerConnection::open(conn, name);
+    }
+    ~Admin()
+    {
+        db = QSqlDatabase();
+        ServerConnection::close(name);
+    }
+    // Ends every other connection to this database, as the server does when it restarts.
+    void dropOthers()
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = current_database() AND pid <> "
+                                      "pg_backend_pid()")));
+        // The server has let go of them (and of their locks) when they are gone from the list.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                QSqlQuery c(db);
+                return c.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                             "datname = current_database() AND pid <> "
+                                             "pg_backend_pid()")) &&
+                       c.next() && c.value(0).toInt() == 0;
+            }(),
+            10000);
+    }
+    QString name;
+    QSqlDatabase db;
+};
+
+int codeOf(const std::function<void()> &fn, QString *message = nullptr)
+{
+    try {
+        fn();
+    } catch (const EngineError &e) {
+        if (message)
+            *message = e.message();
+        return e.code();
+    }
+    return 0;
+}
+
+void makeSample(const QString &conn, const TableDef &def)
+{
+    {
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
+        ServerEngine::createTables(c, {def});
+        ServerConnection::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), "
+                                                 "('R2')"));
+    }
+    ServerConnection::close(QStringLiteral("setup"));
+}
+
+} // namespace
+
+void TestPgDatabase::sessionLimitsAndKeepalives()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_limits"));
+    makeSample(conn, sample());
+    Database db;
+    db.setServer(conn);
+    // In seconds, however the server spells them.
+    const auto seconds = [&db](const char *name) {
+        return Query(db, QStringLiteral("SELECT EXTRACT(EPOCH FROM current_setting(?)::interval)"),
+                     {QString::fromLatin1(name)})
+            .firstValue()
+            .toInt();
+    };
+    QCOMPARE(seconds("statement_timeout"), ServerConnection::StatementTimeoutSeconds);
+    QCOMPARE(seconds("lock_timeout"), ServerConnection::LockTimeoutSeconds);
+    // Keepalives go with every connection unless the connection names its own.
+    const QString keywords = ServerConnection::keywordForm(conn);
+    QVERIFY2(keywords.contains(QLatin1String("keepalives='1'")) &&
+                 keywords.contains(QLatin1String("keepalives_idle='30'")),
+             qPrintable(keywords));
+    QVERIFY(ServerConnection::keywordForm(conn + QStringLiteral(" keepalives_idle=5"))
+                .contains(QLatin1String("keepalives_idle='5'")));
+    QVERIFY(!ServerConnection::keywordForm(conn + QStringLiteral(" keepalives_idle=5"))
+                 .contains(QLatin1String("keepalives_idle='30'")));
+}
+
+void TestPgDatabase::droppedConnectionIsMadeAgainAtTheNextAction()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_dropped"));
+    makeSample(conn, sample());
+    Admin admin(conn);
+    Database a, b;
+    a.setServer(conn);
+    b.setServer(conn);
+    Table ta(a, QStringLiteral("Sample"));
+    ta.open();
+    QVERIFY(ta.edit()); // R1, locked against other copies
+    ta.setValue(QStringLiteral("Count"), 5);
+
+    // The server restarts (every connection dropped); meanwhile another copy changes R1.
+    admin.dropOthers();
+    QCOMPARE(
+        Query(b, QStringLiteral("UPDATE \"Sample\" SET \"Count\" = 7 WHERE \"Code\" = 'R1'"), {})
+            .execute(),
+        1);
+    b.disconnect();
+
+    // The next action finds the connection gone and says so; nothing is written.
+    QString message;
+    QCOMPARE(codeOf([&] { ta.post(); }, &message), EngineCode::ConnectionLost);
+    QVERIFY2(message.contains(QLatin1String("was lost")), qPrintable(message));
+    // The one after it connects again, takes the copy's locks again and checks the row as after
+    // a conflict: it changed, so the edit is not written over the other copy's change.
+    QCOMPARE(codeOf([&] { ta.post(); }), EngineCode::RowChanged);
+    ta.cancel();
+    ta.refresh();
+    QCOMPARE(ta.asInteger(QStringLiteral("Count")), 7);
+    Table other(b, QStringLiteral("Sample"));
+    QCOMPARE(codeOf([&] { other.openExclusive(); }), EngineCode::AccessDenied);
+    // And work goes on as before.
+    QVERIFY(ta.edit());
+    ta.setValue(QStringLiteral("Count"), 8);
+    ta.post();
+    QCOMPARE(Query(b, QStringLiteral("SELECT \"Count\" FROM \"Sample\" WHERE \"Code\" = 'R1'"), {})
+                 .firstValue()
+                 .toInt(),
+             8);
+}
+
+void TestPgDatabase::droppedConnectionInATransactionSavesNothing()
+{
+    PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_dropped_tx"));
+    makeSample(conn, sample());
+    Admin admin(conn);
+    Database db;
+    db.setServer(conn);
+    const auto count = [&db] {
+        return Query(db, QStringLiteral("SELECT COUNT(*) FROM \"Sample\""), {})
+            .firstValue()
+            .toInt();
+    };
+    const auto insert = [&db](const char *code) {
+        Query(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
+              {QString::fromLatin1(code)})
+            .execute();
+    };
+    QCOMPARE(count(), 2);
+    {
+        Transaction tx(db);
+        insert("T1");
+        admin.dropOthers();
+        // Nothing of the transaction runs on after the loss, not even outside a transaction.
+        QCOMPARE(codeOf([&] { insert("T2"); }), EngineCode::ConnectionLost);
+        QCOMPARE(codeOf([&] { insert("T3"); }), EngineCode::ConnectionLost);
+        QCOMPARE(codeOf([&] { tx.commit(); }), EngineCode::ConnectionLost);
+    }
+    // After its end the next action connects again: none of the rows was saved.
+    QCOMPARE(count(), 2);
+    insert("T4");
+    QCOMPARE(count(), 3);
+}
+
 void TestPgDatabase::killedCopyLeavesNoRowLock()
 {
     PG_DATABASE_OR_SKIP(conn, QStringLiteral("tst_pg_database_killed"));
     {
-        QSqlDatabase c = ServerEngine::open(conn, QStringLiteral("setup"));
+        QSqlDatabase c = ServerConnection::open(conn, QStringLiteral("setup"));
         ServerEngine::createTables(c, {sample()});
-        ServerEngine::exec(c, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
+        ServerConnection::exec(c,
+                               QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
     }
-    ServerEngine::close(QStringLiteral("setup"));
+    ServerConnection::close(QStringLiteral("setup"));
 
     QProcess copy;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

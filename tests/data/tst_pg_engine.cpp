@@ -1,7 +1,14 @@
 #include "data/Schema.h"
+#include "data/engine/Database.h"
 #include "data/engine/LockFile.h"
+#include "data/engine/Query.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
 #include "data/engine/ServerEngine.h"
+#include "data/engine/ServerLocks.h"
 #include "data/engine/SqlText.h"
+#include "data/engine/Table.h"
+#include "data/engine/TableSql.h"
 #include "support/PgServer.h"
 
 #include <QProcess>
@@ -10,8 +17,8 @@
 #include <QtTest>
 
 // The engine's PostgreSQL side on a real private server: the tables of the schema, value checks,
-// keys, version rows, the lock codes with two connections and with a peer process killed
-// while it held a row, the copies' table and row locks, and the change token.
+// keys, version rows, the copies' table and row locks (also of a peer process killed while it
+// held them), and the change token.
 class TestPgEngine : public QObject
 {
     Q_OBJECT
@@ -24,12 +31,12 @@ private Q_SLOTS:
     void valueChecks_data();
     void valueChecks();
     void keysAreCaseSensitiveAndByteOrdered();
+    void keysThatMayBeNullWorkFromVersion13();
     void autoIncAssignsIncreasingIds();
-    void rowAndTableLocksBetweenTwoConnections();
-    void deletedRowGivesRowChanged();
-    void killedPeerLeavesNoLock();
     void reindexRuns();
     void passwordInConnectionIsRefused();
+    void addressesConnect_data();
+    void addressesConnect();
     void serverLocksBetweenHolders_data();
     void serverLocksBetweenHolders();
     void serverLockStaysWhileAHolderRemains();
@@ -84,14 +91,14 @@ void TestPgEngine::init()
 void TestPgEngine::cleanup()
 {
     for (const QString &n : std::as_const(m_names))
-        ServerEngine::close(n);
+        ServerConnection::close(n);
     m_names.clear();
 }
 
 QSqlDatabase TestPgEngine::connect(const QString &name)
 {
     m_names << name;
-    return ServerEngine::open(m_conn, name);
+    return ServerConnection::open(m_conn, name);
 }
 
 void TestPgEngine::createsTheSchemaOnceWithVersions()
@@ -100,7 +107,7 @@ void TestPgEngine::createsTheSchemaOnceWithVersions()
     ServerEngine::createTables(db, Schema::tables());
     QStringList expected = Schema::tableNames();
     expected.sort();
-    QCOMPARE(ServerEngine::tableNames(db), expected);
+    QCOMPARE(ServerCatalog::tableNames(db), expected);
 
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT \"TableName\", \"Major\", \"Minor\" FROM "
@@ -124,7 +131,7 @@ void TestPgEngine::createsTheSchemaOnceWithVersions()
         QCOMPARE(e.code(), EngineCode::AccessDenied);
         QVERIFY2(e.message().contains(QLatin1String("Employees")), qPrintable(e.message()));
     }
-    QVERIFY(!ServerEngine::tableExists(db, QStringLiteral("Messages")));
+    QVERIFY(!ServerCatalog::tableExists(db, QStringLiteral("Messages")));
 }
 
 void TestPgEngine::valueChecks_data()
@@ -158,16 +165,16 @@ void TestPgEngine::valueChecks()
     QFETCH(QString, inMessage);
     QSqlDatabase db = connect(QStringLiteral("a"));
     ServerEngine::createTables(db, {sample()});
-    ServerEngine::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
-                       {QStringLiteral("K")});
+    ServerConnection::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
+                           {QStringLiteral("K")});
     try {
-        ServerEngine::exec(db, sql);
+        ServerConnection::exec(db, sql);
         QFAIL("the statement was accepted");
     } catch (const EngineError &e) {
         QCOMPARE(e.code(), code);
         QVERIFY2(e.message().contains(inMessage), qPrintable(e.message()));
     }
-    QCOMPARE(ServerEngine::rowCount(db, QStringLiteral("Sample")), 1);
+    QCOMPARE(ServerCatalog::rowCount(db, QStringLiteral("Sample")), 1);
 
     // The defaults of the layout apply.
     QSqlQuery q(db);
@@ -184,8 +191,8 @@ void TestPgEngine::keysAreCaseSensitiveAndByteOrdered()
     QSqlDatabase db = connect(QStringLiteral("a"));
     ServerEngine::createTables(db, {sample()});
     for (const char *k : {"b", "B", "a", "A"}) {
-        ServerEngine::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
-                           {QString::fromLatin1(k)});
+        ServerConnection::exec(db, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES (?)"),
+                               {QString::fromLatin1(k)});
     }
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT \"Code\" FROM \"Sample\" ORDER BY \"Code\"")));
@@ -196,6 +203,38 @@ void TestPgEngine::keysAreCaseSensitiveAndByteOrdered()
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Sample\" WHERE \"Code\" = 'a'")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestPgEngine::keysThatMayBeNullWorkFromVersion13()
+{
+    // NULLS NOT DISTINCT came with PostgreSQL 15: the program's tables never use it.
+    for (const TableDef &def : Schema::tables()) {
+        for (const QString &sql : TableSql::create(serverDialect(), def))
+            QVERIFY2(!sql.contains(QLatin1String("NULLS NOT DISTINCT")), qPrintable(sql));
+    }
+    QSqlDatabase db = connect(QStringLiteral("a"));
+    ServerEngine::createTables(db, Schema::tables());
+    const QString insert = QStringLiteral("INSERT INTO \"EmployeesAvailable\" (\"EmployeeID\", "
+                                          "\"Day\", \"TimeFrom\") VALUES (?, ?, ?)");
+    const QVariant none(QMetaType::fromType<int>());
+    const QVariant noTime(QMetaType::fromType<QString>());
+    // NULL equals NULL in a key, and nothing else: not 0, not an empty text, not midnight.
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, noTime});
+    QVERIFY_THROWS_EXCEPTION(
+        EngineError, ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, noTime}));
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), 0, noTime});
+    ServerConnection::exec(db, insert, {QStringLiteral("E1"), none, QStringLiteral("00:00:00")});
+    ServerConnection::exec(db, insert, {QString(QLatin1String("")), none, noTime});
+    ServerConnection::exec(db, insert, {noTime, none, noTime});
+    try {
+        ServerConnection::exec(db, insert, {noTime, none, noTime});
+        QFAIL("a second row with an all-NULL key");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::KeyViolation);
+    }
+    // And the layout reads back as the schema writes it.
+    QCOMPARE(ServerCatalog::readTableDef(db, QStringLiteral("EmployeesAvailable")).indexes,
+             Schema::table(QStringLiteral("EmployeesAvailable"))->indexes);
 }
 
 void TestPgEngine::autoIncAssignsIncreasingIds()
@@ -245,8 +284,8 @@ void TestPgEngine::autoIncAssignsIncreasingIds()
             ? QStringLiteral("INSERT INTO \"EmployeeTime\" DEFAULT VALUES")
             : QStringLiteral("INSERT INTO \"EmployeeTime\" (%1) VALUES (%2)")
                   .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    ServerEngine::exec(db, insert, values);
-    ServerEngine::exec(db, insert, values);
+    ServerConnection::exec(db, insert, values);
+    ServerConnection::exec(db, insert, values);
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM \"EmployeeTime\" ORDER BY 1")
                        .arg(SqlText::quoteName(id->name))));
@@ -256,125 +295,70 @@ void TestPgEngine::autoIncAssignsIncreasingIds()
     QVERIFY(q.value(0).toInt() > first);
 }
 
-void TestPgEngine::rowAndTableLocksBetweenTwoConnections()
-{
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    QSqlDatabase b = connect(QStringLiteral("b"));
-    const TableDef def = sample();
-    ServerEngine::createTables(a, {def});
-    ServerEngine::exec(a,
-                       QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
-
-    QVERIFY(a.transaction());
-    ServerEngine::lockRow(a, def, {QStringLiteral("R1")});
-
-    QVERIFY(b.transaction());
-    try {
-        ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-        QFAIL("the second copy got the locked row");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::RowLocked);
-    }
-    b.rollback();
-    // Another row is free.
-    QVERIFY(b.transaction());
-    ServerEngine::lockRow(b, def, {QStringLiteral("R2")});
-    b.rollback();
-    // Exclusive use is refused while a copy uses the table.
-    QVERIFY(b.transaction());
-    try {
-        ServerEngine::lockTableExclusive(b, QStringLiteral("Sample"));
-        QFAIL("exclusive use granted while another copy holds a row");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::AccessDenied);
-    }
-    b.rollback();
-
-    // The lock goes with the transaction.
-    QVERIFY(a.rollback());
-    QVERIFY(b.transaction());
-    ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-    ServerEngine::lockTableExclusive(b, QStringLiteral("Sample"));
-    QVERIFY(b.commit());
-}
-
-void TestPgEngine::deletedRowGivesRowChanged()
-{
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    const TableDef def = sample();
-    ServerEngine::createTables(a, {def});
-    QVERIFY(a.transaction());
-    try {
-        ServerEngine::lockRow(a, def, {QStringLiteral("gone")});
-        QFAIL("locked a row that is not there");
-    } catch (const EngineError &e) {
-        QCOMPARE(e.code(), EngineCode::RowChanged);
-    }
-    a.rollback();
-}
-
-void TestPgEngine::killedPeerLeavesNoLock()
-{
-    QSqlDatabase b = connect(QStringLiteral("b"));
-    const TableDef def = sample();
-    ServerEngine::createTables(b, {def});
-    ServerEngine::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1')"));
-
-    // Another process takes the row and is killed while holding it.
-    QProcess peer;
-    peer.setProgram(QStringLiteral("psql"));
-    peer.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), m_conn});
-    peer.start();
-    QVERIFY2(peer.waitForStarted(), "psql did not start");
-    peer.write("BEGIN;\nSELECT 1 FROM \"Sample\" WHERE \"Code\" = 'R1' FOR UPDATE;\n");
-    bool locked = false;
-    for (int i = 0; i < 100 && !locked; ++i) {
-        QTest::qWait(100);
-        QVERIFY(b.transaction());
-        try {
-            ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-        } catch (const EngineError &e) {
-            QCOMPARE(e.code(), EngineCode::RowLocked);
-            locked = true;
-        }
-        b.rollback();
-    }
-    QVERIFY2(locked, "the peer never held the row");
-
-    peer.kill();
-    QVERIFY(peer.waitForFinished());
-    bool free = false;
-    for (int i = 0; i < 100 && !free; ++i) {
-        QVERIFY(b.transaction());
-        try {
-            ServerEngine::lockRow(b, def, {QStringLiteral("R1")});
-            free = true;
-        } catch (const EngineError &) {
-            QTest::qWait(100);
-        }
-        b.rollback();
-    }
-    QVERIFY2(free, "the killed peer's lock stayed");
-}
-
 void TestPgEngine::reindexRuns()
 {
-    QSqlDatabase a = connect(QStringLiteral("a"));
-    ServerEngine::createTables(a, Schema::tables());
-    for (const QString &t : Schema::tableNames())
-        ServerEngine::reindex(a, t);
+    {
+        QSqlDatabase a = connect(QStringLiteral("a"));
+        ServerEngine::createTables(a, Schema::tables());
+    }
+    // Repair on the server rebuilds the indexes.
+    Database db;
+    db.setServer(m_conn);
+    for (const QString &t : Schema::tableNames()) {
+        Table table(db, t);
+        table.repair();
+    }
 }
 
 void TestPgEngine::passwordInConnectionIsRefused()
 {
     try {
-        ServerEngine::open(m_conn + QStringLiteral(" password=secret"), QStringLiteral("p"));
+        ServerConnection::open(m_conn + QStringLiteral(" password=secret"), QStringLiteral("p"));
         QFAIL("opened with a password in the connection");
     } catch (const EngineError &e) {
         QCOMPARE(e.code(), EngineCode::AccessDenied);
         QVERIFY(!e.message().contains(QLatin1String("secret")));
     }
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("p")));
+}
+
+void TestPgEngine::addressesConnect_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("postgresql://") << "postgresql";
+    QTest::newRow("postgres://") << "postgres";
+}
+
+void TestPgEngine::addressesConnect()
+{
+    QFETCH(QString, scheme);
+    // The same server and database as the test's keyword string, written as an address.
+    const auto part = [this](const char *key) {
+        const QRegularExpression re(QStringLiteral("%1=(\\S+)").arg(QLatin1String(key)));
+        return re.match(m_conn).captured(1);
+    };
+    const QString address =
+        QStringLiteral("%1:///%2?host=%3&user=%4")
+            .arg(scheme, part("dbname"), QString::fromUtf8(QUrl::toPercentEncoding(part("host"))),
+                 part("user"));
+    QVERIFY2(ServerConnection::problem(address).isEmpty(),
+             qPrintable(ServerConnection::problem(address)));
+    Database db;
+    db.setServer(address);
+    db.createTables(Schema::tables());
+    db.connect();
+    QCOMPARE(Query(db, QStringLiteral("SELECT COUNT(*) FROM \"Employees\""), {}).firstValue(),
+             QVariant(0));
+    db.disconnect();
+
+    // With a password in it, it is refused and the password is shown nowhere.
+    try {
+        ServerConnection::open(address + QStringLiteral("&password=secret"), QStringLiteral("p"));
+        QFAIL("opened with a password in the address");
+    } catch (const EngineError &e) {
+        QCOMPARE(e.code(), EngineCode::AccessDenied);
+        QVERIFY2(!e.message().contains(QLatin1String("secret")), qPrintable(e.message()));
+    }
 }
 
 void TestPgEngine::serverLocksBetweenHolders_data()
@@ -411,9 +395,8 @@ void TestPgEngine::serverLocksBetweenHolders()
     const QString table = sameTable ? QStringLiteral("Employees") : QStringLiteral("Schedules");
     const qint64 row = LockFile::rowByte(7);
     for (const qint64 offset : {LockFile::TableByte, row}) {
-        auto first = std::make_unique<ServerEngine::ServerLock>(QStringLiteral("a"),
-                                                                QStringLiteral("Employees"));
-        ServerEngine::ServerLock other(second, table);
+        auto first = std::make_unique<ServerLock>(QStringLiteral("a"), QStringLiteral("Employees"));
+        ServerLock other(second, table);
         QVERIFY(first->tryLock(offset, firstExclusive));
         QCOMPARE(other.tryLock(offset, secondExclusive), granted);
         // Another offset of the same table is free.
@@ -434,10 +417,10 @@ void TestPgEngine::serverLockStaysWhileAHolderRemains()
     connect(QStringLiteral("a"));
     connect(QStringLiteral("b"));
     const QString t = QStringLiteral("Employees");
-    ServerEngine::ServerLock peer(QStringLiteral("b"), t);
-    ServerEngine::ServerLock kept(QStringLiteral("a"), t);
+    ServerLock peer(QStringLiteral("b"), t);
+    ServerLock kept(QStringLiteral("a"), t);
     {
-        ServerEngine::ServerLock gone(QStringLiteral("a"), t);
+        ServerLock gone(QStringLiteral("a"), t);
         QVERIFY(gone.tryLock(LockFile::TableByte, false));
         QVERIFY(kept.tryLock(LockFile::TableByte, false));
     }
@@ -465,7 +448,7 @@ void TestPgEngine::killedCopyLeavesNoServerLock()
     QVERIFY2(copy.waitForReadyRead(30000), copy.readAllStandardError().constData());
     QCOMPARE(copy.readLine().trimmed(), QByteArray("held"));
 
-    ServerEngine::ServerLock lock(QStringLiteral("a"), QStringLiteral("Employees"));
+    ServerLock lock(QStringLiteral("a"), QStringLiteral("Employees"));
     QVERIFY(!lock.tryLock(LockFile::TableByte, false));
     QVERIFY(!lock.tryLock(LockFile::rowByte(3), false));
 
@@ -501,7 +484,8 @@ void TestPgEngine::changeTokenFollowsCommits()
     for (int attempt = 0; attempt < 40 && !unchanged; ++attempt) {
         QVERIFY(b.transaction());
         const QString before = ServerEngine::changeToken(a);
-        ServerEngine::exec(b, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
+        ServerConnection::exec(b,
+                               QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('B1')"));
         unchanged = ServerEngine::changeToken(a) == before;
         if (!unchanged)
             QVERIFY(b.rollback());
@@ -513,12 +497,12 @@ void TestPgEngine::changeTokenFollowsCommits()
 
     // So does a rolled-back one and this connection's own.
     QVERIFY(b.transaction());
-    ServerEngine::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
+    ServerConnection::exec(b, QStringLiteral("DELETE FROM \"Sample\""));
     const QString beforeRollback = ServerEngine::changeToken(a);
     QVERIFY(b.rollback());
     QVERIFY(ServerEngine::changeToken(a) != beforeRollback);
     const QString beforeOwn = ServerEngine::changeToken(a);
-    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
+    ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('A1')"));
     QVERIFY(ServerEngine::changeToken(a) != beforeOwn);
 }
 
@@ -526,8 +510,8 @@ void TestPgEngine::rowIdIsTheServersOwn()
 {
     QSqlDatabase a = connect(QStringLiteral("a"));
     ServerEngine::createTables(a, {sample()});
-    ServerEngine::exec(a,
-                       QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
+    ServerConnection::exec(
+        a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R1'), ('R2')"));
     const auto rowId = [&](const QString &code) {
         QSqlQuery q(a);
         q.prepare(QStringLiteral("SELECT \"RowId\" FROM \"Sample\" WHERE \"Code\" = ?"));
@@ -539,22 +523,24 @@ void TestPgEngine::rowIdIsTheServersOwn()
     QVERIFY(r1 > 0 && r2 > r1);
 
     // A changed key keeps its row's identity; a deleted row's identity is never given again.
-    ServerEngine::exec(a, QStringLiteral("UPDATE \"Sample\" SET \"Code\" = 'R9' WHERE \"Code\" = "
-                                         "'R1'"));
+    ServerConnection::exec(a,
+                           QStringLiteral("UPDATE \"Sample\" SET \"Code\" = 'R9' WHERE \"Code\" = "
+                                          "'R1'"));
     QCOMPARE(rowId(QStringLiteral("R9")), r1);
-    ServerEngine::exec(a, QStringLiteral("DELETE FROM \"Sample\" WHERE \"Code\" = 'R2'"));
-    ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R3')"));
+    ServerConnection::exec(a, QStringLiteral("DELETE FROM \"Sample\" WHERE \"Code\" = 'R2'"));
+    ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\") VALUES ('R3')"));
     QVERIFY(rowId(QStringLiteral("R3")) > r2);
 
     // Nobody sets it, and no layout may take its name.
     QVERIFY_THROWS_EXCEPTION(
         EngineError,
-        ServerEngine::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"RowId\") "
-                                             "VALUES ('R4', 1)")));
+        ServerConnection::exec(a, QStringLiteral("INSERT INTO \"Sample\" (\"Code\", \"RowId\") "
+                                                 "VALUES ('R4', 1)")));
     TableDef clash = sample();
     clash.name = QStringLiteral("Clash");
     clash.fields.append({QStringLiteral("RowId"), FieldType::Integer, 0, false, {}});
-    QVERIFY_THROWS_EXCEPTION(EngineError, ServerEngine::createTable(clash));
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             TableSql::createTable(serverDialect(), clash, clash.name));
 }
 
 // The peer of killedCopyLeavesNoServerLock: holds the Employees table and one row exclusively
@@ -562,8 +548,8 @@ void TestPgEngine::rowIdIsTheServersOwn()
 static int holdLocksUntilKilled(const QString &connection)
 {
     try {
-        ServerEngine::open(connection, QStringLiteral("holder"));
-        ServerEngine::ServerLock lock(QStringLiteral("holder"), QStringLiteral("Employees"));
+        ServerConnection::open(connection, QStringLiteral("holder"));
+        ServerLock lock(QStringLiteral("holder"), QStringLiteral("Employees"));
         if (!lock.tryLock(LockFile::TableByte, true) || !lock.tryLock(LockFile::rowByte(3), true))
             return 3;
         fprintf(stdout, "held\n");

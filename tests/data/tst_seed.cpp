@@ -74,7 +74,7 @@ void TestSeed::demoIsARecognisableCafe()
             .arg(QDir::toNativeSeparators(dir))
             .arg(SeedData::demoBusiness(QDate::currentDate()).size())
             .arg(golden.size()));
-    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees")).toInt(), 12);
+    QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Employees")).toInt(), 13);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Categories")).toInt(), 3);
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM Schedules")).toInt(), 8);
     QCOMPARE(

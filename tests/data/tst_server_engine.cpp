@@ -1,5 +1,7 @@
 #include "data/Schema.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerErrors.h"
+#include "settings/DatabaseChoice.h"
 
 #include <QtTest>
 
@@ -13,6 +15,10 @@ private Q_SLOTS:
     void parseEngine();
     void connectionProblem_data();
     void connectionProblem();
+    void masked_data();
+    void masked();
+    void versions_data();
+    void versions();
     void errorCodes_data();
     void errorCodes();
 };
@@ -33,10 +39,10 @@ void TestServerEngine::parseEngine()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(bool, server);
-    ServerEngine::Engine e = ServerEngine::Engine::SQLite;
-    QCOMPARE(ServerEngine::parseEngine(text, &e), ok);
+    DatabaseEngine e = DatabaseEngine::SQLite;
+    QCOMPARE(parseDatabaseEngine(text, &e), ok);
     if (ok)
-        QCOMPARE(e == ServerEngine::Engine::PostgreSQL, server);
+        QCOMPARE(e == DatabaseEngine::PostgreSQL, server);
 }
 
 void TestServerEngine::connectionProblem_data()
@@ -51,6 +57,12 @@ void TestServerEngine::connectionProblem_data()
                                   << "";
     QTest::newRow("uri") << "postgresql://planner@db.example/rostavo"
                          << "";
+    QTest::newRow("short uri scheme")
+        << "postgres://planner@db.example:5433/rostavo?sslmode=require"
+        << "";
+    QTest::newRow("uri with socket folder")
+        << "postgresql:///rostavo?host=%2Fvar%2Frun%2Fpostgresql"
+        << "";
     QTest::newRow("empty") << "  "
                            << "empty";
     QTest::newRow("password pair") << "host=db password=secret"
@@ -61,6 +73,16 @@ void TestServerEngine::connectionProblem_data()
                                   << "password";
     QTest::newRow("uri password parameter") << "postgres://db/rostavo?sslmode=require&password=x"
                                             << "password";
+    QTest::newRow("uri ssl password parameter") << "postgresql://db/rostavo?sslpassword=secret"
+                                                << "password";
+    QTest::newRow("uri password percent-encoded") << "postgresql://db/rostavo?pass%77ord=secret"
+                                                  << "password";
+    QTest::newRow("uri password parameter in capitals") << "postgresql://db/r?PASSWORD=secret"
+                                                        << "password";
+    QTest::newRow("ssl password pair") << "host=db sslpassword='secret'"
+                                       << "password";
+    QTest::newRow("password not read as a pair") << "host=db password secret"
+                                                 << "password";
     QTest::newRow("not pairs") << "rostavo"
                                << "not a libpq";
     QTest::newRow("unclosed quote") << "host='db"
@@ -73,13 +95,62 @@ void TestServerEngine::connectionProblem()
 {
     QFETCH(QString, connection);
     QFETCH(QString, problem);
-    const QString got = ServerEngine::connectionProblem(connection);
+    const QString got = ServerConnection::problem(connection);
     if (problem.isEmpty()) {
         QVERIFY2(got.isEmpty(), qPrintable(got));
     } else {
         QVERIFY2(got.contains(problem), qPrintable(got));
         QVERIFY2(!got.contains(QLatin1String("secret")), qPrintable(got));
     }
+}
+
+void TestServerEngine::masked_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing secret") << "host=db dbname=rostavo"
+                                    << "host=db dbname=rostavo";
+    QTest::newRow("password pair") << "host=db password=secret user=u"
+                                   << "host=db password=**** user=u";
+    QTest::newRow("quoted, spaced, capitals") << "host=db PASSWORD = 'se cret' user=u"
+                                              << "host=db PASSWORD = **** user=u";
+    QTest::newRow("ssl password") << "sslpassword=secret host=db"
+                                  << "sslpassword=**** host=db";
+    QTest::newRow("uri user part") << "postgresql://u:secret@db/rostavo"
+                                   << "postgresql://u:****@db/rostavo";
+    QTest::newRow("uri parameters") << "postgres://db/r?sslmode=require&pass%77ord=secret"
+                                    << "postgres://db/r?sslmode=require&pass%77ord=****";
+    QTest::newRow("unreadable") << "host=db password secret"
+                                << "host=db ****";
+}
+
+void TestServerEngine::masked()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, shown);
+    QCOMPARE(ServerConnection::masked(connection), shown);
+}
+
+void TestServerEngine::versions_data()
+{
+    QTest::addColumn<int>("number"); // libpq's server version number
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("9.6.24") << 90624 << "PostgreSQL 9.6.24; Rostavo needs PostgreSQL 13 or newer";
+    QTest::newRow("12.15") << 120015 << "PostgreSQL 12.15; Rostavo needs PostgreSQL 13";
+    QTest::newRow("13.0") << 130000 << "";
+    QTest::newRow("14.9") << 140009 << "";
+    QTest::newRow("16.2") << 160002 << "";
+}
+
+void TestServerEngine::versions()
+{
+    QFETCH(int, number);
+    QFETCH(QString, problem);
+    const QString got = ServerConnection::versionProblem(number);
+    if (problem.isEmpty())
+        QVERIFY2(got.isEmpty(), qPrintable(got));
+    else
+        QVERIFY2(got.contains(problem), qPrintable(got));
 }
 
 void TestServerEngine::errorCodes_data()
@@ -101,7 +172,7 @@ void TestServerEngine::errorCodes()
 {
     QFETCH(QString, state);
     QFETCH(int, code);
-    QCOMPARE(ServerEngine::error(state, QStringLiteral("text"), QString()).code(), code);
+    QCOMPARE(ServerErrors::map(state, QStringLiteral("text"), QString()).code(), code);
 }
 
 QTEST_GUILESS_MAIN(TestServerEngine)

@@ -86,6 +86,15 @@ for p in libqt6core6 libqt6widgets6 libqt6sql6 libquazip1-qt6-1 libsodium23 libs
     check "the package depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
 done
 
+# What server mode needs is recommended, not required.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+for p in libqt6sql6-psql postgresql-client; do
+    check "the package recommends $p" grep -qE "(^|, )$p( |,|$)" <<<"$recommends"
+done
+check "the description mentions server mode" \
+    grep -q "PostgreSQL server" <(dpkg-deb -f "$deb" Description)
+
 root=$work/root
 dpkg -x "$deb" "$root"
 for f in usr/bin/rostavo usr/bin/rostavo-cli usr/lib/rostavo/rostavo-start usr/lib/rostavo/first-run; do
@@ -104,11 +113,20 @@ for size in 16 48 256; do
     check "the ${size}x$size icon is a PNG of that size" \
         grep -q "PNG image data, $size x $size" <(file "$root/usr/share/icons/hicolor/${size}x$size/apps/rostavo.png")
 done
+check "the AppStream description mentions server mode" \
+    grep -q "PostgreSQL server" "$root/usr/share/metainfo/example.orvanta.rostavo.metainfo.xml"
 # The program's lookup of its shipped files: <prefix>/share/rostavo/ beside <prefix>/bin/.
 check "the translations lie where the installed program looks (../share/rostavo/)" \
     test -f "$root/usr/bin/../share/rostavo/de.lng"
 check "the desktop entry starts the installed launcher" \
     grep -qx "Exec=/usr/lib/rostavo/rostavo-start" "$root/usr/share/applications/example.orvanta.rostavo.desktop"
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/rostavo-cli.1.gz" 2>/dev/null)
+for command in $("$root/usr/bin/rostavo-cli" --help | awk '/^  [a-z]/ {print $1}'); do
+    check "man rostavo-cli documents $command" grep -qE "^ +$command( |$)" <<<"$manual"
+done
+for file in "[Database]" Rostavo.pgdump; do
+    check "man rostavo-cli names $file among its files" grep -qF "$file" <<<"$manual"
+done
 for page in rostavo rostavo-cli; do
     check "man $page renders with its NAME and SYNOPSIS" \
         bash -c "MANWIDTH=80 man --warnings -l '$root/usr/share/man/man1/$page.1.gz' 2>&1 | grep -q '^SYNOPSIS' && ! MANWIDTH=80 man --warnings -l '$root/usr/share/man/man1/$page.1.gz' 2>&1 >/dev/null | grep -q ."

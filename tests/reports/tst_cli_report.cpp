@@ -86,7 +86,7 @@ void TestCliReport::shippedTemplatesAsPdf_data()
                                                "Waiting"};
     QTest::newRow("phone list") << "Staff Phone List" << 0 << 6
                                 << QStringList{"Staff Phone List", "Kitchen", "Tom Baker",
-                                               "555-0101", "12 people"};
+                                               "555-0101", "13 people"};
 }
 
 void TestCliReport::shippedTemplatesAsPdf()

@@ -1003,18 +1003,25 @@ void TestMainWindow::scheduleReportRunsOverPages()
     QCOMPARE(header,
              squeezed(QStringLiteral("Date: ") + QLocale().toString(kToday, QLocale::LongFormat) +
                       QStringLiteral(" All People ")));
-    QStringList seen;
+    QHash<QString, int> seen; // person -> pages naming him
     for (const QString &page : texts) {
         // Every page has the header line once, and the time labels beside its own columns.
         QVERIFY2(squeezed(page).count(header) == 1, qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("12:00")), qPrintable(page));
         for (int i = 1; i <= 40; ++i) {
             const QString who = QStringLiteral("Person%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (page.contains(who, Qt::CaseInsensitive) && !seen.contains(who))
-                seen << who;
+            if (page.contains(who, Qt::CaseInsensitive))
+                ++seen[who];
         }
     }
-    // Every person's column is on some page.
+    // Every person's column is on some page, and on as many pages as every other: the pages of
+    // its own columns, one for each piece of the day. No page draws the columns of another
+    // beside its own, over its time labels.
     QCOMPARE(seen.size(), 40);
+    const int each = seen.value(QStringLiteral("Person01"));
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() == each, qPrintable(it.key()));
+    QVERIFY(each < pages);
 }
 
 void TestMainWindow::scheduleReportSetupCancelled()

@@ -285,6 +285,12 @@ void TestStartupWindows::newDataFolderRefusals_data()
     QTest::newRow("folder cannot be made")
         << "blocked" << int(Icon::Error)
         << "Cannot create the folder \"%1\".\n\nNo data folder was made; nothing was changed.";
+    // A folder of a business on a server: a file made there would be a stale copy beside it.
+    QTest::newRow("folder's tables on a server")
+        << "server" << int(Icon::Error)
+        << "The data folder \"%1\" keeps its tables on a PostgreSQL server (host=/nonexistent "
+           "dbname=shop); nothing was made in the folder, and nothing was written to the server."
+           "\n\nNo data folder was made; nothing was changed.";
 }
 
 void TestStartupWindows::newDataFolderRefusals()
@@ -304,11 +310,17 @@ void TestStartupWindows::newDataFolderRefusals()
     } else if (kind == QLatin1String("blocked")) {
         QVERIFY(TestFolder::writeFile(folder.file(QStringLiteral("a file")), "x"));
         path = folder.file(QStringLiteral("a file/sub"));
+    } else if (kind == QLatin1String("server")) {
+        path = folder.makeDir(QStringLiteral("shop"));
+        QVERIFY(TestFolder::writeFile(path + QStringLiteral("Rostavo.Ini"),
+                                      "[Database]\nEngine=postgresql\n"
+                                      "Connection=host=/nonexistent dbname=shop\n"));
     }
     ScriptedPrompter prompter;
-    // The folder is named as it was entered.
+    // The folder is named as it was entered (the server folder's as a folder, without separator).
+    const QString named = kind == QLatin1String("server") ? path.chopped(1) : path;
     prompter.expect(Icon(icon), NewFolderCaption,
-                    message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+                    message.contains(QLatin1String("%1")) ? message.arg(named) : message);
     TfrmDataMissing dialog(prompter);
     dialog.setPath(QStringLiteral("/old/"));
     dialog.diredtDataPath->setText(path);
@@ -321,6 +333,8 @@ void TestStartupWindows::newDataFolderRefusals()
         QCOMPARE(TestFolder::readFile(path + Database::FileName), before);
         QVERIFY(!TDM::DataFilesPresent(path));
     }
+    if (kind == QLatin1String("server"))
+        QVERIFY(!QFileInfo::exists(path + Database::FileName));
 }
 
 void TestStartupWindows::browseChoosesFolder()

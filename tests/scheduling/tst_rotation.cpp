@@ -4,6 +4,9 @@
 
 #include "data/engine/FolderLock.h"
 #include "scheduling/ShiftRotation.h"
+#include "settings/SharedStore.h"
+
+#include "settings/IniFile.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -46,6 +49,19 @@ void rotationOn(DataFolder &f, int period, const QDate &last)
     f.config->LastRotationDate = last;
 }
 
+// The sections of a folder's Rostavo.Ini, in file order.
+QStringList iniSections(const QString &folder)
+{
+    QStringList out;
+    for (const QByteArray &line :
+         TestFolder::readFile(folder + QStringLiteral("Rostavo.Ini")).split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('['))
+            out << QString::fromUtf8(t);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestRotation : public QObject
@@ -70,6 +86,8 @@ private Q_SLOTS:
     void savingSettingsKeepsTheSharedRotationDate_data();
     void savingSettingsKeepsTheSharedRotationDate();
     void savingSettingsWaitsForTheRotationLock();
+    void foldersNamingOneServerShareOneBusiness();
+    void settingsOfAnOlderServerFolderMoveToTheServer();
 };
 
 void TestRotation::cycleMovesEveryScheduleOneStep()
@@ -407,8 +425,9 @@ void TestRotation::savingSettingsWaitsForTheRotationLock()
     DataFolder f;
     f.config->WriteSharedSettings();
     const QByteArray before = TestFolder::readFile(f.config->sharedIniPath());
-    FolderLock rotating(f.data.path(), FolderLock::SharedSettings);
-    QVERIFY(rotating.acquire(0));
+    // The lock of the folder's shared settings, or on a server the server's.
+    std::unique_ptr<SharedStore::Lock> rotating = SharedStore::lock(f.data.path(), 0);
+    QVERIFY(rotating);
     f.config->MinColWidth = 77;
     f.prompter.expect(Prompter::Icon::Error, QStringLiteral("Write error"),
                       QStringLiteral("Another running copy of the program is saving the shared "
@@ -417,12 +436,106 @@ void TestRotation::savingSettingsWaitsForTheRotationLock()
     QVERIFY(!f.config->WriteSharedSettings(50));
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(TestFolder::readFile(f.config->sharedIniPath()), before);
+    const auto savedWidth = [&]() {
+        TConfig fresh(&f.prompter, f.program.path(), f.userRoot.path());
+        fresh.DataPath = f.data.path();
+        fresh.ReadSharedSettings();
+        return fresh.MinColWidth;
+    };
+    QVERIFY(savedWidth() != 77);
 
     // The change stays pending and goes with the next write.
     QCOMPARE(f.config->MinColWidth, quint16(77));
-    rotating.release();
+    rotating.reset();
     QVERIFY(f.config->WriteSharedSettings(50));
-    QVERIFY(TestFolder::readFile(f.config->sharedIniPath()).contains("MinColWidth=77"));
+    QCOMPARE(savedWidth(), quint16(77));
+}
+
+void TestRotation::foldersNamingOneServerShareOneBusiness()
+{
+    if (!TestEngine::onServer())
+        QSKIP("two folders share one business only through a server");
+    DataFolder f(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    dayEveningNight(f);
+    rotationOn(f, 7, QDate(2024, 3, 1));
+    f.config->MinColWidth = 61;
+    QVERIFY(f.config->WriteSharedSettings());
+    // The folder keeps only where its tables are.
+    QCOMPARE(iniSections(f.data.path()), QStringList{QStringLiteral("[Database]")});
+
+    // A second folder (another site) names the same server.
+    TestFolder site;
+    QVERIFY(
+        TestFolder::writeFile(site.file(QStringLiteral("Rostavo.Ini")),
+                              TestFolder::readFile(f.data.path() + QStringLiteral("Rostavo.Ini"))));
+    TConfig other(&f.prompter, f.program.path(), f.userRoot.path());
+    other.DataPath = site.path();
+    other.ReadSharedSettings();
+    QVERIFY(other.RotateShifts);
+    QCOMPARE(other.RotationPeriod, quint16(7));
+    QCOMPARE(other.MinColWidth, quint16(61));
+    auto otherDm = std::make_unique<TDM>(other, Ports{&f.prompter, &f.clock, &f.cursor});
+    otherDm->TimerCheckForUnderstaffedSchedules.stop();
+    TestEngine::attach(otherDm->DB, site.path());
+    otherDm->DB.connect();
+
+    // Both tick; the shifts move once.
+    QVERIFY(TimerRotateShiftsTimer(*f));
+    QVERIFY(!TimerRotateShiftsTimer(*otherDm));
+    QCOMPARE(other.LastRotationDate, QDate(2024, 3, 15));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Evening"));
+    // Whichever ticks first rotates, once, for both.
+    f.clock.set(QDateTime(QDate(2024, 3, 23), QTime(10, 0)));
+    QVERIFY(TimerRotateShiftsTimer(*otherDm));
+    QVERIFY(!TimerRotateShiftsTimer(*f));
+    QCOMPARE(f.config->LastRotationDate, QDate(2024, 3, 22));
+    QCOMPARE(scheduleShifts(f).first(), QStringLiteral("1|Night"));
+
+    // The log-in switch is the business's: set at one site, on at the other; no file for it.
+    f.config->Secure.Enabled = true;
+    f.config->Secure.SaveSecurity(f.data.path(), f.prompter);
+    other.Secure.Enabled = false;
+    other.Secure.EnsureSecurityFile(site.path(), f.prompter);
+    other.Secure.LoadSecurity(site.path(), f.prompter);
+    QVERIFY(other.Secure.Enabled);
+    QVERIFY(!QFileInfo::exists(site.file(QStringLiteral("rostavo.sec"))));
+    QVERIFY(!QFileInfo::exists(f.data.path() + QStringLiteral("rostavo.sec")));
+    QCOMPARE(iniSections(f.data.path()), QStringList{QStringLiteral("[Database]")});
+    QCOMPARE(iniSections(site.path()), QStringList{QStringLiteral("[Database]")});
+    QVERIFY_PROMPTS(f.prompter);
+}
+
+void TestRotation::settingsOfAnOlderServerFolderMoveToTheServer()
+{
+    if (!TestEngine::onServer())
+        QSKIP("a folder of its own keeps its settings in its Rostavo.Ini");
+    // A folder an earlier version moved to the server: its shared settings are still in its
+    // Rostavo.Ini and its log-in switch in rostavo.sec; the server has no settings table.
+    DataFolder f;
+    f.exec(QStringLiteral("DROP TABLE \"SharedSettings\""));
+    const QString ini = f.data.path() + QStringLiteral("Rostavo.Ini");
+    QVERIFY(TestFolder::writeFile(ini, TestFolder::readFile(ini) +
+                                           "\n[Options]\nRotateShifts=1\nRotationPeriod=14\n"));
+    QVERIFY(TestFolder::writeFile(f.data.path() + QStringLiteral("rostavo.sec"), QByteArray("\x04"
+                                                                                            "1.00"
+                                                                                            "\x01",
+                                                                                            6)));
+
+    // The first copy to read them puts them on the server, for every folder naming it.
+    f.config->ReadSharedSettings();
+    QVERIFY(f.config->RotateShifts);
+    QCOMPARE(f.config->RotationPeriod, quint16(14));
+    QCOMPARE(iniSections(f.data.path()), QStringList{QStringLiteral("[Database]")});
+    TestFolder site;
+    QVERIFY(
+        TestFolder::writeFile(site.file(QStringLiteral("Rostavo.Ini")), TestFolder::readFile(ini)));
+    TConfig other(&f.prompter, f.program.path(), f.userRoot.path());
+    other.DataPath = site.path();
+    other.ReadSharedSettings();
+    QCOMPARE(other.RotationPeriod, quint16(14));
+    other.Secure.LoadSecurity(site.path(), f.prompter);
+    QVERIFY(other.Secure.Enabled);
+    QVERIFY_PROMPTS(f.prompter);
 }
 
 QTEST_GUILESS_MAIN(TestRotation)

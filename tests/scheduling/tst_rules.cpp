@@ -339,6 +339,10 @@ void TestRules::coveringSchedule_data()
     QTest::newRow("preferred not on that day: the one that is")
         << "kit"
         << "Th" << s1000 << s1030 << 2 << QTime(9, 0) << QTime(14, 0) << 1;
+    // Days typed in another letter case count alike, on the file and on the server.
+    QTest::newRow("days in lower case")
+        << "bar"
+        << "Fr" << QTime(23, 0) << QTime(23, 30) << 4 << QTime(22, 0) << QTime(6, 0) << -1;
 }
 
 void TestRules::coveringSchedule()
@@ -358,6 +362,7 @@ void TestRules::coveringSchedule()
     f.schedule(3, QStringLiteral("Night"), QStringLiteral("Mo"), 1, QStringLiteral("Barista"));
     f.schedule(2, QStringLiteral("Brunch"), QStringLiteral("SuMoTuWeThFrSa"), 1);
     f.schedule(1, QStringLiteral("Day"), QStringLiteral("MoTuWe"), 1, QStringLiteral("Kitchen"));
+    f.schedule(4, QStringLiteral("Night"), QStringLiteral("fr"), 1, QStringLiteral("Barista"));
     f.employee(QStringLiteral("kit"), 0, 40, 1, QStringLiteral("Kitchen"));
     f.employee(QStringLiteral("bar"), 0, 40, 1, QStringLiteral("Barista"));
     f.employee(QStringLiteral("free"), 0, 40, 1);

@@ -31,7 +31,7 @@ void createTables(const QString &path)
         qFatal("ROSTAVO_TEST_ENGINE=postgresql, but there is no server: %s", qPrintable(why));
     ServerCopy::createServerTables(connection);
     DatabaseChoice choice;
-    choice.engine = ServerEngine::Engine::PostgreSQL;
+    choice.engine = DatabaseEngine::PostgreSQL;
     choice.connection = connection;
     if (!writeDatabaseChoice(path, choice, &why))
         qFatal("cannot point %s at the server: %s", qPrintable(path), qPrintable(why));

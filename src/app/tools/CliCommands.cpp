@@ -112,21 +112,32 @@ const std::vector<CliCommand> &cliCommands()
          text("Create DIR (and its parents) holding a new database with empty tables, or with "
               "the demo café; --server: the tables on a PostgreSQL server"),
          text("Creates DIR, with its parents, holding a database with the ten empty tables. "
-              "Refuses, changing nothing, when DIR already holds a database."),
+              "Refuses, changing nothing, when DIR already holds a database, when DIR's settings "
+              "keep its tables on a server already (nothing is written there either), and with "
+              "--server when the server holds any of the program's tables or CONNECTION holds a "
+              "password."),
          QString(),
          {option("--server", "CONNECTION",
-                 "The tables go to the PostgreSQL server of the libpq connection string or "
-                 "service name CONNECTION (which holds no password) and DIR's settings name it."),
+                 "The tables go to the PostgreSQL server of CONNECTION (a libpq connection "
+                 "string such as host=... dbname=... user=..., a postgresql:// or postgres:// "
+                 "address, or service=NAME; never with a password); DIR's Rostavo.Ini then names "
+                 "it in its [Database] section and holds nothing else, as the shared settings "
+                 "are kept on the server."),
           flag("--demo", "A small café to try the program on, its week already planned.")},
          CliRun::init},
         {text("copy-to-server"),
          text("DIR CONNECTION"),
          text("Copy every row of DIR's database to empty tables on a PostgreSQL server and "
               "switch DIR to it"),
-         text("Copies every row of DIR's database, in one transaction, to empty tables on the "
-              "PostgreSQL server of CONNECTION, and switches DIR to the server only when every "
-              "table's rows arrived; DIR's own Rostavo.db stays as it was. Refuses a folder that "
-              "uses a server already and a connection that holds a password."),
+         text("Copies every row of DIR's Rostavo.db, and its shared settings, in one "
+              "transaction to the PostgreSQL server of CONNECTION (as for init --server), with "
+              "DIR in its use alone: refused, touching nothing, while another running copy or "
+              "command has DIR open. The server must hold none of the program's tables (they "
+              "are made) or all of them empty. Only when every table's row count matches is "
+              "DIR's [Database] switched to the server and the old file renamed "
+              "Rostavo-copied-to-server-DATE.db, so that nothing reopens that stale copy; "
+              "otherwise the server and DIR stay as they were. Refuses a folder that uses a "
+              "server already and a connection that holds a password."),
          QString(),
          {},
          CliRun::copyToServer},
@@ -135,7 +146,8 @@ const std::vector<CliCommand> &cliCommands()
          text("Create DIR holding a synthetic business of that size"),
          text("Creates DIR holding a synthetic business of that size: categories, shifts "
               "including one past midnight, availability of every kind and priorities with "
-              "ties."),
+              "ties. Refused, as init is, for a folder that holds a database or keeps its tables "
+              "on a server."),
          text("  N and M are whole numbers from 0 to 100000."),
          {option("--employees", "N", "The number of employees, 0 to 100000."),
           option("--schedules", "M", "The number of schedules, 0 to 100000."),
@@ -252,7 +264,8 @@ const std::vector<CliCommand> &cliCommands()
          text("DIR"),
          text("Write a backup archive of DIR into DIR/Backup and print its path"),
          text("Writes a backup archive of DIR as it is into DIR/Backup and prints its path; a "
-              "folder whose tables are on a server is archived with the server's dump."),
+              "folder whose tables are on a server is archived with the server's dump of the "
+              "program's tables (Rostavo.pgdump in place of Rostavo.db)."),
          QString(),
          {},
          CliRun::backup},
@@ -263,7 +276,10 @@ const std::vector<CliCommand> &cliCommands()
          text("Brings back a backup archive over DIR (which may be empty), saving DIR's data "
               "first and printing where; refuses, changing nothing, while another running copy "
               "has DIR open, and for an archive without a database, of another program, of a "
-              "newer version or damaged."),
+              "newer version or damaged. For a folder whose tables are on a server, the dump's "
+              "contents are checked first (only the program's tables) and those tables alone "
+              "are replaced on the server, in one transaction; a server database without them "
+              "gets them."),
          QString(),
          {},
          CliRun::restore},

@@ -1,5 +1,5 @@
-// The commands about the program and its data folders: version, init, copy-to-server,
-// generate, backup, restore, upgrade.
+// The commands about the program and its data folders: version, init, generate, backup, restore,
+// upgrade (init --server and copy-to-server are in CliServerCommands.cpp).
 
 #include "app/tools/CliRun.h"
 #include "app/tools/CliSupport.h"
@@ -8,10 +8,7 @@
 #include "data/Restore.h"
 #include "data/Schema.h"
 #include "data/SeedData.h"
-#include "data/SeedWriter.h"
-#include "data/ServerCopy.h"
 #include "data/engine/Database.h"
-#include "scheduling/AutoSchedule.h"
 #include "settings/DatabaseChoice.h"
 #include "support/logic/HttpDownload.h"
 #include "support/logic/VersionCheck.h"
@@ -19,185 +16,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryDir>
 
 using namespace CliSupport;
 
 namespace {
-
-// Creates a new data folder, optionally filled with rows; refuses when one is there already.
-int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err)
-{
-    const QString file = QDir(dir).filePath(Database::FileName);
-    if (QFileInfo::exists(file)) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
-            << Database::FileName << "); nothing was changed.\n";
-        return 1;
-    }
-    try {
-        Schema::createDatabase(dir);
-    } catch (const EngineError &e) {
-        err << "rostavo-cli: " << e.message() << '\n';
-        return 1;
-    }
-    if (!rows.isEmpty()) {
-        try {
-            Database db(dir);
-            db.connect();
-            SeedWriter::write(db, rows);
-            db.disconnect();
-        } catch (const EngineError &e) {
-            // A half-filled folder is no use to anybody: take the new database away again.
-            QFile::remove(file);
-            err << "rostavo-cli: " << e.message() << '\n';
-            return 1;
-        }
-    }
-    return 0;
-}
-
-// Fills the weekly template of a new demo folder with the assign command, as "Assign Employees
-// to Schedule" would. The number of placements, or -1 after a message (the new database is taken
-// away again, as a half-made folder is no use).
-int assignDemo(const QString &dir, QTextStream &err)
-{
-    const QString file = QDir(dir).filePath(Database::FileName);
-    int placed = -1;
-    {
-        auto s = openSession(folderPath(dir), err);
-        if (s) {
-            try {
-                placed = AssignEmployees(*s->dm, false);
-                s->dm->DB.disconnect();
-            } catch (const EngineError &e) {
-                err << "rostavo-cli: " << e.message() << '\n';
-            }
-        }
-    }
-    if (placed < 0)
-        QFile::remove(file);
-    return placed;
-}
-
-QString countsText(const ServerCopy::Counts &counts)
-{
-    qint64 total = 0;
-    for (const auto &c : counts)
-        total += c.second;
-    return QStringLiteral("%1 rows in %2 tables").arg(total).arg(counts.size());
-}
-
-// Points the folder's settings at the server; false after a message.
-bool switchToServer(const QString &dir, const QString &connection, QTextStream &err)
-{
-    DatabaseChoice choice;
-    choice.engine = ServerEngine::Engine::PostgreSQL;
-    choice.connection = connection;
-    QString why;
-    if (!writeDatabaseChoice(folderPath(dir), choice, &why)) {
-        err << "rostavo-cli: the tables are on the server, but the settings of "
-            << nativeFolder(dir) << " could not be written: " << why << '\n';
-        return false;
-    }
-    return true;
-}
-
-// Checks the target of init --server and copy-to-server: a connection without a password, and a
-// folder that does not use a server yet. False after a message.
-bool serverTargetAcceptable(const QString &dir, const QString &connection, QTextStream &err)
-{
-    const QString problem = ServerEngine::connectionProblem(connection);
-    if (!problem.isEmpty()) {
-        err << "rostavo-cli: " << problem << " Nothing was changed.\n";
-        return false;
-    }
-    const QString path = folderPath(dir);
-    DatabaseChoice choice;
-    QString why;
-    if (!readDatabaseChoice(path, &choice, &why)) {
-        err << "rostavo-cli: " << why << '\n';
-        return false;
-    }
-    if (choice.onServer()) {
-        err << "rostavo-cli: " << nativeFolder(dir) << " uses a server already ("
-            << choice.connection << "); nothing was changed.\n";
-        return false;
-    }
-    return true;
-}
-
-int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                     QTextStream &err);
-
-// init DIR --server CONNECTION [--demo]: the tables (or the demo café) on a server, the folder's
-// settings pointing at it.
-int initOnServer(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                 QTextStream &err)
-{
-    if (!serverTargetAcceptable(dir, connection, err))
-        return 1;
-    if (QFileInfo::exists(QDir(dir).filePath(Database::FileName))) {
-        err << "rostavo-cli: " << QDir::toNativeSeparators(dir) << " already holds a database ("
-            << Database::FileName << "); nothing was changed.\n";
-        return 1;
-    }
-    const bool made = !QFileInfo::exists(dir);
-    if (!QDir().mkpath(dir)) {
-        err << "rostavo-cli: cannot create the folder " << QDir::toNativeSeparators(dir) << ".\n";
-        return 1;
-    }
-    const int rc = initServerTables(dir, connection, demo, out, err);
-    if (rc != 0 && made)
-        QDir().rmdir(dir); // a refusal leaves no new folder behind
-    return rc;
-}
-
-int initServerTables(const QString &dir, const QString &connection, bool demo, QTextStream &out,
-                     QTextStream &err)
-{
-    ServerCopy::Counts counts;
-    if (demo) {
-        // The demo is made as a folder of its own, planned by the assign command, then copied.
-        QTemporaryDir scratch;
-        if (!scratch.isValid()) {
-            err << "rostavo-cli: cannot create a temporary folder: " << scratch.errorString()
-                << '\n';
-            return 1;
-        }
-        const QString tmp = scratch.path() + QStringLiteral("/demo");
-        const int rc = createFolder(tmp, SeedData::demoBusiness(QDate::currentDate()), err);
-        if (rc != 0)
-            return rc;
-        if (assignDemo(tmp, err) < 0)
-            return 1;
-        const int copied = guarded(err, [&]() {
-            Database db(tmp);
-            db.setExpectedTables(Schema::tables());
-            db.connect();
-            counts = ServerCopy::copyTables(db, connection, true);
-            db.disconnect();
-            return 0;
-        });
-        if (copied != 0)
-            return copied;
-    } else {
-        const int created = guarded(err, [&]() {
-            ServerCopy::createServerTables(connection);
-            return 0;
-        });
-        if (created != 0)
-            return created;
-    }
-    if (!switchToServer(dir, connection, err))
-        return 1;
-    if (demo)
-        out << "Created the demo data folder " << nativeFolder(dir) << " on the server "
-            << connection << " (" << countsText(counts) << ").\n";
-    else
-        out << "Created the empty tables " << Schema::tableNames().join(QStringLiteral(", "))
-            << " on the server " << connection << " for " << nativeFolder(dir) << ".\n";
-    return 0;
-}
 
 QString statusText(const TableUpgrade &t)
 {
@@ -301,39 +123,6 @@ int init(const CliCall &call, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-// copy-to-server DIR CONNECTION: every row of the folder's database into empty server tables, in
-// one transaction; the folder's settings switch to the server only when the counts match.
-int copyToServer(const CliCall &call, QTextStream &out, QTextStream &err)
-{
-    if (call.positional.size() != 2)
-        return call.usageError(err);
-    const QStringList &args = call.positional;
-    const QString connection = args.at(1);
-    if (!serverTargetAcceptable(args.at(0), connection, err))
-        return 1;
-    int rc = 0;
-    auto s = openFolder(args.at(0), err, &rc);
-    if (!s)
-        return rc;
-    ServerCopy::Counts counts;
-    rc = guarded(err, [&]() {
-        counts = ServerCopy::copyTables(s->dm->DB, connection);
-        return 0;
-    });
-    s->dm->DB.disconnect();
-    if (rc != 0) {
-        err << "rostavo-cli: nothing was copied; " << nativeFolder(args.at(0))
-            << " still uses its own " << Database::FileName << ".\n";
-        return rc;
-    }
-    if (!switchToServer(args.at(0), connection, err))
-        return 1;
-    out << "Copied " << countsText(counts) << " to the server " << connection << "; "
-        << nativeFolder(args.at(0)) << " now uses it (its " << Database::FileName
-        << " stays as it was).\n";
-    return 0;
-}
-
 // generate DIR --employees N --schedules M [--seed S]
 int generate(const CliCall &call, QTextStream &out, QTextStream &err)
 {
@@ -421,8 +210,10 @@ int restore(const CliCall &call, QTextStream &out, QTextStream &err)
         err << "rostavo-cli: " << why << '\n';
         return 1;
     }
-    // The data about to be replaced is not upgraded first; the restored data is.
-    auto s = openSession(path, err, TDM::DataFilesPresent(path), false);
+    // The data about to be replaced is not upgraded first; the restored data is. A server
+    // folder's restore needs no tables on the server yet (disaster recovery): the session
+    // connects after it.
+    auto s = openSession(path, err, !choice.onServer() && TDM::DataFilesPresent(path), false);
     if (!s)
         return 1;
     s->prompter.setQuestionAnswer(Prompter::Yes);

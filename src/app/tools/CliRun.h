@@ -10,11 +10,16 @@ namespace CliRun {
 // The program and its data folders (CliFolderCommands.cpp).
 int version(const CliCall &call, QTextStream &out, QTextStream &err);
 int init(const CliCall &call, QTextStream &out, QTextStream &err);
-int copyToServer(const CliCall &call, QTextStream &out, QTextStream &err);
 int generate(const CliCall &call, QTextStream &out, QTextStream &err);
 int backup(const CliCall &call, QTextStream &out, QTextStream &err);
 int restore(const CliCall &call, QTextStream &out, QTextStream &err);
 int upgrade(const CliCall &call, QTextStream &out, QTextStream &err);
+
+// A folder's tables on a PostgreSQL server (CliServerCommands.cpp): copy-to-server, and init's
+// --server, which init hands on.
+int copyToServer(const CliCall &call, QTextStream &out, QTextStream &err);
+int initOnServer(const QString &dir, const QString &connection, bool demo, QTextStream &out,
+                 QTextStream &err);
 
 // Scheduling, the time clock and calendars (CliSchedulingCommands.cpp).
 int autoschedule(const CliCall &call, QTextStream &out, QTextStream &err);

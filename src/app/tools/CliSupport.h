@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Prompter.h"
 #include "common/WaitCursor.h"
+#include "data/SeedData.h"
 #include "data/Upgrade.h"
 #include "data/engine/EngineError.h"
 #include "data/fDM.h"
@@ -52,16 +53,29 @@ struct Session
     UpgradeReport upgrade; // what the opening's schema upgrade did
 };
 
+// Where a session's tables are: where the folder's settings say, or the folder's own file (a
+// new folder the command has just made).
+enum class Tables { AsSettingsSay, FolderFile };
+
 // Opens the data module on `path` (ending in a separator), bringing older tables up to date
 // first as the program does at its start (unless `upgrade` is off: a backup takes the folder as it
 // is); null after a message on `err`. Without `connect` the folder need not hold a database yet
 // (a restore brings one).
 std::unique_ptr<Session> openSession(const QString &path, QTextStream &err, bool connect = true,
-                                     bool upgrade = true);
+                                     bool upgrade = true, Tables tables = Tables::AsSettingsSay);
 
 // Opens the data folder `dir` of a command: refused (exit code 1 in *rc, after a message) when
 // its settings cannot be read or it holds no database with the program's tables.
 std::unique_ptr<Session> openFolder(const QString &dir, QTextStream &err, int *rc,
                                     bool upgrade = true);
+
+// Creates a new data folder, optionally filled with rows; refuses when one is there already, and
+// when the folder's settings keep its tables on a server (rows made for the folder would go
+// nowhere, or into a live business) or cannot say where they are.
+int createFolder(const QString &dir, const QList<SeedRow> &rows, QTextStream &err);
+// Fills the weekly template of a new demo folder with the assign command, as "Assign Employees
+// to Schedule" would. The number of placements, or -1 after a message (the new database is taken
+// away again, as a half-made folder is no use).
+int assignDemo(const QString &dir, QTextStream &err);
 
 } // namespace CliSupport

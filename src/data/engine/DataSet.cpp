@@ -3,6 +3,7 @@
 #include "common/DateTimeConv.h"
 #include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/Engine.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
 #include "data/engine/SqlText.h"
@@ -519,13 +520,13 @@ QVariant DataSet::sourceValue(const QString &column) const
         throw EngineError(EngineCode::General,
                           QStringLiteral("Field \"%1\" not found in %2.").arg(column, describe()));
     }
-    QSqlQuery q = d->run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(SqlText::quoteName(f->name), SqlText::quoteName(m_sourceTable), d->rowIdSql()),
-        {m_current.rowid}, describe());
-    if (!q.next() || q.isNull(0))
+    QSqlQuery q = d->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(SqlText::quoteName(f->name), SqlText::quoteName(m_sourceTable),
+                                  d->engine->rowIdSql()),
+                         {m_current.rowid}, describe());
+    if (!q.next())
         return QVariant();
-    return FieldValue::typed(*f, d->fromEngine(*f, q.value(0)));
+    return FieldValue::typed(*f, d->engine->value(q, 0, *f));
 }
 
 // ---- editing ---------------------------------------------------------------------------------
@@ -572,7 +573,7 @@ bool DataSet::readSourceRow(qint64 rowid, QVector<QVariant> &values) const
     QSqlQuery q =
         d->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                    .arg(cols.isEmpty() ? QStringLiteral("1") : cols.join(QStringLiteral(", ")),
-                        SqlText::quoteName(m_sourceTable), d->rowIdSql()),
+                        SqlText::quoteName(m_sourceTable), d->engine->rowIdSql()),
                {rowid}, describe());
     if (!q.next())
         return false;
@@ -580,7 +581,7 @@ bool DataSet::readSourceRow(qint64 rowid, QVector<QVariant> &values) const
         values.resize(m_fields.size());
     for (int k = 0; k < fieldOf.size(); ++k) {
         const int i = fieldOf.at(k);
-        values[i] = q.isNull(k) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(k));
+        values[i] = d->engine->value(q, k, m_fields.at(i));
     }
     return true;
 }
@@ -713,9 +714,10 @@ void DataSet::postEdit()
             FieldValue::same(m_buffer.at(i), m_current.values.value(i)))
             continue;
         sets << SqlText::quoteName(m_sourceColumns.at(i)) + QStringLiteral(" = ?");
-        values << d->toEngine(m_fields.at(i), m_buffer.at(i));
+        values << d->engine->toEngine(m_fields.at(i), m_buffer.at(i));
         // In the file an auto-numbered key is the row id itself; the server's row id stays.
-        if (m_fields.at(i).type == FieldType::AutoInc && m_buffer.at(i).isValid() && !d->onServer())
+        if (m_fields.at(i).type == FieldType::AutoInc && m_buffer.at(i).isValid() &&
+            d->engine->autoIncIsRowId())
             newRowid = m_buffer.at(i).toLongLong();
     }
     if (sets.isEmpty()) {
@@ -725,13 +727,13 @@ void DataSet::postEdit()
         return;
     }
     // Written only when the row is still as it was read: another copy's change is not overwritten.
-    QStringList where{d->rowIdSql() + QStringLiteral(" = ?")};
+    QStringList where{d->engine->rowIdSql() + QStringLiteral(" = ?")};
     values << m_current.rowid;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_sourceColumns.value(i).isEmpty())
             continue;
-        where << d->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
-        values << d->toEngine(m_fields.at(i), m_current.values.value(i));
+        where << d->engine->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
+        values << d->engine->toEngine(m_fields.at(i), m_current.values.value(i));
     }
     QSqlQuery q =
         d->run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -759,20 +761,16 @@ void DataSet::postInsert()
             continue;
         cols << SqlText::quoteName(m_sourceColumns.at(i));
         marks << QStringLiteral("?");
-        values << d->toEngine(m_fields.at(i), m_buffer.at(i));
+        values << d->engine->toEngine(m_fields.at(i), m_buffer.at(i));
     }
-    QString sql =
+    const QString sql =
         cols.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteName(m_sourceTable))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(SqlText::quoteName(m_sourceTable), cols.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
-    // The server names the new row's identity itself; the file gives its last rowid.
-    if (d->onServer())
-        sql += QStringLiteral(" RETURNING ") + d->rowIdSql();
-    QSqlQuery q = d->run(sql, values, describe());
-    const qint64 rowid =
-        d->onServer() ? (q.next() ? q.value(0).toLongLong() : -1) : q.lastInsertId().toLongLong();
+    d->ensureConnected();
+    const qint64 rowid = d->engine->insert(sql, values, describe());
     setState(State::Browse);
     afterWrite(rowid, true);
 }
@@ -818,13 +816,13 @@ void DataSet::deleteRecord()
         if (m_deleteLinked)
             m_deleteLinked(*this);
         Database::Impl *d = m_db->impl();
-        QStringList where{d->rowIdSql() + QStringLiteral(" = ?")};
+        QStringList where{d->engine->rowIdSql() + QStringLiteral(" = ?")};
         QVariantList values{m_current.rowid};
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_sourceColumns.value(i).isEmpty())
                 continue;
-            where << d->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
-            values << d->toEngine(m_fields.at(i), m_current.values.value(i));
+            where << d->engine->sameAsBound(SqlText::quoteName(m_sourceColumns.at(i)));
+            values << d->engine->toEngine(m_fields.at(i), m_current.values.value(i));
         }
         QSqlQuery q =
             d->run(QStringLiteral("DELETE FROM %1 WHERE %2")

@@ -1,22 +1,19 @@
-// The connection to the database file, its transactions and the Database object itself; the
-// other parts live beside it (DatabaseErrors, DatabaseDdl, DatabaseSchema, DatabaseRestructure,
-// DatabaseLocks).
+// The Database object: its place (a folder's file or a server), its connection and transactions,
+// and what both engines do alike over their tables (versions, table creation, the locks of
+// maintenance). What differs between the engines is in FileEngine and ServerEngine.
 
 #include "data/engine/Database.h"
-#include "common/FolderPaths.h"
 
+#include "common/FolderPaths.h"
 #include "data/engine/DataSet.h"
 #include "data/engine/DatabaseImpl.h"
-#include "data/engine/ServerEngine.h"
+#include "data/engine/Engine.h"
 #include "data/engine/SqlText.h"
+#include "data/engine/TableSql.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -25,12 +22,7 @@
 const QString Database::FileName = QStringLiteral("Rostavo.db");
 const QString Database::LockFolderName = QStringLiteral("Rostavo.db-locks");
 const QString Database::VersionTable = QStringLiteral("TableVersions");
-
-namespace {
-
-constexpr int BusyTimeoutMs = 5000;
-
-} // namespace
+const QString Database::SharedSettingsTable = QStringLiteral("SharedSettings");
 
 QString nextConnectionName()
 {
@@ -43,11 +35,38 @@ QString tableContext(const QString &table)
     return QStringLiteral("table \"%1\"").arg(table);
 }
 
-// ---- the connection --------------------------------------------------------------------------
+// ---- the inside ------------------------------------------------------------------------------
+
+Database::Impl::Impl(Database *owner) : q(owner), engine(makeFileEngine(*this)) {}
+
+Database::Impl::~Impl() = default;
 
 QString Database::Impl::filePath() const
 {
     return FolderPaths::withSeparator(folder) + Database::FileName;
+}
+
+QString Database::Impl::lockFolder() const
+{
+    return FolderPaths::withSeparator(folder) + Database::LockFolderName;
+}
+
+QString Database::Impl::lockPath(const QString &table) const
+{
+    return lockFolder() + QLatin1Char('/') + table + QStringLiteral(".lck");
+}
+
+QString Database::Impl::lockName(const QString &table)
+{
+    try {
+        const QString name = canonicalTableName(table);
+        if (!name.isEmpty())
+            return name;
+    } catch (const EngineError &) {
+    }
+    if (const TableDef *def = expectedTable(table))
+        return def->name;
+    return table;
 }
 
 QSqlDatabase Database::Impl::db() const
@@ -55,12 +74,13 @@ QSqlDatabase Database::Impl::db() const
     return QSqlDatabase::database(connectionName, false);
 }
 
-sqlite3 *Database::Impl::handle() const
+const TableDef *Database::Impl::expectedTable(const QString &table) const
 {
-    const QVariant h = db().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.data());
+    for (const TableDef &def : expectedTables) {
+        if (def.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &def;
+    }
+    return nullptr;
 }
 
 void Database::Impl::ensureConnected()
@@ -69,58 +89,23 @@ void Database::Impl::ensureConnected()
         q->connect();
 }
 
-void Database::Impl::openConnection()
-{
-    if (onServer()) {
-        ServerEngine::open(server, connectionName);
-        return;
-    }
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(filePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        throw sqliteError(e.nativeErrorCode().toInt(), e.databaseText(), QString(), filePath());
-    }
-    if (sqlite3 *h = handle())
-        sqlite3_extended_result_codes(h, 1);
-    // WAL lets readers and one writer of several copies work side by side. A damaged file
-    // refuses this; it still counts as connected, and the first read reports the damage.
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-}
-
-void Database::Impl::closeConnection()
-{
-    if (onServer()) {
-        ServerEngine::close(connectionName);
-        return;
-    }
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        db.close();
-    }
-}
-
 QSqlQuery Database::Impl::run(const QString &sql, const QVariantList &values,
                               const QString &context)
 {
     ensureConnected();
-    if (onServer())
-        return runOnServer(sql, values, context);
-    QSqlQuery query(db());
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        ok = query.exec();
-    }
-    if (!ok)
-        throw error(query.lastError(), context);
-    return query;
+    return engine->run(sql, values, context);
+}
+
+EngineError Database::Impl::error(const QSqlError &e, const QString &context) const
+{
+    return engine->error(e, context);
+}
+
+void Database::Impl::closeDataSets()
+{
+    const QList<DataSet *> sets = dataSets;
+    for (DataSet *ds : sets)
+        ds->close();
 }
 
 StatementSavepoint::StatementSavepoint(Database::Impl *d, const QString &sql)
@@ -128,10 +113,11 @@ StatementSavepoint::StatementSavepoint(Database::Impl *d, const QString &sql)
     static const QRegularExpression control(
         QStringLiteral("^\\s*(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|END)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    if (!d->onServer() || !d->transaction || control.match(sql).hasMatch())
+    if (!d->engine->savepointPerStatement() || !d->transaction || control.match(sql).hasMatch())
         return;
-    QSqlDatabase c = d->db();
-    ServerEngine::exec(c, QStringLiteral("SAVEPOINT rostavo_statement"));
+    QSqlQuery begin(d->db());
+    if (!begin.exec(QStringLiteral("SAVEPOINT rostavo_statement")))
+        throw d->error(begin.lastError(), QString());
     m_d = d;
 }
 
@@ -153,118 +139,214 @@ void StatementSavepoint::release()
     m_d = nullptr;
 }
 
-QSqlQuery Database::Impl::runOnServer(const QString &sql, const QVariantList &values,
-                                      const QString &context)
+// ---- tables and versions, alike on both engines ----------------------------------------------
+
+void Database::Impl::checkFileFormat()
 {
-    QSqlDatabase c = db();
-    // Results are read whole, so another statement can run while one is being read.
-    QSqlQuery query(c);
-    StatementSavepoint savepoint(this, sql);
-    bool ok = true;
-    if (values.isEmpty()) {
-        // The server prepares only statements that read or write rows; the others run as they
-        // are.
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values)
-                query.addBindValue(v);
-            ok = query.exec();
-        }
+    const int format = engine->fileFormat();
+    const QString file = QDir::toNativeSeparators(filePath());
+    if (format < Database::FileFormat) {
+        throw EngineError(EngineCode::OlderFormat,
+                          QStringLiteral("The database file \"%1\" has an older format (%2) and "
+                                         "must be upgraded to format %3.")
+                              .arg(file)
+                              .arg(format)
+                              .arg(Database::FileFormat));
     }
-    if (!ok)
-        throw error(query.lastError(), context); // the savepoint undoes the statement
-    savepoint.release();
-    return query;
+    if (format > Database::FileFormat) {
+        throw EngineError(EngineCode::NewerFormat,
+                          QStringLiteral("The database file \"%1\" was written by a newer "
+                                         "version of the program (format %2); this version "
+                                         "reads format %3.")
+                              .arg(file)
+                              .arg(format)
+                              .arg(Database::FileFormat));
+    }
 }
 
-void Database::Impl::runToEnd(const QString &sql, const QString &context)
+bool Database::Impl::hasVersionTable()
+{
+    return !canonicalTableName(Database::VersionTable).isEmpty();
+}
+
+QString Database::Impl::canonicalTableName(const QString &table)
 {
     ensureConnected();
-    sqlite3 *h = handle();
-    if (!h) {
-        run(sql, {}, context);
-        return;
+    return engine->canonicalTableName(table);
+}
+
+TableDef Database::Impl::readTableDef(const QString &table)
+{
+    ensureConnected();
+    return engine->readTableDef(table);
+}
+
+void Database::Impl::writeVersion(const QString &table, const TableVersion &v,
+                                  const QString &description)
+{
+    run(QStringLiteral("DELETE FROM \"TableVersions\" WHERE \"TableName\" = ?"), {table},
+        tableContext(table));
+    run(QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", \"Minor\", "
+                       "\"Description\") VALUES (?, ?, ?, ?)"),
+        {table, v.major, v.minor, description}, tableContext(table));
+}
+
+QStringList Database::tableNames()
+{
+    d->ensureConnected();
+    return d->engine->tableNames();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    return !d->canonicalTableName(table).isEmpty();
+}
+
+TableDef Database::tableDef(const QString &table)
+{
+    return d->readTableDef(table);
+}
+
+TableVersion Database::tableVersion(const QString &table)
+{
+    d->ensureConnected();
+    if (!d->hasVersionTable())
+        return TableVersion{};
+    return d->engine->tableVersion(table);
+}
+
+int Database::fileFormat()
+{
+    d->ensureConnected();
+    return d->engine->fileFormat();
+}
+
+void Database::upgradeFileFormat()
+{
+    d->ensureConnected();
+    d->engine->upgradeFileFormat();
+}
+
+void Database::createTable(const TableDef &def)
+{
+    d->ensureConnected();
+    if (tableExists(def.name)) {
+        throw EngineError(EngineCode::KeyViolation,
+                          QStringLiteral("Table \"%1\" already exists.").arg(def.name));
     }
-    if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw error(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)), context);
-}
-
-qint64 Database::Impl::totalChanges() const
-{
-    sqlite3 *h = handle();
-    return h ? qint64(sqlite3_total_changes64(h)) : 0;
-}
-
-qint64 Database::Impl::dataVersion()
-{
-    if (onServer()) {
-        ensureConnected();
-        QSqlDatabase c = db();
-        const QString token = ServerEngine::changeToken(c);
-        if (token != serverToken) {
-            serverToken = token;
-            ++serverTokenSerial;
+    const QString ctx = tableContext(def.name);
+    const TableDialect &dialect = d->engine->dialect();
+    // The table, its indexes and its version row come together or not at all.
+    const bool own = !d->transaction;
+    d->run(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT create_table"));
+    try {
+        for (const QString &sql : TableSql::create(dialect, def))
+            d->run(sql, {}, ctx);
+        if (!d->hasVersionTable()) {
+            for (const QString &sql : TableSql::create(dialect, TableSql::versionTable()))
+                d->run(sql);
         }
-        return serverTokenSerial;
+        d->writeVersion(def.name, def.version, def.description);
+        d->run(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE create_table"));
+    } catch (...) {
+        QSqlQuery undo(d->db());
+        if (own) {
+            undo.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            undo.exec(QStringLiteral("ROLLBACK TO create_table"));
+            undo.exec(QStringLiteral("RELEASE create_table"));
+        }
+        throw;
     }
-    QSqlQuery q = run(QStringLiteral("PRAGMA data_version"));
-    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void Database::Impl::requireFile(const QString &what) const
+void Database::createTables(const QList<TableDef> &tables)
 {
-    if (onServer()) {
-        throw EngineError(
-            EngineCode::WrongState,
-            QStringLiteral("%1 is not available for tables on a database server.").arg(what));
+    if (d->connected) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("The tables of a database are made before it is "
+                                         "connected."));
     }
+    d->engine->createDatabase(tables);
 }
 
-QString Database::Impl::rowIdSql() const
+void Database::create(const QString &folder, const QList<TableDef> &tables)
 {
-    return onServer() ? SqlText::quoteName(ServerEngine::RowIdColumn) : QStringLiteral("rowid");
+    Database db(folder);
+    db.createTables(tables);
 }
 
-QString Database::Impl::sameAsBound(const QString &column) const
-{
-    return column +
-           (onServer() ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
-}
+// ---- maintenance, alike on both engines ------------------------------------------------------
 
-QVariant Database::Impl::toEngine(const FieldDef &f, const QVariant &stored) const
+std::unique_ptr<EngineLock> Database::Impl::lockTableExclusive(const QString &table)
 {
-    return onServer() ? ServerEngine::toServer(f, stored) : stored;
-}
-
-QVariant Database::Impl::fromEngine(const FieldDef &f, const QVariant &value) const
-{
-    return onServer() ? ServerEngine::fromServer(f, value) : value;
-}
-
-std::unique_ptr<EngineLock> Database::Impl::tableLock(const QString &lockName) const
-{
-    if (onServer())
-        return std::make_unique<ServerEngine::ServerLock>(connectionName, lockName);
-    auto lock = std::make_unique<LockFile>(lockPath(lockName));
-    QString why;
-    if (!lock->open(&why)) {
+    auto lock = engine->tableLock(lockName(table));
+    if (!lock->tryLock(EngineLock::TableByte, true)) {
         throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot create the lock file \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(lock->path()), why));
+                          QStringLiteral("Table \"%1\" is open elsewhere (in another running copy "
+                                         "or window); it needs exclusive use for this.")
+                              .arg(table));
     }
     return lock;
 }
 
-void Database::Impl::closeDataSets()
+bool Database::Impl::lockDatabaseExclusive()
 {
-    const QList<DataSet *> sets = dataSets;
-    for (DataSet *ds : sets)
-        ds->close();
+    return databaseLock && databaseLock->tryLock(EngineLock::TableByte, true);
 }
 
-// ---- Database -------------------------------------------------------------------------------
+void Database::Impl::unlockDatabaseExclusive()
+{
+    // Maintenance that took the lock alone for a moment leaves a held exclusive use as it was.
+    if (databaseLock && !exclusiveUse)
+        databaseLock->tryLock(EngineLock::TableByte, false);
+}
+
+void Database::Impl::restructure(const QString &tableName, TableDef def, bool held)
+{
+    ensureConnected();
+    const TableDef old = readTableDef(tableName);
+    def.name = old.name;
+    std::unique_ptr<EngineLock> lock;
+    if (!held)
+        lock = lockTableExclusive(old.name);
+    for (int i = 0; i < def.fields.size(); ++i) {
+        if (def.fields.at(i).name.isEmpty() || def.fieldIndex(def.fields.at(i).name) != i) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("Table \"%1\": field names must be given and "
+                                             "unique (\"%2\").")
+                                  .arg(old.name, def.fields.at(i).name));
+        }
+    }
+    try {
+        engine->restructure(old, def);
+    } catch (...) {
+        ++generation;
+        throw;
+    }
+    ++generation;
+}
+
+void Database::Impl::repair(const QString &tableName, bool held)
+{
+    ensureConnected();
+    std::unique_ptr<EngineLock> lock;
+    if (!held)
+        lock = lockTableExclusive(tableName);
+    engine->repair(tableName);
+    ++generation;
+}
+
+void Database::Impl::optimise(const QString &tableName, bool held)
+{
+    ensureConnected();
+    std::unique_ptr<EngineLock> lock;
+    if (!held)
+        lock = lockTableExclusive(tableName);
+    engine->optimise(readTableDef(tableName));
+}
+
+// ---- Database --------------------------------------------------------------------------------
 
 Database::Database() : d(std::make_unique<Impl>(this))
 {
@@ -304,9 +386,12 @@ void Database::setServer(const QString &connection)
                                          "is connected."));
     }
     const QString server = connection.trimmed();
-    // The Qt connection kept for reconnecting belongs to the other engine's driver now.
-    if (server != d->server && QSqlDatabase::contains(d->connectionName))
-        QSqlDatabase::removeDatabase(d->connectionName);
+    if (server != d->server) {
+        // The Qt connection kept for reconnecting belongs to the other engine's driver now.
+        if (QSqlDatabase::contains(d->connectionName))
+            QSqlDatabase::removeDatabase(d->connectionName);
+        d->engine = server.isEmpty() ? makeFileEngine(*d) : makeServerEngine(*d);
+    }
     d->server = server;
 }
 
@@ -356,30 +441,12 @@ void Database::connect()
 {
     if (d->connected)
         return;
-    if (d->onServer()) {
-        connectServer();
-        return;
+    if (d->exclusiveUse) {
+        throw EngineError(EngineCode::WrongState,
+                          QStringLiteral("The database is held for exclusive use while it is not "
+                                         "connected; it connects again once that is released."));
     }
-    if (d->folder.isEmpty() || !QFileInfo::exists(d->filePath())) {
-        throw EngineError(EngineCode::TableNotFound,
-                          QStringLiteral("There is no database \"%1\".")
-                              .arg(QDir::toNativeSeparators(d->filePath())));
-    }
-    auto lock = std::make_unique<LockFile>(d->lockFolder() + QStringLiteral("/Database.lck"));
-    QString why;
-    if (!lock->open(&why)) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot create the lock file \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(lock->path()), why));
-    }
-    if (!lock->tryLock(LockFile::TableByte, false)) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("The database \"%1\" is being repaired or upgraded by "
-                                         "another running copy.")
-                              .arg(QDir::toNativeSeparators(d->filePath())));
-    }
-    d->openConnection();
-    d->databaseLock = std::move(lock);
+    d->engine->connect();
     d->connected = true;
     ++d->generation;
 }
@@ -395,39 +462,34 @@ void Database::disconnect()
         d->transaction = false;
         d->snapshot = false;
     }
-    // A server lock is let go on the connection; a lock file after the file is closed.
-    if (d->onServer())
-        d->databaseLock.reset();
-    d->closeConnection();
-    d->databaseLock.reset();
+    // Exclusive use stays with this object until it is released.
+    std::unique_ptr<EngineLock> kept = d->exclusiveUse ? std::move(d->databaseLock) : nullptr;
+    d->engine->disconnect();
+    d->databaseLock = std::move(kept);
     d->connected = false;
     ++d->generation;
 }
 
-void Database::connectServer()
+bool Database::takeExclusiveUse()
 {
-    d->openConnection();
-    try {
-        auto lock = d->tableLock(QString());
-        if (!lock->tryLock(EngineLock::TableByte, false)) {
-            throw EngineError(EngineCode::AccessDenied,
-                              QStringLiteral("The server database is being repaired or upgraded "
-                                             "by another running copy."));
-        }
-        QSqlDatabase c = d->db();
-        if (!ServerEngine::tableExists(c, VersionTable)) {
-            throw EngineError(EngineCode::TableNotFound,
-                              QStringLiteral("The server database (%1) holds no tables of the "
-                                             "program.")
-                                  .arg(d->server));
-        }
-        d->databaseLock = std::move(lock);
-    } catch (...) {
-        d->closeConnection();
-        throw;
-    }
-    d->connected = true;
-    ++d->generation;
+    d->ensureConnected();
+    if (d->exclusiveUse)
+        return true;
+    if (!d->lockDatabaseExclusive())
+        return false;
+    d->exclusiveUse = true;
+    return true;
+}
+
+void Database::releaseExclusiveUse()
+{
+    if (!d->exclusiveUse)
+        return;
+    d->exclusiveUse = false;
+    if (d->connected)
+        d->unlockDatabaseExclusive();
+    else
+        d->databaseLock.reset();
 }
 
 bool Database::isConnected() const
@@ -447,8 +509,7 @@ void Database::startTransaction()
                           QStringLiteral("Nothing can be written while the database is read as "
                                          "of one moment."));
     }
-    // The server takes row locks as rows are written; the file takes its write lock at once.
-    d->run(d->onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    d->run(d->engine->beginTransactionSql());
     d->transaction = true;
 }
 
@@ -482,16 +543,7 @@ bool Database::connectionInTransaction()
 {
     if (!d->connected)
         return false;
-    if (!d->onServer())
-        return d->handle() && sqlite3_get_autocommit(d->handle()) == 0;
-    // Outside a transaction block every statement is a transaction of its own, which starts with
-    // the statement; inside one the transaction started earlier. A block spoilt by an error
-    // refuses the question.
-    QSqlQuery q(d->db());
-    if (!q.exec(QStringLiteral("SELECT transaction_timestamp() = statement_timestamp()")) ||
-        !q.next())
-        return true;
-    return !q.value(0).toBool();
+    return d->engine->connectionInTransaction();
 }
 
 bool Database::rollBackStrayTransaction()
@@ -521,10 +573,7 @@ ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
     d->ensureConnected();
     if (d->transaction || d->snapshot)
         return;
-    // The file's deferred transaction takes its snapshot at the first read (the log keeps it while
-    // other copies write); the server's repeatable read keeps the one of its first statement.
-    d->run(d->onServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                         : QStringLiteral("BEGIN DEFERRED"));
+    d->run(d->engine->beginSnapshotSql());
     d->snapshot = true;
     m_own = true;
 }
@@ -535,7 +584,11 @@ ReadSnapshot::~ReadSnapshot()
     if (!m_own || !d->snapshot)
         return; // not ours, or ended with the connection
     d->snapshot = false;
-    QSqlQuery(d->db()).exec(QStringLiteral("ROLLBACK"));
+    try {
+        d->run(QStringLiteral("ROLLBACK"));
+    } catch (const EngineError &) {
+        // Ended with a connection the server dropped: there is nothing left to end.
+    }
 }
 
 // ---- Transaction ----------------------------------------------------------------------------

@@ -11,7 +11,9 @@ class QSqlDatabase;
 
 // One connection to the program's database: the file `Rostavo.db` in a data folder, opened with
 // Qt SQL (QSQLITE) under a connection name of its own, in WAL mode with a busy timeout so that
-// several running copies can share the folder.
+// several running copies can share the folder; or the folder's tables on a PostgreSQL server
+// (setServer). What differs between the two is behind one interface (Engine: FileEngine and
+// ServerEngine); callers never ask which engine they run on.
 //
 // Beside the file, the folder `Rostavo.db-locks/` holds one lock file per table plus
 // `Database.lck`. Open tables, exclusive opens and rows being edited are advisory byte-range locks
@@ -26,6 +28,9 @@ public:
     static const QString FileName;       // "Rostavo.db"
     static const QString LockFolderName; // "Rostavo.db-locks"
     static const QString VersionTable;   // "TableVersions": user version and description per table
+    // "SharedSettings": on a server, the shared settings of every folder naming it (kept by
+    // settings/SharedStore); like TableVersions, not one of the tables tableNames() lists.
+    static const QString SharedSettingsTable;
     // The database file format (PRAGMA user_version). A file with a lower number raises
     // EngineCode::OlderFormat when a table is opened, until upgradeFileFormat() has run.
     static constexpr int FileFormat = 1;
@@ -67,6 +72,14 @@ public:
     void disconnect();
     bool isConnected() const;
 
+    // This copy's use of the database alone: no other running copy is connected, and none can
+    // connect until it is released. False, changing nothing, while another copy is connected.
+    // For the file it outlives disconnect(), so that the file can be moved while no copy can open
+    // it (this object cannot connect again until it is released either); on the server it goes
+    // with the connection.
+    bool takeExclusiveUse();
+    void releaseExclusiveUse();
+
     // One transaction at a time: starting a second one raises EngineCode::WrongState. Starting
     // takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout for another
     // copy's write to finish.
@@ -83,7 +96,7 @@ public:
     bool rollBackStrayTransaction();
 
     // Tables and their layouts.
-    QStringList tableNames(); // the user tables, "TableVersions" excepted
+    QStringList tableNames(); // the user tables, "TableVersions" and "SharedSettings" excepted
     bool tableExists(const QString &table);
     TableDef tableDef(const QString &table);         // fields, indexes, version, description
     TableVersion tableVersion(const QString &table); // 1.0 when none was ever recorded
@@ -96,8 +109,12 @@ public:
     int fileFormat();
     void upgradeFileFormat();
 
-    // Creates `folder`/Rostavo.db holding the given tables (empty), in the current file format.
-    // Raises EngineCode::AccessDenied, touching nothing, when the file already exists.
+    // Makes the database at this object's place (the folder's file, or the server's tables)
+    // holding the given tables, empty, with their versions, all or nothing; for the file in the
+    // current file format. Raises EngineCode::AccessDenied, making nothing, when the file exists
+    // or the server holds any of the tables. Called while not connected.
+    void createTables(const QList<TableDef> &tables);
+    // The same for `folder`/Rostavo.db.
     static void create(const QString &folder, const QList<TableDef> &tables);
 
     // The Qt connection, for what this class does not cover. Valid while connected.
@@ -108,8 +125,6 @@ public:
     Impl *impl() const { return d.get(); }
 
 private:
-    void connectServer();
-
     std::unique_ptr<Impl> d;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The inside of Database, shared by the engine adapter's own files (Table, Query, DataSet,
-// salvage). Not for use elsewhere.
+// The inside of Database, shared by the engine adapter's own files (Table, Query, DataSet and
+// the engines). Not for use elsewhere.
 
 #include "data/engine/Database.h"
 #include "data/engine/EngineError.h"
@@ -15,14 +15,14 @@
 
 #include <memory>
 
-struct sqlite3;
 class DataSet;
+class Engine;
 
-// On the server inside a transaction, a savepoint around one statement: a failure would spoil
-// the whole transaction there, while in the file it undoes only the statement. Undone on
-// destruction unless released; a no-op on the file, outside a transaction and for statements
-// that steer transactions themselves. Made after the statement's QSqlQuery, so that it is undone
-// before the query frees its prepared statement.
+// On an engine where a failed statement spoils the whole transaction (the server), a savepoint
+// around one statement inside a transaction, so that a failure undoes only the statement, as in
+// the file. Undone on destruction unless released; a no-op elsewhere, outside a transaction and
+// for statements that steer transactions themselves. Made after the statement's QSqlQuery, so
+// that it is undone before the query frees its prepared statement.
 class StatementSavepoint
 {
 public:
@@ -38,7 +38,8 @@ private:
 
 struct Database::Impl
 {
-    explicit Impl(Database *owner) : q(owner) {}
+    explicit Impl(Database *owner);
+    ~Impl();
 
     Database *q;
     QString folder;
@@ -55,58 +56,34 @@ struct Database::Impl
     // restructure, repair, reconnect), so open tables read their rows again.
     quint64 generation = 1;
     std::unique_ptr<EngineLock> databaseLock; // shared while connected
-    // The server's last change token and a number that goes up whenever it changes.
-    QString serverToken;
-    qint64 serverTokenSerial = 0;
+    bool exclusiveUse = false;                // takeExclusiveUse() holds it alone
     QList<DataSet *> dataSets;
-
-    bool onServer() const { return !server.isEmpty(); }
-    // Refuses, with WrongState, maintenance that only the file offers.
-    void requireFile(const QString &what) const;
-    // The row identity in SQL: SQLite's rowid, or the server's hidden column.
-    QString rowIdSql() const;
-    // A condition that a column equals a bound value, NULL equal to NULL.
-    QString sameAsBound(const QString &column) const;
-    // A value in the adapter's stored form for binding, and an engine's value read back.
-    QVariant toEngine(const FieldDef &f, const QVariant &stored) const;
-    QVariant fromEngine(const FieldDef &f, const QVariant &value) const;
-    // The lock of one table (a lock file, or the server's), ready for tryLock.
-    std::unique_ptr<EngineLock> tableLock(const QString &lockName) const;
+    // What differs between the engines: the file's, or the server's once setServer named one.
+    std::unique_ptr<Engine> engine;
 
     QString filePath() const;
     QString lockFolder() const;
     QString lockPath(const QString &table) const;
-    // The table's name as the file spells it, so every spelling shares one lock file; also
-    // when the file is too damaged to say.
+    // The table's name as the engine spells it, so every spelling shares one lock; also when
+    // the file is too damaged to say.
     QString lockName(const QString &table);
     QSqlDatabase db() const;
     // The expected layout of a table, by name in any letter case; nullptr when none is expected.
     const TableDef *expectedTable(const QString &table) const;
-    sqlite3 *handle() const;
 
     void ensureConnected();
-    void openConnection();  // the Qt connection and its settings
-    void closeConnection(); // the Qt connection only
 
     // Runs one statement with positional values; a failure throws the mapped EngineError.
     // `context` names what was worked on ("table \"Employees\"") for the message.
     QSqlQuery run(const QString &sql, const QVariantList &values = {},
                   const QString &context = QString());
-    QSqlQuery runOnServer(const QString &sql, const QVariantList &values, const QString &context);
-    // Runs statements to their end through the SQLite handle (for those, like
-    // incremental_vacuum, that do their work one result row at a time).
-    void runToEnd(const QString &sql, const QString &context = QString());
     EngineError error(const QSqlError &e, const QString &context) const;
-    EngineError error(int code, const QString &text, const QString &context) const;
 
-    qint64 totalChanges() const;
-    qint64 dataVersion();
-
-    int fileFormat();
     void checkFileFormat();
     bool hasVersionTable();
     QString canonicalTableName(const QString &table); // empty when there is no such table
     TableDef readTableDef(const QString &table);
+    // Records a table's version and description in the version table.
     void writeVersion(const QString &table, const TableVersion &v, const QString &description);
 
     // Maintenance. `held`: the caller holds the table exclusively already.
@@ -114,32 +91,11 @@ struct Database::Impl
     void restructure(const QString &table, TableDef def, bool held);
     void repair(const QString &table, bool held);
     void optimise(const QString &table, bool held);
-    QStringList integrityProblems();
     bool lockDatabaseExclusive();
     void unlockDatabaseExclusive();
-    void salvage(); // Salvage.cpp
 
     void closeDataSets();
 };
 
-namespace Ddl {
-
-QString declaredType(const FieldDef &f);
-QString defaultSql(const FieldDef &f);
-QString createTable(const TableDef &def, const QString &name);
-QStringList createIndexes(const TableDef &def, const QString &tableName);
-QString keyIndexName(const QString &tableName); // the NULL-safe primary key index
-QString versionTable();
-// Runs statements on a Qt connection; throws EngineError (mapped) on the first failure.
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
-
-} // namespace Ddl
-
-// "table \"Employees\"", for messages.
-QString tableContext(const QString &table);
 // A Qt connection name of its own for each connection this process opens.
 QString nextConnectionName();
-
-// Maps an SQLite result code and its text onto an EngineError.
-EngineError sqliteError(int code, const QString &text, const QString &context,
-                        const QString &filePath);

@@ -40,6 +40,9 @@ constexpr int WrongState = 10003;   // an operation the data set's state does no
                                     // while browsing, field of a closed table, nested transaction)
 constexpr int ReadOnly = 10004;     // a statement that could change data, run where only reading
                                     // is allowed (an SQL file opened, a report template)
+constexpr int ConnectionLost = 10005; // the connection to the database server was lost: what
+                                      // was being done was not saved; the next action connects
+                                      // again
 
 // True for every code of damaged data, blob or index and read or write failure: the codes that
 // OpenTableSafely answers with a repair.

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The table and row locks of the running copies, whichever engine keeps them: the lock files of
-// a data folder (LockFile) or the server (ServerEngine::ServerLock). Byte 0 stands for the table
+// a data folder (LockFile) or the server (ServerLock). Byte 0 stands for the table
 // (shared: open, exclusive: open exclusively); row ids follow (rowByte).
 class EngineLock
 {

@@ -2,26 +2,15 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/Engine.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
-#include "data/engine/ServerEngine.h"
 #include "data/engine/SqlText.h"
 
 #include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
-
-// A result column as SQLite describes it, before the statement runs.
-struct Query::Column
-{
-    QString name;
-    QString declared;
-    QString table;
-    QString origin;
-};
 
 Query::Query(Database &db, QObject *parent) : DataSet(db, parent) {}
 
@@ -81,7 +70,7 @@ void Query::bindAll(const QVariantList &values)
 
 void Query::forEachRow(const std::function<void(const QueryRow &row)> &fn)
 {
-    open();
+    openToRead();
     const int n = recordCount();
     for (int r = 0; r < n; ++r)
         fn(QueryRow(*this, r));
@@ -90,7 +79,7 @@ void Query::forEachRow(const std::function<void(const QueryRow &row)> &fn)
 
 QVariant Query::firstValue()
 {
-    open();
+    openToRead();
     const QVariant v = recordCount() > 0 ? valueAt(0, 0) : QVariant();
     close();
     return v;
@@ -98,7 +87,7 @@ QVariant Query::firstValue()
 
 bool Query::hasRows()
 {
-    open();
+    openToRead();
     const bool any = recordCount() > 0;
     close();
     return any;
@@ -112,50 +101,17 @@ void Query::close()
 
 namespace {
 
-// A value bound for the engine: the server compares a boolean column with a boolean only.
-QVariant bindableFor(const Database::Impl *d, const QVariant &v)
-{
-    if (d->onServer() && v.typeId() == QMetaType::Bool)
-        return v;
-    return FieldValue::bindable(v);
-}
-
-// A statement as the server's driver hands it over: its values as $1, $2 ... one for each place
-// that names one, in order.
-QString withServerParameters(const QString &stmt)
-{
-    QString out;
-    int from = 0;
-    int n = 0;
-    for (const SqlText::Token &t : SqlText::tokenize(stmt)) {
-        if (t.kind != SqlText::Token::Param ||
-            !(t.text.startsWith(QLatin1Char('?')) || t.text.startsWith(QLatin1Char(':'))))
-            continue;
-        out += stmt.mid(from, t.pos - from) + QLatin1Char('$') + QString::number(++n);
-        from = t.pos + t.len;
-    }
-    return out + stmt.mid(from);
-}
-
 // Prepares one statement with the values it names; positional values are taken from `next` on.
-// A statement someone wrote (`written`) is first parsed by the server, which must read it as one.
+// A statement someone wrote (`written`) must first read as one to the engine.
 QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &positional,
                    const QHash<QString, QVariant> &named, int &next, const QString &context,
                    bool written)
 {
-    if (written && d->onServer()) {
-        QSqlDatabase c = d->db();
-        ServerEngine::requireOneStatement(c, withServerParameters(stmt), context);
-    }
+    Engine &engine = *d->engine;
+    if (written)
+        engine.requireOneStatement(stmt, context);
     const SqlText::Params p = SqlText::params(stmt);
-    QSqlQuery q(d->db());
-    q.setForwardOnly(true);
-    // The server prepares only statements that read or write rows; one without parameters runs
-    // as it is (execPrepared).
-    if (d->onServer() && p.named.isEmpty() && p.positional == 0)
-        return q;
-    if (!q.prepare(stmt))
-        throw d->error(q.lastError(), context);
+    QSqlQuery q = engine.prepare(stmt, !p.named.isEmpty() || p.positional > 0, context);
     if (!p.named.isEmpty() && p.positional > 0) {
         throw EngineError(EngineCode::General,
                           QStringLiteral("A statement cannot mix \"?\" and \":name\" parameters."));
@@ -166,40 +122,16 @@ QSqlQuery prepared(Database::Impl *d, const QString &stmt, const QVariantList &p
                 EngineCode::General,
                 QStringLiteral("No value was given for the parameter \":%1\".").arg(name));
         }
-        q.bindValue(QLatin1Char(':') + name, bindableFor(d, named.value(name)));
+        q.bindValue(QLatin1Char(':') + name, engine.bindable(named.value(name)));
     }
     for (int i = 0; i < p.positional; ++i) {
         if (next >= positional.size()) {
             throw EngineError(EngineCode::General,
                               QStringLiteral("No value was given for parameter %1.").arg(next + 1));
         }
-        q.addBindValue(bindableFor(d, positional.at(next++)));
+        q.addBindValue(engine.bindable(positional.at(next++)));
     }
     return q;
-}
-
-// Reads the result columns of a statement without running it.
-bool describeColumns(sqlite3 *h, const QString &sql, QList<Query::Column> &cols, int *code,
-                     QString *text)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        *code = sqlite3_extended_errcode(h);
-        *text = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
-        return false;
-    }
-    const int n = st ? sqlite3_column_count(st) : 0;
-    for (int i = 0; i < n; ++i) {
-        const auto str = [](const char *s) { return s ? QString::fromUtf8(s) : QString(); };
-        cols << Query::Column{str(sqlite3_column_name(st, i)), str(sqlite3_column_decltype(st, i)),
-                              str(sqlite3_column_table_name(st, i)),
-                              str(sqlite3_column_origin_name(st, i))};
-    }
-    sqlite3_finalize(st);
-    return true;
 }
 
 FieldDef fieldOfDeclared(const QString &name, const QString &declared)
@@ -226,118 +158,16 @@ FieldDef fieldOfDeclared(const QString &name, const QString &declared)
     return f;
 }
 
-// Whether SQLite would run `sql` without writing to the database.
-bool statementOnlyReads(sqlite3 *h, const QString &sql, int *code, QString *text)
-{
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        *code = sqlite3_extended_errcode(h);
-        *text = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(st);
-        throw 0;
-    }
-    const bool readOnly = !st || sqlite3_stmt_readonly(st);
-    sqlite3_finalize(st);
-    return readOnly;
-}
-
-// In the file, while a statement someone wrote is prepared and read where reading is the job:
-// SQLite carries a pragma that sets something (query_only, locking_mode, synchronous ...) out as
-// it prepares it, before it can be asked whether the statement only reads, and the connection
-// would keep the setting (later writes refused, other copies locked out). Such a pragma is
-// refused at its preparation; one that reads, also about a named table or index, is not.
-class ReadOnlyFileRun
-{
-public:
-    ReadOnlyFileRun(Database::Impl *d, bool wanted)
-        : m_handle(wanted && !d->onServer() ? d->handle() : nullptr)
-    {
-        if (m_handle)
-            sqlite3_set_authorizer(m_handle, &ReadOnlyFileRun::authorize, this);
-    }
-    ~ReadOnlyFileRun()
-    {
-        if (m_handle)
-            sqlite3_set_authorizer(m_handle, nullptr, nullptr);
-    }
-    ReadOnlyFileRun(const ReadOnlyFileRun &) = delete;
-    ReadOnlyFileRun &operator=(const ReadOnlyFileRun &) = delete;
-    bool refusedPragma() const { return m_refused; }
-
-private:
-    static int authorize(void *self, int action, const char *pragma, const char *argument,
-                         const char *, const char *)
-    {
-        if (action != SQLITE_PRAGMA || !argument)
-            return SQLITE_OK;
-        for (const char *readsAbout :
-             {"table_info", "table_xinfo", "table_list", "index_info", "index_xinfo", "index_list",
-              "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check"}) {
-            if (sqlite3_stricmp(pragma, readsAbout) == 0)
-                return SQLITE_OK;
-        }
-        static_cast<ReadOnlyFileRun *>(self)->m_refused = true;
-        return SQLITE_DENY;
-    }
-
-    sqlite3 *m_handle;
-    bool m_refused = false;
-};
-
-// On the server, the read-only transaction a statement someone wrote runs in: whatever it tries
-// to change is refused by the server, and nothing of it stays.
-class ReadOnlyServerRun
-{
-public:
-    ReadOnlyServerRun(Database::Impl *d, bool wanted)
-    {
-        // A ReadSnapshot's transaction is read-only already.
-        if (!wanted || !d->onServer() || d->snapshot)
-            return;
-        if (d->transaction) {
-            throw EngineError(EngineCode::WrongState,
-                              QStringLiteral("A statement that may only read cannot run inside "
-                                             "a transaction."));
-        }
-        QSqlDatabase c = d->db();
-        ServerEngine::exec(c, QStringLiteral("BEGIN TRANSACTION READ ONLY"));
-        m_d = d;
-    }
-    ~ReadOnlyServerRun()
-    {
-        if (m_d)
-            QSqlQuery(m_d->db()).exec(QStringLiteral("ROLLBACK"));
-    }
-    ReadOnlyServerRun(const ReadOnlyServerRun &) = delete;
-    ReadOnlyServerRun &operator=(const ReadOnlyServerRun &) = delete;
-    // The server's own refusal of a write in a read-only transaction.
-    static bool refused(const QSqlError &e)
-    {
-        return e.nativeErrorCode() == QLatin1String("25006");
-    }
-
-private:
-    Database::Impl *m_d = nullptr;
-};
-
-// Runs what prepared() gave: the prepared statement, or the statement itself.
-bool execPrepared(QSqlQuery &q, const QString &stmt)
-{
-    return q.lastQuery().isEmpty() ? q.exec(stmt) : q.exec();
-}
-
 } // namespace
 
 void Query::open()
 {
-    openResult(false);
+    openResult(false, false);
 }
 
 void Query::openReadOnly()
 {
-    openResult(true);
+    openResult(true, false);
 }
 
 QString Query::readOnlyRefusal()
@@ -346,13 +176,19 @@ QString Query::readOnlyRefusal()
                           "be run here; nothing was run.");
 }
 
-void Query::openResult(bool readOnly)
+void Query::openResult(bool readOnly, bool readAlone)
 {
     close();
     requireDatabase();
     m_db->impl()->ensureConnected();
     m_readOnly = readOnly;
+    m_readAlone = readAlone;
     runSelect(-1, 0);
+}
+
+void Query::openToRead()
+{
+    openResult(false, true);
 }
 
 void Query::refresh()
@@ -362,85 +198,32 @@ void Query::refresh()
     runSelect(m_hasCurrent ? m_current.rowid : -1, m_pos);
 }
 
-// What a SELECT gives and how it is run: whether its rows can be written back to one table, and
-// the fields of its result.
-struct Query::SelectPlan
+// What a SELECT gives and how it is run (the engine's plan), with the fields of its result.
+struct Query::SelectPlan : Engine::SelectPlan
 {
-    QString sql; // as run: with the row id in front when editable
-    bool editable = false;
-    QString source; // the table rows are written back to
-    QList<Column> cols;
     QList<FieldDef> fields;
     QStringList sourceColumns; // per field, its column in the source table (empty: not written)
-    QStringList origins;       // per field, "Table.Column" where the file engine says
+    QStringList origins;       // per field, "Table.Column" where the engine describes it
     QStringList resultColumns; // every column the engine gives, hidden ones too
 };
 
-namespace {
-
-// Whether the select list of `stmt` holds only plain columns ("*", "name", "t.name", "t.*",
-// quoted or not): the server's driver does not say where a result column comes from, so a
-// result of one table is editable when its columns are the table's own by name.
-bool plainSelectList(const QString &stmt)
-{
-    const QVector<SqlText::Token> t = SqlText::tokenize(stmt);
-    const auto is = [&t](int i, const char *text) {
-        return i < t.size() && t.at(i).kind != SqlText::Token::String &&
-               t.at(i).kind != SqlText::Token::QuotedName &&
-               t.at(i).text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
-    };
-    const auto isName = [&t](int i) {
-        return i < t.size() &&
-               (t.at(i).kind == SqlText::Token::Word || t.at(i).kind == SqlText::Token::QuotedName);
-    };
-    if (!is(0, "SELECT"))
-        return false;
-    int i = 1;
-    for (;;) {
-        if (is(i, "*")) {
-            ++i;
-        } else if (isName(i) && is(i + 1, ".") && (isName(i + 2) || is(i + 2, "*"))) {
-            i += 3;
-        } else if (isName(i) && !is(i, "FROM") && !is(i, "DISTINCT") && !is(i, "ALL")) {
-            ++i;
-        } else {
-            return false;
-        }
-        if (is(i, "FROM"))
-            return true;
-        if (!is(i, ","))
-            return false;
-        ++i;
-    }
-}
-
-} // namespace
-
 void Query::runSelect(qint64 keepRowid, int keepPos)
 {
-    Database::Impl *d = m_db->impl();
+    Engine &engine = *m_db->impl()->engine;
     SelectPlan plan;
     std::vector<Row> rows;
     {
-        const ReadOnlyFileRun readOnly(d, m_readOnly);
+        // Made before the statement is planned, and ended after it is freed.
+        const std::unique_ptr<Engine::ReadOnlyRun> readOnly =
+            m_readOnly ? engine.readOnlyRun() : nullptr;
         try {
             plan = planSelect(singleStatement());
-            if (m_readOnly && !d->onServer() && d->handle()) {
-                int code = 0;
-                QString text;
-                bool onlyReads = false;
-                try {
-                    onlyReads = statementOnlyReads(d->handle(), plan.sql, &code, &text);
-                } catch (int) {
-                    throw d->error(code, text, QString());
-                }
-                if (!onlyReads)
-                    throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
-            }
+            if (m_readOnly)
+                engine.requireOnlyReads(plan.sql);
             planFields(plan);
             rows = readRows(plan);
         } catch (const EngineError &) {
-            if (readOnly.refusedPragma())
+            if (readOnly && readOnly->refusedWrite())
                 throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
             throw;
         }
@@ -465,58 +248,8 @@ QString Query::singleStatement() const
 
 Query::SelectPlan Query::planSelect(const QString &stmt) const
 {
-    Database::Impl *d = m_db->impl();
-    sqlite3 *h = d->handle();
     SelectPlan plan;
-    plan.sql = stmt;
-    // A SELECT of one table is run with the row id in front, so edits can find their rows.
-    const SqlText::SingleTableSelect one = SqlText::singleTableSelect(stmt);
-    if (one.ok && d->onServer() && plainSelectList(stmt)) {
-        const QString source = d->canonicalTableName(one.table);
-        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
-            plan.editable = true; // unless a column turns out not to be the table's (readRows)
-            plan.source = source;
-            plan.sql = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
-                       QLatin1Char('.') + d->rowIdSql() + QStringLiteral(" AS \"__rowid__\",") +
-                       stmt.mid(one.insertPos);
-            return plan;
-        }
-    }
-    if (one.ok && h) {
-        const QString source = d->canonicalTableName(one.table);
-        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
-            const QString augmented = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
-                                      QStringLiteral(".rowid AS \"__rowid__\",") +
-                                      stmt.mid(one.insertPos);
-            int code = 0;
-            QString text;
-            QList<Column> found;
-            if (describeColumns(h, augmented, found, &code, &text) && found.size() > 1) {
-                bool editable = true;
-                for (int i = 1; i < found.size(); ++i) {
-                    editable = editable &&
-                               found.at(i).table.compare(source, Qt::CaseInsensitive) == 0 &&
-                               !found.at(i).origin.isEmpty();
-                }
-                if (editable) {
-                    plan.editable = true;
-                    plan.source = source;
-                    plan.sql = augmented;
-                    plan.cols = found.mid(1);
-                    return plan;
-                }
-            }
-        }
-    }
-    int code = 0;
-    QString text;
-    if (h && !describeColumns(h, stmt, plan.cols, &code, &text))
-        throw d->error(code, text, QString());
-    if (h && plan.cols.isEmpty()) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("The statement returns no rows, so there is nothing to "
-                                         "show."));
-    }
+    static_cast<Engine::SelectPlan &>(plan) = m_db->impl()->engine->planSelect(stmt, !m_readAlone);
     return plan;
 }
 
@@ -525,7 +258,7 @@ void Query::planFields(SelectPlan &plan) const
     // A written-back column takes its table field's type, size and checks.
     if (plan.editable) {
         const TableDef def = m_db->impl()->readTableDef(plan.source);
-        for (const Column &c : std::as_const(plan.cols)) {
+        for (const Engine::Column &c : std::as_const(plan.cols)) {
             const FieldDef *f = def.field(c.origin);
             FieldDef fd = f ? *f : fieldOfDeclared(c.name, c.declared);
             fd.name = c.name;
@@ -533,12 +266,12 @@ void Query::planFields(SelectPlan &plan) const
             plan.sourceColumns << (f ? f->name : QString());
         }
     } else {
-        for (const Column &c : std::as_const(plan.cols)) {
+        for (const Engine::Column &c : std::as_const(plan.cols)) {
             plan.fields << fieldOfDeclared(c.name, c.declared);
             plan.sourceColumns << QString();
         }
     }
-    for (const Column &c : std::as_const(plan.cols)) {
+    for (const Engine::Column &c : std::as_const(plan.cols)) {
         plan.origins << (c.table.isEmpty() || c.origin.isEmpty()
                              ? QString()
                              : c.table + QLatin1Char('.') + c.origin);
@@ -552,12 +285,11 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     const TableDef def =
         plan.editable && plan.cols.isEmpty() ? d->readTableDef(plan.source) : TableDef();
     int next = 0;
-    // Declared before the statement, so that the read-only transaction ends after it is freed.
-    ReadOnlyServerRun readOnly(d, m_readOnly);
+    Engine &engine = *d->engine;
     QSqlQuery q = prepared(d, plan.sql, m_positional, m_named, next, describe(), m_readOnly);
     StatementSavepoint savepoint(d, plan.sql);
-    if (!execPrepared(q, plan.sql)) {
-        if (m_readOnly && ReadOnlyServerRun::refused(q.lastError()))
+    if (!engine.exec(q, plan.sql)) {
+        if (m_readOnly && engine.refusedWrite(q.lastError()))
             throw EngineError(EngineCode::ReadOnly, readOnlyRefusal());
         throw d->error(q.lastError(), QString());
     }
@@ -565,21 +297,20 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
     // The result column each field is read from.
     QVector<int> sourceOf;
     if (plan.cols.isEmpty()) {
-        // No column description (no native handle): take the record Qt gives. The columns of an
-        // editable result are the source table's fields of the same name. The server's hidden
-        // row identity ("*" brings it along) is no field of anybody's.
+        // No column description: take the record Qt gives. The columns of an editable result are
+        // the source table's fields of the same name. The engine's hidden row identity ("*"
+        // brings it along) is no field of anybody's.
         const QSqlRecord rec = q.record();
         for (int i = offset; i < rec.count(); ++i) {
             plan.resultColumns << rec.fieldName(i);
-            if (d->onServer() && rec.fieldName(i) == ServerEngine::RowIdColumn)
+            if (engine.isRowIdColumn(rec.fieldName(i)))
                 continue;
             const FieldDef *own = plan.editable ? def.field(rec.fieldName(i)) : nullptr;
             plan.editable = plan.editable && own;
             FieldDef f = own ? *own : FieldDef();
             f.name = rec.fieldName(i);
             if (!own)
-                f.type = d->onServer() ? ServerEngine::fieldTypeOf(rec.field(i).metaType())
-                                       : FieldType::Any;
+                f.type = engine.resultType(rec.field(i));
             plan.fields << f;
             plan.sourceColumns << (own ? own->name : QString());
             sourceOf << i;
@@ -600,7 +331,7 @@ std::vector<DataSet::Row> Query::readRows(SelectPlan &plan) const
         r.values.resize(n);
         for (int i = 0; i < n; ++i) {
             const int c = sourceOf.at(i);
-            r.values[i] = q.isNull(c) ? QVariant() : d->fromEngine(plan.fields.at(i), q.value(c));
+            r.values[i] = engine.value(q, c, plan.fields.at(i));
         }
         rows.push_back(std::move(r));
     }
@@ -619,7 +350,7 @@ std::unique_ptr<EngineLock> Query::lockForEdits(SelectPlan &plan) const
     // exclusively the result can still be read, not changed.
     std::unique_ptr<EngineLock> lock;
     try {
-        lock = m_db->impl()->tableLock(plan.source);
+        lock = m_db->impl()->engine->tableLock(plan.source);
     } catch (const EngineError &) {
         lock.reset();
     }
@@ -679,21 +410,20 @@ int Query::execute()
     const QStringList stmts = SqlText::splitStatements(m_sql);
     int next = 0;
     qint64 total = 0;
+    Engine &engine = *d->engine;
     for (int i = 0; i < stmts.size(); ++i) {
-        const qint64 before = d->totalChanges();
+        const qint64 before = engine.totalChanges();
         try {
             QSqlQuery q =
                 prepared(d, stmts.at(i), m_positional, m_named, next, QString(), m_written);
             StatementSavepoint savepoint(d, stmts.at(i));
-            if (!execPrepared(q, stmts.at(i)))
+            if (!engine.exec(q, stmts.at(i)))
                 throw d->error(q.lastError(), QString());
-            // The server counts a statement's rows itself; the file by its change counter.
-            if (d->onServer() && !q.isSelect())
-                total += qMax(0, q.numRowsAffected());
             while (q.isSelect() && q.next()) {
             }
             if (q.lastError().isValid())
                 throw d->error(q.lastError(), QString());
+            total += engine.rowsChanged(q, before);
             savepoint.release();
         } catch (const EngineError &e) {
             m_rowsAffected = int(total);
@@ -704,7 +434,6 @@ int Query::execute()
                                             .arg(stmts.size())
                                             .arg(e.message()));
         }
-        total += d->totalChanges() - before;
         // A rollback undoes rows in a way the change counters do not show: open tables must
         // read theirs again.
         const QVector<SqlText::Token> tokens = SqlText::tokenize(stmts.at(i));
@@ -731,10 +460,8 @@ int Query::executeForEach(const QList<QVariantList> &valueLists)
         throw EngineError(EngineCode::General,
                           QStringLiteral("A statement run for many rows takes \"?\" parameters."));
     }
-    QSqlQuery q(d->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(stmt))
-        throw d->error(q.lastError(), QString());
+    Engine &engine = *d->engine;
+    QSqlQuery q = engine.prepare(stmt, p.positional > 0, QString());
     qint64 total = 0;
     for (const QVariantList &values : valueLists) {
         if (values.size() != p.positional) {
@@ -745,15 +472,14 @@ int Query::executeForEach(const QList<QVariantList> &valueLists)
                                   .arg(values.size()));
         }
         for (int i = 0; i < int(values.size()); ++i)
-            q.bindValue(i, bindableFor(d, values.at(i)));
-        const qint64 before = d->totalChanges();
+            q.bindValue(i, engine.bindable(values.at(i)));
+        const qint64 before = engine.totalChanges();
         StatementSavepoint savepoint(d, stmt);
-        if (!q.exec()) {
+        if (!engine.exec(q, stmt)) {
             m_rowsAffected = int(total);
             throw d->error(q.lastError(), QString());
         }
-        // The server counts a statement's rows itself; the file by its change counter.
-        total += d->onServer() ? qMax(0, q.numRowsAffected()) : d->totalChanges() - before;
+        total += engine.rowsChanged(q, before);
         savepoint.release();
     }
     m_rowsAffected = int(total);

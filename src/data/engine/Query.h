@@ -33,8 +33,6 @@ class Query : public DataSet
     Q_OBJECT
 
 public:
-    struct Column; // a result column as the engine describes it
-
     explicit Query(Database &db, QObject *parent = nullptr);
     // A query with its text and its positional values, ready to run: Query(db, sql, {a, b})
     // .forEachRow(...), .execute(), .firstValue() ...
@@ -103,7 +101,10 @@ private:
     // Opening a SELECT, step by step: its one statement, whether its rows can be written back and
     // the fields of its result, its rows, the lock for edits, and the result taken in.
     struct SelectPlan;
-    void openResult(bool readOnly);
+    void openResult(bool readOnly, bool readAlone);
+    // For forEachRow, firstValue and hasRows, whose rows are read and never written back: no
+    // editable plan, so no table layout or lock is read for it.
+    void openToRead();
     void runSelect(qint64 keepRowid, int keepPos);
     QString singleStatement() const;
     SelectPlan planSelect(const QString &stmt) const;
@@ -119,6 +120,7 @@ private:
     int m_rowsAffected = 0;
     QStringList m_resultColumns;
     bool m_readOnly = false;               // the open result was run by openReadOnly()
+    bool m_readAlone = false;              // ... by openToRead()
     bool m_written = false;                // executeWritten() is running
     mutable QVector<int> m_identityFields; // see identityKey; worked out when first needed
     mutable bool m_identityKnown = false;

@@ -2,8 +2,9 @@
 // with the same tables and indexes; the damaged file stays beside it under another name.
 // Works on the SQLite C API, which lets a scan go on past a damaged page.
 
-#include "data/engine/DatabaseImpl.h"
+#include "data/engine/FileEngine.h"
 #include "data/engine/SqlText.h"
+#include "data/engine/TableSql.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -173,6 +174,8 @@ void copyTable(sqlite3 *src, sqlite3 *dst, const QString &table)
     copyFrom(src, backward, insert.get(), int(cols.size()), 0, true, &ignored, &ignoredAny);
 }
 
+} // namespace
+
 void salvageInto(const QString &srcPath, const QString &dstPath, const QList<TableDef> &expected)
 {
     Connection src(srcPath, SQLITE_OPEN_READWRITE);
@@ -217,13 +220,15 @@ void salvageInto(const QString &srcPath, const QString &dstPath, const QList<Tab
     for (const TableDef &def : expected) {
         if (created(def.name))
             continue;
-        if (dst.exec(Ddl::createTable(def, def.name))) {
-            for (const QString &sql : Ddl::createIndexes(def, def.name))
+        if (dst.exec(TableSql::createTable(fileDialect(), def, def.name))) {
+            for (const QString &sql : TableSql::createIndexes(fileDialect(), def, def.name))
                 dst.exec(sql);
             tables << def.name;
         }
     }
-    if (!created(Database::VersionTable) && dst.exec(Ddl::versionTable())) {
+    if (!created(Database::VersionTable) &&
+        dst.exec(TableSql::createTable(fileDialect(), TableSql::versionTable(),
+                                       Database::VersionTable))) {
         for (const TableDef &def : expected) {
             Statement ins(dst.get(), QStringLiteral("INSERT OR IGNORE INTO TableVersions "
                                                     "(TableName, Major, Minor, Description) "
@@ -257,61 +262,4 @@ void salvageInto(const QString &srcPath, const QString &dstPath, const QList<Tab
     if (!dst.exec(QStringLiteral("COMMIT")))
         throw sqliteError(dst.code(), dst.message(), QString(), dstPath);
     dst.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-}
-
-} // namespace
-
-void Database::Impl::salvage()
-{
-    if (transaction) {
-        throw EngineError(EngineCode::WrongState,
-                          QStringLiteral("The damaged database cannot be repaired inside a "
-                                         "transaction."));
-    }
-    const QString path = filePath();
-    if (!lockDatabaseExclusive()) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("The database file \"%1\" is damaged. It can be repaired "
-                                         "only while no other copy of the program uses this data "
-                                         "folder; close the others and try again.")
-                              .arg(QDir::toNativeSeparators(path)));
-    }
-    struct Release
-    {
-        Impl *d;
-        ~Release() { d->unlockDatabaseExclusive(); }
-    } release{this};
-
-    closeConnection();
-    const QString fresh = path + QStringLiteral(".salvage");
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(fresh + QLatin1String(suffix));
-    try {
-        salvageInto(path, fresh, expectedTables);
-    } catch (...) {
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(fresh + QLatin1String(suffix));
-        openConnection();
-        throw;
-    }
-
-    // Keep the damaged file (with its log) beside the new one.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(kept); ++n)
-        kept = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    bool moved = QFile::rename(path, kept);
-    if (moved && QFileInfo::exists(path + QStringLiteral("-wal")))
-        QFile::rename(path + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
-    moved = moved && QFile::rename(fresh, path);
-    openConnection();
-    ++generation;
-    if (!moved) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("The repaired database \"%1\" could not replace the "
-                                         "damaged one.")
-                              .arg(QDir::toNativeSeparators(fresh)));
-    }
 }

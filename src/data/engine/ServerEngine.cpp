@@ -1,298 +1,34 @@
-// The PostgreSQL side of the engine adapter: connection, DDL, error mapping and
-// server locks.
+// The server engine: the tables of a data folder on a PostgreSQL server behind the adapter's
+// interface, and the server's words for table creation.
 
 #include "data/engine/ServerEngine.h"
 
+#include "data/engine/FieldValue.h"
+#include "data/engine/Query.h"
+#include "data/engine/ServerCatalog.h"
+#include "data/engine/ServerConnection.h"
+#include "data/engine/ServerErrors.h"
+#include "data/engine/ServerLocks.h"
+#include "data/engine/ServerValues.h"
 #include "data/engine/SqlText.h"
+#include "data/engine/TableSql.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <libpq-fe.h>
 
-namespace ServerEngine {
+std::unique_ptr<Engine> makeServerEngine(Database::Impl &d)
+{
+    return std::make_unique<ServerEngine>(d);
+}
+
+// ---- the server's words for table creation ----------------------------------------------------
 
 namespace {
 
-QString where(const QString &context)
-{
-    return context.isEmpty() ? QString() : QStringLiteral(" (") + context + ')';
-}
-
-QString q(const QString &name)
-{
-    return SqlText::quoteName(name);
-}
-
-// The keyword=value pairs of a libpq connection string, keywords in lower case.
-// Values may be single-quoted with backslash escapes. `ok` is false when the
-// text does not read as pairs.
-QList<QPair<QString, QString>> pairs(const QString &s, bool *ok)
-{
-    QList<QPair<QString, QString>> out;
-    *ok = true;
-    int i = 0;
-    const int n = s.size();
-    auto skipSpace = [&] {
-        while (i < n && s.at(i).isSpace())
-            ++i;
-    };
-    while (true) {
-        skipSpace();
-        if (i >= n)
-            break;
-        QString key;
-        while (i < n && s.at(i) != QLatin1Char('=') && !s.at(i).isSpace())
-            key += s.at(i++);
-        skipSpace();
-        if (i >= n || s.at(i) != QLatin1Char('=') || key.isEmpty()) {
-            *ok = false;
-            return out;
-        }
-        ++i;
-        skipSpace();
-        QString value;
-        if (i < n && s.at(i) == QLatin1Char('\'')) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                const QChar c = s.at(i++);
-                if (c == QLatin1Char('\\') && i < n) {
-                    value += s.at(i++);
-                } else if (c == QLatin1Char('\'')) {
-                    closed = true;
-                    break;
-                } else {
-                    value += c;
-                }
-            }
-            if (!closed) {
-                *ok = false;
-                return out;
-            }
-        } else {
-            while (i < n && !s.at(i).isSpace()) {
-                if (s.at(i) == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
-                value += s.at(i++);
-            }
-        }
-        out.append({key.toLower(), value});
-    }
-    return out;
-}
-
-} // namespace
-
-bool parseEngine(const QString &text, Engine *engine)
-{
-    const QString t = text.trimmed().toLower();
-    if (t.isEmpty() || t == QLatin1String("sqlite")) {
-        *engine = Engine::SQLite;
-        return true;
-    }
-    if (t == QLatin1String("postgresql")) {
-        *engine = Engine::PostgreSQL;
-        return true;
-    }
-    return false;
-}
-
-QString engineName(Engine engine)
-{
-    return engine == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
-}
-
-QString connectionProblem(const QString &connection)
-{
-    const QString c = connection.trimmed();
-    if (c.isEmpty())
-        return QStringLiteral("The server connection is empty: give a libpq connection string "
-                              "such as \"service=rostavo\" or \"host=... dbname=...\".");
-    if (c.contains(QLatin1Char(';')))
-        return QStringLiteral("The server connection \"%1\" holds a semicolon, which the "
-                              "connection cannot pass on.")
-            .arg(c);
-    static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (uri.match(c).hasMatch()) {
-        // postgresql://user:password@host/db?password=... : a colon in the user
-        // part or a password parameter.
-        const int start = c.indexOf(QStringLiteral("://")) + 3;
-        const int at = c.indexOf(QLatin1Char('@'), start);
-        const int slash = c.indexOf(QLatin1Char('/'), start);
-        const bool userPart = at >= 0 && (slash < 0 || at < slash);
-        if ((userPart && c.mid(start, at - start).contains(QLatin1Char(':'))) ||
-            c.contains(QRegularExpression(QStringLiteral("[?&]password="),
-                                          QRegularExpression::CaseInsensitiveOption))) {
-            return QStringLiteral("The server connection holds a password. Passwords are never "
-                                  "stored in the settings: put it in libpq's password file "
-                                  "(~/.pgpass), a service file or PGPASSWORD.");
-        }
-        return QString();
-    }
-    bool ok = false;
-    const auto kv = pairs(c, &ok);
-    if (!ok)
-        return QStringLiteral("The server connection \"%1\" is not a libpq connection string "
-                              "(keyword=value pairs such as \"service=rostavo\").")
-            .arg(c);
-    for (const auto &p : kv) {
-        if (p.first == QLatin1String("password")) {
-            return QStringLiteral("The server connection holds a password. Passwords are never "
-                                  "stored in the settings: put it in libpq's password file "
-                                  "(~/.pgpass), a service file or PGPASSWORD.");
-        }
-    }
-    return QString();
-}
-
-QSqlDatabase open(const QString &connection, const QString &connectionName)
-{
-    const QString problem = connectionProblem(connection);
-    if (!problem.isEmpty())
-        throw EngineError(EngineCode::AccessDenied, problem);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("The PostgreSQL driver of Qt (QPSQL) is not installed."));
-    }
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    // QPSQL appends the options to the libpq connection string it builds from the
-    // (unset) host, database and user.
-    db.setConnectOptions(connection.trimmed());
-    if (!db.open()) {
-        const QString why = db.lastError().text().trimmed();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw EngineError(EngineCode::AccessDenied,
-                          QStringLiteral("Cannot connect to the database server (%1): %2")
-                              .arg(connection.trimmed(), why));
-    }
-    QSqlQuery setup(db);
-    // Our messages and the dates we read must not depend on the server's
-    // settings.
-    setup.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
-    setup.exec(QStringLiteral("SET client_min_messages = warning"));
-    return db;
-}
-
-void close(const QString &connectionName)
-{
-    if (!QSqlDatabase::contains(connectionName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-}
-
-EngineError error(const QSqlError &e, const QString &context)
-{
-    // libpq's text starts with the severity ("ERROR:  ") and may add a position
-    // line.
-    QString text = e.databaseText().trimmed();
-    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
-    text.remove(severity);
-    text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    return error(e.nativeErrorCode(), text, context);
-}
-
-EngineError error(const QString &sqlState, const QString &text, const QString &context)
-{
-    const QString cls = sqlState.left(2);
-    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40P01")) {
-        return EngineError(EngineCode::RowLocked,
-                           QStringLiteral("The row is being edited by another running copy of the "
-                                          "program%1: %2")
-                               .arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("40001")) {
-        return EngineError(EngineCode::RowChanged,
-                           QStringLiteral("The row was changed by another running copy of the "
-                                          "program%1: %2")
-                               .arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("23505")) {
-        return EngineError(EngineCode::KeyViolation,
-                           QStringLiteral("Key violation%1: a row with the same key already "
-                                          "exists (%2).")
-                               .arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("23502")) {
-        static const QRegularExpression column(QStringLiteral("column \"([^\"]+)\""));
-        static const QRegularExpression relation(QStringLiteral("relation \"([^\"]+)\""));
-        const auto c = column.match(text);
-        const auto r = relation.match(text);
-        if (c.hasMatch() && r.hasMatch()) {
-            return EngineError(EngineCode::InvalidValue,
-                               QStringLiteral("Field \"%1\" of table \"%2\" needs a value.")
-                                   .arg(c.captured(1), r.captured(1)));
-        }
-    }
-    if (sqlState == QLatin1String("23514")) {
-        // Our checks are named "<Field>_size" and "<Field>_range".
-        static const QRegularExpression check(
-            QStringLiteral("relation \"([^\"]+)\" violates check constraint "
-                           "\"(.+)_(size|range)\""));
-        const auto m = check.match(text);
-        if (m.hasMatch()) {
-            return EngineError(EngineCode::InvalidValue,
-                               QStringLiteral("The value of field \"%1\" of table \"%2\" is %3.")
-                                   .arg(m.captured(2), m.captured(1),
-                                        m.captured(3) == QLatin1String("size")
-                                            ? QStringLiteral("too long")
-                                            : QStringLiteral("out of range")));
-        }
-    }
-    if (cls == QLatin1String("23") || cls == QLatin1String("22")) {
-        return EngineError(EngineCode::InvalidValue,
-                           QStringLiteral("A value does not fit%1: %2").arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("42P01")) {
-        return EngineError(
-            EngineCode::TableNotFound,
-            QStringLiteral("There is no such table on the server%1: %2").arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("42P07")) {
-        return EngineError(
-            EngineCode::KeyViolation,
-            QStringLiteral("The table exists already%1: %2").arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("XX001")) {
-        return EngineError(
-            EngineCode::DamagedTable,
-            QStringLiteral("The server reports damaged data%1: %2").arg(where(context), text));
-    }
-    if (sqlState == QLatin1String("XX002")) {
-        return EngineError(
-            EngineCode::DamagedIndex,
-            QStringLiteral("The server reports a damaged index%1: %2").arg(where(context), text));
-    }
-    if (cls == QLatin1String("28") || sqlState == QLatin1String("42501")) {
-        return EngineError(EngineCode::AccessDenied,
-                           QStringLiteral("Access to the database server was denied%1: %2")
-                               .arg(where(context), text));
-    }
-    if (cls == QLatin1String("08") || cls == QLatin1String("57") || sqlState.isEmpty()) {
-        return EngineError(EngineCode::General,
-                           QStringLiteral("The database server cannot be reached%1: %2")
-                               .arg(where(context), text));
-    }
-    if (context.isEmpty())
-        return EngineError(EngineCode::General, QStringLiteral("SQL error: %1").arg(text));
-    return EngineError(EngineCode::General, QStringLiteral("Error in %1: %2").arg(context, text));
-}
-
-const QString RowIdColumn = QStringLiteral("RowId");
-
-QString columnType(const FieldDef &f)
+QString serverColumnType(const FieldDef &f)
 {
     switch (f.type) {
     case FieldType::Text:
@@ -318,9 +54,99 @@ QString columnType(const FieldDef &f)
     return QStringLiteral("TEXT");
 }
 
-namespace {
+bool keyRequired(const TableDef &def, const IndexDef &pk)
+{
+    for (const QString &f : pk.fields) {
+        const FieldDef *fd = def.field(f);
+        if (!fd || (!fd->required && fd->type != FieldType::AutoInc))
+            return false;
+    }
+    return true;
+}
 
-QString defaultSql(const FieldDef &f)
+// A value of the type that stands beside "whether NULL" in a key index.
+QString standInForNull(FieldType type)
+{
+    switch (type) {
+    case FieldType::Word:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("0");
+    case FieldType::Boolean:
+        return QStringLiteral("FALSE");
+    case FieldType::Date:
+        return QStringLiteral("DATE '2000-01-01'");
+    case FieldType::Time:
+        return QStringLiteral("TIME '00:00:00'");
+    case FieldType::DateTime:
+        return QStringLiteral("TIMESTAMP '2000-01-01 00:00:00'");
+    case FieldType::Text:
+    case FieldType::Any:
+        break;
+    }
+    return QStringLiteral("''");
+}
+
+class ServerDialect : public TableDialect
+{
+public:
+    QString columnType(const FieldDef &f) const override { return serverColumnType(f); }
+    QString columnConstraints(const TableDef &, const FieldDef &f) const override
+    {
+        if (f.type == FieldType::Text && f.size > 0) {
+            return QStringLiteral("CONSTRAINT %1 CHECK (char_length(%2) <= %3)")
+                .arg(SqlText::quoteName(f.name + QStringLiteral("_size")),
+                     SqlText::quoteName(f.name))
+                .arg(f.size);
+        }
+        if (f.type == FieldType::Word) {
+            return QStringLiteral("CONSTRAINT %1 CHECK (%2 BETWEEN 0 AND 65535)")
+                .arg(SqlText::quoteName(f.name + QStringLiteral("_range")),
+                     SqlText::quoteName(f.name));
+        }
+        return QString();
+    }
+    QString defaultSql(const FieldDef &f) const override;
+    QStringList extraColumns(const TableDef &def) const override
+    {
+        if (def.fieldIndex(ServerCatalog::RowIdColumn) >= 0) {
+            throw EngineError(EngineCode::General,
+                              QStringLiteral("Table \"%1\" has a field \"%2\", a name the server "
+                                             "keeps for the row's identity.")
+                                  .arg(def.name, ServerCatalog::RowIdColumn));
+        }
+        return {SqlText::quoteName(ServerCatalog::RowIdColumn) +
+                QStringLiteral(" BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE")};
+    }
+    // A key whose fields all need a value is the primary key; one that may hold NULLs (as the
+    // SQLite file allows) becomes a unique index where NULL equals NULL.
+    bool declaresPrimaryKey(const TableDef &def, const IndexDef &pk) const override
+    {
+        return keyRequired(def, pk);
+    }
+    // Written for every server from PostgreSQL 13 on (NULLS NOT DISTINCT came with 15): each
+    // field that may be NULL is indexed as "whether NULL" and its value with NULL in the place
+    // of a value of its type, so a NULL equals a NULL and nothing else.
+    QStringList keyIndexTerms(const TableDef &def, const IndexDef &pk) const override
+    {
+        if (keyRequired(def, pk))
+            return {};
+        QStringList terms;
+        for (const QString &name : pk.fields) {
+            const FieldDef *f = def.field(name);
+            const QString column = SqlText::quoteName(name);
+            if (f->required) {
+                terms << column;
+                continue;
+            }
+            terms << QStringLiteral("(%1 IS NULL)").arg(column)
+                  << QStringLiteral("COALESCE(%1, %2)").arg(column, standInForNull(f->type));
+        }
+        return terms;
+    }
+};
+
+QString ServerDialect::defaultSql(const FieldDef &f) const
 {
     const QString v = f.defaultValue.trimmed();
     if (v.isEmpty())
@@ -349,188 +175,88 @@ QString defaultSql(const FieldDef &f)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-bool keyRequired(const TableDef &def, const IndexDef &pk)
+// Whether the select list of `stmt` holds only plain columns ("*", "name", "t.name", "t.*",
+// quoted or not): the server's driver does not say where a result column comes from, so a
+// result of one table is editable when its columns are the table's own by name.
+bool plainSelectList(const QString &stmt)
 {
-    for (const QString &f : pk.fields) {
-        const FieldDef *fd = def.field(f);
-        if (!fd || (!fd->required && fd->type != FieldType::AutoInc))
+    const QVector<SqlText::Token> t = SqlText::tokenize(stmt);
+    const auto is = [&t](int i, const char *text) {
+        return i < t.size() && t.at(i).kind != SqlText::Token::String &&
+               t.at(i).kind != SqlText::Token::QuotedName &&
+               t.at(i).text.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
+    const auto isName = [&t](int i) {
+        return i < t.size() &&
+               (t.at(i).kind == SqlText::Token::Word || t.at(i).kind == SqlText::Token::QuotedName);
+    };
+    if (!is(0, "SELECT"))
+        return false;
+    int i = 1;
+    for (;;) {
+        if (is(i, "*")) {
+            ++i;
+        } else if (isName(i) && is(i + 1, ".") && (isName(i + 2) || is(i + 2, "*"))) {
+            i += 3;
+        } else if (isName(i) && !is(i, "FROM") && !is(i, "DISTINCT") && !is(i, "ALL")) {
+            ++i;
+        } else {
             return false;
+        }
+        if (is(i, "FROM"))
+            return true;
+        if (!is(i, ","))
+            return false;
+        ++i;
     }
-    return true;
 }
+
+// The read-only transaction a statement someone wrote runs in: whatever it tries to change is
+// refused by the server, and nothing of it stays.
+class ReadOnlyTransaction : public Engine::ReadOnlyRun
+{
+public:
+    explicit ReadOnlyTransaction(Database::Impl &d) : m_d(d)
+    {
+        // A ReadSnapshot's transaction is read-only already.
+        if (d.snapshot)
+            return;
+        if (d.transaction) {
+            throw EngineError(EngineCode::WrongState,
+                              QStringLiteral("A statement that may only read cannot run inside "
+                                             "a transaction."));
+        }
+        QSqlDatabase c = d.db();
+        ServerConnection::exec(c, QStringLiteral("BEGIN TRANSACTION READ ONLY"));
+        m_own = true;
+    }
+    ~ReadOnlyTransaction() override
+    {
+        if (m_own)
+            QSqlQuery(m_d.db()).exec(QStringLiteral("ROLLBACK"));
+    }
+
+private:
+    Database::Impl &m_d;
+    bool m_own = false;
+};
 
 } // namespace
 
-QString createTable(const TableDef &def)
+const TableDialect &serverDialect()
 {
-    QStringList cols;
-    for (const FieldDef &f : def.fields) {
-        QString c = q(f.name) + QLatin1Char(' ') + columnType(f);
-        if (f.required)
-            c += QStringLiteral(" NOT NULL");
-        const QString dflt = defaultSql(f);
-        if (!dflt.isEmpty())
-            c += QStringLiteral(" DEFAULT ") + dflt;
-        if (f.type == FieldType::Text && f.size > 0) {
-            c += QStringLiteral(" CONSTRAINT %1 CHECK (char_length(%2) <= %3)")
-                     .arg(q(f.name + QStringLiteral("_size")), q(f.name))
-                     .arg(f.size);
-        } else if (f.type == FieldType::Word) {
-            c += QStringLiteral(" CONSTRAINT %1 CHECK (%2 BETWEEN 0 AND 65535)")
-                     .arg(q(f.name + QStringLiteral("_range")), q(f.name));
-        }
-        cols << c;
-    }
-    if (def.fieldIndex(RowIdColumn) >= 0) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("Table \"%1\" has a field \"%2\", a name the server "
-                                         "keeps for the row's identity.")
-                              .arg(def.name, RowIdColumn));
-    }
-    cols << q(RowIdColumn) + QStringLiteral(" BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE");
-    // A key whose fields all need a value is the primary key; one that may hold
-    // NULLs (as the SQLite file allows) becomes a unique index where NULL equals
-    // NULL (createIndexes).
-    const IndexDef *pk = def.primaryIndex();
-    if (pk && keyRequired(def, *pk)) {
-        QStringList names;
-        for (const QString &n : pk->fields)
-            names << q(n);
-        cols << QStringLiteral("PRIMARY KEY (") + names.join(QStringLiteral(", ")) + ')';
-    }
-    return QStringLiteral("CREATE TABLE ") + q(def.name) + QStringLiteral(" (\n    ") +
-           cols.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
+    static const ServerDialect dialect;
+    return dialect;
 }
 
-QStringList createIndexes(const TableDef &def)
-{
-    QStringList out;
-    for (const IndexDef &idx : def.indexes) {
-        QStringList names;
-        for (const QString &f : idx.fields) {
-            if (def.fieldIndex(f) < 0) {
-                throw EngineError(EngineCode::General,
-                                  QStringLiteral("Index \"%1\" of table \"%2\" names the unknown "
-                                                 "field \"%3\".")
-                                      .arg(idx.name, def.name, f));
-            }
-            names << q(f);
-        }
-        if (idx.primary) {
-            if (!keyRequired(def, idx)) {
-                out << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3) NULLS NOT DISTINCT")
-                           .arg(q(def.name + QStringLiteral("_Key")), q(def.name),
-                                names.join(QStringLiteral(", ")));
-            }
-            continue;
-        }
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), q(idx.name),
-                        q(def.name), names.join(QStringLiteral(", ")));
-    }
-    return out;
-}
-
-QString versionTable()
-{
-    return QStringLiteral("CREATE TABLE \"TableVersions\" (\n"
-                          "    \"TableName\" TEXT COLLATE \"C\" NOT NULL PRIMARY KEY,\n"
-                          "    \"Major\" INTEGER NOT NULL,\n"
-                          "    \"Minor\" INTEGER NOT NULL,\n"
-                          "    \"Description\" TEXT\n)");
-}
-
-void requireOneStatement(QSqlDatabase &db, const QString &sql, const QString &context)
-{
-    // The driver hands out libpq's connection (PGconn, that is struct pg_conn).
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
-                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("The server connection cannot check a statement."));
-    }
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
-    // The unnamed statement of the extended protocol holds one statement at most; preparing it
-    // only parses the text.
-    const QByteArray text = sql.toUtf8();
-    PGresult *result = PQprepare(conn, "", text.constData(), 0, nullptr);
-    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
-    const QString state =
-        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
-    QString message =
-        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
-    PQclear(result);
-    if (ok)
-        return;
-    if (state == QLatin1String("42601") && message.contains(QLatin1String("multiple commands"))) {
-        throw EngineError(EngineCode::General,
-                          QStringLiteral("The server reads this text as more than one statement, "
-                                         "and only one can be run here%1; nothing was run.")
-                              .arg(where(context)));
-    }
-    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
-    message = message.trimmed().remove(severity).section(QLatin1Char('\n'), 0, 0).trimmed();
-    throw error(state, message, context);
-}
-
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, const QString &context)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    // The driver prepares statements on the server, which takes no DDL; a
-    // statement without values runs as it is.
-    bool ok = true;
-    if (values.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values)
-                query.addBindValue(v);
-            ok = query.exec();
-        }
-    }
-    if (!ok)
-        throw error(query.lastError(), context);
-}
-
-QStringList tableNames(QSqlDatabase &db)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                      "table_schema = current_schema() AND table_type = "
-                                      "'BASE TABLE' AND table_name <> ? ORDER BY table_name")))
-        throw error(query.lastError());
-    query.addBindValue(QStringLiteral("TableVersions"));
-    if (!query.exec())
-        throw error(query.lastError());
-    QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
-}
-
-bool tableExists(QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
-                                      "table_schema = current_schema() AND table_name = ?")))
-        throw error(query.lastError());
-    query.addBindValue(table);
-    if (!query.exec())
-        throw error(query.lastError());
-    return query.next();
-}
-
-void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTransaction)
+void ServerEngine::createTables(QSqlDatabase &db, const QList<TableDef> &tables,
+                                bool ownTransaction)
 {
     QStringList existing;
-    if (tableExists(db, QStringLiteral("TableVersions")))
+    if (ServerCatalog::tableExists(db, Database::VersionTable))
         existing << QStringLiteral("TableVersions");
     for (const TableDef &def : tables) {
-        if (tableExists(db, def.name))
+        if (ServerCatalog::tableExists(db, def.name))
             existing << def.name;
     }
     if (!existing.isEmpty()) {
@@ -540,21 +266,14 @@ void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTrans
                               .arg(existing.join(QStringLiteral(", "))));
     }
     if (ownTransaction && !db.transaction())
-        throw error(db.lastError());
+        throw ServerErrors::map(db.lastError());
     try {
-        exec(db, versionTable());
-        for (const TableDef &def : tables) {
-            const QString ctx = QStringLiteral("table \"%1\"").arg(def.name);
-            exec(db, createTable(def), {}, ctx);
-            for (const QString &sql : createIndexes(def))
-                exec(db, sql, {}, ctx);
-            exec(db,
-                 QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", "
-                                "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
-                 {def.name, def.version.major, def.version.minor, def.description}, ctx);
-        }
+        for (const QString &sql : TableSql::create(serverDialect(), TableSql::versionTable()))
+            ServerConnection::exec(db, sql);
+        for (const TableDef &def : tables)
+            addTable(db, def);
         if (ownTransaction && !db.commit())
-            throw error(db.lastError());
+            throw ServerErrors::map(db.lastError());
     } catch (...) {
         if (ownTransaction)
             db.rollback();
@@ -562,69 +281,23 @@ void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTrans
     }
 }
 
-void lockRow(QSqlDatabase &db, const TableDef &def, const QVariantList &keyValues)
+void ServerEngine::addTable(QSqlDatabase &db, const TableDef &def)
 {
-    const IndexDef *pk = def.primaryIndex();
-    if (!pk || pk->fields.size() != keyValues.size()) {
-        throw EngineError(
-            EngineCode::WrongState,
-            QStringLiteral("Table \"%1\": a row lock needs the whole primary key.").arg(def.name));
-    }
-    QStringList conds;
-    for (const QString &f : pk->fields)
-        conds << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(q(f));
     const QString ctx = QStringLiteral("table \"%1\"").arg(def.name);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE NOWAIT")
-                                .arg(q(def.name), conds.join(QStringLiteral(" AND "))));
-    if (ok) {
-        for (const QVariant &v : keyValues)
-            query.addBindValue(v);
-        ok = query.exec();
-    }
-    if (!ok)
-        throw error(query.lastError(), ctx);
-    if (!query.next()) {
-        throw EngineError(EngineCode::RowChanged,
-                          QStringLiteral("The row was deleted by another running copy of the "
-                                         "program (%1).")
-                              .arg(ctx));
-    }
+    for (const QString &sql : TableSql::create(serverDialect(), def))
+        ServerConnection::exec(db, sql, {}, ctx);
+    // A row an earlier table of the name left goes first.
+    ServerConnection::exec(db,
+                           QStringLiteral("DELETE FROM \"TableVersions\" WHERE \"TableName\" = ?"),
+                           {def.name}, ctx);
+    ServerConnection::exec(
+        db,
+        QStringLiteral("INSERT INTO \"TableVersions\" (\"TableName\", \"Major\", "
+                       "\"Minor\", \"Description\") VALUES (?, ?, ?, ?)"),
+        {def.name, def.version.major, def.version.minor, def.description}, ctx);
 }
 
-void lockTableExclusive(QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery query(db);
-    if (!query.exec(
-            QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT").arg(q(table)))) {
-        const QSqlError e = query.lastError();
-        if (e.nativeErrorCode() == QLatin1String("55P03")) {
-            throw EngineError(EngineCode::AccessDenied,
-                              QStringLiteral("Table \"%1\" is in use by another running copy of "
-                                             "the program.")
-                                  .arg(table));
-        }
-        throw error(e, QStringLiteral("table \"%1\"").arg(table));
-    }
-}
-
-void reindex(QSqlDatabase &db, const QString &table)
-{
-    exec(db, QStringLiteral("REINDEX TABLE %1").arg(q(table)), {},
-         QStringLiteral("table \"%1\"").arg(table));
-}
-
-qint64 rowCount(QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(q(table))))
-        throw error(query.lastError(), QStringLiteral("table \"%1\"").arg(table));
-    return query.next() ? query.value(0).toLongLong() : 0;
-}
-
-QString changeToken(QSqlDatabase &db)
+QString ServerEngine::changeToken(QSqlDatabase &db)
 {
     // Commits show in the snapshot; this connection's writes inside its own
     // transaction, which the snapshot does not show, in the transaction's row
@@ -636,417 +309,420 @@ QString changeToken(QSqlDatabase &db)
                            "SUM(n_tup_ins + "
                            "n_tup_upd + n_tup_del) FROM pg_stat_xact_user_tables), 0)::text")) ||
         !query.next())
-        throw error(query.lastError());
+        throw ServerErrors::map(query.lastError());
     return query.value(0).toString();
 }
 
-namespace {
+// ---- the connection ----------------------------------------------------------------------------
 
-QSqlQuery select(QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                 const QString &context)
+void ServerEngine::connect()
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        ok = query.exec();
+    ServerConnection::open(d.server, d.connectionName);
+    try {
+        auto lock = tableLock(QString());
+        if (!lock->tryLock(EngineLock::TableByte, false)) {
+            throw EngineError(EngineCode::AccessDenied,
+                              QStringLiteral("The server database is being repaired or upgraded "
+                                             "by another running copy."));
+        }
+        QSqlDatabase c = connection();
+        if (!ServerCatalog::tableExists(c, Database::VersionTable)) {
+            throw EngineError(EngineCode::TableNotFound,
+                              QStringLiteral("The server database (%1) holds no tables of the "
+                                             "program.")
+                                  .arg(ServerConnection::masked(d.server)));
+        }
+        d.databaseLock = std::move(lock);
+    } catch (...) {
+        ServerConnection::close(d.connectionName);
+        throw;
+    }
+}
+
+void ServerEngine::disconnect()
+{
+    // The next connection starts afresh.
+    m_lost = false;
+    m_lostTransaction = false;
+    // A server lock is let go on the connection, before it closes.
+    d.databaseLock.reset();
+    ServerConnection::close(d.connectionName);
+}
+
+void ServerEngine::createDatabase(const QList<TableDef> &tables)
+{
+    ServerSession session(d.server);
+    createTables(session.db(), tables);
+}
+
+// ---- a lost connection
+// ---------------------------------------------------------------------------
+
+EngineError ServerEngine::lostConnection(const QString &why) const
+{
+    m_lost = true;
+    // A read as of one moment went with it too: its rest must not read a later one.
+    m_lostTransaction = d.transaction || d.snapshot;
+    // Whatever was read may be stale: every open table reads its rows again.
+    ++d.generation;
+    return EngineError(EngineCode::ConnectionLost,
+                       QStringLiteral("The connection to the database server was lost (%1). What "
+                                      "was being done was not saved; the program connects again "
+                                      "at the next action and reads the data anew, so check it "
+                                      "and do it again.")
+                           .arg(why));
+}
+
+bool ServerEngine::beforeStatement(const QString &sql)
+{
+    static const QRegularExpression ending(QStringLiteral("^\\s*(ROLLBACK|COMMIT|END)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (m_lostTransaction) {
+        const auto m = ending.match(sql);
+        if (m.hasMatch() &&
+            m.captured(1).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0) {
+            // The server rolled it back when the connection went.
+            m_lostTransaction = false;
+            return false;
+        }
+        throw EngineError(EngineCode::ConnectionLost,
+                          QStringLiteral("The connection to the database server was lost in the "
+                                         "middle of this work; nothing of it was saved."));
+    }
+    if (!m_lost)
+        return true;
+    // Once per action: a server still away fails this one, and the next tries again.
+    ServerConnection::reopen(d.server, d.connectionName);
+    m_lost = false;
+    ++d.generation;
+    const QStringList taken = ServerLock::retake(d.connectionName);
+    if (!taken.isEmpty()) {
+        QStringList names;
+        for (const QString &t : taken)
+            names << (t.isEmpty() ? QStringLiteral("the database")
+                                  : QStringLiteral("table \"%1\"").arg(t));
+        throw EngineError(EngineCode::ConnectionLost,
+                          QStringLiteral("The connection to the database server was made again, "
+                                         "but another running copy took %1 for itself "
+                                         "meanwhile; close what shows it and open it again.")
+                              .arg(names.join(QStringLiteral(", "))));
+    }
+    return true;
+}
+
+// ---- statements --------------------------------------------------------------------------------
+
+QSqlQuery ServerEngine::run(const QString &sql, const QVariantList &values, const QString &context)
+{
+    if (!beforeStatement(sql))
+        return QSqlQuery(connection());
+    QSqlDatabase c = connection();
+    // Results are read whole, so another statement can run while one is being read.
+    QSqlQuery query(c);
+    StatementSavepoint savepoint(&d, sql);
+    bool ok = true;
+    if (values.isEmpty()) {
+        // The server prepares only statements that read or write rows; the others run as they
+        // are.
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                query.addBindValue(v);
+            ok = query.exec();
+        }
     }
     if (!ok)
-        throw error(query.lastError(), context);
+        throw error(query.lastError(), context); // the savepoint undoes the statement
+    savepoint.release();
     return query;
 }
 
-const QString tableOid = QStringLiteral("(SELECT c.oid FROM pg_class c WHERE c.relname = ? AND "
-                                        "c.relnamespace = (SELECT oid FROM pg_namespace WHERE "
-                                        "nspname = current_schema()) AND "
-                                        "c.relkind = 'r')");
-
-// A default as the server gives it back ('U'::text, 0, true, LOCALTIME(0)) in
-// the layouts' spelling.
-QString layoutDefault(const FieldDef &f, const QString &expr)
+QSqlQuery ServerEngine::prepare(const QString &stmt, bool hasParameters, const QString &context)
 {
-    const QString e = expr.trimmed();
-    const QString upper = e.toUpper();
-    if (upper == QLatin1String("CURRENT_DATE"))
-        return QStringLiteral("CURRENT_DATE");
-    if (upper.startsWith(QLatin1String("LOCALTIMESTAMP")))
-        return QStringLiteral("CURRENT_TIMESTAMP");
-    if (upper.startsWith(QLatin1String("LOCALTIME")))
-        return QStringLiteral("CURRENT_TIME");
-    if (f.type == FieldType::Boolean)
-        return upper == QLatin1String("TRUE") ? QStringLiteral("True") : QStringLiteral("False");
-    static const QRegularExpression literal(QStringLiteral("^'(.*)'(::[a-z ]+)?$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const auto m = literal.match(e);
-    if (m.hasMatch())
-        return m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
-    QString bare = e;
-    while (bare.startsWith(QLatin1Char('(')) && bare.endsWith(QLatin1Char(')')))
-        bare = bare.mid(1, bare.size() - 2);
-    return bare;
+    beforeStatement(stmt);
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    // The server prepares only statements that read or write rows; one without parameters runs
+    // as it is (exec).
+    if (!hasParameters)
+        return q;
+    if (!q.prepare(stmt))
+        throw error(q.lastError(), context);
+    return q;
 }
 
-} // namespace
-
-QStringList tablesInOrder(QSqlDatabase &db)
+bool ServerEngine::exec(QSqlQuery &q, const QString &stmt)
 {
-    QSqlQuery q = select(db,
-                         QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
-                                        "(SELECT oid FROM pg_namespace WHERE nspname = "
-                                        "current_schema()) AND relkind = 'r' AND "
-                                        "relname <> ? ORDER BY oid"),
-                         {QStringLiteral("TableVersions")}, QString());
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return q.lastQuery().isEmpty() ? q.exec(stmt) : q.exec();
 }
 
-QString canonicalTableName(QSqlDatabase &db, const QString &table)
+QVariant ServerEngine::bindable(const QVariant &value) const
 {
-    // The exact spelling first, then any letter case, as the file finds its
-    // tables.
-    QSqlQuery q = select(db,
-                         QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
-                                        "(SELECT oid FROM pg_namespace WHERE nspname = "
-                                        "current_schema()) AND relkind = 'r' AND "
-                                        "lower(relname) = lower(?) ORDER BY relname <> ?, oid"),
-                         {table, table}, QString());
-    return q.next() ? q.value(0).toString() : QString();
+    // The server compares a boolean column with a boolean only.
+    if (value.typeId() == QMetaType::Bool)
+        return value;
+    return FieldValue::bindable(value);
 }
 
-TableDef readTableDef(QSqlDatabase &db, const QString &table)
+QString ServerEngine::beginTransactionSql() const
 {
-    const QString name = canonicalTableName(db, table);
-    if (name.isEmpty()) {
-        throw EngineError(EngineCode::TableNotFound,
-                          QStringLiteral("Table \"%1\" does not exist on the server.").arg(table));
-    }
-    const QString ctx = QStringLiteral("table \"%1\"").arg(name);
-    TableDef def;
-    def.name = name;
-
-    QHash<QString, QString> checks; // constraint name -> definition
-    QSqlQuery c = select(db,
-                         QStringLiteral("SELECT conname, pg_get_constraintdef(oid) FROM "
-                                        "pg_constraint WHERE contype = 'c' AND conrelid = ") +
-                             tableOid,
-                         {name}, ctx);
-    while (c.next())
-        checks.insert(c.value(0).toString(), c.value(1).toString());
-
-    QSqlQuery cols =
-        select(db,
-               QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-                              "a.attnotnull, "
-                              "pg_get_expr(d.adbin, d.adrelid), a.attidentity <> '' FROM "
-                              "pg_attribute a "
-                              "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = "
-                              "a.attnum "
-                              "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attrelid = ") +
-                   tableOid + QStringLiteral(" ORDER BY a.attnum"),
-               {name}, ctx);
-    static const QRegularExpression sizeLimit(QStringLiteral("<=\\s*\\(?(\\d+)"));
-    while (cols.next()) {
-        FieldDef f;
-        f.name = cols.value(0).toString();
-        if (f.name == RowIdColumn)
-            continue;
-        const QString type = cols.value(1).toString();
-        f.required = cols.value(2).toBool();
-        const bool identity = cols.value(4).toBool();
-        if (type == QLatin1String("text")) {
-            f.type = FieldType::Text;
-            const QString size = checks.value(f.name + QStringLiteral("_size"));
-            const auto m = sizeLimit.match(size);
-            f.size = m.hasMatch() ? m.captured(1).toInt() : 0;
-        } else if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
-            f.type = identity                                             ? FieldType::AutoInc
-                     : checks.contains(f.name + QStringLiteral("_range")) ? FieldType::Word
-                                                                          : FieldType::Integer;
-        } else if (type == QLatin1String("boolean")) {
-            f.type = FieldType::Boolean;
-        } else if (type == QLatin1String("date")) {
-            f.type = FieldType::Date;
-        } else if (type.startsWith(QLatin1String("time without")) ||
-                   type.startsWith(QLatin1String("time("))) {
-            f.type = FieldType::Time;
-        } else if (type.startsWith(QLatin1String("timestamp"))) {
-            f.type = FieldType::DateTime;
-        } else {
-            f.type = FieldType::Any;
-        }
-        if (!cols.isNull(3) && !identity)
-            f.defaultValue = layoutDefault(f, cols.value(3).toString());
-        def.fields << f;
-    }
-
-    // The primary key (or the unique index standing for one that may hold NULLs)
-    // first, then the other indexes in the order they were made; the row
-    // identity's own index is left out.
-    QSqlQuery idx =
-        select(db,
-               QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, (SELECT "
-                              "string_agg(a.attname, chr(31) ORDER BY k.ord) FROM "
-                              "unnest(ix.indkey) "
-                              "WITH ORDINALITY k(attnum, ord) JOIN pg_attribute a ON a.attrelid = "
-                              "ix.indrelid AND a.attnum = k.attnum) FROM pg_index ix JOIN pg_class "
-                              "ic "
-                              "ON ic.oid = ix.indexrelid WHERE ix.indrelid = ") +
-                   tableOid + QStringLiteral(" ORDER BY ic.oid"),
-               {name}, ctx);
-    QList<IndexDef> others;
-    while (idx.next()) {
-        const QString indexName = idx.value(0).toString();
-        const QStringList fields = idx.value(3).toString().split(QChar(0x1f));
-        if (fields == QStringList{RowIdColumn})
-            continue;
-        if (idx.value(2).toBool() || indexName == name + QStringLiteral("_Key"))
-            def.indexes << IndexDef{QString(), fields, true, true};
-        else
-            others << IndexDef{indexName, fields, false, idx.value(1).toBool()};
-    }
-    def.indexes << others;
-
-    QSqlQuery v = select(db,
-                         QStringLiteral("SELECT \"Major\", \"Minor\", \"Description\" FROM "
-                                        "\"TableVersions\" WHERE \"TableName\" = ?"),
-                         {name}, ctx);
-    if (v.next()) {
-        def.version = TableVersion{v.value(0).toInt(), v.value(1).toInt()};
-        def.description = v.value(2).toString();
-    }
-    return def;
+    // The server takes row locks as rows are written.
+    return QStringLiteral("BEGIN");
 }
 
-QVariant toServer(const FieldDef &f, const QVariant &stored)
+bool ServerEngine::connectionInTransaction()
 {
-    if (stored.isNull())
-        return stored;
-    if (f.type == FieldType::Boolean)
-        return QVariant(stored.toLongLong() != 0 ||
-                        stored.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-    return stored;
+    // Outside a transaction block every statement is a transaction of its own, which starts with
+    // the statement; inside one the transaction started earlier. A block spoilt by an error
+    // refuses the question.
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("SELECT transaction_timestamp() = statement_timestamp()")) ||
+        !q.next())
+        return true;
+    return !q.value(0).toBool();
 }
 
-FieldType fieldTypeOf(QMetaType type)
+EngineError ServerEngine::error(const QSqlError &e, const QString &context) const
 {
-    switch (type.id()) {
-    case QMetaType::QString:
-        return FieldType::Text;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-        return FieldType::Integer;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    default:
-        return FieldType::Any;
+    if (ServerConnection::isLost(connection())) {
+        QString why = e.databaseText().trimmed();
+        if (why.isEmpty())
+            why = e.driverText().trimmed();
+        return lostConnection(why.section(QLatin1Char('\n'), 0, 0));
     }
+    return ServerErrors::map(e, context);
 }
 
-QVariant fromServer(const FieldDef &f, const QVariant &value)
+// ---- changes -----------------------------------------------------------------------------------
+
+qint64 ServerEngine::dataVersion()
 {
-    if (value.isNull())
-        return QVariant();
-    switch (f.type) {
-    case FieldType::Boolean:
-        return QVariant(qlonglong(value.toBool() ? 1 : 0));
-    case FieldType::Word:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return QVariant(value.toLongLong());
-    case FieldType::Date:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::Time:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case FieldType::Text:
-        return value.toString();
-    case FieldType::Any:
-        break;
+    // As any statement: a lost connection is noticed, and made again, here too.
+    beforeStatement(QString());
+    QSqlDatabase c = connection();
+    QString token;
+    try {
+        token = changeToken(c);
+    } catch (const EngineError &) {
+        if (ServerConnection::isLost(c))
+            throw lostConnection(QStringLiteral("the server closed it"));
+        throw;
     }
-    // A computed column: in the form SQLite gives its values, so what reads it sees no
-    // difference between the engines.
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return QVariant(qlonglong(value.toBool() ? 1 : 0));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-        return QVariant(value.toLongLong());
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    default:
-        break;
+    if (token != m_token) {
+        m_token = token;
+        ++m_tokenSerial;
     }
-    return value;
+    return m_tokenSerial;
+}
+
+qint64 ServerEngine::rowsChanged(const QSqlQuery &q, qint64) const
+{
+    // The server counts a statement's rows itself.
+    return q.isSelect() ? 0 : qMax(0, q.numRowsAffected());
+}
+
+// ---- rows --------------------------------------------------------------------------------------
+
+QString ServerEngine::rowIdSql() const
+{
+    return SqlText::quoteName(ServerCatalog::RowIdColumn);
+}
+
+bool ServerEngine::isRowIdColumn(const QString &column) const
+{
+    return column == ServerCatalog::RowIdColumn;
+}
+
+QString ServerEngine::sameAsBound(const QString &column) const
+{
+    return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
+QVariant ServerEngine::toEngine(const FieldDef &f, const QVariant &stored) const
+{
+    return ServerValues::toServer(f, stored);
+}
+
+QVariant ServerEngine::value(const QSqlQuery &q, int column, const FieldDef &f) const
+{
+    return ServerValues::read(q, column, f);
+}
+
+FieldType ServerEngine::resultType(const QSqlField &field) const
+{
+    return ServerValues::fieldTypeOf(field.metaType());
+}
+
+qint64 ServerEngine::insert(const QString &sql, const QVariantList &values, const QString &context)
+{
+    // The server names the new row's identity itself.
+    QSqlQuery q = d.run(sql + QStringLiteral(" RETURNING ") + rowIdSql(), values, context);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+std::unique_ptr<EngineLock> ServerEngine::tableLock(const QString &lockName) const
+{
+    return std::make_unique<ServerLock>(d.connectionName, lockName);
+}
+
+// ---- tables ------------------------------------------------------------------------------------
+
+QStringList ServerEngine::tableNames()
+{
+    QSqlDatabase c = connection();
+    return ServerCatalog::tablesInOrder(c);
+}
+
+QString ServerEngine::canonicalTableName(const QString &table)
+{
+    QSqlDatabase c = connection();
+    return ServerCatalog::canonicalTableName(c, table);
+}
+
+TableDef ServerEngine::readTableDef(const QString &table)
+{
+    QSqlDatabase c = connection();
+    return ServerCatalog::readTableDef(c, table);
+}
+
+TableVersion ServerEngine::tableVersion(const QString &table)
+{
+    const QString name = canonicalTableName(table);
+    QSqlQuery v = d.run(QStringLiteral("SELECT \"Major\", \"Minor\" FROM \"TableVersions\" "
+                                       "WHERE \"TableName\" = ?"),
+                        {name.isEmpty() ? table : name}, tableContext(table));
+    return v.next() ? TableVersion{v.value(0).toInt(), v.value(1).toInt()} : TableVersion{};
+}
+
+int ServerEngine::fileFormat()
+{
+    // The server's tables are made in the current layout; the file format is the file's.
+    return Database::FileFormat;
+}
+
+// ---- maintenance -------------------------------------------------------------------------------
+
+void ServerEngine::refuse(const QString &what)
+{
+    throw EngineError(
+        EngineCode::WrongState,
+        QStringLiteral("%1 is not available for tables on a database server.").arg(what));
+}
+
+void ServerEngine::restructure(const TableDef &, const TableDef &)
+{
+    refuse(QStringLiteral("Restructuring a table"));
+}
+
+QStringList ServerEngine::integrityProblems()
+{
+    refuse(QStringLiteral("The integrity check"));
+    return {};
+}
+
+void ServerEngine::repair(const QString &table)
+{
+    // The server keeps its own data sound; what it offers a damaged table is new indexes.
+    QSqlDatabase c = connection();
+    const QString name = ServerCatalog::readTableDef(c, table).name;
+    ServerConnection::exec(c, QStringLiteral("REINDEX TABLE %1").arg(SqlText::quoteName(name)), {},
+                           tableContext(name));
+}
+
+void ServerEngine::optimise(const TableDef &def)
+{
+    // The server reclaims space by itself; fresh statistics are what it takes from us.
+    d.run(QStringLiteral("ANALYZE ") + SqlText::quoteName(def.name), {}, tableContext(def.name));
+}
+
+// ---- SQL someone wrote -------------------------------------------------------------------------
+
+std::unique_ptr<Engine::ReadOnlyRun> ServerEngine::readOnlyRun()
+{
+    return std::make_unique<ReadOnlyTransaction>(d);
+}
+
+bool ServerEngine::refusedWrite(const QSqlError &e) const
+{
+    // The server's own refusal of a write in a read-only transaction.
+    return e.nativeErrorCode() == QLatin1String("25006");
 }
 
 namespace {
 
-// What the holders of one connection hold on one lock, and what the connection
-// holds on the server for them: 0 nothing, 1 shared, 2 exclusive. The server
-// never lets one connection's locks conflict with each other, so the holders of
-// a connection are checked here.
-struct LockEntry
+// A statement as the server's driver hands it over: its values as $1, $2 ... one for each place
+// that names one, in order.
+QString withServerParameters(const QString &stmt)
 {
-    QHash<const ServerLock *, bool> holders; // holder -> exclusive
-    int serverMode = 0;
-};
-
-QHash<QString, LockEntry> &lockRegistry()
-{
-    static QHash<QString, LockEntry> registry;
-    return registry;
-}
-
-QString lockKey(const QString &connection, const QString &table, qint64 offset)
-{
-    return connection + QChar(0x1f) + table + QChar(0x1f) + QString::number(offset);
-}
-
-// One advisory lock call; the lock is named by the table (hashed on the server)
-// and the offset.
-bool advisory(const QString &connection, const QString &function, const QString &table,
-              qint64 offset)
-{
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!db.isOpen())
-        return false;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(QStringLiteral("SELECT %1(hashtext(?), ?)").arg(function));
-    if (ok) {
-        query.addBindValue(QString(QStringLiteral("Rostavo:") + table));
-        // The second key is 32 bits; row ids beyond that share a lock, which only
-        // makes a conflict more likely, never less.
-        query.addBindValue(int(offset & 0x7fffffff));
-        ok = query.exec();
+    QString out;
+    int from = 0;
+    int n = 0;
+    for (const SqlText::Token &t : SqlText::tokenize(stmt)) {
+        if (t.kind != SqlText::Token::Param ||
+            !(t.text.startsWith(QLatin1Char('?')) || t.text.startsWith(QLatin1Char(':'))))
+            continue;
+        out += stmt.mid(from, t.pos - from) + QLatin1Char('$') + QString::number(++n);
+        from = t.pos + t.len;
     }
-    if (!ok) {
-        throw error(query.lastError(), QStringLiteral("table \"%1\"").arg(table));
-    }
-    return query.next() && query.value(0).toBool();
-}
-
-// Moves the connection's server lock from one mode to another; false (nothing
-// changed) when another connection's lock conflicts.
-bool moveServerLock(const QString &connection, const QString &table, qint64 offset, int from,
-                    int to)
-{
-    if (from == to)
-        return true;
-    if (to == 2 && !advisory(connection, QStringLiteral("pg_try_advisory_lock"), table, offset))
-        return false;
-    if (to == 1 && from == 0 &&
-        !advisory(connection, QStringLiteral("pg_try_advisory_lock_shared"), table, offset))
-        return false;
-    if (to == 1 && from == 2) {
-        // Nobody else can hold it while this connection holds it exclusively.
-        advisory(connection, QStringLiteral("pg_try_advisory_lock_shared"), table, offset);
-    }
-    if (from == 1 && to != 1)
-        advisory(connection, QStringLiteral("pg_advisory_unlock_shared"), table, offset);
-    if (from == 2 && to != 2)
-        advisory(connection, QStringLiteral("pg_advisory_unlock"), table, offset);
-    return true;
-}
-
-int wantedMode(const LockEntry &e)
-{
-    int mode = 0;
-    for (auto it = e.holders.cbegin(); it != e.holders.cend(); ++it)
-        mode = qMax(mode, it.value() ? 2 : 1);
-    return mode;
+    return out + stmt.mid(from);
 }
 
 } // namespace
 
-ServerLock::ServerLock(const QString &connectionName, const QString &table)
-    : m_connection(connectionName), m_table(table)
+void ServerEngine::requireOneStatement(const QString &stmt, const QString &context)
 {
+    // The driver hands out libpq's connection (PGconn, that is struct pg_conn).
+    const QSqlDatabase db = connection();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+        throw EngineError(EngineCode::General,
+                          QStringLiteral("The server connection cannot check a statement."));
+    }
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    // The unnamed statement of the extended protocol holds one statement at most; preparing it
+    // only parses the text.
+    const QByteArray text = withServerParameters(stmt).toUtf8();
+    PGresult *result = PQprepare(conn, "", text.constData(), 0, nullptr);
+    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString state =
+        result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    PQclear(result);
+    if (ok)
+        return;
+    if (state == QLatin1String("42601") && message.contains(QLatin1String("multiple commands"))) {
+        throw EngineError(
+            EngineCode::General,
+            QStringLiteral("The server reads this text as more than one statement, "
+                           "and only one can be run here%1; nothing was run.")
+                .arg(context.isEmpty() ? QString() : QStringLiteral(" (") + context + ')'));
+    }
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
+    message = message.trimmed().remove(severity).section(QLatin1Char('\n'), 0, 0).trimmed();
+    throw ServerErrors::map(state, message, context);
 }
 
-ServerLock::~ServerLock()
+Engine::SelectPlan ServerEngine::planSelect(const QString &stmt, bool editable)
 {
-    const QList<qint64> held = m_held;
-    for (qint64 offset : held) {
-        try {
-            unlock(offset);
-        } catch (const EngineError &) {
-            // The connection is gone, and with it the server's lock.
+    SelectPlan plan;
+    plan.sql = stmt;
+    // A SELECT of plain columns of one table is run with the row identity in front; its columns
+    // are taken as the table's fields by name when the rows are read.
+    const SqlText::SingleTableSelect one =
+        editable ? SqlText::singleTableSelect(stmt) : SqlText::SingleTableSelect();
+    if (one.ok && plainSelectList(stmt)) {
+        const QString source = canonicalTableName(one.table);
+        if (!source.isEmpty() && source.compare(Database::VersionTable, Qt::CaseInsensitive) != 0) {
+            plan.editable = true; // unless a column turns out not to be the table's
+            plan.source = source;
+            plan.sql = stmt.left(one.insertPos) + QLatin1Char(' ') + one.qualifier +
+                       QLatin1Char('.') + rowIdSql() + QStringLiteral(" AS \"__rowid__\",") +
+                       stmt.mid(one.insertPos);
         }
     }
+    return plan;
 }
-
-bool ServerLock::tryLock(qint64 offset, bool exclusive)
-{
-    const QString key = lockKey(m_connection, m_table, offset);
-    LockEntry &e = lockRegistry()[key];
-    for (auto it = e.holders.cbegin(); it != e.holders.cend(); ++it) {
-        if (it.key() != this && (exclusive || it.value())) {
-            if (e.holders.isEmpty())
-                lockRegistry().remove(key);
-            return false;
-        }
-    }
-    LockEntry next = e;
-    next.holders.insert(this, exclusive);
-    const int to = wantedMode(next);
-    bool moved = false;
-    try {
-        moved = moveServerLock(m_connection, m_table, offset, e.serverMode, to);
-    } catch (...) {
-        if (e.holders.isEmpty())
-            lockRegistry().remove(key);
-        throw;
-    }
-    if (!moved) {
-        if (e.holders.isEmpty())
-            lockRegistry().remove(key);
-        return false;
-    }
-    next.serverMode = to;
-    e = next;
-    if (!m_held.contains(offset))
-        m_held << offset;
-    return true;
-}
-
-void ServerLock::unlock(qint64 offset)
-{
-    if (!m_held.removeOne(offset))
-        return;
-    const QString key = lockKey(m_connection, m_table, offset);
-    auto it = lockRegistry().find(key);
-    if (it == lockRegistry().end())
-        return;
-    it->holders.remove(this);
-    const int from = it->serverMode;
-    const int to = wantedMode(*it);
-    if (to == 0)
-        lockRegistry().erase(it);
-    else
-        it->serverMode = to;
-    moveServerLock(m_connection, m_table, offset, from, to);
-}
-
-} // namespace ServerEngine

@@ -1,136 +1,108 @@
 #pragma once
 
-#include "data/engine/EngineError.h"
-#include "data/engine/LockFile.h"
-#include "data/engine/TableDef.h"
+// The PostgreSQL side of the engine adapter: the tables of a data folder kept on a server,
+// through Qt's QPSQL driver. Its parts, by job: ServerConnection (connection strings, the
+// connection and its session), ServerErrors (SQLSTATE onto the engine codes), ServerCatalog
+// (which tables are there and their layouts), ServerValues (values between the stored forms and
+// the server's types), ServerLocks (the copies' locks as the server's advisory locks), and this
+// engine, which puts them behind the adapter's one interface.
 
-#include <QList>
-#include <QMap>
+#include "data/engine/Engine.h"
+
 #include <QSqlDatabase>
-#include <QString>
-#include <QVariantList>
 
-class QSqlError;
-
-// The PostgreSQL side of the engine adapter: the choice of engine, a connection through Qt's
-// QPSQL driver, the tables' DDL on the server, its error mapping onto the same EngineCode numbers
-// as SQLite, and row and table locks taken by the server itself (released with the transaction,
-// or when the connection of a copy that died is dropped).
-namespace ServerEngine {
-
-enum class Engine { SQLite, PostgreSQL };
-
-// "sqlite" / "postgresql" (any letter case; empty reads as sqlite). False for anything else.
-bool parseEngine(const QString &text, Engine *engine);
-QString engineName(Engine engine);
-
-// Why a libpq connection string (keyword=value pairs, or a postgresql:// address, or a
-// service name given as "service=...") may not be used, or empty when it may. A password is
-// refused: it would be stored in the clear in the settings file; libpq's password file, service
-// file or PGPASSWORD supply it instead.
-QString connectionProblem(const QString &connection);
-
-// Opens a QPSQL connection under the given Qt connection name. Throws EngineError (AccessDenied
-// with the server's reason) when the string is refused or the server cannot be reached.
-QSqlDatabase open(const QString &connection, const QString &connectionName);
-// Closes and removes the Qt connection.
-void close(const QString &connectionName);
-
-// Maps a QPSQL error (its SQLSTATE) onto an EngineError. `context` names the object worked on
-// ("table \"Employees\"") for the message.
-EngineError error(const QSqlError &e, const QString &context = QString());
-EngineError error(const QString &sqlState, const QString &text, const QString &context);
-
-// Every table on the server has this hidden column besides its fields: the row's identity, as
-// SQLite's rowid is in the file, given by the server, never changed by an update and never used
-// again. Our code never writes it; the row logic of open tables and data sets goes by it.
-extern const QString RowIdColumn; // "RowId"
-
-// The server's DDL for a table layout: the same types, sizes, ranges, defaults and keys as the
-// SQLite file, with text compared byte-wise (case-sensitive keys, the same order).
-QString columnType(const FieldDef &f);
-QString createTable(const TableDef &def);
-QStringList createIndexes(const TableDef &def);
-QString versionTable();
-
-// Raises an EngineError unless the server reads `sql` as exactly one statement: the server
-// parses it (nothing runs, nothing is kept) before a statement someone wrote is run. The driver
-// hands a text to the server whole, and the server runs every statement in it, so a text whose
-// strings or comments it reads differently than our splitting (escape strings, nested comments,
-// line ends) could otherwise carry a COMMIT out of the read-only or all-or-nothing run. `sql`
-// holds its values as $1, $2 ... A text of several statements is refused with
-// EngineCode::General; other refusals of the server are mapped as error() maps them.
-void requireOneStatement(QSqlDatabase &db, const QString &sql, const QString &context = QString());
-
-// Runs one statement with positional values; throws the mapped EngineError on failure.
-void exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
-          const QString &context = QString());
-
-// The user tables on the server (the version table excepted) and whether one exists, by the
-// name's exact spelling.
-QStringList tableNames(QSqlDatabase &db);
-bool tableExists(QSqlDatabase &db, const QString &table);
-
-// Creates the version table and the given tables, empty, with their versions, in one
-// transaction (the caller's, when `ownTransaction` is false). Refuses with AccessDenied, creating
-// nothing, when any of them (or the version table) exists already.
-void createTables(QSqlDatabase &db, const QList<TableDef> &tables, bool ownTransaction = true);
-
-// Inside a transaction: locks one row for editing (SELECT ... FOR UPDATE NOWAIT). Raises
-// RowLocked when another connection holds it, RowChanged when the row is gone.
-void lockRow(QSqlDatabase &db, const TableDef &def, const QVariantList &keyValues);
-// Inside a transaction: takes the table for this connection alone (LOCK TABLE ... NOWAIT).
-// Raises AccessDenied when another connection uses it.
-void lockTableExclusive(QSqlDatabase &db, const QString &table);
-
-// Rebuilds a table's indexes (REINDEX TABLE).
-void reindex(QSqlDatabase &db, const QString &table);
-
-qint64 rowCount(QSqlDatabase &db, const QString &table);
-
-// The user tables in the order they were made (the version table excepted), and a table's name
-// as the server spells it, found in any letter case (empty when there is none).
-QStringList tablesInOrder(QSqlDatabase &db);
-QString canonicalTableName(QSqlDatabase &db, const QString &table);
-// A table's layout as the server holds it (fields, keys, indexes; RowId left out), with its
-// version and description from the version table. Raises TableNotFound when there is none.
-TableDef readTableDef(QSqlDatabase &db, const QString &table);
-
-// A value as the engine adapter keeps it (FieldValue's stored form: booleans 0/1, dates and
-// times as ISO text) to bind for the server's column, and the server's value back in that form.
-QVariant toServer(const FieldDef &f, const QVariant &stored);
-QVariant fromServer(const FieldDef &f, const QVariant &value);
-// The field type of a result column by the type the driver gives its values (Any for others).
-FieldType fieldTypeOf(QMetaType type);
-
-// What has been committed on the server, as a token that changes whenever a transaction that
-// wrote anything ends (this connection's, another copy's): the staleness check of open tables.
-// It is the server's snapshot, taken outside a transaction; unrelated writes on the same server
-// change it too, which costs a needless re-read, never a missed change.
-QString changeToken(QSqlDatabase &db);
-
-// Table and row locks of the running copies, as the lock files of a data folder give them, kept
-// by the server as advisory locks of the connection: the server drops them when a copy's
-// connection ends, also when the copy dies. Each ServerLock is a holder of its own, so two
-// objects conflict even on one connection, as two lock files do. Locks never wait; a conflict is
-// reported. Offsets are those of LockFile (TableByte, rowByte).
-class ServerLock : public EngineLock
+class ServerEngine : public Engine
 {
 public:
-    ServerLock(const QString &connectionName, const QString &table);
-    ~ServerLock() override; // releases what this holder still holds
-    ServerLock(const ServerLock &) = delete;
-    ServerLock &operator=(const ServerLock &) = delete;
+    explicit ServerEngine(Database::Impl &d) : Engine(d) {}
 
-    // Takes (or converts) the lock on one offset; false when another holder's lock conflicts.
-    // Other failures (a lost connection) throw EngineError.
-    bool tryLock(qint64 offset, bool exclusive) override;
-    void unlock(qint64 offset) override;
+    void connect() override;
+    void disconnect() override;
+    void createDatabase(const QList<TableDef> &tables) override;
+
+    QSqlQuery run(const QString &sql, const QVariantList &values, const QString &context) override;
+    QSqlQuery prepare(const QString &stmt, bool hasParameters, const QString &context) override;
+    bool exec(QSqlQuery &q, const QString &stmt) override;
+    QVariant bindable(const QVariant &value) const override;
+    bool savepointPerStatement() const override { return true; }
+    QString beginTransactionSql() const override;
+    QString beginSnapshotSql() const override
+    {
+        // Repeatable read keeps the snapshot of its first statement.
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    bool connectionInTransaction() override;
+    EngineError error(const QSqlError &e, const QString &context) const override;
+
+    qint64 totalChanges() const override { return 0; }
+    qint64 dataVersion() override;
+    qint64 rowsChanged(const QSqlQuery &q, qint64 changesBefore) const override;
+
+    QString rowIdSql() const override;
+    bool isRowIdColumn(const QString &column) const override;
+    QString sameAsBound(const QString &column) const override;
+    QVariant toEngine(const FieldDef &f, const QVariant &stored) const override;
+    QVariant value(const QSqlQuery &q, int column, const FieldDef &f) const override;
+    FieldType resultType(const QSqlField &field) const override;
+    qint64 insert(const QString &sql, const QVariantList &values, const QString &context) override;
+    bool autoIncIsRowId() const override { return false; }
+    std::unique_ptr<EngineLock> tableLock(const QString &lockName) const override;
+    void flush() override {}
+
+    QStringList tableNames() override;
+    QString canonicalTableName(const QString &table) override;
+    TableDef readTableDef(const QString &table) override;
+    TableVersion tableVersion(const QString &table) override;
+    int fileFormat() override;
+    const TableDialect &dialect() const override { return serverDialect(); }
+
+    void restructure(const TableDef &old, const TableDef &def) override;
+    void repair(const QString &table) override;
+    void optimise(const TableDef &def) override;
+    QStringList integrityProblems() override;
+    void upgradeFileFormat() override {}
+
+    std::unique_ptr<ReadOnlyRun> readOnlyRun() override;
+    void requireOnlyReads(const QString &) override {}
+    // The driver hands a text to the server whole, and the server runs every statement in it, so
+    // a text whose strings or comments it reads differently than our split (escape strings,
+    // nested comments, line ends) could otherwise carry a COMMIT out of the read-only or
+    // all-or-nothing run: the server parses it first (nothing runs, nothing is kept).
+    void requireOneStatement(const QString &stmt, const QString &context) override;
+    bool refusedWrite(const QSqlError &e) const override;
+    SelectPlan planSelect(const QString &stmt, bool editable) override;
+
+    // Creates the version table and the given tables, empty, with their versions, in one
+    // transaction (the caller's, when `ownTransaction` is false). Refuses with AccessDenied,
+    // creating nothing, when any of them (or the version table) exists already.
+    static void createTables(QSqlDatabase &db, const QList<TableDef> &tables,
+                             bool ownTransaction = true);
+    // Creates one more table, empty, beside tables made earlier (the version table among them),
+    // and sets its version, in the caller's transaction.
+    static void addTable(QSqlDatabase &db, const TableDef &def);
+
+    // What has been committed on the server, as a token that changes whenever a transaction
+    // that wrote anything ends (this connection's, another copy's), and this connection's own
+    // writes inside its transaction: the staleness check of open tables. Unrelated writes on
+    // the same server change it too, which costs a needless re-read, never a missed change.
+    static QString changeToken(QSqlDatabase &db);
 
 private:
-    QString m_connection;
-    QString m_table;
-    QList<qint64> m_held;
-};
+    QSqlDatabase connection() const { return d.db(); }
+    // Before a statement runs: a connection lost earlier is made again (once per action), and
+    // inside a transaction that was lost with it nothing runs but its end. False for the end of
+    // such a transaction, which the server ended already: nothing is to run.
+    bool beforeStatement(const QString &sql);
+    // The error of a lost connection, noting the loss.
+    EngineError lostConnection(const QString &why) const;
+    // Refuses, with WrongState, maintenance that only the file offers.
+    static void refuse(const QString &what);
 
-} // namespace ServerEngine
+    // The server's last change token and a number that goes up whenever it changes.
+    QString m_token;
+    qint64 m_tokenSerial = 0;
+    // The server dropped the connection: it is made again at the next statement.
+    mutable bool m_lost = false;
+    // ... inside a transaction of ours, which went with it: only its end runs.
+    mutable bool m_lostTransaction = false;
+};

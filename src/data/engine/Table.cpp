@@ -2,6 +2,7 @@
 
 #include "data/engine/Database.h"
 #include "data/engine/DatabaseImpl.h"
+#include "data/engine/Engine.h"
 #include "data/engine/FieldValue.h"
 #include "data/engine/LockFile.h"
 #include "data/engine/SqlText.h"
@@ -58,7 +59,7 @@ void Table::openTable(bool exclusive)
     d->checkFileFormat();
     TableDef def = d->readTableDef(m_tableName);
 
-    auto lock = d->tableLock(def.name);
+    auto lock = d->engine->tableLock(def.name);
     if (!lock->tryLock(EngineLock::TableByte, exclusive)) {
         throw EngineError(EngineCode::AccessDenied,
                           exclusive ? QStringLiteral("Table \"%1\" is open elsewhere (in another "
@@ -93,7 +94,7 @@ void Table::openTable(bool exclusive)
                                   .arg(describe())
                                   .arg(m_keyColumns.size()));
         }
-        m_token = Token{d->generation, d->totalChanges(), d->dataVersion()};
+        m_token = Token{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
         m_rows = loadRows();
     } catch (...) {
         m_lock.reset();
@@ -302,7 +303,7 @@ QString Table::selectSql(QVariantList &binds, const QStringList &columns) const
         const Database::Impl *d = m_db->impl();
         const auto bindable = [&](int k, const QVariant &v) {
             const int field = m_keyColumns.at(k);
-            return d->toEngine(m_fields.at(field), keyValue(field, v));
+            return d->engine->toEngine(m_fields.at(field), keyValue(field, v));
         };
         for (int k = 0; k < m_rangeLow.size(); ++k)
             low << bindable(k, m_rangeLow.at(k));
@@ -333,11 +334,10 @@ QString Table::orderBySql() const
 {
     QStringList order;
     for (int i : m_orderColumns) {
-        const QString rowId = m_db->impl()->rowIdSql();
-        // NULL sorts below every value, as in the file (the server puts it last unless told).
-        const QString nullsFirst =
-            m_db->impl()->onServer() ? QStringLiteral(" NULLS FIRST") : QString();
-        order << (i < 0 ? rowId : SqlText::quoteName(m_fields.at(i).name) + nullsFirst);
+        const QString rowId = m_db->impl()->engine->rowIdSql();
+        // NULL sorts below every value on both engines (the server would put it last).
+        order << (i < 0 ? rowId
+                        : SqlText::quoteName(m_fields.at(i).name) + QStringLiteral(" NULLS FIRST"));
     }
     return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
@@ -354,7 +354,7 @@ std::vector<DataSet::Row> Table::loadRows()
 
     // Read whole rows, or the row id and the order's fields.
     QVector<int> read;
-    QStringList cols{d->rowIdSql()};
+    QStringList cols{d->engine->rowIdSql()};
     for (int i = 0; i < m_fields.size(); ++i) {
         if (whole || m_orderColumns.contains(i)) {
             read << i;
@@ -385,8 +385,7 @@ std::vector<DataSet::Row> Table::loadRows()
         r.values.resize(n);
         for (int k = 0; k < read.size(); ++k) {
             const int i = read.at(k);
-            r.values[i] =
-                q.isNull(k + 1) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(k + 1));
+            r.values[i] = d->engine->value(q, k + 1, m_fields.at(i));
         }
         r.complete = whole;
         rows.push_back(std::move(r));
@@ -411,20 +410,19 @@ void Table::completeRows(int row) const
         }
     }
     Database::Impl *d = m_db->impl();
-    QStringList cols{d->rowIdSql()};
+    QStringList cols{d->engine->rowIdSql()};
     for (const FieldDef &f : m_fields)
         cols << SqlText::quoteName(f.name);
     QSqlQuery q = d->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                              .arg(cols.join(QStringLiteral(", ")), SqlText::quoteName(m_def.name),
-                                  d->rowIdSql(), marks.join(QStringLiteral(", "))),
+                                  d->engine->rowIdSql(), marks.join(QStringLiteral(", "))),
                          ids, describe());
     const int n = int(m_fields.size());
     while (q.next()) {
         Row &r = m_rows[size_t(at.take(q.value(0).toLongLong()))];
         r.values.resize(n);
         for (int i = 0; i < n; ++i)
-            r.values[i] =
-                q.isNull(i + 1) ? QVariant() : d->fromEngine(m_fields.at(i), q.value(i + 1));
+            r.values[i] = d->engine->value(q, i + 1, m_fields.at(i));
         r.complete = true;
     }
     if (q.lastError().isValid())
@@ -455,7 +453,7 @@ void Table::readField(int field)
     Database::Impl *d = m_db->impl();
     QVariantList binds;
     const QString sql =
-        selectSql(binds, {d->rowIdSql(), SqlText::quoteName(m_fields.at(field).name)}) +
+        selectSql(binds, {d->engine->rowIdSql(), SqlText::quoteName(m_fields.at(field).name)}) +
         orderBySql();
     QSqlQuery q = d->run(sql, binds, describe());
     QVector<QVariant> column(qsizetype(m_rows.size()));
@@ -463,7 +461,7 @@ void Table::readField(int field)
     while (q.next()) {
         if (k >= column.size() || q.value(0).toLongLong() != m_rows[size_t(k)].rowid)
             return; // changed meanwhile: rows are read whole as the search reaches them
-        column[k++] = q.isNull(1) ? QVariant() : d->fromEngine(m_fields.at(field), q.value(1));
+        column[k++] = d->engine->value(q, 1, m_fields.at(field));
     }
     if (q.lastError().isValid())
         throw d->error(q.lastError(), describe());
@@ -488,7 +486,7 @@ DataSet::Sync Table::sync(bool force)
     if (!isOpen() || !m_db)
         return s;
     Database::Impl *d = m_db->impl();
-    const Token now{d->generation, d->totalChanges(), d->dataVersion()};
+    const Token now{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
     if (!force && !m_stale && now == m_token)
         return s;
     std::vector<Row> rows = loadRows();
@@ -552,7 +550,7 @@ QVariantList Table::identityKey(const Row &row) const
 void Table::afterWrite(qint64 rowid, bool inserted)
 {
     Database::Impl *d = m_db->impl();
-    const Token now{d->generation, d->totalChanges(), d->dataVersion()};
+    const Token now{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
     const bool onlyOurs = !m_stale && now.generation == m_token.generation &&
                           now.dataVersion == m_token.dataVersion &&
                           now.changes == m_token.changes + 1;
@@ -586,7 +584,7 @@ void Table::afterWrite(qint64 rowid, bool inserted)
 void Table::afterDelete()
 {
     Database::Impl *d = m_db->impl();
-    const Token now{d->generation, d->totalChanges(), d->dataVersion()};
+    const Token now{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
     const bool onlyOurs = !m_stale && now.generation == m_token.generation &&
                           now.dataVersion == m_token.dataVersion &&
                           now.changes == m_token.changes + 1;
@@ -664,7 +662,7 @@ void Table::setRange(const QVariantList &low, const QVariantList &high)
     m_rangeHigh = high;
     m_hasRange = true;
     Database::Impl *d = m_db->impl();
-    m_token = Token{d->generation, d->totalChanges(), d->dataVersion()};
+    m_token = Token{d->generation, d->engine->totalChanges(), d->engine->dataVersion()};
     m_rows = loadRows();
     m_stale = false;
     m_pos = m_rows.empty() ? -1 : 0;
@@ -740,12 +738,7 @@ void Table::appendRecord(const QVariantList &values)
 void Table::flush()
 {
     requireDatabase();
-    // The server writes its own log through; only the file has one to fold in.
-    if (m_db->impl()->onServer())
-        return;
-    QSqlQuery q = m_db->impl()->run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    while (q.next()) {
-    }
+    m_db->impl()->engine->flush();
 }
 
 // ---- maintenance -----------------------------------------------------------------------------

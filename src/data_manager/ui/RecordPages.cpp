@@ -254,7 +254,7 @@ void RecordPages::fillLookups(int page)
             for (const QString &f : editor->def.lookupFields)
                 columns << SqlText::quoteName(f);
             Query q(m_dm.DB);
-            q.setSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            q.setSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 NULLS FIRST")
                          .arg(columns.join(QStringLiteral(", ")),
                               SqlText::quoteName(editor->def.lookupTable), columns.first()));
             q.forEachRow([&](const QueryRow &r) {
