@@ -6,7 +6,6 @@
 #include "scheduling/RotationCore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -287,12 +286,19 @@ void TestCliScheduling::checkListsEveryBreachOnce()
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains(QStringLiteral("yyyy-MM-dd")));
 
-    // The rules on, as a script sets them in the shared settings.
-    QFile ini(QDir(dir).filePath(QStringLiteral("Rostavo.Ini")));
-    QVERIFY(ini.open(QIODevice::Append));
-    ini.write("\n[WorkingTime]\nMinimumRest=660\nMaximumDaysInRow=5\nMaximumHoursIn7Days=50\n"
-              "OneShiftPerDay=1\n");
-    ini.close();
+    // The rules on in the folder's shared settings (its file, or the server's table).
+    {
+        ScriptedPrompter prompter;
+        TConfig cfg(&prompter, f.program.path(), f.userRoot.path());
+        cfg.DataPath = dir;
+        cfg.ReadSharedSettings();
+        cfg.MinimumRest = 660;
+        cfg.MaximumDaysInRow = 5;
+        cfg.MaximumHoursIn7Days = 50;
+        cfg.OneShiftPerDay = true;
+        QVERIFY(cfg.WriteSharedSettings());
+        QVERIFY_PROMPTS(prompter);
+    }
     r = cli(QStringList{QStringLiteral("check"), dir} + week);
     QCOMPARE(r.code, 1);
     QCOMPARE(
