@@ -466,7 +466,7 @@ void line(const QString &work, double goal, double seconds, const QString &refer
     const QString verdict = seconds < goal ? QStringLiteral("met") : QStringLiteral("MISSED");
     out() << QStringLiteral("%1 %2 %3  %4  %5\n")
                  .arg(work, -WorkWidth)
-                 .arg(QStringLiteral("< %1 s").arg(goal), -8)
+                 .arg(QStringLiteral("< %1 s").arg(goal, 0, 'g', 3), -8)
                  .arg(QStringLiteral("%1 s").arg(seconds, 0, 'f', 3), 8)
                  .arg(verdict, -6)
                  .arg(reference)
