@@ -2,6 +2,7 @@
 
 #include "accounts/DataModuleSecurity.h"
 #include "app/Startup.h"
+#include "calendar/WorkingTimeCheck.h"
 #include "common/Clock.h"
 #include "common/ui/MessageBoxPrompter.h"
 #include "common/ui/OverrideWaitCursor.h"
@@ -9,6 +10,7 @@
 #include "reports/ui/fReports.h"
 #include "schedule_window/fMain.h"
 #include "scheduling/ShiftRotation.h"
+#include "scheduling/StaffMessages.h"
 #include "settings/Config.h"
 #include "support/About.h"
 #include "support/ErrorHandler.h"
@@ -76,6 +78,12 @@ int RunProgram()
     Startup::installDataFolderPrompt(*dm);
     InstallSecurityHooks(*dm);
     InstallSchedulingTimers(*dm);
+    // The hourly check also tells managers of the coming week's breaches of the working-time
+    // rules.
+    dm->checkUnderstaffed = [&dm]() {
+        CheckUnderstaffedSchedules(*dm);
+        WorkingTimeCheck::PostComingWeeksBreaches(*dm);
+    };
     window->setDataModule(dm.get());
     dm->closeMainWindow = [&window]() { window->close(); };
     const bool opened = dm->DataModuleCreate();

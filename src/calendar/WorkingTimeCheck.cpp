@@ -1,9 +1,13 @@
 #include "calendar/WorkingTimeCheck.h"
 
 #include "calendar/WorkCalendar.h"
+#include "common/Clock.h"
 #include "common/TimeUnits.h"
 #include "data/engine/Query.h"
 #include "data/fDM.h"
+#include "scheduling/PlacementRules.h"
+#include "scheduling/StaffMessages.h"
+#include "settings/Config.h"
 
 #include <algorithm>
 
@@ -158,6 +162,24 @@ QList<Breach> breaches(TDM &dm, const WorkingTime::Rules &rules, const QDate &fr
     for (const QString &employee : employees)
         found += breachesOf(dm, rules, employee, from, to);
     return found;
+}
+
+int PostComingWeeksBreaches(TDM &dm)
+{
+    const WorkingTime::Rules rules = WorkingTime::Rules::of(dm.config());
+    if (!rules.any())
+        return 0;
+    const QDate today = dm.clock().today();
+    int posted = 0;
+    for (const Breach &b : breaches(dm, rules, today, today.addDays(6))) {
+        const QString manager = GetEmployeeManager(dm, b.employeeId);
+        // The message's field holds 255 characters.
+        if (!manager.isEmpty() &&
+            PostStaffMessage(dm, manager,
+                             QString(QStringLiteral("Working time: ") + lineOf(b)).left(255)))
+            ++posted;
+    }
+    return posted;
 }
 
 QString lineOf(const Breach &b)

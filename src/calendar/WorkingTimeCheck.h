@@ -40,4 +40,10 @@ QList<Breach> breachesOf(TDM &dm, const WorkingTime::Rules &rules, const QString
 // "<employee> <first>[..<last>]: <text>", the dates written yyyy-MM-dd.
 QString lineOf(const Breach &breach);
 
+// Beside the understaffing check: each breach of the rules that are on in the coming week (today
+// and the six days after it) goes to the employee's manager as a staff message, "Working time: "
+// and its line, unless the same was posted since yesterday (PostStaffMessage). Nothing is read
+// while every rule is off. Returns the number of messages posted.
+int PostComingWeeksBreaches(TDM &dm);
+
 } // namespace WorkingTimeCheck

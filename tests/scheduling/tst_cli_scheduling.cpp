@@ -3,6 +3,7 @@
 #include "SchedulingFixture.h"
 
 #include "app/tools/CliCommands.h"
+#include "calendar/WorkingTimeCheck.h"
 #include "scheduling/RotationCore.h"
 
 #include <QDir>
@@ -274,6 +275,18 @@ void TestCliScheduling::checkListsEveryBreachOnce()
     QCOMPARE(r.out, QStringLiteral("overlap 2024-05-07: Works the Day shift of 2024-05-07 and the "
                                    "Mid shift of 2024-05-07 at the same time.\n1 breach of the "
                                    "working-time rules from 2024-05-06 to 2024-05-12.\n"));
+
+    // The understaffing check tells "rest"'s manager of the coming week's breach once.
+    f.exec(
+        QStringLiteral("UPDATE \"Employees\" SET \"Manager\" = 'M' WHERE \"EmployeeID\" = 'rest'"));
+    f.config->MinimumRest = 660;
+    QCOMPARE(WorkingTimeCheck::PostComingWeeksBreaches(*f), 1);
+    QCOMPARE(WorkingTimeCheck::PostComingWeeksBreaches(*f), 0);
+    QCOMPARE(f.rows(QStringLiteral("SELECT \"EmployeeID\", \"Message\" FROM \"Messages\"")),
+             QStringList({"M|Working time: rest 2024-05-06..2024-05-07: Only 8 h rest after the "
+                          "Late shift of 2024-05-06 before the Early shift of 2024-05-07 (11 h "
+                          "required)."}));
+    f.config->MinimumRest = 0;
 
     // A day with nothing wrong (still with every rule off); and dates that are no dates.
     r = cli({QStringLiteral("check"), dir, QStringLiteral("--from"), QStringLiteral("2024-05-12"),

@@ -168,7 +168,8 @@ const std::vector<CliCommand> &cliCommands()
          text("DIR"),
          text("Run one understaffing check and post its messages"),
          text("Runs one understaffing check and posts a message to the manager of each short "
-              "schedule, unless the same one was posted since yesterday."),
+              "schedule, and of each breach of the working-time rules in the coming week, "
+              "unless the same one was posted since yesterday."),
          QString(),
          {},
          CliRun::understaffed},

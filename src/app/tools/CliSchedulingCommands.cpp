@@ -46,7 +46,8 @@ int understaffed(const CliCall &call, QTextStream &out, QTextStream &err)
     if (!s)
         return rc;
     return guarded(err, [&]() {
-        const int posted = CheckUnderstaffedSchedules(*s->dm);
+        const int posted =
+            CheckUnderstaffedSchedules(*s->dm) + WorkingTimeCheck::PostComingWeeksBreaches(*s->dm);
         out << "Understaffing check done: " << posted << " messages posted.\n";
         return 0;
     });
