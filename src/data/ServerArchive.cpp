@@ -240,6 +240,42 @@ Listing listDump(const QString &connection, const QString &dumpFile)
     return l;
 }
 
+// The grants that other roles hold on the program's tables, their columns and their sequences
+// (a reporting tool's SELECT, say), as the GRANT statements that give them again. A restore makes
+// the tables anew, and without these they would lose them.
+QStringList grantsOnOurTables(QSqlDatabase &db)
+{
+    // Ours: the program's tables in the connection's schema, and the sequences they own.
+    const QString ours = QStringLiteral(
+        "n.nspname = current_schema() AND (c.relname = ANY (string_to_array(?, '/')) OR EXISTS "
+        "(SELECT 1 FROM pg_depend d JOIN pg_class t ON t.oid = d.refobjid WHERE d.classid = "
+        "CAST('pg_class' AS regclass) AND d.objid = c.oid AND d.deptype IN ('a', 'i') AND "
+        "t.relnamespace = n.oid AND t.relname = ANY (string_to_array(?, '/'))))");
+    const QString grantee = QStringLiteral(
+        "CASE WHEN g.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END, "
+        "CASE WHEN g.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END");
+    QSqlQuery q = ServerConnection::select(
+        db,
+        QStringLiteral("SELECT format('GRANT %s ON %s %I.%I TO %s%s', g.privilege_type, CASE "
+                       "c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, n.nspname, "
+                       "c.relname, %1) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                       "c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) g WHERE g.grantee "
+                       "<> c.relowner AND %2 "
+                       "UNION ALL SELECT format('GRANT %s (%I) ON TABLE %I.%I TO %s%s', "
+                       "g.privilege_type, a.attname, n.nspname, c.relname, %1) FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON "
+                       "a.attrelid = c.oid CROSS JOIN LATERAL aclexplode(a.attacl) g WHERE "
+                       "a.attnum > 0 AND NOT a.attisdropped AND g.grantee <> c.relowner AND %2 "
+                       "ORDER BY 1")
+            .arg(grantee, ours),
+        {programTables().join(QLatin1Char('/')), programTables().join(QLatin1Char('/')),
+         programTables().join(QLatin1Char('/')), programTables().join(QLatin1Char('/'))});
+    QStringList grants;
+    while (q.next())
+        grants << q.value(0).toString();
+    return grants;
+}
+
 } // namespace
 
 QStringList programTables()
@@ -277,7 +313,7 @@ QString checkDump(const QString &connection, const QString &dumpFile)
 }
 
 bool restore(const QString &connection, const QString &dumpFile, QString *error,
-             QStringList *tables)
+             QStringList *tables, QString *grantsLost)
 {
     const Listing l = listDump(connection, dumpFile);
     if (!l.problem.isEmpty()) {
@@ -286,6 +322,14 @@ bool restore(const QString &connection, const QString &dumpFile, QString *error,
     }
     if (tables)
         *tables = l.tables;
+    QStringList grants;
+    try {
+        ServerSession session(connection);
+        grants = grantsOnOurTables(session.db());
+    } catch (const EngineError &e) {
+        *error = QStringLiteral("Cannot read the grants on the program's tables: ") + e.message();
+        return false;
+    }
     QTemporaryDir scratch;
     const QString listFile = scratch.filePath(QStringLiteral("entries.list"));
     QFile list(listFile);
@@ -307,6 +351,20 @@ bool restore(const QString &connection, const QString &dumpFile, QString *error,
                     &said, error)) {
         *error = QStringLiteral("pg_restore could not restore the server's tables: ") + *error;
         return false;
+    }
+    // The tables are back; the grants of other roles on them go back as they were.
+    if (!grants.isEmpty()) {
+        try {
+            ServerSession session(connection);
+            for (const QString &grant : std::as_const(grants))
+                ServerConnection::exec(session.db(), grant);
+        } catch (const EngineError &e) {
+            if (grantsLost)
+                *grantsLost = QStringLiteral("The tables were restored, but not every grant that "
+                                             "other roles held on them could be given again "
+                                             "(%1): %2")
+                                  .arg(grants.join(QStringLiteral("; ")), e.message());
+        }
     }
     return true;
 }

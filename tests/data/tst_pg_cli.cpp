@@ -114,7 +114,8 @@ bool extractDump(const QString &archive, const QString &file)
 }
 
 // Another application's tables in the same database: one in the program's schema with a grant,
-// one in a schema of its own. Their rows and grant, as text.
+// one in a schema of its own, and its grant on one of the program's tables. Their rows and
+// grants, as text.
 void makeOtherApplication(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -122,6 +123,9 @@ void makeOtherApplication(QSqlDatabase db)
                                   "\"Amount\" integer)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Ledger\" VALUES (1, 100), (2, 200)")));
     QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Ledger\" TO PUBLIC")));
+    // A reporting tool of that application reads the program's staff list.
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Employees\" TO PUBLIC")));
+    QVERIFY(q.exec(QStringLiteral("GRANT UPDATE (\"Notes\") ON \"Employees\" TO PUBLIC")));
     QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA books")));
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE books.\"Employees\" (\"Name\" text)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('not ours')")));
@@ -134,11 +138,15 @@ QString otherApplication(QSqlDatabase db)
     if (!q.exec(QStringLiteral("SELECT (SELECT string_agg(\"Entry\" || '=' || \"Amount\", ',' "
                                "ORDER BY \"Entry\") FROM \"Ledger\"), (SELECT relacl::text FROM "
                                "pg_class WHERE relname = 'Ledger'), (SELECT string_agg(\"Name\", "
-                               "',') FROM books.\"Employees\")")) ||
+                               "',') FROM books.\"Employees\"), (SELECT relacl::text FROM "
+                               "pg_class WHERE oid = 'public.\"Employees\"'::regclass), (SELECT "
+                               "attacl::text FROM pg_attribute WHERE attrelid = "
+                               "'public.\"Employees\"'::regclass AND attname = 'Notes')")) ||
         !q.next())
         return QStringLiteral("error: ") + q.lastError().text();
-    return QStringLiteral("%1 | %2 | %3")
-        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return QStringLiteral("%1 | %2 | %3 | %4 | %5")
+        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+             q.value(3).toString(), q.value(4).toString());
 }
 
 QString engineOf(const QString &dir)
@@ -682,6 +690,7 @@ void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
     const QString others = otherApplication(server());
     QVERIFY2(others.contains(QLatin1String("1=999,2=999")) && others.contains(QLatin1String("=r/")),
              qPrintable(others));
+    QVERIFY2(others.endsWith(QLatin1String("=r/rostavo} | {=w/rostavo}")), qPrintable(others));
 
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
     QCOMPARE(rows(server(), true), before);
