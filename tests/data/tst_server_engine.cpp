@@ -180,10 +180,10 @@ void TestServerEngine::errorCodes()
 void TestServerEngine::errorWithoutServerText()
 {
     // A connection already gone gives the driver's words alone, or none at all.
-    const EngineError driverOnly = ServerErrors::map(
-        QSqlError(QStringLiteral("QSqlQuery::exec: database not open"), QString(),
-                  QSqlError::ConnectionError),
-        QString());
+    const EngineError driverOnly =
+        ServerErrors::map(QSqlError(QStringLiteral("QSqlQuery::exec: database not open"), QString(),
+                                    QSqlError::ConnectionError),
+                          QString());
     QVERIFY2(driverOnly.message().endsWith(QLatin1String(": QSqlQuery::exec: database not open")),
              qPrintable(driverOnly.message()));
     const EngineError none = ServerErrors::map(QSqlError(), QString());
