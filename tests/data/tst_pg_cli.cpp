@@ -1,3 +1,4 @@
+#include "OldLayouts.h"
 #include "app/tools/CliCommands.h"
 #include "data/Backup.h"
 #include "data/Restore.h"
@@ -172,6 +173,7 @@ private Q_SLOTS:
 
     void copyToServerKeepsEveryRow();
     void copyRefusedWhileTheFolderIsOpen();
+    void copyOfAnOldFolderIsUpgradedFirst();
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
@@ -320,6 +322,49 @@ void TestPgCli::copyRefusedWhileTheFolderIsOpen()
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestPgCli::copyOfAnOldFolderIsUpgradedFirst()
+{
+    // A folder of an early version: the oldest layouts, a password as typed.
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("old");
+    QMap<QString, TableVersion> versions = OldLayouts::allOldest();
+    versions.insert(QStringLiteral("Employees"), TableVersion{1, 1});
+    OldLayouts::createFolder(dir, versions);
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, FirstName, Password) "
+                                       "VALUES ('Ada', 'Ada', 'plain-pw')")),
+                 qPrintable(q.lastError().text()));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    // Today's layouts on the server, the row there, its password hashed.
+    QSqlQuery q(server());
+    QVERIFY(q.exec(QStringLiteral("SELECT \"FirstName\", \"Password\" FROM \"Employees\"")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ada"));
+    QVERIFY2(q.value(1).toString().startsWith(QLatin1String("$argon2id$")),
+             qPrintable(q.value(1).toString()));
+    QVERIFY(!q.next());
+    for (const TableDef &def : Schema::tables()) {
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Major\", \"Minor\" FROM \"TableVersions\" "
+                                      "WHERE \"TableName\" = '%1'")
+                           .arg(def.name)));
+        QVERIFY2(q.next(), qPrintable(def.name));
+        QCOMPARE(q.value(0).toInt(), def.version.major);
+        QCOMPARE(q.value(1).toInt(), def.version.minor);
+    }
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 }
 
 void TestPgCli::copyRefusalsChangeNothing_data()
