@@ -488,8 +488,24 @@ int main(int argc, char **argv)
     }
     QTemporaryDir scratch;
     const QString root = keep.isEmpty() ? scratch.path() : QDir(keep).absolutePath();
+    // The folder is emptied before the businesses are made: only a new or empty one, or one an
+    // earlier run made (it holds the marker), since anything else in it may be the user's.
+    const QString marker = QDir(root).filePath(QStringLiteral(".bench_speed"));
+    if (QDir(root).exists() && !QDir(root).isEmpty() && !QFile::exists(marker)) {
+        std::fprintf(stderr,
+                     "bench_speed: %s holds files of its own; --keep takes a new or empty folder, "
+                     "or one an earlier run kept.\n",
+                     qPrintable(QDir::toNativeSeparators(root)));
+        return 2;
+    }
     QDir(root).removeRecursively();
     QDir().mkpath(root);
+    {
+        QFile made(marker);
+        if (!made.open(QIODevice::WriteOnly))
+            std::exit(1);
+        made.write("Made by bench_speed, which empties this folder at its next run.\n");
+    }
     const auto folder = [&root](const char *name) {
         return QDir(root).filePath(QLatin1String(name));
     };

@@ -24,8 +24,8 @@ PlacementCore::AvailabilityRow availabilityOf(const QueryRow &v)
         v(1), QVariant(StorageText::timeOfValue(v(2))), QVariant(StorageText::timeOfValue(v(3))));
 }
 
-// What a one-person explanation reads: his own rows, the schedules offered to him, and the head
-// counts of the given weekdays (all when none are given).
+// What a one-person explanation reads: his own rows, the schedules offered to him and those he
+// works, and the head counts of the given weekdays (all when none are given).
 struct Scope
 {
     QString employee;
@@ -47,13 +47,17 @@ AutoScheduleCore::Snapshot loadSnapshot(TDM &dm, const Scope *scope = nullptr)
     if (scope && s.employees.isEmpty())
         return s; // nobody to explain
     // Placing by hand offers his category's schedules and those without one (every schedule to
-    // someone without a category), and the assign command no more than that.
+    // someone without a category), and the assign command no more than that. The schedules he
+    // works come too, whatever their category (a work period moved to him, a category changed
+    // since): their hours are his.
     QString offered;
     QVariantList category;
     if (scope && !s.employees.first().category.isEmpty()) {
         offered = QStringLiteral(" WHERE Sc.\"Category\" = ? OR Sc.\"Category\" IS NULL OR "
-                                 "Sc.\"Category\" = ''");
-        category << s.employees.first().category;
+                                 "Sc.\"Category\" = '' OR Sc.\"ScheduleID\" IN (SELECT "
+                                 "\"ScheduleID\" FROM \"ScheduledEmployees\" WHERE "
+                                 "\"EmployeeID\" = ?)");
+        category << s.employees.first().category << scope->employee;
     }
     Query(dm.DB,
           QStringLiteral(

@@ -28,7 +28,8 @@ bool askAndAssignEmployees(TDM &dm, const std::function<void()> &refreshDisplay)
 // explanation decides on the same load.
 AutoScheduleCore::Snapshot LoadAutoScheduleSnapshot(TDM &dm);
 // The same for one employee alone: his row, availability, placements and working exceptions,
-// the schedules offered to him (by hand, which offers what the assign command offers and more),
+// the schedules offered to him (by hand, which offers what the assign command offers and more)
+// and those he works whatever their category (their hours are his),
 // and the whole template's head counts on the given weekdays (every weekday when none are
 // given). A business of any size answers his questions as fast as a small one; a question about
 // another employee, schedule or weekday has no answer in it.

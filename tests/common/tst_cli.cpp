@@ -13,6 +13,7 @@ private Q_SLOTS:
     void usageErrorsAreTheTables_data();
     void usageErrorsAreTheTables();
     void manualPageIsTheTables();
+    void helpPageNamesEveryCommand();
     void unknownCommandIsUsageError();
     void noGuiLibraryLoaded();
 };
@@ -107,6 +108,25 @@ void TestCli::manualPageIsTheTables()
                  qPrintable(c.name));
         for (const CliOption &o : c.options)
             QVERIFY2(commands.contains(QStringLiteral("        ") + o.name), qPrintable(o.name));
+    }
+}
+
+void TestCli::helpPageNamesEveryCommand()
+{
+    // The program's help page on the command line is written by hand: its rows name every
+    // command of the table with every option, so that none is found only in --help.
+    QFile page(QStringLiteral(ROSTAVO_CLI_HELP_PAGE));
+    QVERIFY2(page.open(QIODevice::ReadOnly), ROSTAVO_CLI_HELP_PAGE);
+    const QStringList rows =
+        QString::fromUtf8(page.readAll()).simplified().split(QStringLiteral("<tr>"));
+    for (const CliCommand &c : cliCommands()) {
+        // The command's rows (an option may have one of its own: "init DIR --server ...").
+        const QRegularExpression starts(QStringLiteral("^<td><code>rostavo-cli %1[ <]")
+                                            .arg(QRegularExpression::escape(c.name)));
+        const QString own = rows.filter(starts).join(QLatin1Char(' '));
+        QVERIFY2(!own.isEmpty(), qPrintable(c.name));
+        for (const CliOption &o : c.options)
+            QVERIFY2(own.contains(o.name), qPrintable(c.name + QLatin1Char(' ') + o.name));
     }
 }
 

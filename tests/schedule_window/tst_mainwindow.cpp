@@ -11,6 +11,7 @@
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
 #include "data/engine/Database.h"
+#include "data/engine/Query.h"
 #include "data/fDM.h"
 #include "schedule_window/fMain.h"
 #include "schedule_window/grid/GridTheme.h"
@@ -291,6 +292,7 @@ private Q_SLOTS:
     void nextAndPrevious();
     void dropDownBrowsingRefillsOnce();
     void personBox();
+    void personBoxFollowsAnotherCopy();
     void todayHighlightAndLeadingCaption();
     void moveToCurrentTime();
 
@@ -863,6 +865,29 @@ void TestMainWindow::personBox()
     QCOMPARE(completer->currentCompletion(), QStringLiteral("Cid"));
 }
 
+void TestMainWindow::personBoxFollowsAnotherCopy()
+{
+    Fixture f;
+    f.show(GridState::Week, QStringLiteral("Ann"));
+    TfrmMain &w = *f.window;
+    QCOMPARE(w.cboPerson->findText(QStringLiteral("Eve")), -1);
+
+    // Another running copy adds Eve and removes Dee; the next view offers what the file holds.
+    {
+        Database other;
+        TestEngine::attach(other, f.data);
+        other.connect();
+        SeedWriter::write(other, {r("Employees", {{"EmployeeID", "Eve"}})});
+        Query(other, QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = ?"),
+              {QStringLiteral("Dee")})
+            .execute();
+    }
+    w.PeopleView1->trigger();
+    QVERIFY(w.cboPerson->findText(QStringLiteral("Eve")) >= 0);
+    QCOMPARE(w.cboPerson->findText(QStringLiteral("Dee")), -1);
+    QVERIFY_PROMPTS(f.prompter);
+}
+
 void TestMainWindow::todayHighlightAndLeadingCaption()
 {
     Fixture f;
@@ -1003,18 +1028,25 @@ void TestMainWindow::scheduleReportRunsOverPages()
     QCOMPARE(header,
              squeezed(QStringLiteral("Date: ") + QLocale().toString(kToday, QLocale::LongFormat) +
                       QStringLiteral(" All People ")));
-    QStringList seen;
+    QHash<QString, int> seen; // person -> pages naming him
     for (const QString &page : texts) {
         // Every page has the header line once, and the time labels beside its own columns.
         QVERIFY2(squeezed(page).count(header) == 1, qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("12:00")), qPrintable(page));
         for (int i = 1; i <= 40; ++i) {
             const QString who = QStringLiteral("Person%1").arg(i, 2, 10, QLatin1Char('0'));
-            if (page.contains(who, Qt::CaseInsensitive) && !seen.contains(who))
-                seen << who;
+            if (page.contains(who, Qt::CaseInsensitive))
+                ++seen[who];
         }
     }
-    // Every person's column is on some page.
+    // Every person's column is on some page, and on as many pages as every other: the pages of
+    // its own columns, one for each piece of the day. No page draws the columns of another
+    // beside its own, over its time labels.
     QCOMPARE(seen.size(), 40);
+    const int each = seen.value(QStringLiteral("Person01"));
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QVERIFY2(it.value() == each, qPrintable(it.key()));
+    QVERIFY(each < pages);
 }
 
 void TestMainWindow::scheduleReportSetupCancelled()

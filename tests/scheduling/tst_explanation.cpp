@@ -135,6 +135,7 @@ private Q_SLOTS:
     void explanationAgreesWithPlacingByHandAndTheAssignCommand_data();
     void explanationAgreesWithPlacingByHandAndTheAssignCommand();
     void workingExceptionOnAnOffDayIsPlacedWork();
+    void explanationOfOneCountsAllHisWork();
 };
 
 void TestExplanation::verdicts_data()
@@ -512,6 +513,33 @@ void TestExplanation::workingExceptionOnAnOffDayIsPlacedWork()
     QCOMPARE(CheckPlacementOn(*f, QStringLiteral("Sous"), 1, 1, Sun).message,
              PlacementExplanation::verdictText(Verdict::AlreadyScheduled));
     QCOMPARE(explainer.verdictOn(QStringLiteral("Cook"), 1, Sun), Verdict::NoCoveringSchedule);
+}
+
+void TestExplanation::explanationOfOneCountsAllHisWork()
+{
+    // Host (Floor) works Prep, a Kitchen schedule, every weekday: a work period moved to him
+    // by hand, which asks no category, or his category changed since. Those 40 hours are his all
+    // the same: by hand and for the assign command the Bar is too many hours, in the explanation
+    // of him alone (rostavo-cli explain) as in the whole one.
+    DataFolder f;
+    business(f);
+    const QString host = QStringLiteral("Host");
+    for (int day = 2; day <= 6; ++day)
+        f.place(1, host, day);
+    const PlacementExplanation::Explainer whole(*f), alone(*f, host, {DayOfWeek(Mon)});
+    for (const PlacementExplanation::Explainer *x : {&whole, &alone}) {
+        QCOMPARE(x->verdictOn(host, 3, Mon, PlacementExplanation::Mode::ByHand),
+                 Verdict::TooManyHours);
+        QCOMPARE(x->verdictOn(host, 3, Mon), Verdict::TooManyHours);
+    }
+    QCOMPARE(CheckPlacementOn(*f, host, 3, DayOfWeek(Mon), Mon).message,
+             PlacementExplanation::verdictText(Verdict::TooManyHours));
+    QStringList wholeLines, aloneLines;
+    for (const PlacementExplanation::Line &line : whole.explainDay(host, Mon))
+        wholeLines << line.scheduleText();
+    for (const PlacementExplanation::Line &line : alone.explainDay(host, Mon))
+        aloneLines << line.scheduleText();
+    QCOMPARE(aloneLines, wholeLines);
 }
 
 QTEST_GUILESS_MAIN(TestExplanation)

@@ -16,6 +16,9 @@ struct Context
     const GridTheme &theme;
     int firstRow;
     int lastRow;
+    // The part of the grid the painter may draw on (a printed page's piece of it): what lies
+    // wholly outside is not drawn at all.
+    QRect view;
 
     // Grid lines: one device pixel on screen at any scale; on paper they scale with the grid.
     QPen line(const QColor &color) const
@@ -93,11 +96,14 @@ void paintCells(Context &c)
     }
     // Today's column (its caption carries the highlight) gets the faintest warm tint.
     for (int pos = 0; pos < count; ++pos) {
+        const QRect column = c.g.cellRect(pos, c.firstRow).united(c.g.cellRect(pos, c.lastRow));
+        if (!column.intersects(c.view))
+            continue;
         const QString caption = c.s.captions.value(c.s.captionIndex(pos, c.g));
         if (HeaderCaption::isHighlighted(caption)) {
             QColor tint = c.theme.highlightText;
             tint.setAlpha(10);
-            c.p.fillRect(c.g.cellRect(pos, c.firstRow).united(c.g.cellRect(pos, c.lastRow)), tint);
+            c.p.fillRect(column, tint);
         }
     }
     // Hovered and selected empty cells.
@@ -133,9 +139,12 @@ void paintCells(Context &c)
     }
     // Position lines, firmer where a group begins.
     for (int pos = 1; pos <= count && c.g.axis().rowCount() > 0; ++pos) {
+        const QLine line = positionLine(c.g, pos, false);
+        if (!QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1).intersects(c.view))
+            continue;
         const bool group = pos < count && c.g.positions().startsGroup(pos);
         c.p.setPen(c.line(group ? c.theme.groupLine : c.theme.columnLine));
-        c.p.drawLine(positionLine(c.g, pos, false));
+        c.p.drawLine(line);
     }
 }
 
@@ -143,16 +152,17 @@ void paintItems(Context &c, const QVector<ItemBox> &boxes)
 {
     const Qt::Orientation timeDirection = c.g.timeRunsAcross() ? Qt::Horizontal : Qt::Vertical;
     QVector<int> order;
-    for (int i = 0; i < boxes.size() && i < c.s.items.size(); ++i)
-        order.append(i);
+    for (int i = 0; i < boxes.size() && i < c.s.items.size(); ++i) {
+        const QRect r = c.g.itemRect(boxes[i]);
+        if (!r.isEmpty() && r.intersects(c.g.cellArea()) && r.intersects(c.view))
+            order.append(i);
+    }
     // Selected items on top, so their ring is never covered.
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return !c.s.items[a].selected && c.s.items[b].selected; });
     const QRect rows = c.g.rowsArea();
     for (int i : order) {
         QRect r = c.g.itemRect(boxes[i]);
-        if (r.isEmpty() || !r.intersects(c.g.cellArea()))
-            continue;
         // An item that begins above the rows in sight (scrolled away, or before the first
         // displayed row) is drawn from their edge, its open end hidden, so its text stays
         // readable.
@@ -211,7 +221,7 @@ void paintSidebar(Context &c, bool before)
     if (band.isEmpty())
         return;
     c.p.save();
-    c.p.setClipRect(band);
+    c.p.setClipRect(band, Qt::IntersectClip);
     c.p.fillRect(band, c.theme.sidebarBackground);
     const bool across = c.g.timeRunsAcross();
     const TimeAxis &axis = c.g.axis();
@@ -273,10 +283,10 @@ void paintHeader(Context &c)
     const int count = c.g.positions().count();
 
     c.p.save();
-    c.p.setClipRect(header);
+    c.p.setClipRect(header, Qt::IntersectClip);
     for (int pos = 0; pos < count; ++pos) {
         const QRect r = c.g.captionRect(pos);
-        if (!r.intersects(header))
+        if (!r.intersects(header) || !r.intersects(c.view))
             continue;
         const QString caption = c.s.captions.value(c.s.captionIndex(pos, c.g));
         GridPaint::drawCaption(c.p, r, HeaderCaption::plainText(caption),
@@ -293,7 +303,7 @@ void paintHeader(Context &c)
         groupFont.setWeight(QFont::DemiBold);
         for (int gi = 0; gi < c.g.positions().groupCount(); ++gi) {
             const QRect r = c.g.groupRect(gi);
-            if (!r.intersects(header))
+            if (!r.intersects(header) || !r.intersects(c.view))
                 continue;
             const QString caption = c.s.groupCaptions.value(gi);
             GridPaint::drawCaption(c.p, r, HeaderCaption::plainText(caption),
@@ -341,15 +351,22 @@ void paint(QPainter &p, const TimeGridGeometry &geometry, const TimeGridScene &s
            const QVector<ItemBox> &boxes)
 {
     const auto [first, last] = visibleRows(geometry);
-    Context c{p, geometry, scene, scene.theme, first, last};
+    // Each part is clipped within the caller's clip, never beyond it: a printed page draws its
+    // own piece of the grid beside the captions and time labels it repeats.
+    const QRect whole(QPoint(0, 0), geometry.viewportSize());
+    const QRect view = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() & whole : whole;
+    Context c{p, geometry, scene, scene.theme, first, last, view};
     p.save();
-    p.fillRect(QRect(QPoint(0, 0), geometry.viewportSize()), c.theme.background);
-    p.setClipRect(geometry.cellArea());
+    p.fillRect(whole, c.theme.background);
+    p.save();
+    p.setClipRect(geometry.cellArea(), Qt::IntersectClip);
     paintCells(c);
-    p.setClipRect(geometry.rowsArea());
+    p.restore();
+    p.save();
+    p.setClipRect(geometry.rowsArea(), Qt::IntersectClip);
     paintItems(c, boxes);
     paintCurrentTime(c);
-    p.setClipping(false);
+    p.restore();
     paintSidebar(c, true);
     paintSidebar(c, false);
     paintHeader(c);
