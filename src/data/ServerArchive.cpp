@@ -59,18 +59,29 @@ QString exactPattern(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// What the program makes for its tables: their names, and the names of their indexes.
+// What the program makes for its tables: their names, the names of their indexes and of the
+// sequences of their identity columns.
 struct Ours
 {
     QSet<QString> tables;
     QSet<QString> indexes;
+    QSet<QString> sequences;
 };
 
 Ours ours()
 {
     Ours o;
-    for (const QString &t : programTables())
+    for (const QString &t : programTables()) {
         o.tables.insert(t);
+        // The server names an identity column's sequence after its table and column.
+        o.sequences.insert(t + QStringLiteral("_RowId_seq"));
+    }
+    for (const TableDef &def : Schema::tables()) {
+        for (const FieldDef &f : def.fields) {
+            if (f.type == FieldType::AutoInc)
+                o.sequences.insert(def.name + QLatin1Char('_') + f.name + QStringLiteral("_seq"));
+        }
+    }
     for (const TableDef &def : Schema::serverTables()) {
         o.indexes.insert(TableSql::keyIndexName(def.name));
         for (const IndexDef &idx : def.indexes) {
@@ -128,16 +139,11 @@ bool isOurs(const Entry &e, const Ours &o, QString *table)
     }
     if ((e.kind == QLatin1String("SEQUENCE") || e.kind == QLatin1String("SEQUENCE SET")) &&
         r.size() == 2) {
-        // The identity sequences the server names after their table and column.
-        static const QRegularExpression seq(QStringLiteral("^(.+)_[^_]+_seq\\d*$"));
-        const auto m = seq.match(r.at(0));
-        if (!m.hasMatch())
-            return false;
-        for (const QString &t : o.tables) {
-            if (r.at(0).startsWith(t + QLatin1Char('_')))
-                return true;
-        }
-        return false;
+        // Only the identity sequences of the program's tables (with the number the server adds
+        // when the name was taken): another application's sequence whose name merely starts like
+        // one of them is not ours to drop and make again.
+        static const QRegularExpression taken(QStringLiteral("(?<=_seq)\\d+$"));
+        return o.sequences.contains(QString(r.at(0)).remove(taken));
     }
     if (e.kind == QLatin1String("CONSTRAINT") && r.size() == 3)
         return o.tables.contains(r.at(0));

@@ -182,6 +182,7 @@ private Q_SLOTS:
     void backupOfServerFolderIsTheServersDump();
     void serverRestoreSavesFirstRefusesAndPutsBack();
     void serverArchiveHoldsTheProgramsTablesOnly();
+    void foreignServerDumpIsRefused_data();
     void foreignServerDumpIsRefused();
     void restoreOntoAnEmptyDatabase();
     void restoreQuestionNamesServerAndDatabase();
@@ -743,21 +744,45 @@ void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
     QCOMPARE(otherApplication(server()), others);
 }
 
+void TestPgCli::foreignServerDumpIsRefused_data()
+{
+    // What pg_dump dumps besides everything (an empty list: the whole database), and a name of
+    // the other application's that the refusal names.
+    QTest::addColumn<QStringList>("only");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the whole database") << QStringList() << "Ledger";
+    QStringList ours;
+    for (const QString &t : ServerArchive::programTables())
+        ours << QStringLiteral("--table=public.\"%1\"").arg(t);
+    // A sequence of the other application's whose name looks like one of the program's own.
+    QTest::newRow("a sequence named like ours")
+        << (ours << QStringLiteral("--table=public.\"Employees_Invoice_seq\""))
+        << "Employees_Invoice_seq";
+}
+
 void TestPgCli::foreignServerDumpIsRefused()
 {
+    QFETCH(QStringList, only);
+    QFETCH(QString, named);
     TestFolder folder;
     const QString dir = folder.path() + QStringLiteral("cafe");
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
                   QStringLiteral("--demo")}),
              0);
     makeOtherApplication(server());
-    // A dump of the whole database, packed as a backup of the folder.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("CREATE SEQUENCE \"Employees_Invoice_seq\"")));
+        QVERIFY(q.exec(QStringLiteral("SELECT nextval('\"Employees_Invoice_seq\"')")));
+    }
+    // That dump, packed as a backup of the folder.
     const QString dump = folder.file(QStringLiteral("Rostavo.pgdump"));
     QProcess pgDump;
     pgDump.setProcessChannelMode(QProcess::MergedChannels);
     pgDump.start(Backup::serverProgram(QStringLiteral("pg_dump")),
-                 {QStringLiteral("--format=custom"), QStringLiteral("--file"), dump,
-                  QStringLiteral("--dbname"), m_conn});
+                 QStringList{QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                             QStringLiteral("--no-privileges"), QStringLiteral("--file"), dump} +
+                     only + QStringList{QStringLiteral("--dbname"), m_conn});
     QVERIFY(pgDump.waitForFinished(60000));
     QVERIFY2(pgDump.exitCode() == 0, pgDump.readAll().constData());
     const QString archive = folder.file(QStringLiteral("foreign.zip"));
@@ -773,15 +798,25 @@ void TestPgCli::foreignServerDumpIsRefused()
         QSqlQuery q(server());
         QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 5")));
         QVERIFY(q.exec(QStringLiteral("UPDATE \"Employees\" SET \"FirstName\" = 'Changed'")));
+        QVERIFY(q.exec(QStringLiteral("SELECT nextval('\"Employees_Invoice_seq\"')")));
     }
+    const auto invoiceNumber = [this] {
+        QSqlQuery q(server());
+        return q.exec(QStringLiteral("SELECT last_value FROM \"Employees_Invoice_seq\"")) &&
+                       q.next()
+                   ? q.value(0).toLongLong()
+                   : -1;
+    };
+    QCOMPARE(invoiceNumber(), 2);
     const QStringList ours = rows(server(), true);
     const QString others = otherApplication(server());
     QString err;
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("holds more than the program's tables")), qPrintable(err));
-    QVERIFY2(err.contains(QLatin1String("Ledger")), qPrintable(err));
+    QVERIFY2(err.contains(named), qPrintable(err));
     QCOMPARE(rows(server(), true), ours);
     QCOMPARE(otherApplication(server()), others);
+    QCOMPARE(invoiceNumber(), 2);
 }
 
 void TestPgCli::restoreOntoAnEmptyDatabase()
