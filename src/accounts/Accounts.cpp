@@ -161,8 +161,9 @@ void ListEmployeeIDs(Table &employees, Prompter &prompter, QStringList &list,
                      const QString &initialAdminPassword)
 {
     list.clear();
-    if (!OpenTableSafely(employees, prompter))
-        employees.refresh();
+    // An open table reads its rows again only when they changed since (findKey checks), so a
+    // refill of the window does not read every employee's ID once more.
+    OpenTableSafely(employees, prompter);
     employees.setIndexName(QString());
 
     if (employees.findKey({AdministratorId})) {

@@ -215,8 +215,9 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     if (anyOfOurs && !takeSafetyCopy(dm, r))
         return false;
     QStringList restoredTables;
+    QString grantsLost;
     const bool ok = place(r, say, dataPath, scratch, files, [&](int *code, QString *failed) {
-        if (ServerArchive::restore(connection, dump, failed, &restoredTables))
+        if (ServerArchive::restore(connection, dump, failed, &restoredTables, &grantsLost))
             return true;
         *code = EngineCode::General;
         return false;
@@ -224,6 +225,8 @@ bool restoreServerFolder(TDM &dm, const QString &connection, const QString &data
     if (!ok)
         return false;
     r.files.prepend(Backup::ServerDumpName);
+    if (!grantsLost.isEmpty())
+        dm.prompter().error(grantsLost);
     // An archive made before the shared settings were kept on the server has them in its
     // Rostavo.Ini and rostavo.sec: they are the business's again, as the rest of the archive.
     if (!restoredTables.contains(Database::SharedSettingsTable)) {

@@ -59,18 +59,29 @@ QString exactPattern(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// What the program makes for its tables: their names, and the names of their indexes.
+// What the program makes for its tables: their names, the names of their indexes and of the
+// sequences of their identity columns.
 struct Ours
 {
     QSet<QString> tables;
     QSet<QString> indexes;
+    QSet<QString> sequences;
 };
 
 Ours ours()
 {
     Ours o;
-    for (const QString &t : programTables())
+    for (const QString &t : programTables()) {
         o.tables.insert(t);
+        // The server names an identity column's sequence after its table and column.
+        o.sequences.insert(t + QStringLiteral("_RowId_seq"));
+    }
+    for (const TableDef &def : Schema::tables()) {
+        for (const FieldDef &f : def.fields) {
+            if (f.type == FieldType::AutoInc)
+                o.sequences.insert(def.name + QLatin1Char('_') + f.name + QStringLiteral("_seq"));
+        }
+    }
     for (const TableDef &def : Schema::serverTables()) {
         o.indexes.insert(TableSql::keyIndexName(def.name));
         for (const IndexDef &idx : def.indexes) {
@@ -128,16 +139,11 @@ bool isOurs(const Entry &e, const Ours &o, QString *table)
     }
     if ((e.kind == QLatin1String("SEQUENCE") || e.kind == QLatin1String("SEQUENCE SET")) &&
         r.size() == 2) {
-        // The identity sequences the server names after their table and column.
-        static const QRegularExpression seq(QStringLiteral("^(.+)_[^_]+_seq\\d*$"));
-        const auto m = seq.match(r.at(0));
-        if (!m.hasMatch())
-            return false;
-        for (const QString &t : o.tables) {
-            if (r.at(0).startsWith(t + QLatin1Char('_')))
-                return true;
-        }
-        return false;
+        // Only the identity sequences of the program's tables (with the number the server adds
+        // when the name was taken): another application's sequence whose name merely starts like
+        // one of them is not ours to drop and make again.
+        static const QRegularExpression taken(QStringLiteral("(?<=_seq)\\d+$"));
+        return o.sequences.contains(QString(r.at(0)).remove(taken));
     }
     if (e.kind == QLatin1String("CONSTRAINT") && r.size() == 3)
         return o.tables.contains(r.at(0));
@@ -240,6 +246,42 @@ Listing listDump(const QString &connection, const QString &dumpFile)
     return l;
 }
 
+// The grants that other roles hold on the program's tables, their columns and their sequences
+// (a reporting tool's SELECT, say), as the GRANT statements that give them again. A restore makes
+// the tables anew, and without these they would lose them.
+QStringList grantsOnOurTables(QSqlDatabase &db)
+{
+    // Ours: the program's tables in the connection's schema, and the sequences they own.
+    const QString ours = QStringLiteral(
+        "n.nspname = current_schema() AND (c.relname = ANY (string_to_array(?, '/')) OR EXISTS "
+        "(SELECT 1 FROM pg_depend d JOIN pg_class t ON t.oid = d.refobjid WHERE d.classid = "
+        "CAST('pg_class' AS regclass) AND d.objid = c.oid AND d.deptype IN ('a', 'i') AND "
+        "t.relnamespace = n.oid AND t.relname = ANY (string_to_array(?, '/'))))");
+    const QString grantee = QStringLiteral(
+        "CASE WHEN g.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END, "
+        "CASE WHEN g.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END");
+    QSqlQuery q = ServerConnection::select(
+        db,
+        QStringLiteral("SELECT format('GRANT %s ON %s %I.%I TO %s%s', g.privilege_type, CASE "
+                       "c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, n.nspname, "
+                       "c.relname, %1) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                       "c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) g WHERE g.grantee "
+                       "<> c.relowner AND %2 "
+                       "UNION ALL SELECT format('GRANT %s (%I) ON TABLE %I.%I TO %s%s', "
+                       "g.privilege_type, a.attname, n.nspname, c.relname, %1) FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON "
+                       "a.attrelid = c.oid CROSS JOIN LATERAL aclexplode(a.attacl) g WHERE "
+                       "a.attnum > 0 AND NOT a.attisdropped AND g.grantee <> c.relowner AND %2 "
+                       "ORDER BY 1")
+            .arg(grantee, ours),
+        {programTables().join(QLatin1Char('/')), programTables().join(QLatin1Char('/')),
+         programTables().join(QLatin1Char('/')), programTables().join(QLatin1Char('/'))});
+    QStringList grants;
+    while (q.next())
+        grants << q.value(0).toString();
+    return grants;
+}
+
 } // namespace
 
 QStringList programTables()
@@ -277,7 +319,7 @@ QString checkDump(const QString &connection, const QString &dumpFile)
 }
 
 bool restore(const QString &connection, const QString &dumpFile, QString *error,
-             QStringList *tables)
+             QStringList *tables, QString *grantsLost)
 {
     const Listing l = listDump(connection, dumpFile);
     if (!l.problem.isEmpty()) {
@@ -286,6 +328,14 @@ bool restore(const QString &connection, const QString &dumpFile, QString *error,
     }
     if (tables)
         *tables = l.tables;
+    QStringList grants;
+    try {
+        ServerSession session(connection);
+        grants = grantsOnOurTables(session.db());
+    } catch (const EngineError &e) {
+        *error = QStringLiteral("Cannot read the grants on the program's tables: ") + e.message();
+        return false;
+    }
     QTemporaryDir scratch;
     const QString listFile = scratch.filePath(QStringLiteral("entries.list"));
     QFile list(listFile);
@@ -307,6 +357,20 @@ bool restore(const QString &connection, const QString &dumpFile, QString *error,
                     &said, error)) {
         *error = QStringLiteral("pg_restore could not restore the server's tables: ") + *error;
         return false;
+    }
+    // The tables are back; the grants of other roles on them go back as they were.
+    if (!grants.isEmpty()) {
+        try {
+            ServerSession session(connection);
+            for (const QString &grant : std::as_const(grants))
+                ServerConnection::exec(session.db(), grant);
+        } catch (const EngineError &e) {
+            if (grantsLost)
+                *grantsLost = QStringLiteral("The tables were restored, but not every grant that "
+                                             "other roles held on them could be given again "
+                                             "(%1): %2")
+                                  .arg(grants.join(QStringLiteral("; ")), e.message());
+        }
     }
     return true;
 }

@@ -27,8 +27,10 @@ QString checkDump(const QString &connection, const QString &dumpFile);
 // Replaces the program's tables on the server by those of the dump, in one transaction
 // (pg_restore --single-transaction over exactly the entries checkDump accepted): a failure
 // leaves them as they were. Works on a database that holds none of them yet. Refuses a dump
-// checkDump refuses. The tables it held go into `tables`, when given. False with `error` set.
+// checkDump refuses. The tables it held go into `tables`, when given. The grants that other
+// roles held on the tables (and their sequences) are given again afterwards; where that fails,
+// `grantsLost` says which. False with `error` set.
 bool restore(const QString &connection, const QString &dumpFile, QString *error,
-             QStringList *tables = nullptr);
+             QStringList *tables = nullptr, QString *grantsLost = nullptr);
 
 } // namespace ServerArchive

@@ -1,3 +1,4 @@
+#include "OldLayouts.h"
 #include "app/tools/CliCommands.h"
 #include "data/Backup.h"
 #include "data/Restore.h"
@@ -114,7 +115,8 @@ bool extractDump(const QString &archive, const QString &file)
 }
 
 // Another application's tables in the same database: one in the program's schema with a grant,
-// one in a schema of its own. Their rows and grant, as text.
+// one in a schema of its own, and its grant on one of the program's tables. Their rows and
+// grants, as text.
 void makeOtherApplication(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -122,6 +124,9 @@ void makeOtherApplication(QSqlDatabase db)
                                   "\"Amount\" integer)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Ledger\" VALUES (1, 100), (2, 200)")));
     QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Ledger\" TO PUBLIC")));
+    // A reporting tool of that application reads the program's staff list.
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON \"Employees\" TO PUBLIC")));
+    QVERIFY(q.exec(QStringLiteral("GRANT UPDATE (\"Notes\") ON \"Employees\" TO PUBLIC")));
     QVERIFY(q.exec(QStringLiteral("CREATE SCHEMA books")));
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE books.\"Employees\" (\"Name\" text)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO books.\"Employees\" VALUES ('not ours')")));
@@ -134,11 +139,15 @@ QString otherApplication(QSqlDatabase db)
     if (!q.exec(QStringLiteral("SELECT (SELECT string_agg(\"Entry\" || '=' || \"Amount\", ',' "
                                "ORDER BY \"Entry\") FROM \"Ledger\"), (SELECT relacl::text FROM "
                                "pg_class WHERE relname = 'Ledger'), (SELECT string_agg(\"Name\", "
-                               "',') FROM books.\"Employees\")")) ||
+                               "',') FROM books.\"Employees\"), (SELECT relacl::text FROM "
+                               "pg_class WHERE oid = 'public.\"Employees\"'::regclass), (SELECT "
+                               "attacl::text FROM pg_attribute WHERE attrelid = "
+                               "'public.\"Employees\"'::regclass AND attname = 'Notes')")) ||
         !q.next())
         return QStringLiteral("error: ") + q.lastError().text();
-    return QStringLiteral("%1 | %2 | %3")
-        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return QStringLiteral("%1 | %2 | %3 | %4 | %5")
+        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+             q.value(3).toString(), q.value(4).toString());
 }
 
 QString engineOf(const QString &dir)
@@ -164,6 +173,7 @@ private Q_SLOTS:
 
     void copyToServerKeepsEveryRow();
     void copyRefusedWhileTheFolderIsOpen();
+    void copyOfAnOldFolderIsUpgradedFirst();
     void copyRefusalsChangeNothing_data();
     void copyRefusalsChangeNothing();
     void initOnServer();
@@ -172,6 +182,7 @@ private Q_SLOTS:
     void backupOfServerFolderIsTheServersDump();
     void serverRestoreSavesFirstRefusesAndPutsBack();
     void serverArchiveHoldsTheProgramsTablesOnly();
+    void foreignServerDumpIsRefused_data();
     void foreignServerDumpIsRefused();
     void restoreOntoAnEmptyDatabase();
     void restoreQuestionNamesServerAndDatabase();
@@ -312,6 +323,49 @@ void TestPgCli::copyRefusedWhileTheFolderIsOpen()
     QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
     QCOMPARE(engineOf(dir), QStringLiteral("postgresql"));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestPgCli::copyOfAnOldFolderIsUpgradedFirst()
+{
+    // A folder of an early version: the oldest layouts, a password as typed.
+    TestFolder folder;
+    const QString dir = folder.path() + QStringLiteral("old");
+    QMap<QString, TableVersion> versions = OldLayouts::allOldest();
+    versions.insert(QStringLiteral("Employees"), TableVersion{1, 1});
+    OldLayouts::createFolder(dir, versions);
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        raw.setDatabaseName(dir + QStringLiteral("/") + Database::FileName);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO Employees (EmployeeID, FirstName, Password) "
+                                       "VALUES ('Ada', 'Ada', 'plain-pw')")),
+                 qPrintable(q.lastError().text()));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    QString out, err;
+    QCOMPARE(cli({QStringLiteral("copy-to-server"), dir, m_conn}, &out, &err), 0);
+    // Today's layouts on the server, the row there, its password hashed.
+    QSqlQuery q(server());
+    QVERIFY(q.exec(QStringLiteral("SELECT \"FirstName\", \"Password\" FROM \"Employees\"")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Ada"));
+    QVERIFY2(q.value(1).toString().startsWith(QLatin1String("$argon2id$")),
+             qPrintable(q.value(1).toString()));
+    QVERIFY(!q.next());
+    for (const TableDef &def : Schema::tables()) {
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Major\", \"Minor\" FROM \"TableVersions\" "
+                                      "WHERE \"TableName\" = '%1'")
+                           .arg(def.name)));
+        QVERIFY2(q.next(), qPrintable(def.name));
+        QCOMPARE(q.value(0).toInt(), def.version.major);
+        QCOMPARE(q.value(1).toInt(), def.version.minor);
+    }
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/") + Database::FileName));
 }
 
 void TestPgCli::copyRefusalsChangeNothing_data()
@@ -682,6 +736,7 @@ void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
     const QString others = otherApplication(server());
     QVERIFY2(others.contains(QLatin1String("1=999,2=999")) && others.contains(QLatin1String("=r/")),
              qPrintable(others));
+    QVERIFY2(others.endsWith(QLatin1String("=r/rostavo} | {=w/rostavo}")), qPrintable(others));
 
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, &out, &err), 0);
     QCOMPARE(rows(server(), true), before);
@@ -689,21 +744,45 @@ void TestPgCli::serverArchiveHoldsTheProgramsTablesOnly()
     QCOMPARE(otherApplication(server()), others);
 }
 
+void TestPgCli::foreignServerDumpIsRefused_data()
+{
+    // What pg_dump dumps besides everything (an empty list: the whole database), and a name of
+    // the other application's that the refusal names.
+    QTest::addColumn<QStringList>("only");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the whole database") << QStringList() << "Ledger";
+    QStringList ours;
+    for (const QString &t : ServerArchive::programTables())
+        ours << QStringLiteral("--table=public.\"%1\"").arg(t);
+    // A sequence of the other application's whose name looks like one of the program's own.
+    QTest::newRow("a sequence named like ours")
+        << (ours << QStringLiteral("--table=public.\"Employees_Invoice_seq\""))
+        << "Employees_Invoice_seq";
+}
+
 void TestPgCli::foreignServerDumpIsRefused()
 {
+    QFETCH(QStringList, only);
+    QFETCH(QString, named);
     TestFolder folder;
     const QString dir = folder.path() + QStringLiteral("cafe");
     QCOMPARE(cli({QStringLiteral("init"), dir, QStringLiteral("--server"), m_conn,
                   QStringLiteral("--demo")}),
              0);
     makeOtherApplication(server());
-    // A dump of the whole database, packed as a backup of the folder.
+    {
+        QSqlQuery q(server());
+        QVERIFY(q.exec(QStringLiteral("CREATE SEQUENCE \"Employees_Invoice_seq\"")));
+        QVERIFY(q.exec(QStringLiteral("SELECT nextval('\"Employees_Invoice_seq\"')")));
+    }
+    // That dump, packed as a backup of the folder.
     const QString dump = folder.file(QStringLiteral("Rostavo.pgdump"));
     QProcess pgDump;
     pgDump.setProcessChannelMode(QProcess::MergedChannels);
     pgDump.start(Backup::serverProgram(QStringLiteral("pg_dump")),
-                 {QStringLiteral("--format=custom"), QStringLiteral("--file"), dump,
-                  QStringLiteral("--dbname"), m_conn});
+                 QStringList{QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                             QStringLiteral("--no-privileges"), QStringLiteral("--file"), dump} +
+                     only + QStringList{QStringLiteral("--dbname"), m_conn});
     QVERIFY(pgDump.waitForFinished(60000));
     QVERIFY2(pgDump.exitCode() == 0, pgDump.readAll().constData());
     const QString archive = folder.file(QStringLiteral("foreign.zip"));
@@ -719,15 +798,25 @@ void TestPgCli::foreignServerDumpIsRefused()
         QSqlQuery q(server());
         QVERIFY(q.exec(QStringLiteral("UPDATE \"Ledger\" SET \"Amount\" = 5")));
         QVERIFY(q.exec(QStringLiteral("UPDATE \"Employees\" SET \"FirstName\" = 'Changed'")));
+        QVERIFY(q.exec(QStringLiteral("SELECT nextval('\"Employees_Invoice_seq\"')")));
     }
+    const auto invoiceNumber = [this] {
+        QSqlQuery q(server());
+        return q.exec(QStringLiteral("SELECT last_value FROM \"Employees_Invoice_seq\"")) &&
+                       q.next()
+                   ? q.value(0).toLongLong()
+                   : -1;
+    };
+    QCOMPARE(invoiceNumber(), 2);
     const QStringList ours = rows(server(), true);
     const QString others = otherApplication(server());
     QString err;
     QCOMPARE(cli({QStringLiteral("restore"), dir, archive}, nullptr, &err), 1);
     QVERIFY2(err.contains(QLatin1String("holds more than the program's tables")), qPrintable(err));
-    QVERIFY2(err.contains(QLatin1String("Ledger")), qPrintable(err));
+    QVERIFY2(err.contains(named), qPrintable(err));
     QCOMPARE(rows(server(), true), ours);
     QCOMPARE(otherApplication(server()), others);
+    QCOMPARE(invoiceNumber(), 2);
 }
 
 void TestPgCli::restoreOntoAnEmptyDatabase()

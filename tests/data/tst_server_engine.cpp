@@ -3,6 +3,7 @@
 #include "data/engine/ServerErrors.h"
 #include "settings/DatabaseChoice.h"
 
+#include <QSqlError>
 #include <QtTest>
 
 // The choice of engine and the checks of a server connection string, with no server needed.
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void versions();
     void errorCodes_data();
     void errorCodes();
+    void errorWithoutServerText();
 };
 
 void TestServerEngine::parseEngine_data()
@@ -173,6 +175,21 @@ void TestServerEngine::errorCodes()
     QFETCH(QString, state);
     QFETCH(int, code);
     QCOMPARE(ServerErrors::map(state, QStringLiteral("text"), QString()).code(), code);
+}
+
+void TestServerEngine::errorWithoutServerText()
+{
+    // A connection already gone gives the driver's words alone, or none at all.
+    const EngineError driverOnly =
+        ServerErrors::map(QSqlError(QStringLiteral("QSqlQuery::exec: database not open"), QString(),
+                                    QSqlError::ConnectionError),
+                          QString());
+    QVERIFY2(driverOnly.message().endsWith(QLatin1String(": QSqlQuery::exec: database not open")),
+             qPrintable(driverOnly.message()));
+    const EngineError none = ServerErrors::map(QSqlError(), QString());
+    QVERIFY2(!none.message().endsWith(QLatin1String(": ")) &&
+                 !none.message().endsWith(QLatin1Char(':')),
+             qPrintable(none.message()));
 }
 
 QTEST_GUILESS_MAIN(TestServerEngine)

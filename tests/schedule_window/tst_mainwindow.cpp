@@ -11,6 +11,7 @@
 #include "data/SeedData.h"
 #include "data/SeedWriter.h"
 #include "data/engine/Database.h"
+#include "data/engine/Query.h"
 #include "data/fDM.h"
 #include "schedule_window/fMain.h"
 #include "schedule_window/grid/GridTheme.h"
@@ -291,6 +292,7 @@ private Q_SLOTS:
     void nextAndPrevious();
     void dropDownBrowsingRefillsOnce();
     void personBox();
+    void personBoxFollowsAnotherCopy();
     void todayHighlightAndLeadingCaption();
     void moveToCurrentTime();
 
@@ -861,6 +863,29 @@ void TestMainWindow::personBox()
     QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
     completer->setCompletionPrefix(QStringLiteral("CI"));
     QCOMPARE(completer->currentCompletion(), QStringLiteral("Cid"));
+}
+
+void TestMainWindow::personBoxFollowsAnotherCopy()
+{
+    Fixture f;
+    f.show(GridState::Week, QStringLiteral("Ann"));
+    TfrmMain &w = *f.window;
+    QCOMPARE(w.cboPerson->findText(QStringLiteral("Eve")), -1);
+
+    // Another running copy adds Eve and removes Dee; the next view offers what the file holds.
+    {
+        Database other;
+        TestEngine::attach(other, f.data);
+        other.connect();
+        SeedWriter::write(other, {r("Employees", {{"EmployeeID", "Eve"}})});
+        Query(other, QStringLiteral("DELETE FROM \"Employees\" WHERE \"EmployeeID\" = ?"),
+              {QStringLiteral("Dee")})
+            .execute();
+    }
+    w.PeopleView1->trigger();
+    QVERIFY(w.cboPerson->findText(QStringLiteral("Eve")) >= 0);
+    QCOMPARE(w.cboPerson->findText(QStringLiteral("Dee")), -1);
+    QVERIFY_PROMPTS(f.prompter);
 }
 
 void TestMainWindow::todayHighlightAndLeadingCaption()

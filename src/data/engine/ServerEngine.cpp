@@ -487,9 +487,12 @@ bool ServerEngine::connectionInTransaction()
 EngineError ServerEngine::error(const QSqlError &e, const QString &context) const
 {
     if (ServerConnection::isLost(connection())) {
-        QString why = e.databaseText().trimmed();
+        static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
+        QString why = e.databaseText().trimmed().remove(severity);
         if (why.isEmpty())
             why = e.driverText().trimmed();
+        if (why.isEmpty())
+            why = QStringLiteral("the server closed it");
         return lostConnection(why.section(QLatin1Char('\n'), 0, 0));
     }
     return ServerErrors::map(e, context);

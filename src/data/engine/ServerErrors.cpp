@@ -24,6 +24,11 @@ EngineError map(const QSqlError &e, const QString &context)
     static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s*"));
     text.remove(severity);
     text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    // A connection already gone leaves only the driver's words, if any.
+    if (text.isEmpty())
+        text = e.driverText().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("no reason given");
     return map(e.nativeErrorCode(), text, context);
 }
 
