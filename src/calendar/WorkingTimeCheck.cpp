@@ -31,6 +31,40 @@ bool touches(const QDate &first, const QDate &last, const QDate &from, const QDa
     return first <= to && last >= from;
 }
 
+// The runs of days on which a shift starts (events by start), first and last day of each.
+QList<QPair<QDate, QDate>> runsOf(const QList<WorkCalendar::WorkEvent> &events)
+{
+    QList<QDate> days;
+    for (const WorkCalendar::WorkEvent &e : events)
+        if (days.isEmpty() || days.last() != e.date)
+            days << e.date;
+    QList<QPair<QDate, QDate>> runs;
+    for (qsizetype i = 0; i < days.size();) {
+        qsizetype j = i;
+        while (j + 1 < days.size() && days.at(j).daysTo(days.at(j + 1)) == 1)
+            ++j;
+        runs.append({days.at(i), days.at(j)});
+        i = j + 1;
+    }
+    return runs;
+}
+
+// The employee's work that a check of `from` .. `to` reads (a rule reaches across the dates: 7
+// days running, a run of days), by start.
+QList<WorkCalendar::WorkEvent> eventsAround(TDM &dm, const WorkingTime::Rules &rules,
+                                            const QString &employee, const QDate &from,
+                                            const QDate &to)
+{
+    const int reach = std::max(6, rules.maximumDaysInRow);
+    QList<WorkCalendar::WorkEvent> events =
+        WorkCalendar::workEvents(dm, employee, from.addDays(-reach), to.addDays(reach));
+    std::stable_sort(events.begin(), events.end(),
+                     [](const WorkCalendar::WorkEvent &a, const WorkCalendar::WorkEvent &b) {
+                         return a.startsAt() < b.startsAt();
+                     });
+    return events;
+}
+
 void checkEmployee(const QString &employee, const QList<WorkCalendar::WorkEvent> &events,
                    const WorkingTime::Rules &rules, const QDate &from, const QDate &to,
                    QList<Breach> &found)
@@ -80,21 +114,13 @@ void checkEmployee(const QString &employee, const QList<WorkCalendar::WorkEvent>
     }
     // Runs of days on which a shift starts.
     if (rules.maximumDaysInRow > 0) {
-        QList<QDate> days;
-        for (const WorkCalendar::WorkEvent &e : events)
-            if (days.isEmpty() || days.last() != e.date)
-                days << e.date;
-        for (qsizetype i = 0; i < days.size();) {
-            qsizetype j = i;
-            while (j + 1 < days.size() && days.at(j).daysTo(days.at(j + 1)) == 1)
-                ++j;
-            const int run = int(j - i + 1);
+        for (const auto &[first, last] : runsOf(events)) {
+            const int run = int(first.daysTo(last) + 1);
             if (run > rules.maximumDaysInRow)
-                add(days.at(i), days.at(j), Kind::DaysInRow,
+                add(first, last, Kind::DaysInRow,
                     QStringLiteral("Works %1 days in a row (at most %2).")
                         .arg(run)
                         .arg(rules.maximumDaysInRow));
-            i = j + 1;
         }
     }
     // Every 7 days running: the hours of the shifts that start in them. Windows that break the
@@ -137,14 +163,7 @@ void checkEmployee(const QString &employee, const QList<WorkCalendar::WorkEvent>
 QList<Breach> breachesOf(TDM &dm, const WorkingTime::Rules &rules, const QString &employee,
                          const QDate &from, const QDate &to)
 {
-    // The work a rule reaches from the dates asked about: 7 days running, or a run of days.
-    const int reach = std::max(6, rules.maximumDaysInRow);
-    QList<WorkCalendar::WorkEvent> events =
-        WorkCalendar::workEvents(dm, employee, from.addDays(-reach), to.addDays(reach));
-    std::stable_sort(events.begin(), events.end(),
-                     [](const WorkCalendar::WorkEvent &a, const WorkCalendar::WorkEvent &b) {
-                         return a.startsAt() < b.startsAt();
-                     });
+    const QList<WorkCalendar::WorkEvent> events = eventsAround(dm, rules, employee, from, to);
     QList<Breach> his;
     checkEmployee(employee, events, rules, from, to, his);
     std::stable_sort(his.begin(), his.end(),
@@ -152,14 +171,72 @@ QList<Breach> breachesOf(TDM &dm, const WorkingTime::Rules &rules, const QString
     return his;
 }
 
-QList<Breach> breaches(TDM &dm, const WorkingTime::Rules &rules, const QDate &from, const QDate &to)
+namespace {
+
+QStringList employeesOf(TDM &dm, const QString &employee)
 {
-    QList<Breach> found;
+    if (!employee.isEmpty())
+        return {employee};
     QStringList employees;
     Query(dm.DB, QStringLiteral("SELECT \"EmployeeID\" FROM \"Employees\" ORDER BY \"EmployeeID\""),
           {})
         .forEachRow([&employees](const QueryRow &v) { employees << v(0).toString(); });
-    for (const QString &employee : employees)
+    return employees;
+}
+
+} // namespace
+
+QList<Week> weeks(TDM &dm, const WorkingTime::Rules &rules, const QString &employee,
+                  const QDate &from, const QDate &to)
+{
+    // Whole weeks, Monday to Sunday.
+    const QDate first = from.addDays(1 - from.dayOfWeek());
+    const QDate last = to.addDays(7 - to.dayOfWeek());
+    QList<Week> found;
+    for (const QString &id : employeesOf(dm, employee)) {
+        const QList<WorkCalendar::WorkEvent> events = eventsAround(dm, rules, id, first, last);
+        QList<Breach> his;
+        checkEmployee(id, events, rules, first, last, his);
+        std::stable_sort(his.begin(), his.end(),
+                         [](const Breach &a, const Breach &b) { return a.first < b.first; });
+        const QList<QPair<QDate, QDate>> runs = runsOf(events);
+        for (QDate monday = first; monday <= last; monday = monday.addDays(7)) {
+            const QDate sunday = monday.addDays(6);
+            Week w;
+            w.employeeId = id;
+            w.monday = monday;
+            for (qsizetype i = 0; i < events.size(); ++i) {
+                const WorkCalendar::WorkEvent &e = events.at(i);
+                if (e.date < monday || e.date > sunday)
+                    continue;
+                ++w.shifts;
+                w.workedMs += e.startsAt().msecsTo(e.endsAt());
+                if (i > 0) {
+                    const qint64 rest =
+                        std::max<qint64>(0, events.at(i - 1).endsAt().msecsTo(e.startsAt()));
+                    if (w.shortestRestMs < 0 || rest < w.shortestRestMs)
+                        w.shortestRestMs = rest;
+                }
+            }
+            for (const auto &[runFirst, runLast] : runs)
+                if (touches(runFirst, runLast, monday, sunday))
+                    w.daysInRow = std::max(w.daysInRow, int(runFirst.daysTo(runLast) + 1));
+            for (const Breach &b : his)
+                if (touches(b.first, b.last, monday, sunday))
+                    w.breaches.append(b);
+            if (w.shifts > 0 || !w.breaches.isEmpty())
+                found.append(w);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Week &a, const Week &b) { return a.monday < b.monday; });
+    return found;
+}
+
+QList<Breach> breaches(TDM &dm, const WorkingTime::Rules &rules, const QDate &from, const QDate &to)
+{
+    QList<Breach> found;
+    for (const QString &employee : employeesOf(dm, QString()))
         found += breachesOf(dm, rules, employee, from, to);
     return found;
 }
@@ -182,12 +259,17 @@ int PostComingWeeksBreaches(TDM &dm)
     return posted;
 }
 
-QString lineOf(const Breach &b)
+QString datedText(const Breach &b)
 {
     QString dates = dateText(b.first);
     if (b.last != b.first)
         dates += QStringLiteral("..") + dateText(b.last);
-    return b.employeeId + QLatin1Char(' ') + dates + QStringLiteral(": ") + b.text;
+    return dates + QStringLiteral(": ") + b.text;
+}
+
+QString lineOf(const Breach &b)
+{
+    return b.employeeId + QLatin1Char(' ') + datedText(b);
 }
 
 } // namespace WorkingTimeCheck

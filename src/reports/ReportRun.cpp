@@ -1,5 +1,6 @@
 #include "reports/ReportRun.h"
 
+#include "calendar/WorkingTimeCheck.h"
 #include "common/DataFns.h"
 #include "common/LocaleFormats.h"
 #include "common/TimeUnits.h"
@@ -7,6 +8,7 @@
 #include "data/engine/EngineError.h"
 #include "data/engine/Query.h"
 #include "data/engine/SqlText.h"
+#include "data/fDM.h"
 #include "reports/ReportExpression.h"
 
 #include <QLocale>
@@ -239,6 +241,32 @@ ReportDataSet BuildTimesheet(Database &db, const QString &sql, const ReportFilte
     return set;
 }
 
+ReportDataSet BuildWorkingTimeSheet(TDM &dm, const ReportRequest &request)
+{
+    ReportDataSet set;
+    set.fields = {QStringLiteral("WeekStart"), QStringLiteral("EmployeeID"),
+                  QStringLiteral("Shifts"),    QStringLiteral("Hours"),
+                  QStringLiteral("DaysInRow"), QStringLiteral("ShortestRest"),
+                  QStringLiteral("Breaches"),  QStringLiteral("BreachText")};
+    const auto hoursOf = [](qint64 ms) { return double(ms) / double(TimeUnits::MsPerHour); };
+    for (const WorkingTimeCheck::Week &w : WorkingTimeCheck::weeks(
+             dm, WorkingTime::Rules::of(dm.config()), request.employee, request.from, request.to)) {
+        QStringList texts;
+        for (const WorkingTimeCheck::Breach &b : w.breaches)
+            texts << WorkingTimeCheck::datedText(b);
+        set.rows << QVector<QVariant>{SqlDateText(w.monday),
+                                      w.employeeId,
+                                      w.shifts,
+                                      hoursOf(w.workedMs),
+                                      w.daysInRow,
+                                      w.shortestRestMs < 0 ? QVariant(QString())
+                                                           : QVariant(hoursOf(w.shortestRestMs)),
+                                      int(w.breaches.size()),
+                                      texts.join(QLatin1Char('\n'))};
+    }
+    return set;
+}
+
 ReportVariables ReportRunVariables(const ReportRequest &request)
 {
     const auto quoted = [](const QString &text) -> QString {
@@ -290,6 +318,8 @@ QString EngineSql(const Database &db, const ReportTemplate &report, const QStrin
 
 bool TemplateTakesEmployee(Database &db, const ReportTemplate &report)
 {
+    if (report.variable(QStringLiteral("WorkingTime")) == QLatin1String("true"))
+        return true; // its rows are each an employee's
     const QString sql = EngineSql(db, report, QStringLiteral("SQL"));
     if (sql.isEmpty())
         return false;
@@ -315,8 +345,16 @@ PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,
     }
     const QString sql = EngineSql(db, report, QStringLiteral("SQL"));
     p.timesheet = report.variable(QStringLiteral("Timesheet")) == QLatin1String("true");
+    p.workingTime = report.variable(QStringLiteral("WorkingTime")) == QLatin1String("true");
     ReportFilter filter = BuildReportFilter({}, sql, request);
-    if (!sql.isEmpty()) {
+    if (p.workingTime) {
+        // The rules are asked of the roster itself, as the check of the schedule does it.
+        if (!request.dm)
+            throw ReportError(
+                QStringLiteral("This report reads the roster of the data folder: "
+                               "run it from the reports window or rostavo-cli report."));
+        p.main = BuildWorkingTimeSheet(*request.dm, request);
+    } else if (!sql.isEmpty()) {
         const QStringList fields = ReportResultFields(db, sql);
         if (!request.employee.isEmpty() && !EmployeeFilterApplies(fields, sql)) {
             throw ReportError(QStringLiteral("This report cannot be run for one employee: its SQL "

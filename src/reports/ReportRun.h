@@ -11,6 +11,7 @@
 
 class Database;
 class Query;
+class TDM;
 
 // Feeding a report template with data, the same for the reports window, its designer and
 // rostavo-cli: the filter made of the chosen employee and dates, the weekly timesheet, the report
@@ -37,8 +38,9 @@ struct ReportRequest
 {
     QDate from;
     QDate to;
-    QString employee; // empty: everybody
-    QDateTime now;    // for varSystemDate and varDateTime
+    QString employee;  // empty: everybody
+    QDateTime now;     // for varSystemDate and varDateTime
+    TDM *dm = nullptr; // the data module, for a template that reads the roster (WorkingTime)
 };
 
 // b when a is empty, else a + " AND " + b.
@@ -83,6 +85,14 @@ void BindFilter(Query &query, const ReportFilter &filter);
 // of its Sunday). `sql` is run as given (already filtered). Throws EngineError or ReportError.
 ReportDataSet BuildTimesheet(Database &db, const QString &sql, const ReportFilter &filter);
 
+// The working-time sheet of the roster on real dates (a template's variable "WorkingTime" set to
+// "true"): one row per employee and week, Monday to Sunday, for the weeks of the dates, with the
+// figures and breaches of the business's working-time rules as `rostavo-cli check` finds them:
+// WeekStart, EmployeeID, Shifts, Hours, DaysInRow, ShortestRest (hours; empty without a rest
+// before a shift of the week), Breaches (their number) and BreachText (each "<dates>: <text>",
+// one a line). A week without work or breach has no row.
+ReportDataSet BuildWorkingTimeSheet(TDM &dm, const ReportRequest &request);
+
 // The five variables of every run.
 ReportVariables ReportRunVariables(const ReportRequest &request);
 
@@ -105,6 +115,7 @@ struct PreparedReport
     ReportDataSet second;
     ReportVariables variables;
     bool timesheet = false;
+    bool workingTime = false;
     QString sqlRun; // the main SQL as run (the filter around it)
 };
 PreparedReport PrepareReportData(Database &db, const ReportTemplate &report,

@@ -87,6 +87,9 @@ void TestCliReport::shippedTemplatesAsPdf_data()
     QTest::newRow("phone list") << "Staff Phone List" << 0 << 6
                                 << QStringList{"Staff Phone List", "Kitchen", "Tom Baker",
                                                "555-0101", "13 people"};
+    QTest::newRow("working time") << "Working time" << 0 << 6
+                                  << QStringList{"Working time", "Week starting Monday",
+                                                 "AnnaKowalski", "Page 1 of"};
 }
 
 void TestCliReport::shippedTemplatesAsPdf()

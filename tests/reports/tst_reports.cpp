@@ -1,6 +1,9 @@
 // The report engine over real data folders: template files, expressions and the five script
 // functions, the golden reports (template + fixture -> HTML and CSV text), the condition rules,
 // the filter's bound values and the weekly timesheet.
+#include "scheduling/SchedulingFixture.h"
+
+#include "calendar/WorkingTimeCheck.h"
 #include "common/LocaleFormats.h"
 #include "data/Schema.h"
 #include "data/engine/Database.h"
@@ -157,6 +160,8 @@ private Q_SLOTS:
 
     void timesheetByWeekThenEmployee();
     void totalsAddUpExactly();
+    void workingTimeByWeekThenEmployee_data();
+    void workingTimeByWeekThenEmployee();
     void csvForSpreadsheets();
     void runVariables();
 
@@ -526,8 +531,8 @@ void TestReports::employeeBox()
     QVERIFY(!takes(QStringLiteral("SELECT \"Category\" FROM \"Employees\"")));
     QVERIFY(!takes(QString()));
     QVERIFY(!takes(QStringLiteral("SELECT Nothing FROM Nowhere")));
-    for (const char *name :
-         {"Weekly Timesheet", "Hours Worked", "Weekly Roster", "Exceptions", "Staff Phone List"})
+    for (const char *name : {"Weekly Timesheet", "Hours Worked", "Weekly Roster", "Exceptions",
+                             "Staff Phone List", "Working time"})
         QVERIFY2(TemplateTakesEmployee(*fixture.db, shipped(name)), name);
 
     ReportTemplate shifts;
@@ -712,6 +717,151 @@ void TestReports::timesheetByWeekThenEmployee()
     QVERIFY2(csv.contains(QStringLiteral(";14.00;4.50;0.00;0.00;0.00;0.00;12.00;30.50\r\nAll "
                                          "staff, week starting 06/05/2024: 30.50 hours\r\n")),
              qPrintable(csv));
+}
+
+namespace {
+
+// A roster in which each employee breaks one working-time rule once in the week of Monday 6 May
+// 2024 (the template repeats every week; "extra" breaks his only by an approved extra day), as
+// rostavo-cli check is tested on.
+void buildBreakingRoster(DataFolder &f)
+{
+    f.shift(QStringLiteral("Late"), tv(14), tv(22));
+    f.shift(QStringLiteral("Early"), tv(6), tv(14));
+    f.shift(QStringLiteral("Day"), tv(9), tv(17));
+    f.shift(QStringLiteral("Mid"), tv(12), tv(20));
+    f.shift(QStringLiteral("Dawn"), tv(0), tv(2));
+    f.shift(QStringLiteral("Long"), tv(8), tv(19));
+    const QList<std::tuple<int, const char *, const char *, const char *>> schedules{
+        {1, "Late", "Mo", "Late"},         {2, "Early", "Tu", "Early"},
+        {3, "Day", "MoTuWeThFrSa", "Day"}, {4, "Mid", "Tu", "Mid"},
+        {5, "Dawn", "We", "Dawn"},         {6, "Late", "We", "Evening"},
+        {7, "Long", "MoTuWeThFr", "Long"}};
+    for (const auto &[id, shift, days, description] : schedules)
+        f.schedule(id, QString::fromLatin1(shift), QString::fromLatin1(days), 5, QVariant(),
+                   QVariant(), QString::fromLatin1(description));
+    for (const char *id : {"clean", "days", "double", "extra", "hours", "overlap", "rest"})
+        f.employee(QString::fromLatin1(id), 0, 60);
+    f.place(1, QStringLiteral("rest"), 2);
+    f.place(2, QStringLiteral("rest"), 3);
+    f.place(1, QStringLiteral("extra"), 2);
+    f.exception(QStringLiteral("extra"), 2, QDate(2024, 5, 7), QDate(2024, 5, 7), true);
+    for (int d = 2; d <= 7; ++d)
+        f.place(3, QStringLiteral("days"), d);
+    f.place(3, QStringLiteral("overlap"), 3);
+    f.place(4, QStringLiteral("overlap"), 3);
+    f.place(5, QStringLiteral("double"), 4);
+    f.place(6, QStringLiteral("double"), 4);
+    for (int d = 2; d <= 6; ++d)
+        f.place(7, QStringLiteral("hours"), d);
+    f.place(3, QStringLiteral("clean"), 2);
+}
+
+const char *const restText = "2024-05-06..2024-05-07: Only 8 h rest after the Late shift of "
+                             "2024-05-06 before the Early shift of 2024-05-07 (11 h required).";
+const char *const overlapText = "2024-05-07: Works the Day shift of 2024-05-07 and the Mid "
+                                "shift of 2024-05-07 at the same time.";
+
+} // namespace
+
+void TestReports::workingTimeByWeekThenEmployee_data()
+{
+    // The employee's row of the week: shifts, hours, longest run of days, shortest rest in
+    // hours (empty: no shift within the week before), breaches and their texts.
+    QTest::addColumn<bool>("rulesOn");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<QString>("row");
+    const auto row = [](bool on, const char *name, const char *figures, const char *breach) {
+        const QString id = QString::fromLatin1(name);
+        QTest::newRow(qPrintable(id + (on ? QStringLiteral(" on") : QStringLiteral(" off"))))
+            << on << id
+            << QStringLiteral("2024-05-06|%1|%2|%3|%4")
+                   .arg(id, QLatin1String(figures),
+                        breach ? QStringLiteral("1") : QStringLiteral("0"),
+                        QString::fromUtf8(breach ? breach : ""));
+    };
+    row(true, "clean", "1|8|1|", nullptr);
+    // Monday to Saturday: 16 h from one evening to the next morning.
+    row(true, "days", "6|48|6|16", "2024-05-06..2024-05-11: Works 6 days in a row (at most 5).");
+    // 12 h from the end of Dawn to the Evening shift of the same day.
+    row(true, "double", "2|10|1|12",
+        "2024-05-08: Works the Dawn shift of 2024-05-08 and the Evening shift of 2024-05-08 (at "
+        "most one shift a day).");
+    // The extra day counts: an approved working exception.
+    row(true, "extra", "2|16|2|8", restText);
+    row(true, "hours", "5|55|5|13", "2024-04-30..2024-05-18: Works 55 h in 7 days (at most 50 h).");
+    // Two shifts at the same time leave no rest, and are a breach with every rule off too.
+    row(true, "overlap", "2|16|1|0", overlapText);
+    row(false, "overlap", "2|16|1|0", overlapText);
+    row(true, "rest", "2|16|2|8", restText);
+    row(false, "rest", "2|16|2|8", nullptr);
+    row(false, "days", "6|48|6|16", nullptr);
+}
+
+void TestReports::workingTimeByWeekThenEmployee()
+{
+    QFETCH(bool, rulesOn);
+    QFETCH(QString, employee);
+    QFETCH(QString, row);
+    DataFolder f;
+    buildBreakingRoster(f);
+    if (rulesOn) {
+        f.config->MinimumRest = 660;
+        f.config->MaximumDaysInRow = 5;
+        f.config->MaximumHoursIn7Days = 50;
+        f.config->OneShiftPerDay = true;
+    }
+    const ReportTemplate t = shipped("Working time");
+    QVERIFY(TemplateTakesEmployee(f.dm->DB, t));
+    ReportRequest request{QDate(2024, 5, 8), QDate(2024, 5, 8), QString(),
+                          QDateTime(QDate(2024, 5, 13), QTime(8, 0)), &*f.dm};
+    const auto text = [](const QVector<QVariant> &cells) {
+        QStringList out;
+        for (const QVariant &c : cells)
+            out << c.toString();
+        return out.join(QLatin1Char('|'));
+    };
+    // Everybody: one row per employee of the week around the dates, by employee.
+    const PreparedReport all = PrepareReportData(f.dm->DB, t, request);
+    QCOMPARE(all.main.fields, (QStringList{"WeekStart", "EmployeeID", "Shifts", "Hours",
+                                           "DaysInRow", "ShortestRest", "Breaches", "BreachText"}));
+    QStringList employees, rows;
+    for (const QVector<QVariant> &cells : all.main.rows) {
+        employees << cells.at(1).toString();
+        rows << text(cells);
+    }
+    QCOMPARE(employees,
+             (QStringList{"clean", "days", "double", "extra", "hours", "overlap", "rest"}));
+    QVERIFY2(rows.contains(row), qPrintable(rows.join(QLatin1Char('\n'))));
+
+    // The same breaches as the check of the week lists for him.
+    const WorkingTime::Rules rules = WorkingTime::Rules::of(*f.config);
+    QStringList checked;
+    for (const WorkingTimeCheck::Breach &b : WorkingTimeCheck::breachesOf(
+             *f.dm, rules, employee, QDate(2024, 5, 6), QDate(2024, 5, 12)))
+        checked << WorkingTimeCheck::datedText(b);
+    QCOMPARE(row.section(QLatin1Char('|'), 7), checked.join(QLatin1Char('\n')));
+
+    // One employee: his row alone, laid out with the week's heading and footer.
+    request.employee = employee;
+    const RenderedReport his = RunReportTemplate(f.dm->DB, t, request);
+    QCOMPARE(his.detailCount, 1);
+    QStringList seen;
+    for (const RenderedReport::Line &l : his.lines)
+        if (l.kind == RenderedReport::Kind::GroupHeader ||
+            l.kind == RenderedReport::Kind::GroupFooter)
+            seen << l.text;
+    const int breaches = row.section(QLatin1Char('|'), 6, 6).toInt();
+    QCOMPARE(seen,
+             (QStringList{QStringLiteral("Week starting Monday 06/05/2024"),
+                          QStringLiteral("Week starting 06/05/2024: %1 hours; breaches: %2")
+                              .arg(row.section(QLatin1Char('|'), 3, 3) + QStringLiteral(".00"))
+                              .arg(breaches)}));
+
+    // Without the data module (the designer's test run) it says where it runs.
+    request.dm = nullptr;
+    QVERIFY_THROWS_EXCEPTION(ReportError, PrepareReportData(f.dm->DB, t, request));
+    QVERIFY_PROMPTS(f.prompter);
 }
 
 void TestReports::totalsAddUpExactly()

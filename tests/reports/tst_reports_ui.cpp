@@ -135,6 +135,7 @@ private Q_SLOTS:
     void datesInTheWrongOrder();
     void employeeBoxFollowsTheTables();
     void previewAndExport();
+    void workingTimeFromTheWindow();
     void datesAndPlacementAreKept();
     void translatedWhenALanguageIsSet();
     void designerPreviewFollowsTheColumns();
@@ -295,6 +296,38 @@ void TestReportsUi::previewAndExport()
     w->RunReport(f.config->ReportsPath + QStringLiteral("Broken.rtpl"), true);
     QVERIFY_PROMPTS(f.prompter);
     QCOMPARE(f.cursor.depth, 0);
+}
+
+void TestReportsUi::workingTimeFromTheWindow()
+{
+    // The shipped "Working time" report reads the roster through the window's data module: Ann
+    // works two schedules of Wednesday that share time, a breach with every rule off.
+    Fixture f;
+    QVERIFY(QFile::copy(QStringLiteral(ROSTAVO_REPORTS_DIR "/Working time.rtpl"),
+                        f.config->ReportsPath + QStringLiteral("Working time.rtpl")));
+    const auto exec = [&f](const char *sql) { Query(f.dm->DB, QLatin1String(sql), {}).execute(); };
+    exec("INSERT INTO \"Shifts\" (\"Shift\", \"StartTime\", \"EndTime\") VALUES ('Day', "
+         "'09:00:00', '17:00:00'), ('Mid', '12:00:00', '20:00:00')");
+    exec("INSERT INTO \"Schedules\" (\"ScheduleID\", \"Description\", \"Shift\", \"Days\", "
+         "\"PeopleNeeded\") VALUES (1, 'Day', 'Day', 'We', 1), (2, 'Mid', 'Mid', 'We', 1)");
+    exec("INSERT INTO \"ScheduledEmployees\" (\"ScheduleID\", \"EmployeeID\", \"Day\") VALUES "
+         "(1, 'Ann', 4), (2, 'Ann', 4)");
+    auto w = f.window();
+    w->dedtFrom->setDate(kToday);
+    w->dedtTo->setDate(kToday);
+    choose(*w, QStringLiteral("Working time"));
+    QVERIFY(w->cboEmployee->isEnabled());
+    w->cboEmployee->setEditText(QStringLiteral("Ann"));
+    ModalDriver driver;
+    driver.then([](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+    w->btnOK->click();
+    const QStringList lines = lineTexts(w->lastReport());
+    QVERIFY2(lines.contains(QStringLiteral(
+                 "Ann|2|16.00|1|0.00|2024-05-08: Works the Day shift of 2024-05-08 and the Mid "
+                 "shift of 2024-05-08 at the same time.")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(lines.contains(QStringLiteral("Week starting 06/05/2024: 16.00 hours; breaches: 1")));
+    QVERIFY_PROMPTS(f.prompter);
 }
 
 void TestReportsUi::datesAndPlacementAreKept()

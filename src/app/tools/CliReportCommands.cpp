@@ -98,7 +98,7 @@ int report(const CliCall &call, QTextStream &out, QTextStream &err)
         }
         const ReportTemplate report = ReportTemplate::load(path);
         const RenderedReport rendered = RunReportTemplate(
-            s->dm->DB, report, {from, to, employee, QDateTime::currentDateTime()});
+            s->dm->DB, report, {from, to, employee, QDateTime::currentDateTime(), s->dm.get()});
         QString error;
         const bool written = pdf ? pdfWriter()(rendered, output, &error)
                                  : ReportExport::writeFile(rendered, output, &error);

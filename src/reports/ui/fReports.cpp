@@ -340,7 +340,7 @@ bool TfrmReports::prepare(const ReportTemplate &report)
             const ReportRequest request{
                 dedtFrom->date(), dedtTo->date(),
                 cboEmployee->isEnabled() ? cboEmployee->currentText().trimmed() : QString(),
-                m_dm.clock().now()};
+                m_dm.clock().now(), &m_dm};
             m_lastReport = RunReportTemplate(m_dm.DB, report, request);
         } catch (const EngineError &e) {
             failure = e.message();
@@ -461,7 +461,7 @@ void TfrmReports::openDesigner(const ReportTemplate &report, const QString &path
     const ReportRequest request{dedtFrom->date(), dedtTo->date(),
                                 cboEmployee->isEnabled() ? cboEmployee->currentText().trimmed()
                                                          : QString(),
-                                m_dm.clock().now()};
+                                m_dm.clock().now(), &m_dm};
     TfrmReportDesigner designer(report, path, m_config.ReportsPath, m_dm.DB, request, m_prompter,
                                 this);
     designer.exec();
