@@ -5,6 +5,7 @@
 #include "app/tools/CliCommands.h"
 #include "calendar/WorkingTimeCheck.h"
 #include "scheduling/RotationCore.h"
+#include "settings/SharedStore.h"
 
 #include <QDir>
 #include <QtTest>
@@ -327,6 +328,22 @@ void TestCliScheduling::checkListsEveryBreachOnce()
                      "rest 2024-05-06..2024-05-07: Only 8 h rest after the Late shift of "
                      "2024-05-06 before the Early shift of 2024-05-07 (11 h required).",
                      "6 breaches of the working-time rules from 2024-05-06 to 2024-05-12.", ""}));
+
+    // A rule typed in a form it cannot take is off, and the check says so rather than call the
+    // roster clean: the other rules' breaches are still listed, and the exit code is 1.
+    {
+        const std::unique_ptr<SharedStore::Texts> stored = SharedStore::load(dir);
+        stored->setText(QStringLiteral("WorkingTime"), QStringLiteral("MinimumRest"),
+                        QStringLiteral("11h"));
+        QString why;
+        QVERIFY2(stored->save(&why), qPrintable(why));
+    }
+    r = cli(QStringList{QStringLiteral("check"), dir} + week);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("rostavo-cli: [WorkingTime] MinimumRest=11h is not a value "
+                                   "that rule takes, so it is not checked.\n"));
+    QVERIFY(!r.out.contains(QStringLiteral("rest after")));
+    QVERIFY(r.out.contains(QStringLiteral("Works 6 days in a row")));
 }
 
 QTEST_GUILESS_MAIN(TestCliScheduling)

@@ -225,8 +225,9 @@ const std::vector<CliCommand> &cliCommands()
               "(minimum rest, days in a row, hours in any 7 days, one shift a day) and every "
               "two shifts of one person at the same time, in the work of the dates FROM .. TO: "
               "the weekly template with the approved exceptions applied, as the views show it. "
-              "One line each: employee, dates, rule and figures. The exit code is 1 when there "
-              "is any breach."),
+              "One line each: employee, dates, rule and figures. A rule whose stored value it "
+              "cannot take is named on standard error and not checked. The exit code is 1 "
+              "when there is any breach or such a rule."),
          QString(),
          {option("--from", "DATE", "The first day to check, written yyyy-MM-dd."),
           option("--to", "DATE", "The last day to check, written yyyy-MM-dd.")},

@@ -12,6 +12,8 @@
 #include "scheduling/PlacementExplanation.h"
 #include "scheduling/ShiftRotation.h"
 #include "scheduling/StaffMessages.h"
+#include "settings/SettingKeys.h"
+#include "settings/SharedStore.h"
 #include "timeclock/TimeClock.h"
 
 using namespace CliSupport;
@@ -249,13 +251,27 @@ int check(const CliCall &call, QTextStream &out, QTextStream &err)
     if (!s)
         return rc;
     return guarded(err, [&]() {
+        // A rule whose stored value does not read is off; a check that says nothing of it would
+        // call a roster clean that the business meant to hold to that rule.
+        int unreadable = 0;
+        const std::unique_ptr<SharedStore::Texts> stored = SharedStore::load(s->config.DataPath);
+        for (const char *name :
+             {"MinimumRest", "MaximumDaysInRow", "MaximumHoursIn7Days", "OneShiftPerDay"}) {
+            const SettingKeys::Key &key = SettingKeys::key(name);
+            const std::optional<QString> text = stored->text(key.sectionName(), key.keyName());
+            if (text && !text->trimmed().isEmpty() && !SettingKeys::parse(key, *text)) {
+                err << "rostavo-cli: [" << key.sectionName() << "] " << key.keyName() << "="
+                    << *text << " is not a value that rule takes, so it is not checked.\n";
+                ++unreadable;
+            }
+        }
         const QList<WorkingTimeCheck::Breach> found =
             WorkingTimeCheck::breaches(*s->dm, WorkingTime::Rules::of(s->config), from, to);
         for (const WorkingTimeCheck::Breach &b : found)
             out << WorkingTimeCheck::lineOf(b) << '\n';
         out << found.size() << (found.size() == 1 ? " breach" : " breaches")
             << " of the working-time rules from " << fromText << " to " << toText << ".\n";
-        return found.isEmpty() ? 0 : 1;
+        return found.isEmpty() && unreadable == 0 ? 0 : 1;
     });
 }
 
