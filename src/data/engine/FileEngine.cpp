@@ -419,31 +419,11 @@ QString FileDialect::columnConstraints(const TableDef &def, const FieldDef &f) c
 
 QString FileDialect::defaultSql(const FieldDef &f) const
 {
-    const QString v = f.defaultValue.trimmed();
-    if (v.isEmpty())
-        return QString();
-    const QString upper = v.toUpper();
-    if (upper == QLatin1String("CURRENT_DATE"))
-        return QStringLiteral("(date('now','localtime'))");
-    if (upper == QLatin1String("CURRENT_TIME"))
-        return QStringLiteral("(time('now','localtime'))");
-    if (upper == QLatin1String("CURRENT_TIMESTAMP"))
-        return QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
-    if (f.type == FieldType::Boolean) {
-        if (upper == QLatin1String("TRUE") || upper == QLatin1String("1"))
-            return QStringLiteral("1");
-        if (upper == QLatin1String("FALSE") || upper == QLatin1String("0"))
-            return QStringLiteral("0");
-    }
-    if (f.type == FieldType::Word || f.type == FieldType::Integer) {
-        bool ok = false;
-        v.toLongLong(&ok);
-        if (ok)
-            return v;
-    }
-    QString quoted = f.defaultValue;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    static const TableSql::DefaultWords words{
+        QStringLiteral("(date('now','localtime'))"), QStringLiteral("(time('now','localtime'))"),
+        QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"), QStringLiteral("1"),
+        QStringLiteral("0")};
+    return TableSql::defaultSql(f, words);
 }
 
 bool FileDialect::declaresPrimaryKey(const TableDef &def, const IndexDef &) const

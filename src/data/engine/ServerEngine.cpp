@@ -148,31 +148,10 @@ public:
 
 QString ServerDialect::defaultSql(const FieldDef &f) const
 {
-    const QString v = f.defaultValue.trimmed();
-    if (v.isEmpty())
-        return QString();
-    const QString upper = v.toUpper();
-    if (upper == QLatin1String("CURRENT_DATE"))
-        return QStringLiteral("CURRENT_DATE");
-    if (upper == QLatin1String("CURRENT_TIME"))
-        return QStringLiteral("LOCALTIME(0)");
-    if (upper == QLatin1String("CURRENT_TIMESTAMP"))
-        return QStringLiteral("LOCALTIMESTAMP(3)");
-    if (f.type == FieldType::Boolean) {
-        if (upper == QLatin1String("TRUE") || upper == QLatin1String("1"))
-            return QStringLiteral("TRUE");
-        if (upper == QLatin1String("FALSE") || upper == QLatin1String("0"))
-            return QStringLiteral("FALSE");
-    }
-    if (f.type == FieldType::Word || f.type == FieldType::Integer) {
-        bool ok = false;
-        v.toLongLong(&ok);
-        if (ok)
-            return v;
-    }
-    QString quoted = f.defaultValue;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    static const TableSql::DefaultWords words{
+        QStringLiteral("CURRENT_DATE"), QStringLiteral("LOCALTIME(0)"),
+        QStringLiteral("LOCALTIMESTAMP(3)"), QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+    return TableSql::defaultSql(f, words);
 }
 
 // Whether the select list of `stmt` holds only plain columns ("*", "name", "t.name", "t.*",

@@ -25,6 +25,35 @@ QString keyIndexName(const QString &tableName)
     return tableName + QStringLiteral("_Key");
 }
 
+QString defaultSql(const FieldDef &f, const DefaultWords &words)
+{
+    const QString v = f.defaultValue.trimmed();
+    if (v.isEmpty())
+        return QString();
+    const QString upper = v.toUpper();
+    if (upper == QLatin1String("CURRENT_DATE"))
+        return words.currentDate;
+    if (upper == QLatin1String("CURRENT_TIME"))
+        return words.currentTime;
+    if (upper == QLatin1String("CURRENT_TIMESTAMP"))
+        return words.currentTimestamp;
+    if (f.type == FieldType::Boolean) {
+        if (upper == QLatin1String("TRUE") || upper == QLatin1String("1"))
+            return words.yes;
+        if (upper == QLatin1String("FALSE") || upper == QLatin1String("0"))
+            return words.no;
+    }
+    if (f.type == FieldType::Word || f.type == FieldType::Integer) {
+        bool ok = false;
+        v.toLongLong(&ok);
+        if (ok)
+            return v;
+    }
+    QString quoted = f.defaultValue;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString createTable(const TableDialect &dialect, const TableDef &def, const QString &name)
 {
     QStringList cols;

@@ -46,4 +46,13 @@ QStringList create(const TableDialect &dialect, const TableDef &def);
 // The name of the unique index that stands for a key where NULL equals NULL.
 QString keyIndexName(const QString &tableName);
 
+// An engine's spellings of the defaults the layouts name.
+struct DefaultWords
+{
+    QString currentDate, currentTime, currentTimestamp, yes, no;
+};
+// The SQL of a field's default (empty: none): the current date, time or time stamp, a truth
+// value, a whole number as it stands, any other value as a quoted literal.
+QString defaultSql(const FieldDef &f, const DefaultWords &words);
+
 } // namespace TableSql
