@@ -14,6 +14,22 @@ using ViewLogic::GridState;
 
 namespace {
 
+// What an item of either grid shows and says, and its colours unless it keeps the grid's.
+template <class Item>
+void takeTexts(Item &item, const ViewLogic::PlannerItem &p, const ItemLabel &label)
+{
+    item.textLines = p.lines;
+    item.label = label;
+    item.toolTip = p.fullText.join(QLatin1Char('\n'));
+    item.accessibleName = p.spokenName;
+    item.accessibleDescription = p.spokenDescription;
+    if (!p.defaultColors) {
+        item.offDuty = false;
+        item.color = colorFromWindowsRgb(p.color);
+        item.fontColor = colorFromWindowsRgb(p.textColor);
+    }
+}
+
 // What an item shows, most identifying first.
 ItemLabel itemLabel(const ViewLogic::PlannerItem &p)
 {
@@ -131,16 +147,7 @@ void TfrmMain::addGridItems(const QList<ViewLogic::PlannerItem> &items)
     const TimeGridItem base = Planner1->defaultItem();
     for (const ViewLogic::PlannerItem &p : items) {
         TimeGridItem item = base;
-        item.textLines = p.lines;
-        item.label = itemLabel(p);
-        item.toolTip = p.fullText.join(QLatin1Char('\n'));
-        item.accessibleName = p.spokenName;
-        item.accessibleDescription = p.spokenDescription;
-        if (!p.defaultColors) {
-            item.offDuty = false;
-            item.color = colorFromWindowsRgb(p.color);
-            item.fontColor = colorFromWindowsRgb(p.textColor);
-        }
+        takeTexts(item, p, itemLabel(p));
         item.start = p.start;
         item.end = p.end;
         item.position = p.position;
@@ -168,16 +175,7 @@ void TfrmMain::fillMonthView()
     const MonthCalendarItem base = PlannerMonthView1->defaultItem();
     for (const ViewLogic::PlannerItem &p : items) {
         MonthCalendarItem item = base;
-        item.textLines = p.lines;
-        item.label = itemLabel(p);
-        item.toolTip = p.fullText.join(QLatin1Char('\n'));
-        item.accessibleName = p.spokenName;
-        item.accessibleDescription = p.spokenDescription;
-        if (!p.defaultColors) {
-            item.offDuty = false;
-            item.color = colorFromWindowsRgb(p.color);
-            item.fontColor = colorFromWindowsRgb(p.textColor);
-        }
+        takeTexts(item, p, itemLabel(p));
         item.startDate = p.startDate;
         item.endDate = p.endDate;
         item.sourceId = p.sourceId;
